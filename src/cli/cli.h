@@ -1,0 +1,87 @@
+#pragma once
+// The command framework of formia-cli: global options, output lines, command registry.
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace formia::cli {
+
+enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitData = 2, ExitCheck = 3 };
+
+// Tab-separated lines, or with --json one JSON array of objects with the same field names.
+class Output {
+public:
+    void setJson(bool on) { json_ = on; }
+    bool json() const { return json_; }
+    void line(const QStringList &names, const QStringList &values);
+    // Bytes written to stdout as they are (codec decode).
+    void raw(const QByteArray &bytes);
+    void finish();
+
+private:
+    bool json_ = false;
+    bool anyJson_ = false;
+};
+
+struct Context {
+    QString root;
+    int year = 0;
+    QDate today;
+    QString lang = QStringLiteral("ru");
+    bool autocalc = true;
+    QString rnn;
+    bool json = false;
+    bool yes = true;
+    std::optional<std::uint64_t> seed;
+    QString command;
+    QStringList args; // the command's own arguments
+    Output *out = nullptr;
+};
+
+// Arguments of one command: options are taken out, what remains is positional.
+class Args {
+public:
+    explicit Args(QStringList args) : args_(std::move(args)) {}
+    bool flag(const QString &name);
+    // The value after `name` (or of name=value); nullopt when absent. A missing value is a usage error.
+    std::optional<QString> option(const QString &name);
+    QStringList options(const QString &name); // every occurrence
+    QStringList positional() const;
+    bool hasUnknownOptions(QString *which) const;
+    bool error() const { return error_; }
+    QString errorText() const { return errorText_; }
+
+private:
+    QStringList args_;
+    bool error_ = false;
+    QString errorText_;
+};
+
+using CommandFn = int (*)(Context &);
+
+struct Command {
+    const char *name;
+    CommandFn fn;
+    const char *help;
+};
+
+class Registrar {
+public:
+    Registrar(const char *name, CommandFn fn, const char *help);
+};
+
+const std::vector<Command> &commands();
+
+// Prints a usage error on stderr and returns ExitUsage.
+int usage(const Context &ctx, const QString &text);
+// Prints a data error (a WARN line) and returns ExitData.
+int dataError(const Context &ctx, const QString &text);
+
+// Escapes a field for the tab-separated form.
+QString escapeField(const QString &field);
+
+} // namespace formia::cli

@@ -1,0 +1,61 @@
+#include "common/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace formia {
+
+QString ResolvePath(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    const bool absolute = clean.startsWith(QLatin1Char('/'));
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QStringLiteral(".");
+    QString built = absolute ? QStringLiteral("/") : QString();
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString &part = parts[i];
+        QString next = JoinPath(current, part);
+        QString name = part;
+        if (!QFileInfo::exists(next)) {
+            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            bool found = false;
+            for (const QString &e : entries) {
+                if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                    name = e;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                return path;
+            next = JoinPath(current, name);
+        }
+        current = next;
+        built = built.isEmpty() ? name : JoinPath(built, name);
+    }
+    return built;
+}
+
+bool PathExists(const QString &path)
+{
+    return QFileInfo::exists(ResolvePath(path));
+}
+
+QString JoinPath(const QString &a, const QString &b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    const bool aSlash = a.endsWith(QLatin1Char('/'));
+    const bool bSlash = b.startsWith(QLatin1Char('/'));
+    if (aSlash && bSlash)
+        return a + b.mid(1);
+    if (aSlash || bSlash)
+        return a + b;
+    return a + QLatin1Char('/') + b;
+}
+
+} // namespace formia

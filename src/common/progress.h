@@ -1,0 +1,29 @@
+#pragma once
+// Long work reports here: the status bar in the GUI, a bar on stderr in the CLI.
+#include <QString>
+
+namespace formia {
+
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void prepare(int maximum, const QString &text) { (void)maximum; (void)text; }
+    virtual void step(int position) { (void)position; }
+    virtual void close() {}
+    // Polled by the caller between steps; true once the user asked to stop.
+    virtual bool cancelled() { return false; }
+};
+
+Progress &progress();
+void setProgress(Progress *sink); // not owned; nullptr restores the silent one
+
+// The main window's services by their system names. Position counts from 0 to maximum.
+void PrepareProgress(int maximum, const QString &text = {}, bool cancellable = false);
+void StepProgress(int position = -1); // -1: one step further
+void CloseProgress();
+bool ProgressCancellable();
+bool ProgressCancelled();
+bool ProgressEnabled();
+void SetProgressEnabled(bool enabled);
+
+} // namespace formia

@@ -1,0 +1,167 @@
+#include "common/text.h"
+
+#include "common/numbers.h"
+
+namespace formia {
+
+QString TakeToken(QString &line, QStringView separator, bool remove)
+{
+    const qsizetype p = separator.isEmpty() ? -1 : line.indexOf(separator);
+    QString field = p < 0 ? line : line.left(p);
+    if (remove) {
+        if (p < 0)
+            line.clear();
+        else
+            line.remove(0, p + separator.size());
+    }
+    return field;
+}
+
+QString TakeField(QString &line, bool remove)
+{
+    return TakeToken(line, u"|", remove);
+}
+
+QString RemoveSeps(const QString &text)
+{
+    QString out = text;
+    out.remove(QLatin1Char('|'));
+    out.remove(QLatin1Char('@'));
+    return out;
+}
+
+QString RemoveRets(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("@"));
+    return out;
+}
+
+QString InsertRets(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('@'), QLatin1String("\r\n"));
+    return out;
+}
+
+QString ReplaceAll(const QString &text, const QString &what, const QString &with)
+{
+    if (what.isEmpty() || what == with)
+        return text;
+    QString out = text;
+    // A "with" that contains "what" would never end; treat it as a single pass.
+    if (with.contains(what))
+        return ReplaceEach(text, what, with);
+    qsizetype p;
+    while ((p = out.indexOf(what)) >= 0)
+        out.replace(p, what.size(), with);
+    return out;
+}
+
+QString ReplaceEach(const QString &text, const QString &what, const QString &with)
+{
+    if (what.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    qsizetype p;
+    while ((p = text.indexOf(what, from)) >= 0) {
+        out += QStringView(text).mid(from, p - from);
+        out += with;
+        from = p + what.size();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+QString ExDef(const QString &list, int n)
+{
+    if (n < 0)
+        return {};
+    qsizetype start = 0;
+    for (int i = 0; i < n; ++i) {
+        const qsizetype p = list.indexOf(QLatin1Char('/'), start);
+        if (p < 0)
+            return {};
+        start = p + 1;
+    }
+    const qsizetype end = list.indexOf(QLatin1Char('/'), start);
+    if (end < 0)
+        return {};
+    return list.mid(start, end - start);
+}
+
+int ExDefInt(const QString &list, int n)
+{
+    return FieldInt(ExDef(list, n), 0);
+}
+
+double ExDefNumber(const QString &list, int n)
+{
+    bool ok = false;
+    const double v = ParseNumber(ExDef(list, n), &ok);
+    return ok ? v : 0.0;
+}
+
+QString SetExDef(const QString &list, int n, const QString &value)
+{
+    if (n < 0)
+        return list;
+    QStringList items;
+    // Only the "/"-terminated elements count; a trailing unterminated rest is dropped.
+    const qsizetype lastSlash = list.lastIndexOf(QLatin1Char('/'));
+    if (lastSlash >= 0)
+        items = list.left(lastSlash).split(QLatin1Char('/'));
+    while (items.size() <= n)
+        items.append(QString());
+    items[n] = value;
+    while (!items.isEmpty() && items.last().isEmpty())
+        items.removeLast();
+    QString out;
+    for (const QString &item : items)
+        out += item + QLatin1Char('/');
+    return out;
+}
+
+int ExtractFirstNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !(text[i] >= u'0' && text[i] <= u'9'))
+        ++i;
+    long long v = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') {
+        v = v * 10 + (text[i].unicode() - u'0');
+        if (v > 2147483647LL)
+            return 0; // out of range, as a failed conversion
+        ++i;
+    }
+    return static_cast<int>(v);
+}
+
+QStringList SplitRecordLines(const QString &body, bool skipComments)
+{
+    QStringList out;
+    qsizetype start = 0;
+    const qsizetype n = body.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i == n || body[i] == u'\r' || body[i] == u'\n') {
+            if (i > start) {
+                QString line = body.mid(start, i - start);
+                if (!(skipComments && line.startsWith(QLatin1String("//"))))
+                    out.append(line);
+            }
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+int FieldInt(const QString &field, int defaultValue)
+{
+    bool ok = false;
+    const int v = field.trimmed().toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+} // namespace formia
