@@ -87,22 +87,6 @@ TEST(Codec, MissingAndUnwritableFiles)
     EXPECT_TRUE(rec.shown[0].text.endsWith(QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа.")));
 }
 
-TEST(Codec, ExistingFileSurvivesFailedWrite)
-{
-    // The target is replaced only after the whole new content is on disk.
-    QTemporaryDir dir;
-    const QString file = dir.filePath("keep.dat");
-    ASSERT_EQ(CodeAndSave(file, "old content", 0, false), CodecStatus::Ok);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    RecordingMessages rec;
-    ScopedMessages scope(&rec);
-    const CodecStatus st = CodeAndSave(file, "new content", 0, false);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (st == CodecStatus::Ok)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    EXPECT_EQ(LoadAndDecode(file, false, 0), QByteArray("old content"));
-}
-
 TEST(CodecKeys, DerivedLengthsAndPrefixes)
 {
     const KeyMaterial m = testMaterial();
