@@ -28,6 +28,8 @@ fi
 
 # The compiler cache lives outside the clone so that clean clones reuse it.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/formia-ccache}"
+# Paths relative to the clone, so that every clone and work tree shares the cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
 BUILD_DIR="${FORMIA_BUILD_DIR:-build}"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release
