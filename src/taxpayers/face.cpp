@@ -8,7 +8,11 @@ namespace {
 
 QString cut(const QString &text, int width)
 {
-    return text.left(width);
+    QString out = text.left(width);
+    // Never keep half of a character outside the basic plane.
+    if (!out.isEmpty() && out.back().isHighSurrogate())
+        out.chop(1);
+    return out;
 }
 
 // A stored field: no "|" or "@" (they would split the record or turn into line breaks
@@ -90,10 +94,10 @@ QString FaceToLine(const TFace &face)
 {
     TFace f = face;
     forEachText(f, [](QString &s) { s = clean(s); });
+    CutFaceToWidths(f);
     f.shortName = f.shortName.trimmed();
     f.rnn = f.rnn.trimmed();
     f.certSeries = f.certSeries.trimmed();
-    CutFaceToWidths(f);
     QStringList fields;
     fields.reserve(FaceFieldCount);
     fields << (f.current ? QStringLiteral("+") : QString()) << f.shortName << QString::number(f.type) << f.rnn

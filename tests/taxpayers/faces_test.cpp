@@ -1,6 +1,7 @@
 #include "common/clock.h"
 #include "common/messages.h"
 #include "taxpayers/faces.h"
+#include "taxpayers/id_check.h"
 #include "taxpayers/requisites.h"
 
 #include <QFile>
@@ -82,13 +83,19 @@ TEST(FacesFile, LineKeepsFieldOrderAndShortLinesReadEmpty)
 TEST(FacesFile, StoringCleansAndCutsFields)
 {
     TFace f = company();
-    f.shortName = QStringLiteral("  Очень длинное имя ");
+    f.shortName = QStringLiteral("Очень длинное имя ");
+    f.certSeries = QStringLiteral(" S1 ");
+    f.persons[1] = QStringLiteral("Emoji 😀");
     f.fullName = QStringLiteral("ТОО |Вектор|@\r\nплюс");
-    f.rnn = QStringLiteral(" 6004000123459 ");
+    f.rnn = QStringLiteral("6004000123459 ");
+    f.okpo = QStringLiteral("1234567890123456789😀");
     const TFace back = FaceFromLine(FaceToLine(f));
     EXPECT_EQ(back.shortName, QStringLiteral("Очень длин"));
     EXPECT_EQ(back.fullName, QStringLiteral("ТОО Векторплюс"));
     EXPECT_EQ(back.rnn, QStringLiteral("600400012345"));
+    EXPECT_EQ(back.certSeries, QStringLiteral("S1"));
+    EXPECT_EQ(back.persons[1], QStringLiteral("Emoji 😀"));
+    EXPECT_EQ(back.okpo, QStringLiteral("1234567890123456789")); // no half character
     EXPECT_EQ(back.iinBin, f.iinBin);
 }
 
@@ -266,4 +273,22 @@ TEST(Requisites, ValueByTagAndType)
     EXPECT_EQ(FaceStatusText(longName), QStringLiteral("     0123456789"));
     longName.shortName = QStringLiteral("0123456789AB");
     EXPECT_EQ(FaceStatusText(longName).size(), 15);
+}
+
+TEST(FacesFile, ShippedDemoListIsValidAndRecognised)
+{
+    QFile file(QDir::cleanPath(QStringLiteral(FORMIA_FIXTURES "/../../data/Data/Faces.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    Faces faces;
+    faces.parse(bytes);
+    ASSERT_EQ(faces.size(), 2);
+    EXPECT_EQ(faces.current(), 0);
+    EXPECT_TRUE(faces.isSampleList());
+    EXPECT_EQ(faces.serialize(), bytes);
+    for (const TFace &f : faces.list()) {
+        EXPECT_EQ(f.iinBin.size(), 12);
+        EXPECT_TRUE(CheckIinBin(f.iinBin)) << qPrintable(f.iinBin);
+        EXPECT_TRUE(CheckRnn(f.rnn)) << qPrintable(f.rnn);
+    }
 }
