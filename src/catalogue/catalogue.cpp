@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <optional>
@@ -272,7 +273,9 @@ bool Catalogue::SaveGroups()
     std::optional<KeyScope> scope;
     if (o.encipher)
         scope.emplace(o.key);
-    return CodeAndSave(fullPath(names_.GroupsFile), joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
+    const QString path = fullPath(names_.GroupsFile);
+    QDir().mkpath(QFileInfo(path).path());
+    return CodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
 }
 
 bool Catalogue::LoadDecs()
@@ -312,7 +315,9 @@ bool Catalogue::SaveDecs()
         lines.append(DecLine(d));
     const CodecOptions o = CodecOptionsFor(CodecFileKind::Decs, year_);
     KeyScope scope(o.encipher ? o.key : DecsKey(year_));
-    return CodeAndSave(fullPath(names_.DecsFile), joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
+    const QString path = fullPath(names_.DecsFile);
+    QDir().mkpath(QFileInfo(path).path());
+    return CodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
 }
 
 void Catalogue::InitRazdels()

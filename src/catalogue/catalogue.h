@@ -35,6 +35,8 @@ public:
     void setTaxYear(int year);
     int taxYear() const { return year_; }
     const YearNames &names() const { return names_; }
+    // Replaces the derived names (a writer of a new year uses OwnYearNames).
+    void setNames(const YearNames &names) { names_ = names; }
     // The English variant of the form folders (" eng"); Russian otherwise.
     void setEnglish(bool on) { english_ = on; }
     bool english() const { return english_; }
