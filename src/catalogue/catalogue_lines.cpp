@@ -63,7 +63,7 @@ TGroup ParseGroupLine(const QString &line)
 
 QString GroupLine(const TGroup &g)
 {
-    return join({QString::number(g.GroupN), RemoveSeps(g.Name.trimmed()), OneLineText(RemoveSeps(g.Info))});
+    return join({QString::number(g.GroupN), RemoveSeps(g.Name).trimmed(), OneLineText(RemoveSeps(g.Info))});
 }
 
 TDec ParseDecLine(const QString &line)
@@ -87,7 +87,7 @@ TDec ParseDecLine(const QString &line)
 QString DecLine(const TDec &d)
 {
     return join({QString::number(d.GroupN), QString::number(d.N), colour(d.Dark), colour(d.Light), colour(d.Sel),
-                 QString::number(d.PrilKol), QString::number(d.RaschN), RemoveSeps(d.Name.trimmed()),
+                 QString::number(d.PrilKol), QString::number(d.RaschN), RemoveSeps(d.Name).trimmed(),
                  OneLineText(RemoveSeps(d.Info)), QString::number(d.LoadCount), QString::number(d.VerN)});
 }
 
