@@ -21,6 +21,9 @@ QString GetBaseFolder(bool preferLocal);
 // folder (`perUserFolder`, or the standard one when empty). A new local Data folder receives
 // copies of "Nalog.ini" and "OldNews.txt". Always true.
 bool Prepare_NET_Ver(const QString &perUserFolder = {});
+// The second half of it: takes `local` as the local folder, creating its Data folder (a warning
+// and no local folder when that fails).
+void UseLocalFolder(const QString &local);
 
 // Missing year folders copied forward from the year before (Forms and FImages 2022 from 2021,
 // FImages 2023..2025 for installed form years). Failures are ignored.

@@ -128,20 +128,23 @@ TEST(StartUp, LocalFolderOnlyWhenTheProgramFolderIsReadOnly)
     SetProgramFolder(QString());
 }
 
-TEST(StartUp, LocalFolderReceivesTheSettings)
+TEST(StartUp, ANewLocalFolderReceivesTheSettings)
 {
     QTemporaryDir user;
     QTemporaryDir program;
     touch(program.path() + QStringLiteral("/Data/Nalog.ini"), "settings");
     touch(program.path() + QStringLiteral("/Data/OldNews.txt"), "news");
-    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::ExeOwner);
     SetProgramFolder(program.path());
-    if (QFileInfo(program.path()).isWritable())
-        GTEST_SKIP() << "every folder is writable for this user";
-    Prepare_NET_Ver(user.path() + QStringLiteral("/F"));
+    UseLocalFolder(user.path() + QStringLiteral("/F"));
+    EXPECT_EQ(LocalFolder(), user.path() + QStringLiteral("/F/"));
     EXPECT_EQ(QFile(user.path() + QStringLiteral("/F/Data/Nalog.ini")).size(), 8);
     EXPECT_TRUE(QFileInfo::exists(user.path() + QStringLiteral("/F/Data/OldNews.txt")));
-    QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // An existing local folder is used as it is.
+    touch(program.path() + QStringLiteral("/Data/Nalog.ini"), "changed settings");
+    UseLocalFolder(user.path() + QStringLiteral("/F"));
+    EXPECT_EQ(QFile(user.path() + QStringLiteral("/F/Data/Nalog.ini")).size(), 8);
+    SetLocalFolder({});
+    SetProgramFolder({});
 }
 
 TEST(StartUp, YearFoldersAreCopiedForward)
