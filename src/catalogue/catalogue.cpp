@@ -242,6 +242,15 @@ void Catalogue::setLoadedVersion(int n, std::uint8_t v)
         loaded_[n] = v;
 }
 
+void Catalogue::LoadYear(int year)
+{
+    setTaxYear(year);
+    FinalizeAll();
+    InitRazdels();
+    LoadGroups();
+    LoadDecs();
+}
+
 // --- Groups and declarations ---------------------------------------------------------------
 
 bool Catalogue::LoadGroups()

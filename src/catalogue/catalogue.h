@@ -67,6 +67,10 @@ public:
     std::uint8_t loadedVersion(int n) const;
     void setLoadedVersion(int n, std::uint8_t v);
 
+    // The year change without windows: derive the year's names, clear every list, read the tax
+    // code sections, the groups and the declarations of the year.
+    void LoadYear(int year);
+
     // --- Files ----------------------------------------------------------------------------
     // Whole-file loads give warnings and empty lists on unreadable files; false then.
     bool LoadGroups();

@@ -169,12 +169,9 @@ int runCatalogue(Context &ctx)
 
     SetProgramFolder(ctx.root);
     Catalogue &c = catalogue();
-    c.FinalizeAll();
     c.setRoot(ctx.root);
-    c.setTaxYear(ctx.year);
     c.setEnglish(ctx.lang == QLatin1String("eng"));
-    c.LoadGroups();
-    c.LoadDecs();
+    c.LoadYear(ctx.year);
 
     if (sub == QLatin1String("groups")) {
         listGroups(ctx, c);

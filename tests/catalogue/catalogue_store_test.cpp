@@ -170,15 +170,46 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(CatalogueStore, DeclarationsOfLaterYearsArePlain)
+TEST_F(CatalogueStore, EncipheringFollowsTheYear)
 {
-    auto c = fresh(2021);
-    c->setNames(OwnYearNames(2021));
-    fill(*c);
-    ASSERT_TRUE(c->SaveDecs());
-    const QByteArray stored = readBytes(root + QStringLiteral("/Data/Forms/2021/Decs.dat"));
-    EXPECT_TRUE(stored.startsWith(CodecHeader()));
-    EXPECT_TRUE(stored.contains(toCp1251(u"1|100|0|16777215|12632256|3|0|ФНО 100|Строка 1@Строка 2|0|2015\r\n")));
+    struct {
+        int year;
+        bool decsEnciphered, fieldsEnciphered;
+    } years[] = {{2013, true, false}, {2015, true, true}, {2021, false, true}};
+    for (const auto &y : years) {
+        auto c = fresh(y.year);
+        c->setNames(OwnYearNames(y.year));
+        fill(*c);
+        c->decs()[0].VerN = 0;
+        ASSERT_TRUE(c->SaveDecs() && c->SaveFucks(0, 100, 0));
+        const QString year = QString::number(y.year);
+        const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
+        const QByteArray fields = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
+        EXPECT_EQ(decs.contains(toCp1251(u"1|100|0|16777215|12632256|3|0|ФНО 100|Строка 1@Строка 2|0|0\r\n")),
+                  !y.decsEnciphered)
+            << y.year;
+        EXPECT_EQ(fields.startsWith(CodecHeader()), !y.fieldsEnciphered) << y.year;
+        auto back = fresh(y.year);
+        back->setNames(OwnYearNames(y.year));
+        back->LoadYear(y.year);
+        ASSERT_EQ(back->decs().size(), 1u) << y.year;
+        EXPECT_EQ(back->decs()[0].Name, QStringLiteral("ФНО 100"));
+        back->EnsureLoaded(100, 0);
+        EXPECT_EQ(back->fucks().count(100), 3) << y.year;
+    }
+}
+
+TEST_F(CatalogueStore, TaxCodeSections)
+{
+    writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"),
+               toCp1251(u"Налоговый кодекс\r\n01|1|10|Общие положения\r\n\r\n02|2-11|2-20|Глава\r\n"));
+    cat->LoadYear(2015);
+    ASSERT_EQ(cat->razdels().size(), 2u);
+    EXPECT_EQ(cat->razdels()[1].FirstArticle, QStringLiteral("2-11"));
+    EXPECT_EQ(cat->razdels()[1].Name, QStringLiteral("Глава"));
+    writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок"));
+    cat->InitRazdels();
+    EXPECT_TRUE(cat->razdels().empty());
 }
 
 TEST_F(CatalogueStore, LookupsAndFormFolders)
