@@ -110,6 +110,19 @@ TEST_F(CatalogueCli, ResaveKeepsThePlainText)
         &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(plain(), before);
+    // The enciphered groups and declarations come back byte for byte.
+    for (const char *what : {"groups", "decs"}) {
+        const QString file = root + QStringLiteral("/Data/Forms/2015/") +
+                             (QLatin1String(what) == QLatin1String("decs") ? QStringLiteral("Decs.dat") : QStringLiteral("Groups.dat"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray stored = f.readAll();
+        f.close();
+        run({QStringLiteral("catalogue"), QStringLiteral("resave"), QStringLiteral("--what"), QLatin1String(what)}, &rc);
+        EXPECT_EQ(rc, 0) << what;
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), stored) << what;
+    }
     run({QStringLiteral("catalogue"), QStringLiteral("prils")}, &rc);
     EXPECT_EQ(rc, 1);
 }
