@@ -348,7 +348,7 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
     auto c = fresh(2021);
     QDir(root).mkpath(QStringLiteral("Data/Forms/2021"));
     writeBytes(root + QStringLiteral("/Data/Forms/2021/Decs.dat"),
-               CodecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n"));
+               CodecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n"));
     c->setTaxYear(2021);
     ASSERT_TRUE(c->LoadDecs());
     ASSERT_EQ(c->decs().size(), 2u);
