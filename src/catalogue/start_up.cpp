@@ -1,5 +1,7 @@
 #include "catalogue/start_up.h"
 
+#include "catalogue/codec_key.h"
+#include "catalogue/tax_year.h"
 #include "common/messages.h"
 #include "common/paths.h"
 
@@ -172,6 +174,15 @@ void UseLocalFolder(const QString &folder)
             QFile::copy(from, to);
         }
     }
+}
+
+int InitialiseProgram(const QString &root)
+{
+    SetProgramFolder(root);
+    InitialiseYearFolders(root);
+    Prepare_NET_Ver();
+    SetKeyMaterial(LoadKeyMaterial(root));
+    return LatestYear(root);
 }
 
 bool CopyFolder(const QString &from, const QString &to)

@@ -33,6 +33,10 @@ void InitialiseYearFolders(const QString &root);
 // to date. Failures are ignored.
 void FixImageFolders(const QString &root);
 
+// Program initialisation before any window: the program folder, the year folder copies, the
+// local folder and the codec's key material. Returns LatestYear.
+int InitialiseProgram(const QString &root);
+
 // Copies a folder tree into `to`, which must not exist yet; false on any failure.
 bool CopyFolder(const QString &from, const QString &to);
 
