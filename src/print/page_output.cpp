@@ -1,0 +1,216 @@
+#include "print/page_output.h"
+
+#include "catalogue/catalogue.h"
+#include "print/gif_support.h"
+#include "print/page_image.h"
+#include "print/page_renderer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace formia {
+
+namespace {
+
+constexpr double kA4W = 210, kA4H = 297;
+
+struct Background {
+    QImage image;  // the blank, null when not used or not readable
+    QString path;
+    QString problem;
+};
+
+Background backgroundOf(const Catalogue &cat, const PageRequest &req)
+{
+    Background b;
+    if (!req.blankMode)
+        return b;
+    PageImageQuery q{req.formN, req.verN, req.prilN, req.dopKey, req.page};
+    b.path = GetPageImageFile(cat, q);
+    b.image = LoadPageImage(b.path, &b.problem);
+    return b;
+}
+
+bool landscapeOf(const Catalogue &cat, const PageRequest &req)
+{
+    PageRequest probe = req;
+    return LayOutPage(cat, probe, {}).landscape;
+}
+
+QSizeF a4(bool landscape)
+{
+    return landscape ? QSizeF(kA4H, kA4W) : QSizeF(kA4W, kA4H);
+}
+
+QSizeF paperOf(const Catalogue &cat, const PageRequest &req, const Background &b)
+{
+    if (!b.image.isNull()) {
+        const double dpi = PageImageDpi(b.image);
+        return QSizeF(b.image.width() * 25.4 / dpi, b.image.height() * 25.4 / dpi);
+    }
+    return a4(landscapeOf(cat, req));
+}
+
+PaintOptions paintOptions(const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi)
+{
+    PaintOptions o;
+    o.dpiX = o.dpiY = dpi;
+    o.formColour = FormColour(cat, req.formN, req.verN);
+    o.fontPoints = PageFontPoints(req, s);
+    o.blue = s.blue;
+    o.frames = !req.toPrinter && !req.blankMode;
+    return o;
+}
+
+// Draws one page with its top-left at the painter's origin.
+void drawPage(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
+              const QSize &pagePx, const Background &b)
+{
+    const PaintOptions po = paintOptions(cat, req, s, dpi);
+    const PageLayout layout = LayOutPage(cat, req, s);
+    if (req.blankMode) {
+        p.fillRect(QRect(QPoint(0, 0), pagePx), Qt::white);
+        if (b.image.isNull()) {
+            PaintImageProblem(p, b.problem, QDir::toNativeSeparators(b.path), po);
+            return;
+        }
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QRect(QPoint(0, 0), pagePx), b.image);
+    } else {
+        PaintColourArea(p, pagePx, layout, req.formN, po);
+    }
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    PaintPageItems(p, layout, s, po);
+}
+
+QSize pixelsOf(const QSizeF &mm, double dpi)
+{
+    return QSize(DevicePixel(mm.width(), dpi), DevicePixel(mm.height(), dpi));
+}
+
+} // namespace
+
+QSizeF PagePaperSize(const Catalogue &cat, const PageRequest &req)
+{
+    return paperOf(cat, req, backgroundOf(cat, req));
+}
+
+QImage RenderPage(const Catalogue &cat, const PageRequest &req, const RenderOptions &o, QString *problem)
+{
+    const Background b = backgroundOf(cat, req);
+    if (problem)
+        *problem = b.image.isNull() && req.blankMode ? b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path) : QString();
+    const QSize px = pixelsOf(paperOf(cat, req, b), o.dpi);
+    QImage image(px, QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(o.dpi / 0.0254)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(o.dpi / 0.0254)));
+    QPainter p(&image);
+    drawPage(p, cat, req, o.settings, o.dpi, px, b);
+    return image;
+}
+
+bool SavePagePicture(const QImage &image, const QString &path, QString *error)
+{
+    if (path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
+        return WriteGif(image, path, error);
+    if (!image.save(path)) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+        return false;
+    }
+    return true;
+}
+
+bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
+                   const QString &path, QString *error, QStringList *problems)
+{
+    if (pages.empty()) {
+        if (error)
+            *error = QStringLiteral("Нет страниц для печати.");
+        return false;
+    }
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Formia"));
+    writer.setResolution(1200);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const double dpi = writer.resolution();
+    QPainter painter;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PageRequest req = pages[i];
+        req.hq = true;
+        const Background b = backgroundOf(cat, req);
+        if (problems && req.blankMode && b.image.isNull())
+            *problems << b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path);
+        const QSizeF mm = paperOf(cat, req, b);
+        writer.setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (i == 0) {
+            if (!painter.begin(&writer)) {
+                if (error)
+                    *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+                return false;
+            }
+        } else {
+            writer.newPage();
+        }
+        Background small = b;
+        if (!small.image.isNull() && small.image.allGray())
+            small.image = small.image.convertToFormat(QImage::Format_Grayscale8);
+        drawPage(painter, cat, req, o.settings, dpi, pixelsOf(mm, dpi), small);
+    }
+    const bool ok = painter.end();
+    if (!ok && error)
+        *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+    return ok && QFileInfo(path).size() > 0;
+}
+
+int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+{
+    int kol = 0;
+    if (dopKey.isEmpty()) {
+        const int i = cat.GetPrilIndex(formN, prilN);
+        if (i >= 0)
+            kol = cat.prils(formN)[i].PageKol;
+    } else {
+        for (const TDop &d : cat.dops(formN)) {
+            QString list = d.StrNList.trimmed();
+            while (list.endsWith(QLatin1Char('/')))
+                list.chop(1);
+            if (d.PrilN == prilN && list == dopKey)
+                kol = d.PageKol;
+        }
+        if (kol == 0) {
+            const int i = cat.GetDopIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
+            if (i >= 0)
+                kol = cat.dops(formN)[i].PageKol;
+        }
+    }
+    return std::max(1, kol);
+}
+
+QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
+                      int sheetCount, bool blankMode)
+{
+    QString name = QStringLiteral("%1.%2").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+    if (!dopKey.isEmpty()) {
+        QString k = dopKey;
+        name += QLatin1Char('.') + k.replace(QLatin1Char('/'), QLatin1Char(','));
+        name += QLatin1Char('-') + QChar(u'A' + (page - 1));
+    } else {
+        name += QStringLiteral("-%1").arg(page, 2, 10, QLatin1Char('0'));
+    }
+    if (lastSheet > 1) {
+        const int width = std::max(3, static_cast<int>(QString::number(sheetCount).size()));
+        name += QStringLiteral("-%1").arg(sheet, width, 10, QLatin1Char('0'));
+    }
+    if (blankMode)
+        name += QStringLiteral("-bw");
+    return name + QStringLiteral(".gif");
+}
+
+} // namespace formia

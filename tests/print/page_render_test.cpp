@@ -1,0 +1,236 @@
+// Pages drawn into pictures and PDF: values inside their cells, image lookup, damaged images.
+#include "print/gif_support.h"
+#include "print/page_image.h"
+#include "print/page_output.h"
+#include "print/page_renderer.h"
+#include "print_fixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace formia;
+using formia::test::PrintFixture;
+
+namespace {
+
+TEST(PageImageNames, FileNamesOfAppendicesAndAdditionalForms)
+{
+    EXPECT_EQ(PageImageFileName(1, {}, {}, 2), QStringLiteral("01-2.gif"));
+    EXPECT_EQ(PageImageFileName(2, {}, QStringLiteral("001/002"), 1), QStringLiteral("02.001,002-1.gif"));
+    EXPECT_EQ(PageImageFileName(5, QStringLiteral("3"), {}, 1), QStringLiteral("03.1-1.gif"));
+}
+
+TEST(PagePixels, RoundHalfToEvenMinusOffset)
+{
+    EXPECT_EQ(DevicePixel(25.4, 300), 300);
+    EXPECT_EQ(DevicePixel(25.4, 300, 12), 288);
+    // One pixel per millimetre: halves go to the even neighbour.
+    EXPECT_EQ(DevicePixel(0.5, 25.4), 0);
+    EXPECT_EQ(DevicePixel(1.5, 25.4), 2);
+    EXPECT_EQ(DevicePixel(2.5, 25.4), 2);
+    EXPECT_EQ(DevicePixel(-2.5, 25.4, 1), -3);
+}
+
+TEST(PrintFileNames, PagesSheetsAndLetters)
+{
+    EXPECT_EQ(PrintFileName(100, 1, {}, 1, 1, 2, 2, true), QStringLiteral("100.01-01-001-bw.gif"));
+    EXPECT_EQ(PrintFileName(100, 1, {}, 2, 1, 1, 1, true), QStringLiteral("100.01-02-bw.gif"));
+    EXPECT_EQ(PrintFileName(100, 2, QStringLiteral("001/002"), 2, 12, 12, 1200, false),
+              QStringLiteral("100.02.001,002-B-0012.gif"));
+}
+
+using PageImageLookup = PrintFixture;
+
+TEST_F(PageImageLookup, FallbacksAndCaseInsensitiveNames)
+{
+    PageImageQuery q{100, 2015, 2, QStringLiteral("001/002"), 1};
+    bool exists = true;
+    QString path = GetPageImageFile(*cat, q, &exists);
+    EXPECT_FALSE(exists);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("Data/FImages/2015/100_2015/02.001,002-1.gif"))) << qPrintable(path);
+
+    // The image of the first line, in the folder without the variant, in other letter case.
+    QDir().mkpath(dir.path() + QStringLiteral("/Data/FImages/2015/100"));
+    QFile f(dir.path() + QStringLiteral("/Data/FImages/2015/100/02.001-1.GIF"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    path = GetPageImageFile(*cat, q, &exists);
+    EXPECT_TRUE(exists);
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/100/02.001-1.GIF"))) << qPrintable(path);
+
+    // A key ending in a capital Latin letter falls back to the key without the letters.
+    q.dopKey = QStringLiteral("001A");
+    path = GetPageImageFile(*cat, q, &exists);
+    EXPECT_TRUE(exists);
+
+    // An appendix that borrows the pages of another.
+    const QStringList names = PageImageCandidates(*cat, {100, 2015, 1, {}, 2});
+    EXPECT_EQ(names.front(), QStringLiteral("Data/FImages/2015/100_2015/01-2.gif"));
+    pril().Meg = QStringLiteral("4");
+    EXPECT_EQ(PageImageCandidates(*cat, {100, 2015, 1, {}, 2}).front(), QStringLiteral("Data/FImages/2015/100_2015/04.1-2.gif"));
+}
+
+using PageRender = PrintFixture;
+
+bool dark(QRgb c)
+{
+    return qGray(c) < 160;
+}
+
+// Every dark pixel of the rendered page lies in the rectangle of some item, and every non-blank
+// cell has dark pixels.
+TEST_F(PageRender, ValuesLandInsideTheirCellsAt300Dpi)
+{
+    writeBlank(QStringLiteral("01-1.gif"));
+    add("N", 10, 20, 30, QStringLiteral("-1234,5")).Vyr = QStringLiteral("R");
+    cat->fucks(0, 100, 1).back().Dec = 2;
+    add("D", 8, 20, 45, QStringLiteral("15.03.2024"));
+    add("T", 6, 20, 60, QStringLiteral("Жук W8"));
+    TFuckingData &box = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
+    box.Kl = false;
+    box.BLen = 80;
+    TFuckingData &col = add("N", 4, 120, 100);
+    col.Vyr = QStringLiteral("R");
+    col.Graf = col.List = true;
+    col.Values = {QString(), "1", "22", "333"};
+    pril().CopyDX = QStringLiteral("0/0,7/");
+    pril().CopyDY = QStringLiteral("0/-0,3/");
+
+    QString problem;
+    RenderOptions o;
+    const QImage img = RenderPage(*cat, req, o, &problem);
+    ASSERT_TRUE(problem.isEmpty()) << qPrintable(problem);
+    ASSERT_EQ(img.size(), QSize(2480, 3508));
+    const PageLayout layout = LayOutPage(*cat, req, settings);
+    auto px = [](const QRectF &r) {
+        return QRect(QPoint(DevicePixel(r.left(), 300), DevicePixel(r.top(), 300)),
+                     QPoint(DevicePixel(r.right(), 300), DevicePixel(r.bottom(), 300)));
+    };
+    int inked = 0;
+    for (const PageItem &it : layout.items) {
+        if (it.kind != PageItem::Cell || it.text.trimmed().isEmpty())
+            continue;
+        const QRect r = px(it.rect);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += dark(img.pixel(x, y));
+        EXPECT_GT(n, 20) << qPrintable(it.text) << " at " << it.rect.x() << "," << it.rect.y();
+        ++inked;
+    }
+    EXPECT_EQ(inked, 7 + 8 + 5 + 6);
+    QImage allowed(img.size(), QImage::Format_Grayscale8);
+    allowed.fill(0);
+    for (const PageItem &it : layout.items) {
+        const QRect r = px(it.rect).intersected(allowed.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(allowed.scanLine(y) + r.left(), r.width(), 1);
+    }
+    int stray = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            stray += dark(line[x]) && !allowed.constScanLine(y)[x];
+    }
+    EXPECT_EQ(stray, 0);
+}
+
+TEST_F(PageRender, ColourAreaWithoutTheImage)
+{
+    add("N", 3, 20, 30, QStringLiteral("7"));
+    pril().BlankDX = QStringLiteral("10/");
+    pril().BlankDY = QStringLiteral("10/");
+    req.blankMode = false;
+    RenderOptions o;
+    o.dpi = 96;
+    QString problem;
+    const QImage img = RenderPage(*cat, req, o, &problem);
+    EXPECT_TRUE(problem.isEmpty());
+    EXPECT_EQ(img.size(), QSize(794, 1123)); // A4 at 96 dpi
+    EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(img.pixel(300, 600), qRgb(0xE0, 0xFF, 0xE0)); // the declaration's colour
+    EXPECT_EQ(img.pixel(60, 60), qRgb(51, 51, 51));        // a corner square of forms above 9
+}
+
+TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
+{
+    add("N", 3, 20, 30, QStringLiteral("7"));
+    QString problem;
+    RenderOptions o;
+    o.dpi = 96;
+    QImage img = RenderPage(*cat, req, o, &problem);
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Изображение бланка не найдено:"))) << qPrintable(problem);
+    EXPECT_FALSE(img.isNull());
+
+    QDir().mkpath(imageFolder());
+    QFile f(imageFolder() + QStringLiteral("01-1.gif"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("GIF89a\x01\x00");
+    f.close();
+    img = RenderPage(*cat, req, o, &problem);
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("Изображение бланка повреждено:"))) << qPrintable(problem);
+
+    // A header that claims 65535 × 65535 pixels.
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("GIF89a\xff\xff\xff\xff\xf7\x00\x00", 13) + QByteArray(768, '\0') +
+            QByteArray(",\0\0\0\0\xff\xff\xff\xff\0\x08\x02\x4c\x01\0;", 18));
+    f.close();
+    QString why;
+    EXPECT_TRUE(LoadPageImage(f.fileName(), &why).isNull());
+    EXPECT_FALSE(why.isEmpty());
+    img = RenderPage(*cat, req, o, &problem);
+    EXPECT_FALSE(problem.isEmpty());
+}
+
+TEST_F(PageRender, GifRoundTrip)
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    img.setPixel(3, 4, qRgb(0, 0, 128));
+    const QString path = dir.path() + QStringLiteral("/p.gif");
+    ASSERT_TRUE(SavePagePicture(img, path));
+    QImage back(path);
+    ASSERT_EQ(back.size(), img.size());
+    EXPECT_EQ(back.pixel(3, 4), qRgb(0, 0, 128));
+    EXPECT_EQ(back.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_FALSE(WriteGif(img, dir.path() + QStringLiteral("/no/such/folder/p.gif")));
+}
+
+TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftotext.isEmpty() || pdftoppm.isEmpty())
+        GTEST_SKIP() << "poppler-utils not installed";
+    writeBlank(QStringLiteral("01-1.gif"));
+    writeBlank(QStringLiteral("01-2.gif"));
+    TFuckingData &name = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
+    name.Kl = false;
+    name.BLen = 80;
+    add("N", 6, 20, 30, QStringLiteral("987654")).Vyr = QStringLiteral("R");
+    add("N", 3, 20, 40, QStringLiteral("55")).Page = 2;
+    std::vector<PageRequest> pages{req, req};
+    pages[1].page = 2;
+    const QString pdf = dir.path() + QStringLiteral("/100.01.pdf");
+    QString error;
+    ASSERT_TRUE(WritePagesPdf(*cat, pages, RenderOptions{}, pdf, &error)) << qPrintable(error);
+
+    QProcess text;
+    text.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    QString compact = out;
+    compact.remove(QLatin1Char(' '));
+    EXPECT_TRUE(out.contains(QStringLiteral("ТОВАРИЩЕСТВО ВОСТОК"))) << qPrintable(out);
+    EXPECT_TRUE(compact.contains(QStringLiteral("987654"))) << qPrintable(out);
+    EXPECT_TRUE(compact.contains(QStringLiteral("55"))) << qPrintable(out);
+
+    QProcess ppm;
+    ppm.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf, dir.path() + QStringLiteral("/pg")});
+    ASSERT_TRUE(ppm.waitForFinished(60000));
+    EXPECT_EQ(ppm.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/pg-2.png")));
+}
+
+} // namespace
