@@ -23,8 +23,14 @@ bool hasNonZeroDigit(QStringView s)
     return false;
 }
 
-QString fixedHalfAway(long double value, int dec)
+} // namespace
+
+QString FixedDecimals(long double value, int dec)
 {
+    if (!std::isfinite(value))
+        value = 0;
+    if (dec < 0)
+        dec = 0;
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
                                  kRoundingDigits - 1);
@@ -73,12 +79,12 @@ QString fixedHalfAway(long double value, int dec)
     if (negative && !zero)
         out += '-';
     out.append(kept, lead, intLen - lead);
-    out += ',';
-    out.append(kept, intLen, std::string::npos);
+    if (dec > 0) {
+        out += ',';
+        out.append(kept, intLen, std::string::npos);
+    }
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
-
-} // namespace
 
 long double RoundWhole(long double value)
 {
@@ -91,7 +97,7 @@ QString RoundCellValue(long double value, int dec, int len)
     if (!std::isfinite(value))
         value = 0;
     if (dec > 0)
-        return CutToCell(fixedHalfAway(value, dec), dec, len);
+        return CutToCell(FixedDecimals(value, dec), dec, len);
     const long double r = RoundWhole(value);
     if (r == 0)
         return QStringLiteral("0");
