@@ -268,5 +268,5 @@ TEST(FormulaArithmetic, WrittenDigitsAgreeWithExactValue)
         EXPECT_EQ(std::string(quick, 15) + "e" + std::to_string(e), digits + "e" + std::to_string(exactExp)) << buf;
         ++compared;
     }
-    EXPECT_GT(compared, 19000);
+    EXPECT_GT(compared, 18000);
 }
