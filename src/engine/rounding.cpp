@@ -14,14 +14,6 @@ namespace {
 // that binary noise (2.675 held as 2.67499...) cannot decide a half.
 constexpr int kRoundingDigits = 17;
 
-bool hasNonZeroDigit(QStringView s)
-{
-    for (QChar c : s)
-        if (c >= u'1' && c <= u'9')
-            return true;
-    return false;
-}
-
 // [-]digits[,|.digits] with only zeros: what reads as 0.
 bool isZeroNumber(QStringView s)
 {
@@ -168,22 +160,10 @@ QString RoundCellValue(long double value, int dec, int len)
 
 QString CutToCell(const QString &text, int dec, int len)
 {
-    const qsizetype comma = text.indexOf(u',');
-    QStringView whole = comma < 0 ? QStringView(text) : QStringView(text).left(comma);
-    QStringView fraction = comma < 0 ? QStringView() : QStringView(text).mid(comma + 1);
-    if (len >= 0) {
-        const int keep = len - dec > 0 ? len - dec : 0;
-        if (whole.size() > keep)
-            whole = whole.left(keep);
-    }
-    const int decimals = dec > 0 ? dec : 0;
-    if (fraction.size() > decimals)
-        fraction = fraction.left(decimals);
-    if (!hasNonZeroDigit(whole) && !hasNonZeroDigit(fraction))
-        return {};
-    if (comma < 0)
-        return whole.toString();
-    return whole.toString() + u',' + fraction.toString();
+    const QByteArray bytes = text.toLatin1();
+    std::string s(bytes.constData(), static_cast<size_t>(bytes.size()));
+    cutToCell(s, dec, len);
+    return latin1(s);
 }
 
 QString NumberCellText(const QString &text, int tag)
