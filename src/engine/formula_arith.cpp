@@ -333,7 +333,8 @@ int SignificantDigits(long double value, int count, char *digits)
 {
     const long double a = std::fabs(value);
     // Scaling by an exact power of ten and rounding once is far cheaper than the library's
-    // extended-precision conversion; it differs from it only within 1e-19 of a half.
+    // extended-precision conversion. Exact halves and values within about 1e-19 of a half go
+    // away from zero, as a person rounding the decimal digits would.
     if (a >= 1e-11L && a < 1e40L) {
         int e = 0;
         if (a >= 1) {
