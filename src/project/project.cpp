@@ -231,13 +231,13 @@ bool Project::RemoveDec(int decN, bool ask)
     const int variant = variantOf(decN);
     for (const auto &c : root->children) {
         const int p = PrilNodeN(c->text);
-        if (others && c->state != StEmpty)
+        if (others && c->state != StEmpty && c->state != StNone)
             engine_->clearFormHidden(decN, p, variant, {});
         engine_->closeFormWindows(decN, p, {});
         for (const auto &g : c->children) {
             QString lines;
             ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
-            if (others && g->state != StEmpty)
+            if (others && g->state != StEmpty && g->state != StNone)
                 engine_->clearFormHidden(decN, p, variant, lines);
             engine_->closeFormWindows(decN, p, lines);
         }
