@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "project/project.h"
 #include "project/project_texts.h"
+#include "taxpayers/face.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,10 +264,8 @@ QByteArray ValuesFileBytes(const Project &project, int kind)
     return EncodeBody(body, 0, false, {});
 }
 
-namespace {
-
 // Reads one values member into the fields of the forms in the project.
-void readValues(Project &project, int kind, const QByteArray &bytes)
+void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
 {
     Catalogue &cat = project.cat();
     const int p0 = kind == 1 ? 1 : 0;
@@ -329,6 +328,8 @@ void readValues(Project &project, int kind, const QByteArray &bytes)
         }
     }
 }
+
+namespace {
 
 void readNumbers(Project &project, const MainFileInfo &info)
 {
@@ -495,7 +496,37 @@ bool DoSaveProject(Project &project, const QString &fileName, bool temporary)
     return true;
 }
 
-bool DoLoadProject(Project &project, const QString &fileName, bool autoload, bool reloadTemporary)
+bool SwapCaptionVersion(QString *caption, int from, int to)
+{
+    const QString was = QStringLiteral("[%1]").arg(from);
+    const QString now = QStringLiteral("[%1]").arg(to);
+    if (caption->contains(was)) {
+        caption->replace(was, now);
+        return true;
+    }
+    const qsizetype gap = caption->indexOf(QLatin1String("  "));
+    if (gap < 0)
+        return false;
+    caption->insert(gap + 2, now + QLatin1String("  "));
+    return true;
+}
+
+bool SaveAll(Project &project)
+{
+    if (project.tree().isEmpty() || project.path.isEmpty())
+        return false;
+    return DoSaveProject(project, project.path + QLatin1String(".tax6"));
+}
+
+QString ProposedProjectName(const Project &project)
+{
+    const TFace *face = project.currentFace();
+    return QString::number(project.cat().taxYear()) + QLatin1Char('_') +
+           QStringLiteral("%1").arg(Today().month(), 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
+           (face ? face->shortName : QString()) + QLatin1Char('_') + project.GetMainFormN();
+}
+
+bool DoLoadProject(Project &project, const QString &fileName, bool autoload, bool reloadTemporary, bool swapVersions)
 {
     (void)autoload;
     ProjectMembers m;
@@ -537,7 +568,9 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
         const int b = info.versions[size_t(n)];
         if (b == 0)
             continue;
-        const int v = b - 1;
+        int v = b - 1;
+        if (swapVersions && (v == 0 || v == 1))
+            v = 1 - v;
         const int verN = v > 9 ? v + 2000 : v;
         const int dec = cat.GetDecIndexByN(n, verN);
         if (dec < 0)
@@ -561,7 +594,11 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     for (const TreeLine &l : treeLines) {
         if (l.level == 0) {
             const int n = RootDecN(l.text);
-            root = n >= 0 && n <= kMaxFormN && cat.loadedVersion(n) != kNotLoaded && !tree.findRoot(n) ? tree.addRoot(l.text) : nullptr;
+            QString caption = l.text;
+            const int v = n >= 0 && n <= kMaxFormN ? cat.loadedVersion(n) : kNotLoaded;
+            if (swapVersions && (v == 0 || v == 1) && !SwapCaptionVersion(&caption, 1 - v, v))
+                MyWarning(QStringLiteral("Не удалось поменять версию."));
+            root = v != kNotLoaded && !tree.findRoot(n) ? tree.addRoot(caption) : nullptr;
             child = nullptr;
             if (root)
                 root->state = l.state;
@@ -576,8 +613,8 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     tree.topIndex = top < count ? top : 0;
     tree.selectedIndex = selected < count ? selected : 0;
 
-    readValues(project, 0, m.values);
-    readValues(project, 1, m.dvalues);
+    ReadValuesMember(project, 0, m.values);
+    ReadValuesMember(project, 1, m.dvalues);
     if (!reloadTemporary)
         project.lastData.load(cat.root(), project.storeKey);
 

@@ -67,6 +67,11 @@ struct TreeLine {
 // False when the member is not a tree of a version this program reads.
 bool ParseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines);
 
+// Reads a values member ("._v" kind 0, "._dv" kind 1) into the fields of the forms in the
+// project; lines that match no field are ignored. The first non-empty TAG 801 value met becomes
+// the earlier-quarter store key when there is none.
+void ReadValuesMember(Project &project, int kind, const QByteArray &bytes);
+
 // Reads the members of a ".tax6" or ".tax" file into memory. False with a message-ready reason
 // when the file is damaged; a missing file gives false with an empty reason.
 bool ReadProjectMembers(const QString &fileName, ProjectMembers *members, QString *reason);
@@ -76,8 +81,20 @@ bool ReadProjectMembers(const QString &fileName, ProjectMembers *members, QStrin
 bool DoSaveProject(Project &project, const QString &fileName, bool temporary = false);
 
 // Loads a project into `project`; a damaged file is reported and changes nothing. The caller
-// fills the requisites afterwards when the application wants them refreshed.
-bool DoLoadProject(Project &project, const QString &fileName, bool autoload = false, bool reloadTemporary = false);
+// fills the requisites afterwards when the application wants them refreshed. swapVersions
+// exchanges versions 0 and 1 of every form (the window asks when Shift is held).
+bool DoLoadProject(Project &project, const QString &fileName, bool autoload = false, bool reloadTemporary = false,
+                   bool swapVersions = false);
+
+// A root caption with its version index 0 or 1 turned into the other one; false when the
+// caption has neither the index nor a double blank to put it after.
+bool SwapCaptionVersion(QString *caption, int from, int to);
+
+// `SaveAll`: saves to the project path; false for an empty list or a project without a file
+// name (the window then asks for one, proposing ProposedProjectName).
+bool SaveAll(Project &project);
+// TaxYear_MM_<short name of the current taxpayer>_<main form number>.
+QString ProposedProjectName(const Project &project);
 
 // Whether a field's values are written in UTF-8: Unicode text fields, and requisites when plain.
 bool IsUnicodeValueField(const TFuckingData &f);

@@ -314,3 +314,41 @@ TEST(ProjectTreeMember, RoundTripAndVersion)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProjectVersionSwap, Captions)
+{
+    struct Case {
+        const char *in;
+        int from, to;
+        bool ok;
+        const char *out;
+    };
+    for (const Case &c : {Case{"100 [0]  Декларация", 0, 1, true, "100 [1]  Декларация"},
+                          Case{"100  Декларация", 0, 1, true, "100  [1]  Декларация"},
+                          Case{"100 Декларация", 1, 0, false, "100 Декларация"}}) {
+        QString caption = QString::fromUtf8(c.in);
+        EXPECT_EQ(SwapCaptionVersion(&caption, c.from, c.to), c.ok) << c.in;
+        EXPECT_EQ(caption, QString::fromUtf8(c.out));
+    }
+}
+
+TEST_F(ProjectFileTest, SavingNeedsAFileNameAndProposesOne)
+{
+    setTaxpayer();
+    EXPECT_FALSE(SaveAll(project)); // empty list
+    ASSERT_TRUE(project.AddDecToList(decIndex(cat, 100)));
+    EXPECT_FALSE(SaveAll(project)); // no file name yet
+    EXPECT_EQ(ProposedProjectName(project), QStringLiteral("2020_05_Альфа_100"));
+    ASSERT_TRUE(DoSaveProject(project, path("S.tax")));
+    EXPECT_TRUE(QFileInfo::exists(path("S.tax6")));
+    EXPECT_FALSE(QFileInfo::exists(path("S.tax")));
+    cat.fucks(0, 100, 0)[0].Value = QStringLiteral("5");
+    project.setUnsaved();
+    ASSERT_TRUE(SaveAll(project));
+    EXPECT_TRUE(project.saved);
+    EXPECT_EQ(project.lastProjectFolder, root);
+}
+
+} // namespace
