@@ -37,6 +37,7 @@ struct PageRequest {
     bool handNumbering = false;
     QString filingDate;  // dd.mm.yyyy
     bool blankMode = true; // over the page image; off: over the coloured form area
+    bool drawImage = true; // blank mode: draw the page image (off: white paper of its size)
     bool toPrinter = false; // drawn directly onto a pre-printed paper blank
     bool preview = true;    // false during a print job
     bool hq = true;         // 300-dpi rendering (font size 10)

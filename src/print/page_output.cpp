@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -31,7 +32,20 @@ Background backgroundOf(const Catalogue &cat, const PageRequest &req)
     if (!req.blankMode)
         return b;
     PageImageQuery q{req.formN, req.verN, req.prilN, req.dopKey, req.page};
-    b.path = GetPageImageFile(cat, q);
+    bool exists = false;
+    b.path = GetPageImageFile(cat, q, &exists);
+    if (!req.drawImage) {
+        // White paper of the blank's size; only the header of the picture is read.
+        const QSize size = exists ? QImageReader(b.path).size() : QSize();
+        if (size.isValid() && size.width() <= kMaxPageImageSide && size.height() <= kMaxPageImageSide) {
+            b.image = QImage(size, QImage::Format_Mono);
+            b.image.fill(1);
+            b.image.setColor(1, qRgb(255, 255, 255));
+            b.image.setColor(0, qRgb(0, 0, 0));
+        }
+        b.problem.clear();
+        return b;
+    }
     b.image = LoadPageImage(b.path, &b.problem);
     return b;
 }
@@ -75,6 +89,8 @@ void drawPage(QPainter &p, const Catalogue &cat, const PageRequest &req, const P
     const PageLayout layout = LayOutPage(cat, req, s);
     if (req.blankMode) {
         p.fillRect(QRect(QPoint(0, 0), pagePx), Qt::white);
+        if (b.image.isNull() && !req.drawImage)
+            return PaintPageItems(p, layout, s, po);
         if (b.image.isNull()) {
             PaintImageProblem(p, b.problem, QDir::toNativeSeparators(b.path), po);
             return;
@@ -104,7 +120,7 @@ QImage RenderPage(const Catalogue &cat, const PageRequest &req, const RenderOpti
 {
     const Background b = backgroundOf(cat, req);
     if (problem)
-        *problem = b.image.isNull() && req.blankMode ? b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path) : QString();
+        *problem = b.image.isNull() && req.blankMode && req.drawImage ? b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path) : QString();
     const QSize px = pixelsOf(paperOf(cat, req, b), o.dpi);
     QImage image(px, QImage::Format_RGB32);
     image.setDotsPerMeterX(static_cast<int>(std::lround(o.dpi / 0.0254)));
@@ -144,7 +160,7 @@ bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
         PageRequest req = pages[i];
         req.hq = true;
         const Background b = backgroundOf(cat, req);
-        if (problems && req.blankMode && b.image.isNull())
+        if (problems && req.blankMode && req.drawImage && b.image.isNull())
             *problems << b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path);
         const QSizeF mm = paperOf(cat, req, b);
         writer.setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
@@ -191,6 +207,55 @@ int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dop
         }
     }
     return std::max(1, kol);
+}
+
+int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet)
+{
+    const bool dop = !dopKey.isEmpty();
+    int count = 1;
+    for (const TFuckingData &f : cat.fucks(dop ? 1 : 0, formN, prilN)) {
+        if ((dop && f.DopKey != dopKey) || !f.List)
+            continue;
+        int last = 0;
+        for (int i = static_cast<int>(f.Values.size()) - 1; i > 0 && last == 0; --i)
+            if (!f.Values[i].trimmed().isEmpty())
+                last = i;
+        if (f.Graf && linesPerSheet > 0)
+            count = std::max(count, (last + linesPerSheet - 1) / linesPerSheet);
+        else if (!f.Graf)
+            count = std::max(count, last);
+    }
+    return count;
+}
+
+PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+{
+    PageRequest r;
+    r.formN = formN;
+    r.verN = verN;
+    r.prilN = prilN;
+    r.dopKey = dopKey;
+    int lines = 1;
+    if (dopKey.isEmpty()) {
+        const int i = cat.GetPrilIndex(formN, prilN);
+        if (i >= 0) {
+            lines = std::max<int>(1, cat.prils(formN)[i].GLinesKol);
+            r.handNumbering = cat.prils(formN)[i].runtime.handNumbering;
+        }
+    } else {
+        for (const TDop &d : cat.dops(formN)) {
+            QString list = d.StrNList.trimmed();
+            while (list.endsWith(QLatin1Char('/')))
+                list.chop(1);
+            if (d.PrilN == prilN && list == dopKey) {
+                lines = std::max<int>(1, d.GLinesKol);
+                r.handNumbering = d.runtime.handNumbering;
+            }
+        }
+    }
+    r.linesPerSheet = lines;
+    r.sheetCount = FormSheetCount(cat, formN, prilN, dopKey, lines);
+    return r;
 }
 
 QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,

@@ -35,6 +35,15 @@ bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
 // The number of pages of a form (its catalogue record; at least 1).
 int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
 
+// The sheets of a form by its stored values: the larger of the highest filled line of its sheet
+// table columns over the lines per sheet (rounded up) and the highest filled sheet of its sheet
+// fields; at least 1.
+int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet);
+
+// A page request for a form of the catalogue with its own lines per sheet, sheet count and
+// hand-numbering state.
+PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
+
 // The name of a page picture printed to a file: 100.01-02-bw.gif, 100.02.001,002-A-003.gif.
 QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
                       int sheetCount, bool blankMode);
