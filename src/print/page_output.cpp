@@ -175,8 +175,10 @@ bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
             writer.newPage();
         }
         Background small = b;
+        // Scanned blanks are black and white: kept as one bit per pixel they stay small.
         if (!small.image.isNull() && small.image.allGray())
-            small.image = small.image.convertToFormat(QImage::Format_Grayscale8);
+            small.image = small.image.colorCount() == 2 ? small.image.convertToFormat(QImage::Format_Mono)
+                                                        : small.image.convertToFormat(QImage::Format_Grayscale8);
         drawPage(painter, cat, req, o.settings, dpi, pixelsOf(mm, dpi), small);
     }
     const bool ok = painter.end();
@@ -276,6 +278,55 @@ QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int
     if (blankMode)
         name += QStringLiteral("-bw");
     return name + QStringLiteral(".gif");
+}
+
+QStringList MissingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+{
+    QStringList missing;
+    const int pages = FormPageCount(cat, formN, prilN, dopKey);
+    for (int page = 1; page <= pages; ++page) {
+        bool exists = false;
+        const QString path = GetPageImageFile(cat, {formN, verN, prilN, dopKey, page}, &exists);
+        if (!exists)
+            missing << QDir::toNativeSeparators(path);
+    }
+    return missing;
+}
+
+QString MissingImagesText(const QStringList &missing, bool quiet, QString *caption)
+{
+    if (!missing.isEmpty()) {
+        if (caption)
+            *caption = QStringLiteral("Отсутствуют изображения");
+        return QStringLiteral("Отсутствуют изображения форм. Файлы:\r\n") + missing.join(QStringLiteral("\r\n"));
+    }
+    if (quiet)
+        return {};
+    if (caption)
+        *caption = QStringLiteral("Наличие изображений");
+    return QStringLiteral("Все изображения присутствуют.");
+}
+
+QStringList PrintPagesToFiles(const Catalogue &cat, const PageRequest &form, int firstPage, int lastPage,
+                              int firstSheet, int lastSheet, const QString &folder, int dpi, int border)
+{
+    QStringList written;
+    RenderOptions o;
+    o.dpi = dpi;
+    for (int page = firstPage; page <= lastPage; ++page)
+        for (int sheet = firstSheet; sheet <= lastSheet; ++sheet) {
+            PageRequest r = form;
+            r.page = page;
+            r.sheet = sheet;
+            r.preview = false;
+            const QImage img = RenderPage(cat, r, o);
+            const QRect inner = img.rect().adjusted(border, border, -border, -border);
+            const QString path = QDir(folder).filePath(
+                PrintFileName(r.formN, r.prilN, r.dopKey, page, sheet, lastSheet, r.sheetCount, r.blankMode));
+            if (inner.isValid() && WriteGif(img.copy(inner), path))
+                written << path;
+        }
+    return written;
 }
 
 } // namespace formia

@@ -48,4 +48,17 @@ PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN
 QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
                       int sheetCount, bool blankMode);
 
+// The page-image paths of every page of a form that do not exist (full paths, in page order).
+QStringList MissingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
+// The message of the image check: the list of missing files, or the all-present text (empty
+// when `quiet`); sets the caption.
+QString MissingImagesText(const QStringList &missing, bool quiet, QString *caption);
+
+// Print to files: every page in [firstPage, lastPage] and sheet in [firstSheet, lastSheet] of the
+// request's form, drawn at the preview resolution, without a border of `border` pixels on each
+// side, as GIF files in `folder` named by PrintFileName. A file that cannot be written is
+// skipped. Returns the files written.
+QStringList PrintPagesToFiles(const Catalogue &cat, const PageRequest &form, int firstPage, int lastPage,
+                              int firstSheet, int lastSheet, const QString &folder, int dpi = 96, int border = 20);
+
 } // namespace formia

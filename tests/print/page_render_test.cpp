@@ -234,3 +234,43 @@ TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
 }
 
 } // namespace
+
+namespace {
+
+using PrintJobs = PrintFixture;
+
+TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
+{
+    TFuckingData &col = add("N", 3, 20, 40);
+    col.Graf = col.List = true;
+    col.Values = {QString(), "1", "", "", "4"}; // line 4 is on sheet 2 of three lines
+    TFuckingData &sheetField = add("N", 3, 20, 30);
+    sheetField.List = true;
+    sheetField.Values = {QString(), "a", "b"};
+    EXPECT_EQ(FormSheetCount(*cat, 100, 1, {}, 3), 2);
+    cat->fucks(0, 100, 1)[1].Values = {QString(), "", "", "c"};
+    EXPECT_EQ(FormSheetCount(*cat, 100, 1, {}, 3), 3);
+    const PageRequest form = FormPageRequest(*cat, 100, 2015, 1, {});
+    EXPECT_EQ(form.linesPerSheet, 3);
+    EXPECT_EQ(form.sheetCount, 3);
+
+    writeBlank(QStringLiteral("01-1.gif"), QSize(794, 1123));
+    QStringList missing = MissingPageImages(*cat, 100, 2015, 1, {});
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_TRUE(missing[0].endsWith(QStringLiteral("01-2.gif")));
+    QString caption;
+    EXPECT_TRUE(MissingImagesText(missing, false, &caption).startsWith(QStringLiteral("Отсутствуют изображения форм. Файлы:\r\n")));
+    EXPECT_EQ(caption, QStringLiteral("Отсутствуют изображения"));
+    EXPECT_EQ(MissingImagesText({}, false, &caption), QStringLiteral("Все изображения присутствуют."));
+    EXPECT_TRUE(MissingImagesText({}, true, &caption).isEmpty());
+
+    const QString out = dir.path() + QStringLiteral("/out");
+    QDir().mkpath(out);
+    const QStringList files = PrintPagesToFiles(*cat, form, 1, 1, 1, 2, out);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0].endsWith(QStringLiteral("/100.01-01-001-bw.gif")));
+    EXPECT_TRUE(files[1].endsWith(QStringLiteral("/100.01-01-002-bw.gif")));
+    EXPECT_EQ(QImage(files[0]).size(), QSize(794 - 40, 1123 - 40));
+}
+
+} // namespace
