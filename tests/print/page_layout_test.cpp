@@ -197,3 +197,77 @@ TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
 }
 
 } // namespace
+
+#include "print/print_adjustments.h"
+
+namespace {
+
+TEST(PrintAdjustments, OffsetsAndMarginsKeepEveryPage)
+{
+    EXPECT_EQ(OffsetStep(false, false), 0.5);
+    EXPECT_EQ(OffsetStep(true, false), 5.0);
+    EXPECT_EQ(OffsetStep(true, true), 0.1);
+    EXPECT_EQ(ShiftPageOffset(QString(), 1, 0.5), QStringLiteral("/0,5/"));
+    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 1, -0.1), QStringLiteral("/0,4/"));
+    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 2, -5), QStringLiteral("/0,5/-5/"));
+    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 1, -0.5), QStringLiteral("/0/"));
+    // The margins of the last page survive the round trip.
+    const QString list = PageMarginsList({10, 12.5, 7});
+    EXPECT_EQ(list, QStringLiteral("10/12,5/7/"));
+    EXPECT_EQ(PageMargins(list, 4), (std::vector<double>{10, 12.5, 7, 0}));
+}
+
+using MonthLayout = PrintFixture;
+
+// Additional forms kept by month print the month's part of the stored total.
+TEST_F(MonthLayout, TotalOfTheSheetsMonth)
+{
+    TDop d;
+    d.PrilN = 1;
+    d.PageKol = 1;
+    d.StrNList = QStringLiteral("001/");
+    d.GLinesKol = 2;
+    d.GFirstN = 2;
+    d.GPrnDY = QStringLiteral("7/");
+    d.MonthStrN = QStringLiteral("01");
+    cat->dops(100).push_back(d);
+    auto &fields = cat->fucks(1, 100, 1);
+    TFuckingData month;
+    month.DopKey = QStringLiteral("001");
+    month.Page = 1;
+    month.StrN = QStringLiteral("01");
+    fields.push_back(month);
+    for (const char *bs : {"A", "B", "C"}) {
+        TFuckingData c = month;
+        c.BS = QString::fromLatin1(bs);
+        c.Kom = QStringLiteral("C");
+        c.List = true;
+        c.Values = {QString(), QString(), QString()};
+        fields.push_back(c);
+    }
+    fields[2].Values[2] = QStringLiteral("-1"); // sheet 2 is the second month
+    TFuckingData sum;
+    sum.DopKey = QStringLiteral("001");
+    sum.Page = 1;
+    sum.Kom = QStringLiteral("N");
+    sum.Vyr = QStringLiteral("L");
+    sum.Kl = true;
+    sum.Len = 2;
+    sum.BumX = 10;
+    sum.BumY = 50;
+    sum.Graf = sum.List = sum.Itog = true;
+    sum.Values = {QStringLiteral("10|20|30"), "1", "2", "3", "4"};
+    fields.push_back(sum);
+    TFuckingData other = sum; // a field of another line key is not drawn
+    other.DopKey = QStringLiteral("002");
+    fields.push_back(other);
+    req.dopKey = QStringLiteral("001");
+    req.sheet = 2;
+    const PageLayout l = LayOutPage(*cat, req, settings);
+    QString text;
+    for (const PageItem &it : l.items)
+        text += it.text;
+    EXPECT_EQ(text, QStringLiteral("203 4 "));
+}
+
+} // namespace

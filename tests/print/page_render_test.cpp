@@ -6,6 +6,7 @@
 #include "print_fixture.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -30,6 +31,13 @@ TEST(PagePixels, RoundHalfToEvenMinusOffset)
     EXPECT_EQ(DevicePixel(1.5, 25.4), 2);
     EXPECT_EQ(DevicePixel(2.5, 25.4), 2);
     EXPECT_EQ(DevicePixel(-2.5, 25.4, 1), -3);
+}
+
+TEST(PrintFonts, MetricCompatibleSubstituteIsFound)
+{
+    const QFont f = PrintFont(10, 300);
+    EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(f.pixelSize(), 42); // 10 points at 300 dpi
 }
 
 TEST(PrintFileNames, PagesSheetsAndLetters)
