@@ -1,4 +1,5 @@
-// formia-cli project render: pages of a form of a project as the preview and the printer draw them.
+// formia-cli project render: pages of a form (or of a whole declaration) of a project as the
+// preview and the printer draw them.
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
@@ -6,25 +7,80 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "print/page_output.h"
+#include "project/project_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace formia::cli {
 
 namespace {
 
-// DDD.PP or DDD.PP.L
-bool parseForm(const QString &text, int *formN, int *prilN, QString *key)
+struct FormAddr {
+    int formN = 0;
+    int prilN = -1; // -1: the whole declaration
+    QString key;
+};
+
+// DDD, DDD.PP or DDD.PP.L
+bool parseForm(const QString &text, FormAddr *f)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() < 2)
-        return false;
-    bool a = false, b = false;
-    *formN = parts[0].toInt(&a);
-    *prilN = parts[1].toInt(&b);
-    *key = parts.mid(2).join(QLatin1Char('.'));
-    return a && b && *formN > 0 && *formN <= kMaxFormN && *prilN >= 0 && *prilN < kPrilSlots;
+    bool a = false, b = true;
+    f->formN = parts[0].toInt(&a);
+    if (parts.size() > 1)
+        f->prilN = parts[1].toInt(&b);
+    f->key = parts.mid(2).join(QLatin1Char('.'));
+    return a && b && f->formN > 0 && f->formN <= kMaxFormN && f->prilN < kPrilSlots && (parts.size() == 1 || f->prilN >= 0);
+}
+
+// The forms of a declaration in project order, without those marked as not available.
+std::vector<FormAddr> declarationForms(const Project &project, int formN)
+{
+    std::vector<FormAddr> out;
+    const ProjectTreeModel &tree = project.tree();
+    for (int i = 0; i < tree.rootCount(); ++i) {
+        const ProjectNode *root = tree.root(i);
+        if (RootDecN(root->text) != formN)
+            continue;
+        for (const auto &c : root->children) {
+            const int pril = PrilNodeN(c->text);
+            if (c->state != StNone)
+                out.push_back({formN, pril, {}});
+            for (const auto &g : c->children) {
+                QString lines;
+                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+                if (g->state != StNone)
+                    out.push_back({formN, pril, lines});
+            }
+        }
+    }
+    if (!out.empty())
+        return out;
+    // Without a tree: the appendices of the catalogue and the additional forms that hold values.
+    const Catalogue &cat = project.cat();
+    for (const TPril &pr : cat.prils(formN)) {
+        if (pr.NotReady)
+            continue;
+        out.push_back({formN, pr.PrilN, {}});
+        for (const TDop &d : cat.dops(formN)) {
+            QString key = d.StrNList.trimmed();
+            while (key.endsWith(QLatin1Char('/')))
+                key.chop(1);
+            if (d.PrilN != pr.PrilN)
+                continue;
+            bool data = false;
+            for (const TFuckingData &f : cat.fucks(1, formN, pr.PrilN))
+                if (f.DopKey == key && !f.Kom.isEmpty() &&
+                    (!f.Value.isEmpty() || std::any_of(f.Values.begin(), f.Values.end(), [](const QString &v) { return !v.isEmpty(); })))
+                    data = true;
+            if (data)
+                out.push_back({formN, pr.PrilN, key});
+        }
+    }
+    return out;
 }
 
 int runRender(Context &ctx)
@@ -46,12 +102,11 @@ int runRender(Context &ctx)
     const QStringList p = a.positional();
     const QString syntax = QStringLiteral("project render PROJECT FORM --page P|--pages all [--sheet S] [--dpi D] "
                                           "[--no-image] [--colour-areas] --out FILE.png|.gif|.pdf|DIR");
-    int formN = 0, prilN = 0;
-    QString key;
-    if (p.size() != 2 || !out || (!page && !pages) || !parseForm(p[1], &formN, &prilN, &key))
+    FormAddr addr;
+    if (p.size() != 2 || !out || (!page && !pages) || !parseForm(p[1], &addr))
         return usage(ctx, syntax);
     const bool all = pages && *pages == QLatin1String("all");
-    if (pages && !all)
+    if ((pages && !all) || (addr.prilN < 0 && !all))
         return usage(ctx, syntax);
     RenderOptions o;
     if (dpi) {
@@ -63,36 +118,43 @@ int runRender(Context &ctx)
     if (const int rc = s.load(p[0]); rc != ExitOk)
         return rc;
     Catalogue &cat = catalogue();
-    const int verN = s.project().variantOf(formN);
-    if (cat.loadedVersion(formN) == kNotLoaded)
+    if (cat.loadedVersion(addr.formN) == kNotLoaded)
         return dataError(ctx, QStringLiteral("form ") + p[1] + QStringLiteral(" is not in the project"));
-    if (key.isEmpty() ? cat.GetPrilIndex(formN, prilN) < 0 : cat.GetDopIndex(formN, prilN, key.section(QLatin1Char('/'), 0, 0)) < 0)
-        return dataError(ctx, QStringLiteral("no form ") + p[1] + QStringLiteral(" in the catalogue"));
+    const int verN = s.project().variantOf(addr.formN);
+    const std::vector<FormAddr> forms = addr.prilN < 0 ? declarationForms(s.project(), addr.formN) : std::vector<FormAddr>{addr};
 
-    PageRequest base = FormPageRequest(cat, formN, verN, prilN, key);
-    base.filingDate = FormatDate(Today());
-    base.preview = false;
-    base.blankMode = !colour;
-    base.drawImage = !noImage;
-    base.hq = o.dpi >= 200;
-    if (sheet) {
-        base.sheet = sheet->toInt();
-        if (base.sheet < 1 || base.sheet > base.sheetCount)
-            return usage(ctx, QStringLiteral("--sheet must be 1..") + QString::number(base.sheetCount));
-    }
-    const int pageCount = FormPageCount(cat, formN, prilN, key);
     std::vector<PageRequest> list;
-    if (all) {
-        for (int i = 1; i <= pageCount; ++i) {
-            list.push_back(base);
-            list.back().page = i;
+    for (const FormAddr &f : forms) {
+        if (f.key.isEmpty() ? cat.GetPrilIndex(f.formN, f.prilN) < 0
+                            : cat.GetDopIndex(f.formN, f.prilN, f.key.section(QLatin1Char('/'), 0, 0)) < 0)
+            return dataError(ctx, QStringLiteral("no form ") + FormAddress(f.formN, f.prilN, f.key) +
+                                      QStringLiteral(" in the catalogue"));
+        PageRequest base = FormPageRequest(cat, f.formN, verN, f.prilN, f.key);
+        base.filingDate = FormatDate(Today());
+        base.preview = false;
+        base.blankMode = !colour;
+        base.drawImage = !noImage;
+        base.hq = o.dpi >= 200;
+        int oneSheet = 0;
+        if (sheet) {
+            oneSheet = sheet->toInt();
+            if (oneSheet < 1 || oneSheet > base.sheetCount)
+                return usage(ctx, QStringLiteral("--sheet must be 1..") + QString::number(base.sheetCount));
         }
-    } else {
+        if (all) {
+            const std::vector<PageRequest> more = FormPageRequests(cat, base, oneSheet);
+            list.insert(list.end(), more.begin(), more.end());
+            continue;
+        }
         base.page = page->toInt();
+        base.sheet = std::max(1, oneSheet);
+        const int pageCount = FormPageCount(cat, f.formN, f.prilN, f.key);
         if (base.page < 1 || base.page > pageCount)
             return usage(ctx, QStringLiteral("--page must be 1..") + QString::number(pageCount));
         list.push_back(base);
     }
+    if (list.empty())
+        return dataError(ctx, QStringLiteral("no pages to render"));
 
     const QString target = *out;
     const QStringList names{QStringLiteral("file")};
@@ -116,7 +178,9 @@ int runRender(Context &ctx)
     for (const PageRequest &r : list) {
         QString file = target;
         if (toDir) {
-            QString name = PrintFileName(formN, prilN, key, r.page, r.sheet, r.sheet, r.sheetCount, r.blankMode);
+            // The names of print-to-file pictures, as PNG.
+            const int lastSheet = sheet ? r.sheet : r.sheetCount;
+            QString name = PrintFileName(r.formN, r.prilN, r.dopKey, r.page, r.sheet, lastSheet, r.sheetCount, r.blankMode);
             name.chop(4);
             file = QDir(target).filePath(name + QStringLiteral(".png"));
         }
@@ -131,7 +195,8 @@ int runRender(Context &ctx)
 }
 
 SubRegistrar reg("project", "render", runRender,
-                 "PROJECT FORM --page P|--pages all [--sheet S] [--dpi D] [--no-image] [--colour-areas] --out FILE|DIR");
+                 "PROJECT FORM --page P|--pages all [--sheet S] [--dpi D] [--no-image] [--colour-areas] --out FILE|DIR "
+                 "(FORM DDD with --pages all: the whole declaration)");
 
 } // namespace
 

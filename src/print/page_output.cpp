@@ -260,6 +260,20 @@ PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN
     return r;
 }
 
+std::vector<PageRequest> FormPageRequests(const Catalogue &cat, const PageRequest &form, int sheet)
+{
+    std::vector<PageRequest> out;
+    const int pages = FormPageCount(cat, form.formN, form.prilN, form.dopKey);
+    const int first = sheet > 0 ? sheet : 1, last = sheet > 0 ? sheet : std::max(1, form.sheetCount);
+    for (int page = 1; page <= pages; ++page)
+        for (int s = first; s <= last; ++s) {
+            out.push_back(form);
+            out.back().page = page;
+            out.back().sheet = s;
+        }
+    return out;
+}
+
 QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
                       int sheetCount, bool blankMode)
 {

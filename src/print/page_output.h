@@ -44,6 +44,9 @@ int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &do
 // hand-numbering state.
 PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
 
+// Every page of a form, for each of its sheets (sheet 0) or for one sheet.
+std::vector<PageRequest> FormPageRequests(const Catalogue &cat, const PageRequest &form, int sheet = 0);
+
 // The name of a page picture printed to a file: 100.01-02-bw.gif, 100.02.001,002-A-003.gif.
 QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
                       int sheetCount, bool blankMode);
