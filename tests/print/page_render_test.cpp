@@ -282,3 +282,52 @@ TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
 }
 
 } // namespace
+
+#include "common/messages.h"
+#include "print/print_texts.h"
+
+namespace {
+
+TEST(PrintTexts, CaptionsAndJobTitles)
+{
+    const struct {
+        const char *key, *caption, *job;
+    } cases[] = {
+        {"", "Предварительный просмотр - Форма 100.01", "Форма 100.01"},
+        {"000", "Предварительный просмотр - Дополнительная форма к форме 100.01", "Форма 100.01.000"},
+        {"005", "Предварительный просмотр - Дополнительная форма к строке 100.01.005", "Форма 100.01.005"},
+        {"005/006", "Предварительный просмотр - Дополнительная форма к строкам 100.01.005, 006", "Форма 100.01.005, 006"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(PreviewCaption(100, 1, QString::fromUtf8(c.key)), QString::fromUtf8(c.caption));
+        EXPECT_EQ(PrintJobTitle(100, 1, QString::fromUtf8(c.key), false), QString::fromUtf8(c.job));
+    }
+    EXPECT_EQ(PrintJobTitle(1, 0, {}, true), QStringLiteral("Form 001.00"));
+    EXPECT_EQ(PageLetter(2), QStringLiteral("B"));
+}
+
+using PrintMessages = PrintFixture;
+
+TEST_F(PrintMessages, NoCoordinatesToldOncePerRun)
+{
+    add("N", 3, 0, 0, QStringLiteral("1"));
+    RecordingMessages rec;
+    ScopedMessages scope(&rec);
+    ResetNoPrintCoordinatesMessage();
+    const PageLayout l = LayOutPage(*cat, req, settings);
+    EXPECT_FALSE(TellNoPrintCoordinates(l, req, true)); // not while printing
+    EXPECT_TRUE(TellNoPrintCoordinates(l, req, false));
+    EXPECT_FALSE(TellNoPrintCoordinates(l, req, false));
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Нет координат печати"));
+    ResetNoPrintCoordinatesMessage();
+    req.formN = 1001;
+    EXPECT_FALSE(TellNoPrintCoordinates(l, req, false));
+
+    EXPECT_FALSE(UseHqPreview(*cat, 100, 2015, 1, {}));
+    writeBlank(QStringLiteral("01-1.gif"), QSize(20, 20));
+    EXPECT_TRUE(UseHqPreview(*cat, 100, 2015, 1, {}));
+    EXPECT_FALSE(UseHqPreview(*cat, 10, 2015, 1, {}));
+}
+
+} // namespace
