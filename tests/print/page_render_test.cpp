@@ -331,3 +331,51 @@ TEST_F(PrintMessages, NoCoordinatesToldOncePerRun)
 }
 
 } // namespace
+
+#include "print/print_job.h"
+
+namespace {
+
+TEST(PrintJob, StripsOfTallPictures)
+{
+    // One sheet high: a single strip without the border.
+    auto s = BlankStrips(QSize(800, 1000), 1000, 20);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0], QRect(20, 20, 760, 960));
+    // Two and a half sheets: strips start 6 pixels below the end of the previous one.
+    s = BlankStrips(QSize(800, 2500), 1000, 0);
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[1], QRect(0, 1006, 800, 1000));
+    EXPECT_EQ(s[2], QRect(0, 2012, 800, 488));
+}
+
+TEST(PrintJob, CopyDBorderAndFolderQuestions)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(CopyDBorder(dir.path()), 20);
+    QFile f(dir.path() + QStringLiteral("/CopyD.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("12\r\n");
+    f.close();
+    EXPECT_EQ(CopyDBorder(dir.path()), 12);
+
+    RecordingMessages rec;
+    ScopedMessages scope(&rec);
+    const QString folder = dir.path() + QStringLiteral("/out");
+    rec.answers = {Answer::No};
+    EXPECT_FALSE(PrintFolderReady(folder, nullptr));
+    EXPECT_FALSE(QDir(folder).exists());
+    rec.answers = {Answer::Yes};
+    bool confirmed = false;
+    EXPECT_TRUE(PrintFolderReady(folder, &confirmed));
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Папка не существует"));
+    rec.answers = {Answer::Yes};
+    EXPECT_TRUE(PrintFolderReady(folder, &confirmed));
+    EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Печать в файл"));
+    const size_t asked = rec.shown.size();
+    EXPECT_TRUE(PrintFolderReady(folder, &confirmed)); // once per job
+    EXPECT_EQ(rec.shown.size(), asked);
+}
+
+} // namespace
