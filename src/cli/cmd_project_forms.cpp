@@ -109,7 +109,7 @@ int runForms(Context &ctx)
                             QStringLiteral("filled_other"), QStringLiteral("hand")};
     auto print = [&](const QString &form, int state, const FormRuntime &r) {
         ctx.out->line(names, {form, QString::number(state), QString::number(r.filledOwn), QString::number(r.filledOther),
-                              QString::number(r.spare ? 1 : 0)});
+                              QString::number(r.handNumbering ? 1 : 0)});
     };
     const ProjectTreeModel &tree = s.project().tree();
     for (int i = 0; i < tree.rootCount(); ++i) {

@@ -157,9 +157,9 @@ QByteArray MainFileBytes(const Project &project)
         putInt32(out, 0);
     forProjectForms(cat, [&](int n) {
         for (const TPril &p : cat.prils(n))
-            putInt32(out, p.runtime.spare ? 1 : 0);
+            putInt32(out, p.runtime.handNumbering ? 1 : 0);
         for (const TDop &d : cat.dops(n))
-            putInt32(out, d.runtime.spare ? 1 : 0);
+            putInt32(out, d.runtime.handNumbering ? 1 : 0);
     });
     return out;
 }
@@ -369,10 +369,10 @@ void readNumbers(Project &project, const MainFileInfo &info)
     for (int n : forms) {
         for (TPril &p : cat.prils(n))
             if ((more = more && next(&v)))
-                p.runtime.spare = v;
+                p.runtime.handNumbering = v != 0;
         for (TDop &d : cat.dops(n))
             if ((more = more && next(&v)))
-                d.runtime.spare = v;
+                d.runtime.handNumbering = v != 0;
     }
 }
 

@@ -118,7 +118,7 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     EXPECT_EQ(cat2.fucks(0, 100, 0)[0].Note, QStringLiteral("примечание"));
     EXPECT_TRUE(cat2.fucks(0, 100, 0)[7].Value.isEmpty()); // the second field of the same key
     EXPECT_EQ(cat2.prils(100)[1].runtime.filledOwn, 4);
-    EXPECT_EQ(cat2.prils(100)[1].runtime.spare, 1);
+    EXPECT_TRUE(cat2.prils(100)[1].runtime.handNumbering);
     EXPECT_EQ(p2.GetState(100, 0), StFilled);
     EXPECT_EQ(p2.GetState(100, 2), StNone);
     EXPECT_EQ(p2.tree().selectedIndex, 2);
