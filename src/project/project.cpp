@@ -1,5 +1,7 @@
 #include "project/project.h"
 
+#include "engine/calculation.h"
+
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -36,7 +38,7 @@ void forEachField(Catalogue &cat, int decN, Fn fn)
 
 } // namespace
 
-Project::Project(Catalogue &cat) : cat_(cat)
+Project::Project(Catalogue &cat) : lastData(lastDataStore()), cat_(cat)
 {
     selectTaxYear = [this](int year) {
         cat_.FinalizeAll();

@@ -46,7 +46,7 @@ public:
     bool open = false;
     bool manualRequisites = false; // "Реквизиты заполняются вручную"
     bool authoring = false;        // debug mode
-    LastDataStore lastData;
+    LastDataStore &lastData;         // the engine's store of earlier quarters
     QString storeKey;              // the earlier-quarter store key (the current RNN)
 
     // --- Operations ---------------------------------------------------------------------------
