@@ -564,6 +564,21 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     if (!reloadTemporary)
         project.path = QDir(folder).filePath(ExtractTaxFileName(fileName));
 
+    // English forms missing for a form of the project: offer to go back to Russian.
+    if (cat.english()) {
+        bool missing = false;
+        for (int n = 0; n < kVersionBytes && !missing; ++n) {
+            const int b = info.versions[size_t(n)];
+            const int v = b - 1;
+            if (b != 0 && cat.GetDecIndexByN(n, v > 9 ? v + 2000 : v) >= 0)
+                missing = !QFileInfo::exists(cat.fullPath(cat.FormFolder(n, v > 9 ? v + 2000 : v)));
+        }
+        if (missing && MyConfirmation(QStringLiteral("У одной или нескольких из загружаемых форм отсутствует версия \"") +
+                                          QStringLiteral("ENG") + QStringLiteral("\". Переключить язык на \"русский\"?"),
+                                      QStringLiteral("Загрузка проекта")) == Answer::Yes)
+            cat.setEnglish(false);
+    }
+
     for (int n = 0; n < kVersionBytes; ++n) {
         const int b = info.versions[size_t(n)];
         if (b == 0)
