@@ -6,6 +6,7 @@
 #include "common/cp1251.h"
 #include "common/messages.h"
 #include "common/numbers.h"
+#include "common/progress.h"
 #include "project/project.h"
 #include "project/project_texts.h"
 #include "taxpayers/face.h"
@@ -16,6 +17,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <climits>
 
 namespace formia {
 
@@ -628,8 +630,11 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     tree.topIndex = top < count ? top : 0;
     tree.selectedIndex = selected < count ? selected : 0;
 
+    PrepareProgress(int(qMin<qsizetype>(m.values.size() + m.dvalues.size(), INT_MAX)), QStringLiteral("Заполнение..."));
     ReadValuesMember(project, 0, m.values);
+    StepProgress(int(qMin<qsizetype>(m.values.size(), INT_MAX)));
     ReadValuesMember(project, 1, m.dvalues);
+    CloseProgress();
     if (!reloadTemporary)
         project.lastData.load(cat.root(), project.storeKey);
 
