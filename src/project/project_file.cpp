@@ -652,6 +652,7 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
         project.saved = true;
     }
     project.open = true;
+    project.engine().projectLoaded();
     return true;
 }
 
