@@ -208,6 +208,16 @@ TEST_F(ProjectModelTest, RemovingClearsOtherFormsOnlyWhenOthersRemain)
     EXPECT_TRUE(project.tree().isEmpty());
 }
 
+TEST_F(ProjectModelTest, CaptionAndCloseQuestion)
+{
+    EXPECT_EQ(project.caption(), QStringLiteral("Заполнение - [Без имени]"));
+    EXPECT_EQ(project.closeQuestion(), QStringLiteral("Сохранить проект?"));
+    project.path = QStringLiteral("/home/u/Save/Report");
+    EXPECT_EQ(project.caption(), QStringLiteral("Заполнение - [Report]"));
+    EXPECT_EQ(project.closeQuestion(),
+              QStringLiteral("Сохранить проект?\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n/home/u/Save/Report.tax"));
+}
+
 TEST_F(ProjectModelTest, LinkedFormsAreRecalculatedOnlyAfterYes)
 {
     add(100);
