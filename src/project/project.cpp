@@ -10,6 +10,8 @@
 #include "taxpayers/faces.h"
 #include "taxpayers/requisites.h"
 
+#include <QFileInfo>
+
 #include <set>
 #include <utility>
 
@@ -420,6 +422,20 @@ void Project::Check_stNONE(ProjectNode *node, bool reset)
 QString Project::GetMainFormN() const
 {
     return tree_.isEmpty() ? QString() : RootFirstWord(tree_.root(0)->text);
+}
+
+QString Project::caption() const
+{
+    const QString name = path.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(path).fileName();
+    return QStringLiteral("Заполнение - [") + name + QLatin1Char(']');
+}
+
+QString Project::closeQuestion() const
+{
+    QString q = QStringLiteral("Сохранить проект?");
+    if (!path.isEmpty())
+        q += QStringLiteral("\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n") + path + QStringLiteral(".tax");
+    return q;
 }
 
 QString SetFace(const TFace &face, int tag, int st, int length)

@@ -88,6 +88,11 @@ public:
 
     void setUnsaved() { saved = false; }
 
+    // "Заполнение - [<file name>]" or "Заполнение - [Без имени]".
+    QString caption() const;
+    // The question on closing an unsaved project (names the file when there is one).
+    QString closeQuestion() const;
+
 private:
     bool dopAvailable(int decN, int prilN, const QString &strNList) const;
     bool prilAvailable(int decN, int prilN) const;
