@@ -1,6 +1,7 @@
 // formc --src data/forms --dist build/dist [--year Y]
 // Writes Data/Forms/<year>/... of the program folder from the sources of each year folder.
 #include "form_sources.h"
+#include "resave.h"
 
 #include "catalogue/codec.h"
 #include "catalogue/codec_key.h"
@@ -53,6 +54,7 @@ bool writePlain(const QString &target, const QByteArray &bytes)
 int compileYear(const QString &srcYear, const QString &dstYear, int year)
 {
     QStringList errors;
+    QMap<QString, int> counts; // records per catalogue file, for the read-back check
     int written = 0;
     QDir().mkpath(dstYear);
     QDirIterator it(srcYear, QDir::Files, QDirIterator::Subdirectories);
@@ -83,11 +85,14 @@ int compileYear(const QString &srcYear, const QString &dstYear, int year)
             if ((sk.kind == CodecFileKind::Fields || sk.kind == CodecFileKind::DFields) && form == 0)
                 errors << path + QStringLiteral(": field definitions outside a form folder");
             ok = writeRecords(target, lines, sk.kind, year, form);
+            counts[QDir(dstYear).relativeFilePath(target)] = int(lines.size());
         }
         if (!ok)
             errors << target + QStringLiteral(": cannot be written");
         ++written;
     }
+    if (errors.isEmpty())
+        ResaveYear(QFileInfo(dstYear + QStringLiteral("/../../..")).canonicalFilePath(), year, counts, &errors);
     for (const auto &e : errors)
         say(e);
     say(QStringLiteral("%1: %2 files").arg(year).arg(written));
