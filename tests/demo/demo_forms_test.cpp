@@ -7,11 +7,14 @@
 #include "common/text.h"
 
 #include <gtest/gtest.h>
+#include <gif_lib.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -37,6 +40,7 @@ struct Sheet { // one appendix or additional form
     int lines = 0;
     double rowStep = 0;
     QString ctrlIf, ctrlThen, ctrlElse;
+    int base = 2; // first-line base of printed tables
 };
 
 struct FormData {
@@ -121,6 +125,7 @@ std::vector<FormData> loadYear(int year)
             EXPECT_EQ(a.size(), 22) << qPrintable(p);
             Sheet s{a[1].toInt(), a[2].toInt(), a[5].section(QLatin1Char('/'), 0, 0).toInt(),
                     QString(a[7]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), a[16], a[17], a[18]};
+            s.base = a[6].toInt();
             f.dops[a[0] + QLatin1Char(':') + a[3]] = s;
         }
         for (const QString &p : decode(f.folder + QStringLiteral("/Punkts.dat"), CodecFileKind::Punkts, year)) {
@@ -351,3 +356,140 @@ TEST_F(DemoForms, YearsDifferWhereTheLawChanged)
 }
 
 } // namespace
+
+namespace {
+
+// A page image as grey levels, read with giflib (the Qt reader is slow on 300 dpi pages).
+QImage readGif(const QString &path)
+{
+    int err = 0;
+    GifFileType *gif = DGifOpenFileName(QFile::encodeName(path).constData(), &err);
+    if (!gif)
+        return {};
+    QImage img;
+    if (DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0) {
+        const SavedImage &si = gif->SavedImages[0];
+        const ColorMapObject *map = si.ImageDesc.ColorMap ? si.ImageDesc.ColorMap : gif->SColorMap;
+        img = QImage(si.ImageDesc.Width, si.ImageDesc.Height, QImage::Format_Grayscale8);
+        for (int y = 0; y < img.height(); ++y) {
+            uchar *dst = img.scanLine(y);
+            const GifByteType *src = si.RasterBits + size_t(y) * size_t(img.width());
+            for (int x = 0; x < img.width(); ++x) {
+                const GifColorType c = map->Colors[src[x] % map->ColorCount];
+                dst[x] = uchar((c.Red * 11 + c.Green * 16 + c.Blue * 5) / 32);
+            }
+        }
+    }
+    DGifCloseFile(gif, &err);
+    return img;
+}
+
+// Cells of one printed value, in millimetres: the layout the renderer prints into.
+std::vector<QRectF> printCells(const Def &d, double x, double y)
+{
+    std::vector<QRectF> out;
+    auto row = [&](double x0, double y0, int n) {
+        for (int i = 0; i < n; ++i)
+            out.emplace_back(x0 + 5.0 * i, y0, 4.0, 5.0);
+    };
+    if (!d.cells)
+        return out;
+    if (d.kom == QLatin1String("C"))
+        row(x, y, 1);
+    else if (d.kom == QLatin1String("D"))
+        row(x, y, d.len == 8 ? 8 : 6);
+    else if (d.wrap.contains(QLatin1Char('/'))) {
+        const QStringList s = d.wrap.split(QLatin1Char('/'));
+        int left = d.len;
+        double dx = 0, dy = 0;
+        for (int j = 0; j < s.size() && left > 0; j += 3) {
+            int n = s.value(j).toInt();
+            if (n <= 0 || n > left)
+                n = left;
+            row(x + 5.0 * dx, y + dy, n);
+            left -= n;
+            dx += s.value(j + 1).toDouble();
+            dy += s.value(j + 2).toDouble();
+        }
+    } else
+        row(x, y, d.len);
+    return out;
+}
+
+} // namespace
+
+// Every page has its image where the page-image lookup looks, and each cell the renderer prints
+// into is drawn there: a frame around a white inside.
+TEST_F(DemoForms, PageImagesHaveTheCellsAtThePrintPositions)
+{
+    const double dpi = 300, k = dpi / 25.4;
+    auto px = [&](double mm) { return int(std::lround(mm * k)); };
+    auto grey = [](const QImage &img, int x, int y) { return img.valid(x, y) ? int(img.constScanLine(y)[x]) : 255; };
+    auto dark = [&](const QImage &img, int x, int y) {
+        for (int dx = -2; dx <= 2; ++dx)
+            if (grey(img, x + dx, y) < 128)
+                return true;
+        return false;
+    };
+    auto darkV = [&](const QImage &img, int x, int y) {
+        for (int dy = -2; dy <= 2; ++dy)
+            if (grey(img, x, y + dy) < 128)
+                return true;
+        return false;
+    };
+    int checked = 0;
+    for (int y : kYears) {
+        const QString formsRoot = QStringLiteral(FORMIA_DIST "/Data/Forms/%1/").arg(y);
+        const QString imagesRoot = QStringLiteral(FORMIA_DIST "/Data/FImages/%1/").arg(y);
+        for (const auto &f : years_.at(y)) {
+            const QString folder = imagesRoot + f.folder.mid(formsRoot.size()) + QLatin1Char('/');
+            auto checkPage = [&](const QString &file, const Sheet &s, int page, auto belongs) {
+                const QImage img = readGif(folder + file);
+                ASSERT_FALSE(img.isNull()) << qPrintable(folder + file);
+                EXPECT_EQ(img.width(), px(s.orient ? 297 : 210)) << qPrintable(file);
+                EXPECT_EQ(img.height(), px(s.orient ? 210 : 297)) << qPrintable(file);
+                for (const Def &d : f.defs) {
+                    if (d.page != page || !belongs(d) || d.kom.isEmpty() || (d.bx <= 0 && d.by <= 0))
+                        continue;
+                    std::vector<double> rows{d.by};
+                    if (d.graf) {
+                        rows.clear();
+                        for (int r = 1; r <= s.lines; ++r)
+                            rows.push_back(r * s.rowStep + d.by + (s.base - 2) * s.rowStep);
+                    }
+                    for (double rowY : rows)
+                        for (const QRectF &c : printCells(d, d.bx, rowY)) {
+                            const int x0 = px(c.left()), x1 = px(c.right()), y0 = px(c.top()), y1 = px(c.bottom());
+                            const int xc = (x0 + x1) / 2, yc = (y0 + y1) / 2;
+                            auto where = [&] {
+                                return QStringLiteral("%1 %2 %3%4 at %5,%6 mm")
+                                    .arg(y).arg(file, d.str, d.bs).arg(c.left()).arg(c.top()).toStdString();
+                            };
+                            EXPECT_TRUE(dark(img, x0, yc) && dark(img, x1, yc)) << where();
+                            EXPECT_TRUE(darkV(img, xc, y0) && darkV(img, xc, y1)) << where();
+                            for (int yy = y0 + 4; yy <= y1 - 4; yy += 3)
+                                for (int xx = x0 + 4; xx <= x1 - 4; xx += 3)
+                                    if (grey(img, xx, yy) < 200) {
+                                        ADD_FAILURE() << "cell not empty inside: " << where();
+                                        yy = y1;
+                                        break;
+                                    }
+                            ++checked;
+                        }
+                }
+            };
+            for (const auto &[n, s] : f.prils)
+                for (int p = 1; p <= s.pages; ++p)
+                    checkPage(QStringLiteral("%1-%2.gif").arg(n, 2, 10, QLatin1Char('0')).arg(p), s, p,
+                              [n = n](const Def &d) { return d.kind == 0 && d.pril == n; });
+            for (const auto &[key, s] : f.dops) {
+                const int pril = key.section(QLatin1Char(':'), 0, 0).toInt();
+                const QString lines = key.section(QLatin1Char(':'), 1);
+                for (int p = 1; p <= s.pages; ++p)
+                    checkPage(QStringLiteral("%1.%2-%3.gif").arg(pril, 2, 10, QLatin1Char('0')).arg(QString(lines).replace(QLatin1Char('/'), QLatin1Char(','))).arg(p),
+                              s, p, [pril, lines](const Def &d) { return d.kind == 1 && d.pril == pril && d.key.contains(lines); });
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}

@@ -112,17 +112,17 @@ def header(F, form, year, period, pril=0):
     F.note("Раздел: общая информация о налогоплательщике")
     F.f(pril=pril, label="Общая информация о налогоплательщике", my=40, ew=18)
     F.f(pril=pril, str="01", label="ИИН (БИН)", mx=LX, my=70, kom="N", kx=300, ky=68, len=12, align="L",
-        tag=833, bx=60, by=30, cells=True, xml="iin")
+        tag=833, bx=95, by=26, cells=True, xml="iin")
     F.f(pril=pril, str="02", label="РНН", mx=LX, my=96, kom="N", kx=300, ky=94, len=12, align="L",
-        tag=801, bx=140, by=38, cells=True, xml="rnn")
+        tag=801, bx=95, by=34, cells=True, xml="rnn")
     if period == "half":
         F.f(pril=pril, str="03", bs="A", label="Налоговый период: полугодие", mx=LX, my=122, kom="N", kx=300,
-            ky=120, len=1, align="C", bx=60, by=46, cells=True, default="=1", xml="period_half_year")
+            ky=120, len=1, align="C", bx=95, by=42, cells=True, default="=1", xml="period_half_year")
     else:
         F.f(pril=pril, str="03", bs="A", label="Налоговый период: квартал", mx=LX, my=122, kom="N", kx=300,
-            ky=120, len=1, align="C", tag=5, bx=60, by=46, cells=True, req=True, xml="period_quarter")
+            ky=120, len=1, align="C", tag=5, bx=95, by=42, cells=True, req=True, xml="period_quarter")
     F.f(pril=pril, str="03", bs="B", label="год", mx=360, my=122, kom="N", kx=400, ky=120, len=4,
-        align="C", tag=2, bx=95, by=46, cells=True, default="=%d" % year, xml="period_year")
+        align="C", tag=2, bx=130, by=42, cells=True, default="=%d" % year, xml="period_year")
     F.f(pril=pril, str="04", label="Наименование налогоплательщика (Ф.И.О.)", mx=LX, my=148, kom="T",
         kx=300, ky=146, len=56, tag=811, bx=60, by=54, cells=True, wrap="28/0/7/28/0/7", ew=480,
         xml="payer_name1")
@@ -132,24 +132,24 @@ def header(F, form, year, period, pril=0):
     F.f(pril=pril, str="05", label="Вид декларации", mx=LX, my=190)
     for i, (bs, text, tag) in enumerate(kinds):
         F.f(pril=pril, str="05", bs=bs, label=text, kom="C", kx=120 + 135 * i, ky=214, len=1, st=1,
-            bx=40 + 34 * i, by=76, cells=True, xml=tag)
+            bx=40 + 34 * i, by=80, cells=True, xml=tag)
     F.f(pril=pril, str="06", label="Код валюты", mx=LX, my=244, kom="T", kx=300, ky=242, len=3,
-        align="C", tag=7, bx=60, by=86, cells=True, xml="currency_code")
+        align="C", tag=7, bx=95, by=88, cells=True, xml="currency_code")
     F.f(pril=pril, str="07", label="Код органа государственных доходов", mx=LX, my=270, kom="N", kx=300,
-        ky=268, len=4, align="L", tag=850, bx=150, by=86, cells=True, xml="ogd_code")
+        ky=268, len=4, align="L", tag=850, bx=95, by=96, cells=True, xml="ogd_code")
 
 
 def signature(F, pril, page, y_screen, y_paper, xml_prefix):
     F.note("Ответственность налогоплательщика")
     F.f(pril=pril, page=page, label="Ответственность налогоплательщика", my=y_screen, ew=18)
     F.f(pril=pril, page=page, str="08", label="Ф.И.О. руководителя", mx=LX, my=y_screen + 30, kom="T",
-        kx=300, ky=y_screen + 28, len=50, tag=822, st=1, bx=60, by=y_paper, blen=100, ew=400,
+        kx=300, ky=y_screen + 28, len=50, tag=822, st=1, bx=95, by=y_paper, blen=100, ew=400,
         xml=xml_prefix + "head_name")
     F.f(pril=pril, page=page, str="09", label="Ф.И.О. главного бухгалтера", mx=LX, my=y_screen + 56,
-        kom="T", kx=300, ky=y_screen + 54, len=50, tag=823, st=1, bx=60, by=y_paper + 8, blen=100, ew=400,
+        kom="T", kx=300, ky=y_screen + 54, len=50, tag=823, st=1, bx=95, by=y_paper + 8, blen=100, ew=400,
         xml=xml_prefix + "accountant_name")
     F.f(pril=pril, page=page, str="10", label="Дата подачи декларации", mx=LX, my=y_screen + 82, kom="D",
-        kx=300, ky=y_screen + 80, len=8, tag=840, bx=60, by=y_paper + 16, cells=True,
+        kx=300, ky=y_screen + 80, len=8, tag=840, bx=95, by=y_paper + 16, cells=True,
         xml=xml_prefix + "submit_date")
 
 
@@ -173,7 +173,7 @@ def form_910(year):
     header(F, 910, year, "half")
     F.note("Раздел: исчисление налогов")
     F.f(label="Исчисление налогов", my=300, ew=18)
-    y, py = 330, 100
+    y, py = 330, 108
     lines = [
         ("001", "Доход за налоговый период", "", "field_910_00_001", 0),
         ("002", "Среднесписочная численность работников, человек", "", "field_910_00_002", 0),
@@ -345,7 +345,7 @@ def form_300(year):
         (2, "013", "", "Возврат в пределах превышения", "MIN(300.00.011,300.00.009)", 0, ""),
     ]
     y = {1: 330, 2: 40}
-    py = {1: 100, 2: 30}
+    py = {1: 108, 2: 30}
     for page, strn, bs, label, formula, tag, dy in lines:
         if page == 2 and y[2] == 40:
             F.note("Страница 2")
@@ -400,7 +400,7 @@ def form_300(year):
     F.df(key=k, str="01", label="Месяц квартала", mx=LX, my=40)
     for i, bs in enumerate("ABC"):
         F.df(key=k, str="01", bs=bs, label="%d-й месяц" % (i + 1), kom="C", kx=200 + 120 * i, ky=38, len=1,
-             bx=60 + 30 * i, by=20, cells=True, sheet=True, xml="month_%d" % (i + 1))
+             bx=70 + 30 * i, by=22, cells=True, sheet=True, xml="month_%d" % (i + 1))
     sheet_counters(F, True, 0, 1, key=k)
     column(F, True, 0, 1, "A", "№", 10, 10, 120, "N", 4, 12, 40, itog=True, key=k, xml="field_300_00_006_a")
     column(F, True, 0, 1, "B", "ИИН (БИН) поставщика", 60, 60, 120, "N", 12, 35, 40, align="L", key=k,
@@ -531,7 +531,7 @@ def form_200(year):
         ("006", "", "Социальные отчисления (строка 200.01.004)", "200.01.004", 0),
         ("007", "", "Социальный налог к уплате", "MAX(200.00.004-200.00.006,0)", 0),
     ]
-    y, py = 330, 100
+    y, py = 330, 108
     for strn, bs, label, formula, tag in lines:
         length = 3 if tag == 13 else 15
         sum_line(F, 0, 1, strn, label, y, py, formula=formula, tag=tag, bs=bs, length=length, st=1,
@@ -596,9 +596,9 @@ def form_200(year):
         formula="200.02.003*%d/100" % srate, xml="field_200_02_004")
     F.f(pril=2, page=2, label="Сведения о руководителе подразделения", my=40, ew=18)
     F.f(pril=2, page=2, str="005", label="Ф.И.О. руководителя подразделения", mx=LX, my=80, kom="T", kx=300,
-        ky=78, len=40, st=1, bx=60, by=30, blen=100, sheet=True, ew=400, xml="field_200_02_005")
+        ky=78, len=40, st=1, bx=95, by=30, blen=100, sheet=True, ew=400, xml="field_200_02_005")
     F.f(pril=2, page=2, str="006", label="Дата создания подразделения", mx=LX, my=106, kom="D", kx=300,
-        ky=104, len=8, bx=60, by=40, cells=True, sheet=True, xml="field_200_02_006")
+        ky=104, len=8, bx=95, by=40, cells=True, sheet=True, xml="field_200_02_006")
     ctrl2 = [("", "200.02.001@=[IIN", "БИН структурного подразделения указан неверно"),
              ("200.02.003@>0", "200.02.002@>0", "Не указана численность работников подразделения")]
     F.prils.append(pril_line(2, 2, "СОЦИАЛЬНЫЙ НАЛОГ ПО СТРУКТУРНЫМ ПОДРАЗДЕЛЕНИЯМ (демонстрационный)",
@@ -611,7 +611,7 @@ def form_200(year):
     F.df(pril=1, key=k, str="01", label="Месяц квартала", mx=LX, my=40)
     for i, bs in enumerate("ABC"):
         F.df(pril=1, key=k, str="01", bs=bs, label="%d-й месяц" % (i + 1), kom="C", kx=200 + 120 * i, ky=38,
-             len=1, bx=60 + 30 * i, by=20, cells=True, sheet=True, xml="month_%d" % (i + 1))
+             len=1, bx=70 + 30 * i, by=22, cells=True, sheet=True, xml="month_%d" % (i + 1))
     sheet_counters(F, True, 1, 1, key=k)
     column(F, True, 1, 1, "A", "№", 10, 10, 120, "N", 4, 10, 40, itog=True, key=k, xml="field_200_01_001_a")
     column(F, True, 1, 1, "B", "Ф.И.О. работника", 60, 60, 120, "T", 40, 32, 40, align="L", tag=6, key=k,
@@ -711,9 +711,9 @@ def templates_200(year, lines, lines1):
 
 REQUISITES = [
     # (TAG, label, kind, length, Ст?)
-    (802, "Фамилия (для физического лица)", "T", 30, 1),
-    (802, "Имя", "T", 30, 2),
-    (802, "Отчество", "T", 30, 3),
+    (802, "Фамилия (для физического лица)", "T", 20, 1),
+    (802, "Имя", "T", 20, 2),
+    (802, "Отчество", "T", 20, 3),
     (803, "Номер свидетельства налогоплательщика", "T", 20, 0),
     (804, "Дата выдачи свидетельства", "D", 8, 0),
     (805, "Ф.И.О. индивидуального предпринимателя", "T", 60, 0),
@@ -738,41 +738,41 @@ def form_1001(year):
     F = Form()
     F.note("Заявление: общие сведения")
     F.f(label="Сведения о налогоплательщике", my=40, ew=18)
-    F.f(str="01", label="ИИН (БИН)", mx=LX, my=70, kom="N", kx=300, ky=68, len=12, align="L", tag=833, bx=60,
-        by=30, cells=True, xml="iin")
+    F.f(str="01", label="ИИН (БИН)", mx=LX, my=70, kom="N", kx=300, ky=68, len=12, align="L", tag=833, bx=95,
+        by=26, cells=True, xml="iin")
     F.f(str="02", label="Наименование налогоплательщика (Ф.И.О.)", mx=LX, my=96, kom="T", kx=300, ky=94,
-        len=56, tag=811, bx=60, by=38, cells=True, wrap="28/0/7/28/0/7", ew=480, xml="payer_name1")
+        len=56, tag=811, bx=60, by=40, cells=True, wrap="28/0/7/28/0/7", ew=480, xml="payer_name1")
     F.f(str="03", label="Код органа государственных доходов", mx=LX, my=140, kom="N", kx=300, ky=138, len=4,
-        align="L", tag=850, bx=60, by=54, cells=True, xml="ogd_code")
+        align="L", tag=850, bx=95, by=54, cells=True, xml="ogd_code")
     F.f(label="Вид заявления", my=170, ew=18)
     kinds = [("A", "о приостановлении представления отчётности", "kind_suspend"),
              ("B", "о продлении срока приостановления", "kind_extend"),
              ("C", "о возобновлении представления отчётности", "kind_resume")]
     for i, (bs, text, xml) in enumerate(kinds):
-        F.f(str="04", bs=bs, label=text, kom="C", kx=40, ky=200 + 24 * i, len=1, st=1, bx=20, by=66 + 7 * i,
+        F.f(str="04", bs=bs, label=text, kom="C", kx=40, ky=200 + 24 * i, len=1, st=1, bx=20, by=70 + 7 * i,
             cells=True, xml=xml)
     F.f(str="05", label="Дата начала приостановления", mx=LX, my=284, kom="D", kx=300, ky=282, len=8, st=1,
-        bx=110, by=90, cells=True, xml="date_from")
+        bx=110, by=92, cells=True, xml="date_from")
     F.f(str="06", label="Дата окончания приостановления", mx=LX, my=310, kom="D", kx=300, ky=308, len=8, st=1,
-        bx=110, by=98, cells=True, xml="date_to")
+        bx=110, by=100, cells=True, xml="date_to")
     F.f(str="07", bs="A", label="Месяц начала (число, месяц, год)", mx=LX, my=336, kom="N", kx=300, ky=334,
-        len=2, align="C", tag=4, bx=110, by=106, cells=True, xml="start_day")
-    F.f(str="07", bs="B", label="месяц", kom="N", kx=340, ky=334, len=2, align="C", tag=3, bx=125, by=106,
+        len=2, align="C", tag=4, bx=110, by=108, cells=True, xml="start_day")
+    F.f(str="07", bs="B", label="месяц", kom="N", kx=340, ky=334, len=2, align="C", tag=3, bx=140, by=108,
         cells=True, xml="start_month")
-    F.f(str="07", bs="C", label="год", kom="N", kx=380, ky=334, len=4, align="C", tag=2, bx=140, by=106,
+    F.f(str="07", bs="C", label="год", kom="N", kx=380, ky=334, len=4, align="C", tag=2, bx=170, by=108,
         cells=True, xml="start_year")
     F.f(str="08", label="Признак наличия филиалов (1 — есть)", mx=LX, my=362, kom="N", kx=300, ky=360, len=1,
-        align="C", tag=14, bx=110, by=114, cells=True, xml="has_branches")
+        align="C", tag=14, bx=110, by=116, cells=True, xml="has_branches")
     F.f(str="09", label="Доля государства в уставном капитале, %", mx=LX, my=388, kom="N", kx=300, ky=386,
-        len=6, dec=2, align="R", tag=20, pct=True, bx=110, by=122, cells=True, xml="state_share")
-    F.f(str="10", label="Причина", mx=LX, my=414, kom="T", kx=300, ky=412, len=90, bx=20, by=130, cells=True,
+        len=6, dec=2, align="R", tag=20, pct=True, bx=110, by=124, cells=True, xml="state_share")
+    F.f(str="10", label="Причина", mx=LX, my=414, kom="T", kx=300, ky=412, len=90, bx=20, by=138, cells=True,
         wrap="36/0/7/36/0/7/18/0/7", ew=480, xml="reason")
     F.f(str="11", label="Прилагаемые приложения", mx=LX, my=444, kom="P", kx=300, ky=442, len=2, tag=16,
-        bx=110, by=156, cells=True, xml="app_#")
+        bx=110, by=164, cells=True, xml="app_#")
     F.f(str="12", label="Дата подачи заявления", mx=LX, my=474, kom="D", kx=300, ky=472, len=8, tag=840,
-        bx=110, by=166, cells=True, xml="submit_date")
+        bx=110, by=174, cells=True, xml="submit_date")
     F.f(str="13", label="Ф.И.О. руководителя", mx=LX, my=500, kom="T", kx=300, ky=498, len=50, tag=822, st=1,
-        bx=60, by=176, blen=100, ew=400, xml="head_name")
+        bx=95, by=182, blen=100, ew=400, xml="head_name")
     ctrl = [
         ("", "1001.00.01=[IIN", "ИИН (БИН) указан неверно"),
         ("", "(1001.00.04A) or (1001.00.04B) or (1001.00.04C)", "Не отмечен вид заявления"),
@@ -788,12 +788,12 @@ def form_1001(year):
     # appendix 01: representative; appendix 02: registration data (every requisite TAG)
     F.f(pril=1, label="Сведения о представителе", my=40, ew=18)
     F.f(pril=1, str="01", label="Ф.И.О. представителя", mx=LX, my=70, kom="T", kx=300, ky=68, len=50, tag=825,
-        st=1, bx=60, by=30, blen=100, ew=400, xml="agent_name")
+        st=1, bx=95, by=30, blen=100, ew=400, xml="agent_name")
     F.f(pril=1, str="02", label="РНН представителя", mx=LX, my=96, kom="N", kx=300, ky=94, len=12, align="L",
-        tag=826, bx=60, by=40, cells=True, xml="agent_rnn")
+        tag=826, bx=95, by=40, cells=True, xml="agent_rnn")
     F.f(pril=1, str="03", label="Документ, подтверждающий полномочия", mx=LX, my=122, kom="T", kx=300, ky=120,
-        len=40, st=1, bx=60, by=50, blen=120, ew=400, xml="agent_doc")
-    F.f(pril=1, str="04", label="Дата документа", mx=LX, my=148, kom="D", kx=300, ky=146, len=8, bx=60, by=60,
+        len=40, st=1, bx=95, by=50, blen=100, ew=400, xml="agent_doc")
+    F.f(pril=1, str="04", label="Дата документа", mx=LX, my=148, kom="D", kx=300, ky=146, len=8, bx=95, by=60,
         cells=True, xml="agent_doc_date")
     F.prils.append(pril_line(1, 1, "СВЕДЕНИЯ О ПРЕДСТАВИТЕЛЕ (демонстрационные)",
                              "Заполняется в случае подачи заявления представителем.", widths="800/",
