@@ -328,12 +328,21 @@ TEST_F(DemoForms, TemplatesNameOnlyExistingTags)
                     tags.insert(d.xml);
                 }
             }
-            const QStringList sono = QDir(f.folder).entryList({QStringLiteral("*.sono.xml")});
-            EXPECT_FALSE(sono.isEmpty()) << f.number;
-            for (const QString &t : sono) {
+            const QStringList templates = QDir(f.folder).entryList({QStringLiteral("*.xml")});
+            EXPECT_FALSE(templates.filter(QStringLiteral(".sono.")).isEmpty()) << f.number;
+            static const QRegularExpression element(QStringLiteral("<([A-Za-z0-9_]+)></\\1>"));
+            for (const QString &t : templates) {
                 QFile file(f.folder + QLatin1Char('/') + t);
                 ASSERT_TRUE(file.open(QIODevice::ReadOnly));
                 const QString text = QString::fromUtf8(file.readAll());
+                if (!t.contains(QLatin1String(".sono.")) && !t.contains(QLatin1String(".kabinet."))) {
+                    EXPECT_TRUE(text.contains(QStringLiteral("<document type=\""))) << qPrintable(t);
+                    for (auto it = element.globalMatch(text); it.hasNext();) {
+                        const QString tag = it.next().captured(1);
+                        EXPECT_TRUE(tags.count(tag)) << y << " " << qPrintable(t) << ": " << qPrintable(tag);
+                    }
+                    continue;
+                }
                 EXPECT_TRUE(text.contains(QStringLiteral("<fno code=\""))) << qPrintable(t);
                 for (auto it = field.globalMatch(text); it.hasNext();) {
                     const QString tag = it.next().captured(1);

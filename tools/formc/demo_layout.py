@@ -415,12 +415,15 @@ def form_300(year):
            digits=True, formula="=D*F/100", key=k, xml="field_300_00_006_e")
     column(F, True, 0, 2, "G", "Стоимость с НДС", 260, 260, 120, "N", 13, 115, 40, itog=True, digits=True,
            formula="D+E", tag=21, key=k, xml="field_300_00_006_g")
+    column(F, True, 0, 2, "H", "Код товара по ТН ВЭД", 460, 460, 120, "N", 10, 190, 40, tag=17, align="L", key=k,
+           xml="field_300_00_006_h")
     ctrlD = [("", "B=[IIN", "ИИН (БИН) поставщика указан неверно"),
              ("", "E<=D", "Сумма НДС не может превышать стоимость"),
              ("", "(300.00.01A) or (300.00.01B) or (300.00.01C)", "Не отмечен месяц квартала")]
     ctrlD = ctrlD[:2]
     F.dops.append(dop_line(0, 2, k, 15, 2, "7", ctrl=rules(ctrlD), orient=1, monthstrn="01",
-                           widths="1000/1000/", heights="640/640/", formid="300_00_006"))
+                           widths="1000/1000/", heights="640/640/", formid="300_00_006",
+                           pageids="300_00_006_01/300_00_006_02/"))
     # items
     F.item(0, "01", "ИИН (БИН)", "Идентификационный номер плательщика НДС; проверяется по контрольному разряду.")
     F.item(0, "02", "РНН", "~Не заполняется~ при наличии ИИН (БИН).")
@@ -497,14 +500,12 @@ def templates_300(year, lines):
                     rows={0: ["field_300_01_%s" % c for c in "abcde"]})
     dop = sono_form("form_300_00_006", [("page_300_00_006_01", ["month_1", "month_2", "month_3"]),
                                         ("page_300_00_006_02", [])],
-                    rows={0: ["field_300_00_006_%s" % c for c in "abcdf"], 1: ["field_300_00_006_%s" % c for c in "eg"]})
+                    rows={0: ["field_300_00_006_%s" % c for c in "abcdf"], 1: ["field_300_00_006_%s" % c for c in "egh"]})
     ver = year - 2000 + 10
+    # Appendix 01 and the additional form travel in the document of the main form.
     t = {
-        "300.00.sono.xml": sono_wrap("300.00", ver, [main]),
-        "300.01.sono.xml": sono_wrap("300.00", ver, [reg]),
-        "300.00.006.sono.xml": sono_wrap("300.00", ver, [dop]),
-        "300.00.kabinet.xml": sono_wrap("300.00", ver, [main]).replace('formatVersion="1"', 'formatVersion="1" cabinet="1"'),
-        "300.00.xml": efno_doc("300.00", "form_300000100", [p1, p2]),
+        "300.00.sono.xml": sono_wrap("300.00", ver, [main, dop, reg]),
+        "300.00.kabinet.xml": sono_wrap("300.00", ver, [main, dop, reg]).replace('formatVersion="1"', 'formatVersion="1" cabinet="1"'),
     }
     return t
 
@@ -595,6 +596,8 @@ def form_200(year):
         kx=KX, ky=156, len=15, digits=True, align="R", st=1, bx=110, by=67, cells=True, sheet=True,
         formula="200.02.003*%d/100" % srate, xml="field_200_02_004")
     F.f(pril=2, page=2, label="Сведения о руководителе подразделения", my=40, ew=18)
+    F.f(pril=2, page=2, label="Лист", mx=560, my=10, kom="N", kx=600, ky=8, len=3, align="C", tag=108, bx=150,
+        by=12, cells=True, sheet=True)
     F.f(pril=2, page=2, str="005", label="Ф.И.О. руководителя подразделения", mx=LX, my=80, kom="T", kx=300,
         ky=78, len=40, st=1, bx=95, by=30, blen=100, sheet=True, ew=400, xml="field_200_02_005")
     F.f(pril=2, page=2, str="006", label="Дата создания подразделения", mx=LX, my=106, kom="D", kx=300,
@@ -635,7 +638,8 @@ def form_200(year):
     ctrlD = [("", "C=[IIN", "ИИН работника указан неверно"),
              ("", "D>=0", "Доход работника не может быть отрицательным")]
     F.dops.append(dop_line(1, 2, k, 20, 2, "7", ctrl=rules(ctrlD), orient=1, monthstrn="01",
-                           widths="1000/1000/", heights="760/760/", formid="200_01_001"))
+                           widths="1000/1000/", heights="760/760/", formid="200_01_001",
+                           pageids="200_01_001_01/200_01_001_02/"))
     # items
     for pril, it in ((0, [("01", "ИИН (БИН)", "Идентификационный номер налогового агента."),
                           ("02", "РНН", "~Не заполняется~ при наличии ИИН (БИН)."),
@@ -698,12 +702,17 @@ def templates_200(year, lines, lines1):
                     rows={0: ["field_200_01_001_%s" % c for c in "abcde"],
                           1: ["field_200_01_001_%s" % c for c in "fghij"]})
     ver = year - 2000 + 5
+    efno_dop = efno_form("form_200_01_001", [["month_1", "month_2", "month_3"], []], dop=True,
+                         rows={0: ["field_200_01_001_%s" % c for c in "abcde"],
+                               1: ["field_200_01_001_%s" % c for c in "fghij"]})
+    # The appendices and the additional form travel in the document of the main form.
     return {
-        "200.00.sono.xml": sono_wrap("200.00", ver, [main]),
-        "200.01.sono.xml": sono_wrap("200.00", ver, [app1]),
-        "200.02.sono.xml": sono_wrap("200.00", ver, [app2]),
-        "200.01.001.sono.xml": sono_wrap("200.00", ver, [dop]),
-        "200.00.xml": efno_doc("200.00", "form_200000100", [p1]),
+        "200.00.sono.xml": sono_wrap("200.00", ver, [main, app1, dop, app2]),
+        "200.00.xml": efno_doc("200.00", [efno_form("form_200_00", [p1]),
+                                          efno_form("form_200_01", [[n("200_01", l) for l in lines1]]),
+                                          efno_dop,
+                                          efno_form("form_200_02", [["field_200_02_00%d" % i for i in range(1, 5)],
+                                                                    ["field_200_02_005", "field_200_02_006"]])]),
     }
 
 
@@ -851,7 +860,8 @@ def templates_1001(year):
              sono_form("form_001_02", [("page_001_02_01", a2)])]
     return {
         "001.00.sono.xml": sono_wrap("001.00", year - 2000, forms),
-        "001.00.xml": efno_doc("001.00", "form_001000100", [p1 + a1 + a2]),
+        "001.00.xml": efno_doc("001.00", [efno_form("form_001_00", [p1]), efno_form("form_001_01", [a1]),
+                                          efno_form("form_001_02", [a2])]),
     }
 
 
@@ -874,16 +884,31 @@ HEADER_TAGS = ["iin", "rnn", "payer_name1", "period_year", "currency_code", "dt_
                "dt_additional", "dt_notice", "dt_final", "ogd_code"]
 
 
-def efno_doc(doc_type, form_tag, pages):
-    out = ['<?xml version="1.0" encoding="UTF-8"?>',
-           '<document type="%s" id="{00000000-0000-0000-0000-000000000000}">' % doc_type,
-           '<%s>' % form_tag]
+def efno_form(form_id, pages, rows=None, dop=False):
+    """One form of an EFNO document: <form_ + XML form id>, page blocks, tables as rowsets."""
+    out = ['<form_%s>' % form_id]
     for i, tags in enumerate(pages):
-        out.append('<page_%s%02d000>' % (form_tag[5:10], i))
+        if dop:
+            page = "page_%s00" % form_id[len("form_"):][:5]
+        else:
+            ddd, pp = form_id.split("_")[1:3]
+            page = "page_%s%s%02d000" % (ddd, pp, i)
+        out.append('<%s>' % page)
         for t in tags:
             out.append('<%s></%s>' % (t, t))
-        out.append('</page_%s%02d000>' % (form_tag[5:10], i))
-    out += ['</%s>' % form_tag, '</document>', '']
+        if rows and i in rows:
+            out += ['<rowset>', '<row>'] + ['<%s></%s>' % (t, t) for t in rows[i]] + ['</row>', '</rowset>']
+        out.append('</%s>' % page)
+    out.append('</form_%s>' % form_id)
+    return out
+
+
+def efno_doc(doc_type, forms):
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<document type="%s" id="{00000000-0000-0000-0000-000000000000}">' % doc_type]
+    for f in forms:
+        out += f
+    out += ['</document>', '']
     return "\r\n".join(out)
 
 
@@ -895,7 +920,7 @@ def templates_910(year, lines, monthly):
     p2 += ["head_name", "accountant_name", "submit_date"]
     return {
         "910.00.sono.xml": sono_doc("910.00", [p1, p2], "form_910_00", "page_910_00", year - 2000 + 20),
-        "910.00.xml": efno_doc("910.00", "form_910000100", [p1, p2]),
+        "910.00.xml": efno_doc("910.00", [efno_form("form_910_00", [p1, p2])]),
     }
 
 
