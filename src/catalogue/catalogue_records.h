@@ -39,6 +39,7 @@ struct FormRuntime {
     int filledOwn = 0;
     int filledOther = 0;
     int spare = 0;
+    bool handNumbering = false; // table lines numbered by hand; travels with the project
 };
 
 struct TPril {
