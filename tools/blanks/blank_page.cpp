@@ -270,8 +270,18 @@ QImage DrawBlank(const BlankPage &page, int dpi)
             // The line's own value below its parts: the total of the line.
             c.text(QStringLiteral("Итого"), f.BumX - 16, f.BumY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
         } else if (!f.BS.isEmpty() && lines.count(f.StrN) && lines[f.StrN].owner != fp) {
-            const QString t = label.size() <= 14 ? label : f.BS;
-            c.text(t, f.BumX - 16, f.BumY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
+            bool rowFree = f.BumX - 2 >= 60;
+            for (const TFuckingData *o : page.fields)
+                if (rowFree && o != fp && o->Page == page.page && printed(*o) && !o->Graf && o->BumX < f.BumX
+                    && std::abs(o->BumY - f.BumY) < kCellHeight)
+                    rowFree = false;
+            if (rowFree) { // the part of a line: its letter and text under the line's text
+                c.text(f.BS, 28, f.BumY, 6, kCellHeight, 2.6, Qt::AlignLeft | Qt::AlignVCenter, true);
+                c.text(label, 35, f.BumY - 1, f.BumX - 37, kCellHeight + 2, 2.6, Qt::AlignLeft | Qt::AlignVCenter);
+            } else {
+                const QString t = label.size() <= 14 ? label : f.BS;
+                c.text(t, f.BumX - 16, f.BumY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
+            }
         }
     }
     return img;
