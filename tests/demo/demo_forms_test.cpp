@@ -362,6 +362,10 @@ TEST_F(DemoForms, YearsDifferWhereTheLawChanged)
     EXPECT_EQ(formula(2026, "910.00.004"), QStringLiteral("910.00.001*4/100"));
     EXPECT_NE(resolve(2025, QStringLiteral("910.00.007")), nullptr);
     EXPECT_EQ(resolve(2026, QStringLiteral("910.00.007")), nullptr); // no social tax from 2026
+    EXPECT_EQ(formula(2025, "300.00.004"), QStringLiteral("300.00.001*12/100"));
+    EXPECT_EQ(formula(2026, "300.00.004"), QStringLiteral("300.00.001*16/100"));
+    EXPECT_EQ(formula(2025, "200.02.004"), QStringLiteral("200.02.003*11/100"));
+    EXPECT_EQ(formula(2026, "200.02.004"), QStringLiteral("200.02.003*6/100"));
 }
 
 } // namespace

@@ -46,7 +46,6 @@ void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
     expect(QStringLiteral("Groups.dat"), int(cat.groups().size()));
     expect(QStringLiteral("Decs.dat"), int(cat.decs().size()));
     cat.SaveGroups();
-    cat.SaveDecs();
     for (const TDec &d : std::vector<TDec>(cat.decs())) {
         const int n = d.N;
         const int ver = d.VerN;
@@ -69,6 +68,9 @@ void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
         if (fieldCount(cat, 1, n) > 0)
             cat.SaveFucks(1, n, ver);
     }
+    // Written last: the loads above counted each declaration's records into its LoadCount,
+    // which sizes the progress bar of the first load in the program.
+    cat.SaveDecs();
     for (const Message &m : rec.shown)
         problems->append(QStringLiteral("%1: %2: %3").arg(year).arg(m.caption, QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
 }
