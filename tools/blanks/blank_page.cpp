@@ -63,6 +63,13 @@ public:
         p_.drawText(r, flags | Qt::TextWordWrap, t);
     }
 
+    void band(double x, double y, double w, double h)
+    {
+        p_.setPen(line_);
+        p_.setBrush(QColor(225, 225, 225));
+        p_.drawRect(QRect(QPoint(px(x), px(y)), QPoint(px(x + w), px(y + h))));
+    }
+
     void frame(double x, double y, double w, double h)
     {
         p_.setPen(line_);
@@ -231,6 +238,37 @@ QImage DrawBlank(const BlankPage &page, int dpi)
             const double x = std::max(6.0, l.x - 10);
             c.text(number + QStringLiteral("  ") + l.label, x, l.y - 6.5, std::min(wMm - 8 - x, 85.0), 6, 2.6,
                    Qt::AlignLeft | Qt::AlignBottom);
+        }
+    }
+
+    // Section headers (labels across the page): a grey band above the section's first printed
+    // line, where the space between the sections allows it.
+    double bottom = 19; // below the heading
+    for (size_t i = 0; i < page.fields.size(); ++i) {
+        const TFuckingData &f = *page.fields[i];
+        if (f.Page != page.page)
+            continue;
+        if (printed(f) && !f.Graf) {
+            bottom = std::max(bottom, f.BumY + kCellHeight);
+            continue;
+        }
+        if (!f.Kom.isEmpty() || !f.StrN.isEmpty() || f.MX != 0 || f.Label.trimmed().isEmpty())
+            continue;
+        double top = 1e9;
+        for (size_t j = i + 1; j < page.fields.size(); ++j) {
+            const TFuckingData &g = *page.fields[j];
+            if (g.Page == page.page && printed(g)) {
+                top = g.Graf ? g.BumY - 9 : g.BumY;
+                if (!g.StrN.isEmpty() && lines.count(g.StrN))
+                    top = std::min(top, lines[g.StrN].y);
+                if (!g.Graf && g.BumX - 2 < 60 && g.Kom != QLatin1String("C"))
+                    top -= 6.5; // the line's text stands above its cells
+                break;
+            }
+        }
+        if (top < 1e8 && top - 6.5 >= bottom + 0.5) {
+            c.band(6, top - 6.5, wMm - 12, 5);
+            c.text(oneLine(f.Label), 6, top - 6.5, wMm - 12, 5, 2.8, Qt::AlignCenter, true);
         }
     }
 
