@@ -28,6 +28,7 @@ bool noCalc = false;
 bool literalScan = false;
 std::array<std::pair<std::uint8_t, int>, kFormSlots> indexedAs; // (loaded version, count) per form
 bool indexedInit = false;
+std::function<void(const QString &, int, const QString &)> evalTrace;
 
 QString num3(int n)
 {
@@ -517,6 +518,11 @@ LinkIndex &linkIndex()
     return index;
 }
 
+void SetEvalTrace(std::function<void(const QString &, int, const QString &)> trace)
+{
+    evalTrace = std::move(trace);
+}
+
 void SetUseLiteralScan(bool on)
 {
     literalScan = on;
@@ -650,6 +656,8 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
         return;
     if (out.status == FormulaStatus::Overflow)
         throw CalcAborted("overflow");
+    if (evalTrace)
+        evalTrace(AnnounceName(kind, decN, prilN, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
     const int storeIndex = f.List ? index : -1;
     if (out.status != FormulaStatus::Kept) {
         CheckOORNow(out.text, kind, decN, prilN, f);
@@ -716,6 +724,8 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
     QString result = out.text;
     if (f.Kom == QLatin1String("N"))
         result = NumberCellText(result, f.Tag);
+    if (evalTrace)
+        evalTrace(AnnounceName(kind, decN, prilN, f), index, result);
     storeResult(chain, kind, decN, prilN, f, f.List ? index : -1, result, false, false);
     CheckOORNow(result, kind, decN, prilN, f);
     refreshInputs(kind, decN, prilN, pos, f.List ? index : -1);

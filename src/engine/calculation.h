@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace formia {
@@ -41,6 +42,10 @@ void CheckOORNow(const QString &value, int kind, int decN, int prilN, const TFuc
 struct CalcAborted : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// Called after every formula evaluation with the cell's reference name, index and result
+// ("KEEP" for a kept value); for tracing chains.
+void SetEvalTrace(std::function<void(const QString &name, int index, const QString &result)> trace);
 
 // A: announce a change. index: sheet, line index, or -1.
 void CheckForLinks(FormState &chain, const QString &name, int index);

@@ -1,5 +1,7 @@
 #include "project/project.h"
 
+#include "engine/calculation.h"
+
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -7,6 +9,8 @@
 #include "project/project_texts.h"
 #include "taxpayers/faces.h"
 #include "taxpayers/requisites.h"
+
+#include <QFileInfo>
 
 #include <set>
 #include <utility>
@@ -36,7 +40,7 @@ void forEachField(Catalogue &cat, int decN, Fn fn)
 
 } // namespace
 
-Project::Project(Catalogue &cat) : cat_(cat)
+Project::Project(Catalogue &cat) : lastData(lastDataStore()), cat_(cat)
 {
     selectTaxYear = [this](int year) {
         cat_.FinalizeAll();
@@ -418,6 +422,20 @@ void Project::Check_stNONE(ProjectNode *node, bool reset)
 QString Project::GetMainFormN() const
 {
     return tree_.isEmpty() ? QString() : RootFirstWord(tree_.root(0)->text);
+}
+
+QString Project::caption() const
+{
+    const QString name = path.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(path).fileName();
+    return QStringLiteral("Заполнение - [") + name + QLatin1Char(']');
+}
+
+QString Project::closeQuestion() const
+{
+    QString q = QStringLiteral("Сохранить проект?");
+    if (!path.isEmpty())
+        q += QStringLiteral("\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n") + path + QStringLiteral(".tax");
+    return q;
 }
 
 QString SetFace(const TFace &face, int tag, int st, int length)

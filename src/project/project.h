@@ -46,7 +46,7 @@ public:
     bool open = false;
     bool manualRequisites = false; // "Реквизиты заполняются вручную"
     bool authoring = false;        // debug mode
-    LastDataStore lastData;
+    LastDataStore &lastData;         // the engine's store of earlier quarters
     QString storeKey;              // the earlier-quarter store key (the current RNN)
 
     // --- Operations ---------------------------------------------------------------------------
@@ -87,6 +87,11 @@ public:
     void UpdatePrilMarks(int decN, int prilN, bool hasData);
 
     void setUnsaved() { saved = false; }
+
+    // "Заполнение - [<file name>]" or "Заполнение - [Без имени]".
+    QString caption() const;
+    // The question on closing an unsaved project (names the file when there is one).
+    QString closeQuestion() const;
 
 private:
     bool dopAvailable(int decN, int prilN, const QString &strNList) const;

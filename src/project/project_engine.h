@@ -25,6 +25,8 @@ public:
     }
     // Open windows of a declaration take its refreshed values as their unchanged state.
     virtual void valuesReplaced(int decN) { (void)decN; }
+    // A project file has been read into the field definitions (values, counters, states).
+    virtual void projectLoaded() {}
 };
 
 } // namespace formia

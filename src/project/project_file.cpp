@@ -6,6 +6,7 @@
 #include "common/cp1251.h"
 #include "common/messages.h"
 #include "common/numbers.h"
+#include "common/progress.h"
 #include "project/project.h"
 #include "project/project_texts.h"
 #include "taxpayers/face.h"
@@ -16,6 +17,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <climits>
 
 namespace formia {
 
@@ -564,6 +566,21 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     if (!reloadTemporary)
         project.path = QDir(folder).filePath(ExtractTaxFileName(fileName));
 
+    // English forms missing for a form of the project: offer to go back to Russian.
+    if (cat.english()) {
+        bool missing = false;
+        for (int n = 0; n < kVersionBytes && !missing; ++n) {
+            const int b = info.versions[size_t(n)];
+            const int v = b - 1;
+            if (b != 0 && cat.GetDecIndexByN(n, v > 9 ? v + 2000 : v) >= 0)
+                missing = !QFileInfo::exists(cat.fullPath(cat.FormFolder(n, v > 9 ? v + 2000 : v)));
+        }
+        if (missing && MyConfirmation(QStringLiteral("У одной или нескольких из загружаемых форм отсутствует версия \"") +
+                                          QStringLiteral("ENG") + QStringLiteral("\". Переключить язык на \"русский\"?"),
+                                      QStringLiteral("Загрузка проекта")) == Answer::Yes)
+            cat.setEnglish(false);
+    }
+
     for (int n = 0; n < kVersionBytes; ++n) {
         const int b = info.versions[size_t(n)];
         if (b == 0)
@@ -613,8 +630,11 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     tree.topIndex = top < count ? top : 0;
     tree.selectedIndex = selected < count ? selected : 0;
 
+    PrepareProgress(int(qMin<qsizetype>(m.values.size() + m.dvalues.size(), INT_MAX)), QStringLiteral("Заполнение..."));
     ReadValuesMember(project, 0, m.values);
+    StepProgress(int(qMin<qsizetype>(m.values.size(), INT_MAX)));
     ReadValuesMember(project, 1, m.dvalues);
+    CloseProgress();
     if (!reloadTemporary)
         project.lastData.load(cat.root(), project.storeKey);
 
@@ -632,6 +652,7 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
         project.saved = true;
     }
     project.open = true;
+    project.engine().projectLoaded();
     return true;
 }
 

@@ -122,4 +122,27 @@ QString FormAddress(int decN, int prilN, const QString &strNList)
     return a;
 }
 
+bool ParseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList)
+{
+    const qsizetype dot1 = address.indexOf(QLatin1Char('.'));
+    if (dot1 < 1 || address.size() < dot1 + 3)
+        return false;
+    const qsizetype after = dot1 + 3;
+    if (address.size() > after && address[after] != QLatin1Char('.'))
+        return false;
+    bool okN = false, okP = false;
+    const int n = address.left(dot1).toInt(&okN);
+    const int p = address.mid(dot1 + 1, 2).toInt(&okP);
+    if (!okN || !okP || n < 0 || n > 1099 || p < 0)
+        return false;
+    const QString lines = address.size() > after ? address.mid(after + 1) : QString();
+    if (address.size() > after && lines.isEmpty())
+        return false;
+    *decN = n;
+    *prilN = p;
+    if (strNList)
+        *strNList = lines;
+    return true;
+}
+
 } // namespace formia

@@ -39,5 +39,7 @@ bool ParseDopKey(const QString &key, int *decN, int *prilN, QString *strNList);
 QString MakeMyStr(int decN, int prilN);
 // A form address: "DDD.PP", or "DDD.PP.L" for an additional form with line list L ("/").
 QString FormAddress(int decN, int prilN, const QString &strNList = {});
+// Reads a form address back; false when it is not one.
+bool ParseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList);
 
 } // namespace formia

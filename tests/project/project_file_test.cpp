@@ -352,3 +352,23 @@ TEST_F(ProjectFileTest, SavingNeedsAFileNameAndProposesOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, MissingEnglishFormsOfferRussian)
+{
+    buildFilled(project, cat);
+    ASSERT_TRUE(DoSaveProject(project, path("E.tax6")));
+    Catalogue cat2;
+    resetCatalogue(cat2);
+    cat2.setEnglish(true);
+    Project p2(cat2);
+    msgs.answers = {Answer::Yes};
+    ASSERT_TRUE(DoLoadProject(p2, path("E.tax6")));
+    ASSERT_FALSE(msgs.shown.empty());
+    EXPECT_EQ(msgs.shown[0].caption, QStringLiteral("Загрузка проекта"));
+    EXPECT_FALSE(cat2.english());
+    EXPECT_EQ(cat2.fucks(0, 100, 0)[0].Value, QStringLiteral("1234,50"));
+}
+
+} // namespace

@@ -69,6 +69,19 @@ TEST(ProjectTexts, DecodingRules)
     EXPECT_FALSE(ParseDopKey(QStringLiteral("10.02"), nullptr, nullptr, nullptr));
 }
 
+TEST(ProjectTexts, FormAddresses)
+{
+    int n = 0, p = 0;
+    QString lines;
+    ASSERT_TRUE(ParseFormAddress(QStringLiteral("100.02.005/006"), &n, &p, &lines));
+    EXPECT_EQ(FormAddress(n, p, lines), QStringLiteral("100.02.005/006"));
+    ASSERT_TRUE(ParseFormAddress(QStringLiteral("1001.00"), &n, &p, &lines));
+    EXPECT_EQ(n, 1001);
+    EXPECT_TRUE(lines.isEmpty());
+    for (const char *bad : {"100", "100.2", "100.02.", "x.00", "100.02x", "2000.00"})
+        EXPECT_FALSE(ParseFormAddress(QString::fromLatin1(bad), &n, &p, &lines)) << bad;
+}
+
 TEST(ProjectTexts, AppendixMarkListStaysSorted)
 {
     EXPECT_EQ(MarkListWith(QStringLiteral("01|03|"), 2, true), QStringLiteral("01|02|03|"));
@@ -193,6 +206,16 @@ TEST_F(ProjectModelTest, RemovingClearsOtherFormsOnlyWhenOthersRemain)
     ASSERT_TRUE(project.RemoveDec(1001, false));
     EXPECT_TRUE(engine.calls.isEmpty()); // the only declaration: nothing to clear elsewhere
     EXPECT_TRUE(project.tree().isEmpty());
+}
+
+TEST_F(ProjectModelTest, CaptionAndCloseQuestion)
+{
+    EXPECT_EQ(project.caption(), QStringLiteral("Заполнение - [Без имени]"));
+    EXPECT_EQ(project.closeQuestion(), QStringLiteral("Сохранить проект?"));
+    project.path = QStringLiteral("/home/u/Save/Report");
+    EXPECT_EQ(project.caption(), QStringLiteral("Заполнение - [Report]"));
+    EXPECT_EQ(project.closeQuestion(),
+              QStringLiteral("Сохранить проект?\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n/home/u/Save/Report.tax"));
 }
 
 TEST_F(ProjectModelTest, LinkedFormsAreRecalculatedOnlyAfterYes)
