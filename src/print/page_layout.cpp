@@ -495,7 +495,9 @@ void Layouter::drawColumn(const TFuckingData &f)
             if (totalRow && !req_.preview)
                 value.clear();
         } else if (totalRow) {
-            value = listEntry(f, 0);
+            // The numbering column shows no total while numbered by hand.
+            if (!numberCol)
+                value = listEntry(f, 0);
             if (month_ > 0 && !g_.MonthStrN.isEmpty())
                 value = value.section(QLatin1Char('|'), month_ - 1, month_ - 1);
             if (req_.sheet > 1 && f.St == 3)
