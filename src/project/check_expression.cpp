@@ -338,7 +338,7 @@ bool RuleEvaluator::decide(QString l, const QString &op, QString r) const
             l = r;
         return compareTexts(l, op, r);
     }
-    if (l == u"*" && form_.declaration < 10) {
+    if (l == u"*" && IsApplication(form_.declaration)) {
         if (!r.isEmpty() && r != u"0")
             r = QStringLiteral("*");
         return compareTexts(l, op, r);
@@ -376,10 +376,13 @@ QString RuleEvaluator::lookup(const QString &name, int index)
     const QString n = additional ? name.mid(1) : name;
     const int declLen = n.size() > 3 && n[3] == u'.' ? 3 : 4;
     bool okD = false, okP = false;
-    const int decl = n.left(declLen).toInt(&okD);
+    int decl = n.left(declLen).toInt(&okD);
     const int app = n.mid(declLen + 1, 2).toInt(&okP);
     if (!okD || !okP || decl < 0 || decl > kMaxFormN || app < 0 || app >= kPrilSlots)
         return {};
+    // Applications are named by their number less 1000.
+    if (decl < 100 && catalogue_.fucks().count(decl) == 0 && catalogue_.fucks().count(decl + 1000) > 0)
+        decl += 1000;
     const QString rest = n.mid(declLen + 4);
     bool found = false;
     const QString value = additional ? additionalValue(decl, app, rest, index, &found)
@@ -448,8 +451,8 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
                 return day >= 0 ? QString::number(day) : QString();
             }
             if (v.isEmpty())
-                return declaration < 10 ? EmptyTextMarker() : QString();
-            if (kom == u'T' && declaration >= 10)
+                return IsApplication(declaration) ? EmptyTextMarker() : QString();
+            if (kom == u'T' && !IsApplication(declaration))
                 return QStringLiteral("-1");
             return v;
         }

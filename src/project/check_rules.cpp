@@ -10,7 +10,7 @@ namespace formia {
 
 QString DeclarationDigits(int declaration)
 {
-    return QStringLiteral("%1").arg(declaration, 3, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(declaration > 1000 ? declaration - 1000 : declaration, 3, 10, QLatin1Char('0'));
 }
 
 QString FormRef::text() const
