@@ -225,6 +225,8 @@ QString BuildXmlDocument(const Catalogue &catalogue, const ProjectForms &project
     };
     std::vector<Piece> pieces;
     for (const FormRef &form : documentForms(catalogue, project, item, include, options.maxPril)) {
+        partOptions.anyFormElement = form.declaration == item.declaration && form.appendix == item.appendix
+                                     && form.lineList == item.lineList;
         const XmlFormPart part(catalogue, form, partOptions);
         qsizetype s = 0, e = 0;
         const std::optional<QString> built = part.build(templateText, &s, &e);

@@ -123,9 +123,10 @@ QStringList XmlFormPart::formNames() const
     if (!formId_.isEmpty())
         names << (formId_.startsWith(QStringLiteral("form_")) ? formId_ : QStringLiteral("form_") + formId_);
     if (!form_.isAdditional())
-        names << QStringLiteral("form_%1%2%3").arg(ddd, pp, QStringLiteral("01000"));
-    names << QStringLiteral("form_%1%2%3").arg(ddd, pp, QStringLiteral("00000"));
-    names << QStringLiteral("form_");
+        names << QStringLiteral("form_") + ddd + pp + QStringLiteral("01000");
+    names << QStringLiteral("form_") + ddd + pp + QStringLiteral("00000");
+    if (options_.anyFormElement)
+        names << QStringLiteral("form_");
     return names;
 }
 
@@ -137,8 +138,8 @@ QStringList XmlFormPart::pageNames(int page) const
     if (efno()) {
         if (form_.isAdditional() && formId_.size() >= 5)
             names << QStringLiteral("page_") + formId_.left(5) + QStringLiteral("00");
-        names << QStringLiteral("page_%1%2%3000").arg(ddd, pp, two(page - 1));
-        names << QStringLiteral("page_%1%200000").arg(ddd, pp);
+        names << QStringLiteral("page_") + ddd + pp + two(page - 1) + QStringLiteral("000");
+        names << QStringLiteral("page_") + ddd + pp + QStringLiteral("00000");
         return names;
     }
     QString name;
@@ -385,6 +386,16 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
                         return formatted(f, f.Values.value(line));
                 } else if (f.Itog && tags.size() > 1 && tags[0] == tag) {
                     return formatted(f, f.Values.value(0));
+                } else if (const QString t = tags.back(); t.count(u'#') == 1) {
+                    // Outside a row block a "#" tag names its line itself.
+                    const qsizetype hash = t.indexOf(u'#');
+                    const QStringView pre = QStringView(t).left(hash), post = QStringView(t).mid(hash + 1);
+                    if (tag.size() > t.size() - 1 && tag.startsWith(pre) && tag.endsWith(post)) {
+                        bool ok = false;
+                        const int n = QStringView(tag).mid(hash, tag.size() - t.size() + 1).toInt(&ok);
+                        if (ok && n > 0)
+                            return formatted(f, f.Values.value(n));
+                    }
                 }
                 continue;
             }

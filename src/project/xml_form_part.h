@@ -20,6 +20,9 @@ struct XmlPartOptions {
     XmlFormatOptions format;
     bool grafsOnePage = false;
     QString sheetLimit;  // "5" or "5-7"
+    // EFNO: the document's first form element stands in when no name matches (only for the
+    // form the document is exported for, so other forms never take its place).
+    bool anyFormElement = false;
 };
 
 class XmlFormPart {
