@@ -121,7 +121,7 @@ QStringList XmlFormPart::formNames() const
     }
     QStringList names;
     if (!formId_.isEmpty())
-        names << (formId_.startsWith(QStringLiteral("form_")) ? formId_ : QStringLiteral("form_") + formId_);
+        names << QStringLiteral("form_") + formId_ << formId_;
     if (!form_.isAdditional())
         names << QStringLiteral("form_") + ddd + pp + QStringLiteral("01000");
     names << QStringLiteral("form_") + ddd + pp + QStringLiteral("00000");

@@ -40,7 +40,12 @@ QString XmlTemplatePath(const Catalogue &catalogue, const FormRef &item, XmlDial
         // The cabinet's own template first: the plain name is the EFNO template of the same form.
         if (QString p = tryPath(base + QStringLiteral(".kabinet.xml")); !p.isEmpty())
             return p;
-        return tryPath(base + QStringLiteral(".xml"));
+        if (QString p = tryPath(base + QStringLiteral(".xml")); !p.isEmpty()) {
+            QFile f(p);
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("<form name=\""))
+                return p;
+        }
+        return {};
     case XmlDialect::Sono:
         if (!tryPath(base + QStringLiteral(".1.sono.xml")).isEmpty()
             || !tryPath(base + QStringLiteral(".2.sono.xml")).isEmpty()) {
