@@ -290,6 +290,7 @@ bool RuleEvaluator::compare(const QString &comparison)
     }
 
     stop_ = false;
+    indexUsed_ = false;
     lastName_.clear();
     lastField_ = RuleLocation();
     bool holds = true;
@@ -312,6 +313,10 @@ bool RuleEvaluator::compare(const QString &comparison)
         holds = decide(l, op, r);
         if (!holds)
             failedAt = k;
+        // No list was read at this index: every further index gives the same answer.
+        if (!indexUsed_)
+            break;
+        indexUsed_ = false;
     }
     if (!holds || conditionOnly_)
         record(holds ? 0 : failedAt, indexed);
@@ -428,6 +433,8 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     remember(f, 0, declaration, appendix, QString(), pos);
     const QChar kom = kindOf(f);
     const bool totalled = (f.List && f.Itog) || isNumberingLabel(f.Label);
+    if ((f.List || totalled) && index >= 0)
+        indexUsed_ = true;
     if (totalled) {
         if (f.Values.isEmpty() || index >= f.Values.size()) {
             stop_ = true;
@@ -530,6 +537,8 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
     const TFuckingData &f = list[pos];
     remember(f, 1, declaration, appendix, dop->StrNList, pos);
     QString v;
+    if ((f.List || f.Graf) && index >= 0)
+        indexUsed_ = true;
     if (!f.List && !f.Graf) {
         v = f.Value;
     } else {

@@ -50,6 +50,7 @@ private:
     bool conditionOnly_ = false;
 
     bool stop_ = false;
+    bool indexUsed_ = false; // a list entry was read at the current index
     QString lastName_;     // the cell name of the last reference looked up
     RuleLocation lastField_;
     RuleLocation location_;
