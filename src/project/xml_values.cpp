@@ -102,6 +102,8 @@ QString FormatXmlValue(const TFuckingData &f, const QString &value, const XmlFor
         }
         if ((f.Tag == 22 || f.Tag == 15) && v.trimmed().isEmpty())
             return QStringLiteral("0");
+        if (!efno && f.Tag == 3 && f.XML == u"p_month" && !v.trimmed().isEmpty())
+            return EscapeXmlText(v.trimmed().rightJustified(2, u'0'));
         if (f.Dec > 0) {
             v.remove(u' ');
             v.replace(u',', u'.');

@@ -327,6 +327,8 @@ TEST(XmlValues, FormattingByKindAndTag)
         {"N", 2, 21, 15, "2,50", XmlDialect::Sono, "3"},
         {"N", 0, 22, 15, "", XmlDialect::Sono, "0"},
         {"N", 0, 17, 13, "0000 00 000 0", XmlDialect::Sono, "0000000000"},
+        {"N", 0, 3, 2, "7", XmlDialect::Sono, "07"},
+        {"N", 0, 3, 2, "7", XmlDialect::Efno, "7"},
         {"C", 0, 0, 1, "-1", XmlDialect::Efno, "1"},
         {"C", 0, 0, 1, "", XmlDialect::Sono, "false"},
         {"D", 0, 0, 8, "01.02.99", XmlDialect::Sono, "01.02.1999"},
@@ -335,6 +337,7 @@ TEST(XmlValues, FormattingByKindAndTag)
     };
     for (const Case &c : cases) {
         TFuckingData f = Field("001", "", c.kom);
+        f.XML = QStringLiteral("p_month");
         f.Dec = std::uint8_t(c.dec);
         f.Tag = std::int16_t(c.tag);
         f.Len = std::int16_t(c.len);
