@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/messages.h"
+#include "common/progress.h"
 #include "project/check_expression.h"
 #include "project/check_rules.h"
 
@@ -209,6 +210,18 @@ TEST_F(CheckRules, ProjectCheckCollectsEveryForm)
     EXPECT_EQ(r.violations[1].rule, 1);
     EXPECT_EQ(r.violations[2].form.appendix, 1);
     EXPECT_FALSE(r.cancelled);
+
+    // Cancelled after the first form: what was found so far is kept.
+    struct CancelAfterFirst : Progress {
+        int steps = 0;
+        void step(int) override { ++steps; }
+        bool cancelled() override { return steps > 0; }
+    } cancel;
+    setProgress(&cancel);
+    const ProjectCheckResult part = CheckProject(cat, forms);
+    setProgress(nullptr);
+    EXPECT_TRUE(part.cancelled);
+    EXPECT_EQ(part.violations.size(), 2u);
 }
 
 TEST(CheckExpression, DayNumbers)

@@ -254,6 +254,28 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
     EXPECT_EQ(ParseIncludeLine(QStringLiteral("<!-- include=\"300 910|001\" -->")), (QList<int>{300, 910, 1}));
 }
 
+TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
+{
+    AddPril(cat, 300, 0).push_back(Field("001", "", "N"));
+    cat.fucks(0, 300, 0).back().XML = QStringLiteral("f300");
+    cat.fucks(0, 300, 0).back().Value = QStringLiteral("3");
+    project.push_back({FormRef{300, 0, {}, 0}, 1});
+    writeTemplate("100.00.sono.xml", QStringLiteral("<!-- include=\"300 910\" -->\n<fno>\n"
+                                                    "<form name=\"form_100_00\"><sheetGroup><sheet name=\"page_100_00_01\">"
+                                                    "<field name=\"field_001\"/></sheet></sheetGroup></form>\n"
+                                                    "<form name=\"form_300_00\"><sheetGroup><sheet name=\"page_300_00_01\">"
+                                                    "<field name=\"f300\"/></sheet></sheetGroup></form>\n"
+                                                    "<form name=\"form_910_00\"><sheetGroup><sheet name=\"page_910_00_01\">"
+                                                    "<field name=\"f910\"/></sheet></sheetGroup></form>\n</fno>\n"));
+    const QString text = read(ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path()));
+    const Parsed p = parse(text);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_EQ(p.fields.value(QStringLiteral("f300")), QStringLiteral("3"));
+    EXPECT_EQ(p.fields.value(QStringLiteral("field_001")), QStringLiteral("1500"));
+    EXPECT_FALSE(text.startsWith(QStringLiteral("<!--")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<field name=\"f910\"/>"))); // 910 is not in the project: left as it is
+}
+
 TEST_F(XmlExport, FileNamesWithTheOptions)
 {
     cat.setTaxYear(2024);
