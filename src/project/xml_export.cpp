@@ -133,6 +133,16 @@ std::vector<FormRef> XmlExportItems(const Catalogue &catalogue, const ProjectFor
     return items;
 }
 
+bool XmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialect dialect)
+{
+    if (dialect == XmlDialect::Efno)
+        return false;
+    return std::any_of(items.begin(), items.end(), [&](const FormRef &f) {
+        return f.declaration == 328 || f.declaration == 300 || (taxYear == 2011 && f.declaration == 110)
+               || (taxYear == 2012 && f.declaration == 220);
+    });
+}
+
 int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text)
 {
     for (const TFuckingData &f : catalogue.fucks(0, form.declaration, form.appendix)) {

@@ -34,6 +34,11 @@ struct XmlExportOptions : XmlFormatOptions {
 // appendix 07.
 std::vector<FormRef> XmlExportItems(const Catalogue &catalogue, const ProjectForms &project);
 
+// The dialog's starting state of "Умещать табличные формы в одну страницу" for the listed
+// items: on for declaration 328, for 110 in 2011 and 220 in 2012, and for 300 in СОНО and the
+// cabinet; never for EFNO.
+bool XmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialect dialect);
+
 // The period of a form from its period field: 1 or 2, and the text for file names
 // ("год 2025", "полугодие 1"); 0 when the form has none.
 int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text = nullptr);

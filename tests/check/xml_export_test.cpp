@@ -367,6 +367,9 @@ TEST(XmlValues, FormattingByKindAndTag)
         o.dialect = c.dialect;
         EXPECT_EQ(FormatXmlValue(f, QString::fromUtf8(c.value), o), QString::fromUtf8(c.expected)) << c.kom << c.tag << c.value;
     }
+    EXPECT_TRUE(XmlOnePageDefault(2025, {FormRef{300, 0, {}, 0}}, XmlDialect::Sono));
+    EXPECT_FALSE(XmlOnePageDefault(2025, {FormRef{300, 0, {}, 0}}, XmlDialect::Efno));
+    EXPECT_FALSE(XmlOnePageDefault(2025, {FormRef{110, 0, {}, 0}}, XmlDialect::Sono));
     EXPECT_EQ(SheetCount(25, 10, 0), 3);
     EXPECT_EQ(SheetCount(0, 10, 0), 1);
     EXPECT_EQ(SheetCount(5, 0, 2), 2);
