@@ -128,8 +128,15 @@ TEST_F(DemoForms, EveryFormExportsAsWellFormedXml)
             int filled = 0, empty = 0;
             while (!r.atEnd()) {
                 r.readNext();
-                if (dialect != XmlDialect::Efno && r.isStartElement() && r.name() == u"field")
-                    (r.readElementText().isEmpty() ? empty : filled)++;
+                if (dialect != XmlDialect::Efno && r.isStartElement() && r.name() == u"field") {
+                    const QString name = r.attributes().value(QStringLiteral("name")).toString();
+                    if (r.readElementText().isEmpty()) {
+                        ++empty;
+                        std::cout << "    empty: " << name.toStdString() << "\n";
+                    } else {
+                        ++filled;
+                    }
+                }
             }
             EXPECT_FALSE(r.hasError()) << file.toStdString() << ": " << r.errorString().toStdString();
             if (dialect == XmlDialect::Sono) {
