@@ -1,0 +1,188 @@
+// The demo forms at work in the engine: typed figures flow through the formulas of both years
+// (rates, cross-form lines, filters, month-keyed totals, "=" and "double" cells) without a
+// calculation message.
+#include "catalogue/catalogue.h"
+#include "catalogue/codec_key.h"
+#include "common/messages.h"
+#include "engine/calculation.h"
+#include "engine/cell_entry.h"
+#include "engine/form_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace formia;
+
+namespace {
+
+class DemoEngine : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        setMessages(&rec);
+        SetKeyMaterial(LoadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+        Catalogue &cat = catalogue();
+        cat.FinalizeAll();
+        cat.setRoot(QStringLiteral(FORMIA_DIST));
+        cat.setTaxYear(year());
+        ASSERT_TRUE(cat.LoadGroups());
+        ASSERT_TRUE(cat.LoadDecs());
+        for (const TDec &d : cat.decs()) {
+            cat.EnsureLoaded(d.N, d.VerN);
+            InvalidateLinks(d.N);
+        }
+        SetNoCalc(false);
+    }
+
+    void TearDown() override
+    {
+        forms.clear();
+        catalogue().FinalizeAll();
+        setMessages(nullptr);
+    }
+
+    int year() const { return GetParam(); }
+
+    FormState &open(int n, int pril, const QString &key = {})
+    {
+        auto form = BuildForm(n, pril, key, year(), false);
+        EXPECT_TRUE(form) << n << "." << pril << " " << qPrintable(key);
+        FormState &ref = *form;
+        formRegistry().add(form.get());
+        forms.push_back(std::shared_ptr<FormState>(form.release(), [](FormState *f) {
+            formRegistry().remove(f);
+            delete f;
+        }));
+        FillValues(ref, true);
+        return ref;
+    }
+
+    // The input of the field (Стр./П, БС) at a table line (-1: any).
+    static int input(const FormState &form, const char *str, const char *bs, int line = -1)
+    {
+        for (int i = 0; i < int(form.inputs.size()); ++i) {
+            const InputControl &in = form.inputs[size_t(i)];
+            const TFuckingData *f = form.field(in.fieldPos);
+            if (f && f->StrN == QLatin1String(str) && f->BS == QString::fromUtf8(bs) && (line < 0 || in.line == line))
+                return i;
+        }
+        ADD_FAILURE() << "no input " << str << bs << " line " << line;
+        return -1;
+    }
+
+    static void type(FormState &form, const char *str, const char *bs, const char *text, int line = -1)
+    {
+        const int i = input(form, str, bs, line);
+        if (i >= 0) {
+            EXPECT_TRUE(CommitInput(form, i, QString::fromUtf8(text))) << str << bs << " " << text;
+        }
+    }
+
+    static QString value(int kind, int n, int pril, const char *str, const char *bs, const QString &key = {})
+    {
+        for (const TFuckingData &f : catalogue().fucks(kind, n, pril))
+            if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs) && (key.isEmpty() || f.DopKey == key))
+                return f.Value;
+        ADD_FAILURE() << "no field " << n << "." << pril << "." << str << bs;
+        return {};
+    }
+
+    RecordingMessages rec;
+    std::vector<std::shared_ptr<FormState>> forms;
+};
+
+TEST_P(DemoEngine, SimplifiedDeclarationFollowsTheRatesOfItsYear)
+{
+    FormState &f = open(910, 0);
+    type(f, "001", "", "1000000");
+    type(f, "009", "I", "200000");
+    type(f, "002", "", "2");
+    const bool y26 = year() >= 2026;
+    EXPECT_EQ(value(0, 910, 0, "004", ""), y26 ? QStringLiteral("40000") : QStringLiteral("30000"));
+    EXPECT_EQ(value(0, 910, 0, "005", ""), y26 ? QStringLiteral("40000") : QStringLiteral("15000"));
+    // "=" cells computed from the month's income, and the half-year totals.
+    EXPECT_EQ(value(0, 910, 0, "010", "I"), QStringLiteral("20000"));
+    EXPECT_EQ(value(0, 910, 0, "011", "I"), QStringLiteral("9000"));
+    EXPECT_EQ(value(0, 910, 0, "009", ""), QStringLiteral("200000"));
+    // The double cell: average wage = 200000 / 2 / 6.
+    EXPECT_EQ(value(0, 910, 0, "003", ""), QStringLiteral("16667"));
+    if (!y26) {
+        EXPECT_EQ(value(0, 910, 0, "006", ""), QStringLiteral("9000"));
+        EXPECT_EQ(value(0, 910, 0, "007", ""), QStringLiteral("6000"));
+    }
+    EXPECT_TRUE(rec.shown.empty()) << qPrintable(rec.texts().join(QStringLiteral(" | ")));
+}
+
+TEST_P(DemoEngine, VatTakesTheRegisterByRateAndPurchasesByMonth)
+{
+    const char *rate = year() >= 2026 ? "16" : "12";
+    FormState &reg = open(300, 1);
+    type(reg, "g", "C", rate, 1);
+    type(reg, "g", "D", "1000000", 1);
+    type(reg, "g", "C", "0", 2);
+    type(reg, "g", "D", "500000", 2);
+    EXPECT_EQ(value(0, 300, 0, "001", ""), QStringLiteral("1000000"));
+    EXPECT_EQ(value(0, 300, 0, "002", ""), QStringLiteral("500000"));
+    EXPECT_EQ(value(0, 300, 0, "004", ""), year() >= 2026 ? QStringLiteral("160000") : QStringLiteral("120000"));
+
+    FormState &dop = open(300, 0, QStringLiteral("006"));
+    const int mark = input(dop, "01", "B");
+    ASSERT_GE(mark, 0);
+    dop.inputs[size_t(mark)].checked = true; // the box as the click leaves it
+    ClickCheck(dop, mark);
+    type(dop, "g", "D", "10000", 1);
+    type(dop, "g", "F", "12", 1);
+    EXPECT_EQ(value(0, 300, 0, "006", "B"), QStringLiteral("1200"));
+    EXPECT_EQ(value(0, 300, 0, "006", ""), QStringLiteral("1200"));
+    EXPECT_TRUE(rec.shown.empty()) << qPrintable(rec.texts().join(QStringLiteral(" | ")));
+}
+
+TEST_P(DemoEngine, IncomeTaxCollectsEmployeesAndBranches)
+{
+    FormState &dop = open(200, 1, QStringLiteral("001"));
+    const int mark = input(dop, "01", "A");
+    ASSERT_GE(mark, 0);
+    dop.inputs[size_t(mark)].checked = true; // the box as the click leaves it
+    ClickCheck(dop, mark);
+    type(dop, "g", "D", "300000", 1);
+    type(dop, "g", "E", "100000", 1);
+    type(dop, "g", "D", "50000", 2);
+    type(dop, "g", "E", "80000", 2);
+    // F = D - E counts positive differences, G negative ones, H is 10 % of F.
+    EXPECT_EQ(value(0, 200, 1, "001", ""), QStringLiteral("350000"));
+    EXPECT_EQ(value(0, 200, 1, "003", ""), QStringLiteral("200000"));
+    EXPECT_EQ(value(0, 200, 1, "005", ""), QStringLiteral("-30000"));
+    EXPECT_EQ(value(0, 200, 0, "003", ""), QStringLiteral("20000"));
+
+    FormState &branches = open(200, 2);
+    type(branches, "003", "", "1000000");
+    EXPECT_EQ(value(0, 200, 0, "004", ""), year() >= 2026 ? QStringLiteral("60000") : QStringLiteral("110000"));
+    EXPECT_TRUE(rec.shown.empty()) << qPrintable(rec.texts().join(QStringLiteral(" | ")));
+}
+
+TEST_P(DemoEngine, EveryFormBuildsAndRecalculatesQuietly)
+{
+    int built = 0;
+    for (const TDec &d : std::vector<TDec>(catalogue().decs())) {
+        for (const TPril &p : catalogue().prils(d.N)) {
+            FormState &f = open(d.N, p.PrilN);
+            EXPECT_FALSE(f.inputs.empty()) << d.N << "." << p.PrilN;
+            ReCalcFormValues(f);
+            ++built;
+        }
+        for (const TDop &dp : catalogue().dops(d.N)) {
+            FormState &f = open(d.N, dp.PrilN, dp.StrNList);
+            EXPECT_FALSE(f.inputs.empty()) << d.N << "." << dp.PrilN << "." << qPrintable(dp.StrNList);
+            EXPECT_GE(f.MonthField, 0) << "month-keyed form without its month field";
+            ReCalcFormValues(f);
+            ++built;
+        }
+    }
+    EXPECT_EQ(built, 11);
+    EXPECT_TRUE(rec.shown.empty()) << qPrintable(rec.texts().join(QStringLiteral(" | ")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, DemoEngine, ::testing::Values(2025, 2026));
+
+} // namespace

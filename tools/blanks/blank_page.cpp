@@ -1,0 +1,328 @@
+#include "blank_page.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+#include <map>
+
+namespace formia::blanks {
+
+namespace {
+
+class Canvas {
+public:
+    Canvas(QImage *img, int dpi) : p_(img), scale_(dpi / 25.4)
+    {
+        p_.setRenderHint(QPainter::Antialiasing, false);
+        p_.setRenderHint(QPainter::TextAntialiasing, true);
+        line_ = QPen(QColor(40, 40, 40), std::max(1.0, std::round(dpi / 150.0)));
+        line_.setJoinStyle(Qt::MiterJoin);
+    }
+
+    int px(double mm) const { return int(std::lround(mm * scale_)); }
+
+    void cell(double x, double y, double w = kCellWidth, double h = kCellHeight)
+    {
+        p_.setPen(line_);
+        p_.setBrush(Qt::NoBrush);
+        p_.drawRect(QRect(QPoint(px(x), px(y)), QPoint(px(x + w), px(y + h))));
+    }
+
+    void dot(double x, double y)
+    {
+        p_.setPen(Qt::NoPen);
+        p_.setBrush(QColor(40, 40, 40));
+        const int r = std::max(1, px(0.35));
+        p_.drawEllipse(QPoint(px(x), px(y)), r, r);
+    }
+
+    void underline(double x0, double x1, double y)
+    {
+        p_.setPen(line_);
+        p_.drawLine(px(x0), px(y), px(x1), px(y));
+    }
+
+    // Text into a box in millimetres; shrinks the font until it fits.
+    void text(const QString &t, double x, double y, double w, double h, double sizeMm, int flags, bool bold = false)
+    {
+        if (t.isEmpty() || w <= 0 || h <= 0)
+            return;
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setBold(bold);
+        const QRectF r(px(x), px(y), px(x + w) - px(x), px(y + h) - px(y));
+        for (double s = sizeMm; s >= 1.2; s -= 0.2) {
+            f.setPixelSize(std::max(1, px(s)));
+            const QRectF need = QFontMetricsF(f).boundingRect(r, flags | Qt::TextWordWrap, t);
+            if (need.width() <= r.width() + 0.5 && need.height() <= r.height() + 0.5)
+                break;
+        }
+        p_.setFont(f);
+        p_.setPen(Qt::black);
+        p_.drawText(r, flags | Qt::TextWordWrap, t);
+    }
+
+    void band(double x, double y, double w, double h)
+    {
+        p_.setPen(line_);
+        p_.setBrush(QColor(225, 225, 225));
+        p_.drawRect(QRect(QPoint(px(x), px(y)), QPoint(px(x + w), px(y + h))));
+    }
+
+    void frame(double x, double y, double w, double h)
+    {
+        p_.setPen(line_);
+        p_.setBrush(Qt::NoBrush);
+        p_.drawRect(QRect(QPoint(px(x), px(y)), QPoint(px(x + w), px(y + h))));
+    }
+
+private:
+    QPainter p_;
+    double scale_;
+    QPen line_;
+};
+
+bool printed(const TFuckingData &f)
+{
+    return !f.Kom.isEmpty() && (f.BumX > 0 || f.BumY > 0);
+}
+
+QString oneLine(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    return s.simplified();
+}
+
+// The cells of one printed value at (x, y); the same layout the renderer prints into.
+void drawCells(Canvas &c, const TFuckingData &f, double x, double y)
+{
+    const QString kom = f.Kom;
+    if (kom == QLatin1String("C")) {
+        c.cell(x, y);
+        return;
+    }
+    if (kom == QLatin1String("P")) {
+        int perRow = 999;
+        double dy = 9;
+        if (f.Perenos.contains(QLatin1Char('/'))) {
+            perRow = std::max(1, f.Perenos.section(QLatin1Char('/'), 0, 0).toInt());
+            dy = f.Perenos.section(QLatin1Char('/'), 1, 1).toDouble();
+        }
+        for (int i = 0; i < f.Len; ++i) {
+            const double cx = x + (i % perRow) * kCellStep, cy = y + (i / perRow) * dy;
+            c.cell(cx, cy);
+            c.text(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')), cx, cy - 3.2, kCellWidth, 3, 2.2,
+                   Qt::AlignCenter);
+        }
+        return;
+    }
+    if (!f.Kl) { // a box of "Ст?" lines, "Б.Дл" long (or two millimetres a character)
+        const int rows = std::max(1, int(f.St));
+        const double w = f.BLen > 0 ? f.BLen : 2.0 * f.Len + 2.1;
+        const double x0 = f.Vyr == QLatin1String("R") ? x - w : x;
+        for (int r = 1; r <= rows; ++r)
+            c.underline(x0, x0 + w, y + r * kCellHeight);
+        return;
+    }
+    if (kom == QLatin1String("D")) {
+        const int n = f.Len == 8 ? 8 : 6;
+        for (int i = 0; i < n; ++i)
+            c.cell(x + i * kCellStep, y);
+        for (int i : {2, 4})
+            if (i < n)
+                c.dot(x + i * kCellStep - (kCellStep - kCellWidth) / 2, y + kCellHeight - 0.5);
+        return;
+    }
+    if (f.Perenos.contains(QLatin1Char('/'))) { // wrapped text: pieces of cells on several rows
+        const QStringList s = f.Perenos.split(QLatin1Char('/'));
+        int left = f.Len;
+        double dx = 0, dy = 0;
+        for (int j = 0; j < s.size() && left > 0; j += 3) {
+            int n = s.value(j).toInt();
+            if (n <= 0 || n > left)
+                n = left;
+            for (int i = 0; i < n; ++i)
+                c.cell(x + (dx + i) * kCellStep, y + dy);
+            left -= n;
+            dx += s.value(j + 1).toDouble();
+            dy += s.value(j + 2).toDouble();
+        }
+        return;
+    }
+    for (int i = 0; i < f.Len; ++i)
+        c.cell(x + i * kCellStep, y);
+    // Group marks of sums: a dot after every third cell counted from the right.
+    if (kom == QLatin1String("N") && f.Vyr == QLatin1String("R") && f.Razr && f.Dec == 0)
+        for (int j = f.Len - 3; j > 0; j -= 3)
+            c.dot(x + j * kCellStep - (kCellStep - kCellWidth) / 2, y + kCellHeight - 0.5);
+}
+
+double cellsWidth(const TFuckingData &f)
+{
+    if (f.Kom == QLatin1String("C"))
+        return kCellWidth;
+    if (!f.Kl)
+        return f.BLen > 0 ? f.BLen : 2.0 * f.Len + 2.1;
+    if (f.Kom == QLatin1String("D"))
+        return (f.Len == 8 ? 8 : 6) * kCellStep;
+    if (f.Perenos.contains(QLatin1Char('/')))
+        return f.Perenos.section(QLatin1Char('/'), 0, 0).toInt() * kCellStep;
+    return f.Len * kCellStep;
+}
+
+} // namespace
+
+QImage DrawBlank(const BlankPage &page, int dpi)
+{
+    const double wMm = page.landscape ? 297 : 210, hMm = page.landscape ? 210 : 297;
+    QImage img(int(std::lround(wMm * dpi / 25.4)), int(std::lround(hMm * dpi / 25.4)), QImage::Format_Grayscale8);
+    img.fill(Qt::white);
+    Canvas c(&img, dpi);
+
+    // Furniture: frame, heading, form code and page number.
+    c.frame(4, 3, wMm - 8, hMm - 6);
+    c.frame(wMm - 48, 4, 40, 6);
+    c.text(page.code, wMm - 48, 4, 40, 6, 3.6, Qt::AlignCenter, true);
+    c.text(page.title.join(QLatin1Char('\n')), 12, 4, wMm - 64, 14, 3.6, Qt::AlignHCenter | Qt::AlignTop, true);
+    c.text(QStringLiteral("Страница %1 из %2").arg(page.page).arg(page.pageCount), wMm - 60, hMm - 9, 52, 5, 2.6,
+           Qt::AlignRight | Qt::AlignVCenter);
+    c.text(QStringLiteral("Демонстрационный бланк"), 8, hMm - 9, 80, 5, 2.6, Qt::AlignLeft | Qt::AlignVCenter);
+
+    // Line labels: one per line number, beside (or above) the first printed cell of the line.
+    struct Line {
+        QString label;
+        double x = 1e9, y = 1e9;
+        const TFuckingData *owner = nullptr;
+    };
+    std::map<QString, Line> lines;
+    std::vector<QString> order;
+    for (const TFuckingData *f : page.fields) {
+        if (f->Page != page.page || f->Graf || f->StrN.isEmpty())
+            continue;
+        auto it = lines.find(f->StrN);
+        if (it == lines.end()) {
+            it = lines.emplace(f->StrN, Line{}).first;
+            order.push_back(f->StrN);
+        }
+        Line &l = it->second;
+        if (l.label.isEmpty() && !f->Label.isEmpty() && f->Kom != QLatin1String("C")) {
+            l.label = oneLine(f->Label);
+            l.owner = f;
+        }
+        if (printed(*f) && f->Kom != QLatin1String("C")) {
+            l.x = std::min(l.x, f->BumX);
+            l.y = std::min(l.y, f->BumY);
+        } else if (printed(*f)) {
+            l.y = std::min(l.y, f->BumY - 5.5);
+            l.x = std::min(l.x, f->BumX);
+        }
+    }
+    const QString prefix = page.code.left(6);
+    for (const QString &strn : order) {
+        const Line &l = lines[strn];
+        if (l.y > 1e8)
+            continue;
+        const QString number = strn.size() == 3 ? prefix + QLatin1Char('.') + strn : strn;
+        // The label goes left of the cells unless another line's cells share the row.
+        bool rowFree = l.x - 2 >= 60;
+        for (const TFuckingData *o : page.fields)
+            if (rowFree && o->Page == page.page && printed(*o) && !o->Graf && o->StrN != strn && o->BumX < l.x
+                && std::abs(o->BumY - l.y) < kCellHeight)
+                rowFree = false;
+        if (rowFree) {
+            c.frame(6, l.y, 20, kCellHeight);
+            c.text(number, 6, l.y, 20, kCellHeight, 2.6, Qt::AlignCenter);
+            c.text(l.label, 28, l.y - 1, l.x - 30, kCellHeight + 2, 2.8, Qt::AlignLeft | Qt::AlignVCenter);
+        } else { // no room on the left: number and text above the cells
+            const double x = std::max(6.0, l.x - 10);
+            c.text(number + QStringLiteral("  ") + l.label, x, l.y - 6.5, std::min(wMm - 8 - x, 85.0), 6, 2.6,
+                   Qt::AlignLeft | Qt::AlignBottom);
+        }
+    }
+
+    // Section headers (labels across the page): a grey band above the section's first printed
+    // line, where the space between the sections allows it.
+    double bottom = 19; // below the heading
+    for (size_t i = 0; i < page.fields.size(); ++i) {
+        const TFuckingData &f = *page.fields[i];
+        if (f.Page != page.page)
+            continue;
+        if (printed(f) && !f.Graf) {
+            bottom = std::max(bottom, f.BumY + kCellHeight);
+            continue;
+        }
+        if (!f.Kom.isEmpty() || !f.StrN.isEmpty() || f.MX != 0 || f.Label.trimmed().isEmpty())
+            continue;
+        double top = 1e9;
+        for (size_t j = i + 1; j < page.fields.size(); ++j) {
+            const TFuckingData &g = *page.fields[j];
+            if (g.Page == page.page && printed(g)) {
+                top = g.Graf ? g.BumY - 9 : g.BumY;
+                if (!g.StrN.isEmpty() && lines.count(g.StrN))
+                    top = std::min(top, lines[g.StrN].y);
+                if (!g.Graf && g.BumX - 2 < 60 && g.Kom != QLatin1String("C"))
+                    top -= 6.5; // the line's text stands above its cells
+                break;
+            }
+        }
+        if (top < 1e8 && top - 6.5 >= bottom + 0.5) {
+            c.band(6, top - 6.5, wMm - 12, 5);
+            c.text(oneLine(f.Label), 6, top - 6.5, wMm - 12, 5, 2.8, Qt::AlignCenter, true);
+        }
+    }
+
+    bool pageHasTotals = false;
+    for (const TFuckingData *f : page.fields)
+        pageHasTotals |= f->Page == page.page && f->Graf && f->Itog;
+    for (const TFuckingData *fp : page.fields) {
+        const TFuckingData &f = *fp;
+        if (f.Page != page.page)
+            continue;
+        if (!printed(f))
+            continue;
+        if (f.Graf) {
+            const int t = f.Itog ? 1 : 0;
+            const bool numbering = oneLine(f.Label) == QStringLiteral("№");
+            const double s = page.rowStep;
+            const double w = cellsWidth(f);
+            for (int k = 1 - t; k <= page.linesPerSheet; ++k) {
+                const double y = k * s + f.BumY + (k == 0 ? 0 : (page.firstLineBase - 2) * s);
+                if (k == 0 && numbering) // the number is not printed on the total row
+                    c.text(QStringLiteral("Итого"), f.BumX - 0.5, y, w + 0.5, kCellHeight, 2.4, Qt::AlignCenter);
+                else
+                    drawCells(c, f, f.BumX, y);
+            }
+            const double top = f.BumY + (pageHasTotals ? 0 : s) - 9;
+            c.frame(f.BumX - 0.5, top, w + 0.5, 8);
+            c.text(oneLine(f.Label), f.BumX - 0.5, top, w + 0.5, 8, 2.4, Qt::AlignCenter);
+            continue;
+        }
+        drawCells(c, f, f.BumX, f.BumY);
+        const QString label = oneLine(f.Label);
+        if (f.Kom == QLatin1String("C")) {
+            c.text(label, f.BumX + kCellStep, f.BumY - 0.5, 28, kCellHeight + 1, 2.4, Qt::AlignLeft | Qt::AlignVCenter);
+        } else if (f.StrN.isEmpty() && !label.isEmpty()) { // sheet number and count
+            c.text(label, f.BumX - 12, f.BumY, 11.5, kCellHeight, 2.6, Qt::AlignRight | Qt::AlignVCenter);
+        } else if (lines.count(f.StrN) && lines[f.StrN].owner == fp && f.BumY > lines[f.StrN].y + 0.01) {
+            // The line's own value below its parts: the total of the line.
+            c.text(QStringLiteral("Итого"), f.BumX - 16, f.BumY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
+        } else if (!f.BS.isEmpty() && lines.count(f.StrN) && lines[f.StrN].owner != fp) {
+            bool rowFree = f.BumX - 2 >= 60;
+            for (const TFuckingData *o : page.fields)
+                if (rowFree && o != fp && o->Page == page.page && printed(*o) && !o->Graf && o->BumX < f.BumX
+                    && std::abs(o->BumY - f.BumY) < kCellHeight)
+                    rowFree = false;
+            if (rowFree) { // the part of a line: its letter and text under the line's text
+                c.text(f.BS, 28, f.BumY, 6, kCellHeight, 2.6, Qt::AlignLeft | Qt::AlignVCenter, true);
+                c.text(label, 35, f.BumY - 1, f.BumX - 37, kCellHeight + 2, 2.6, Qt::AlignLeft | Qt::AlignVCenter);
+            } else {
+                const QString t = label.size() <= 14 ? label : f.BS;
+                c.text(t, f.BumX - 16, f.BumY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
+            }
+        }
+    }
+    return img;
+}
+
+} // namespace formia::blanks

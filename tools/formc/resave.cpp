@@ -1,0 +1,78 @@
+#include "resave.h"
+
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+
+#include <QFileInfo>
+#include <QMap>
+
+namespace formia::formc {
+
+namespace {
+
+int fieldCount(const Catalogue &cat, int kind, int n)
+{
+    int c = 0;
+    for (int p = 0; p < kPrilSlots; ++p)
+        c += int(cat.fucks(kind, n, p).size());
+    return c;
+}
+
+int punktCount(const Catalogue &cat, int n)
+{
+    int c = 0;
+    for (int p = 0; p < kPrilSlots; ++p)
+        c += int(cat.punkts(n, p).size());
+    return c;
+}
+
+} // namespace
+
+void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceCounts, QStringList *problems)
+{
+    RecordingMessages rec;
+    ScopedMessages scope(&rec);
+    Catalogue cat;
+    cat.setRoot(dist);
+    cat.setTaxYear(year);
+    const QString yearDir = QStringLiteral("Data/Forms/%1/").arg(year);
+    auto expect = [&](const QString &rel, int loaded) {
+        const int want = sourceCounts.value(rel, -1);
+        if (want >= 0 && want != loaded)
+            problems->append(QStringLiteral("%1/%2: %3 records written, %4 read back").arg(year).arg(rel).arg(want).arg(loaded));
+    };
+    cat.LoadGroups();
+    cat.LoadDecs();
+    expect(QStringLiteral("Groups.dat"), int(cat.groups().size()));
+    expect(QStringLiteral("Decs.dat"), int(cat.decs().size()));
+    cat.SaveGroups();
+    for (const TDec &d : std::vector<TDec>(cat.decs())) {
+        const int n = d.N;
+        const int ver = d.VerN;
+        cat.LoadPrils(n, ver);
+        cat.LoadDops(n, ver);
+        cat.LoadPunkts(n, ver);
+        cat.LoadFucks(n, ver);
+        QString folder = cat.FormFolder(n, ver);
+        folder = folder.mid(yearDir.size());
+        expect(folder + QStringLiteral("Prils.dat"), int(cat.prils(n).size()));
+        expect(folder + QStringLiteral("Dops.dat"), int(cat.dops(n).size()));
+        expect(folder + QStringLiteral("Punkts.dat"), punktCount(cat, n));
+        expect(folder + QStringLiteral("Fields.dat"), fieldCount(cat, 0, n));
+        expect(folder + QStringLiteral("DFields.dat"), fieldCount(cat, 1, n));
+        cat.SavePrils(n, ver);
+        cat.SavePunkts(n, ver);
+        cat.SaveFucks(0, n, ver);
+        if (!cat.dops(n).empty())
+            cat.SaveDops(n, ver);
+        if (fieldCount(cat, 1, n) > 0)
+            cat.SaveFucks(1, n, ver);
+    }
+    // Written last: the loads above counted each declaration's records into its LoadCount,
+    // which sizes the progress bar of the first load in the program.
+    cat.SaveDecs();
+    for (const Message &m : rec.shown)
+        problems->append(QStringLiteral("%1: %2: %3").arg(year).arg(m.caption, QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+}
+
+} // namespace formia::formc
