@@ -1,7 +1,4 @@
 // formia-cli project check PROJECT [FORM]: the check rules of one form or of the whole project.
-// Built once the project session is in the tree.
-#if __has_include("cli/project_session.h")
-
 #include "catalogue/catalogue.h"
 #include "catalogue/fucking_data.h"
 #include "cli/cli.h"
@@ -109,5 +106,3 @@ SubRegistrar reg("project", "check", runCheck,
 } // namespace
 
 } // namespace formia::cli
-
-#endif

@@ -1,7 +1,4 @@
 // formia-cli project xml PROJECT --dialect efno|sono|kabinet --out DIR [FORM ...]: the XML export.
-// Built once the project session is in the tree.
-#if __has_include("cli/project_session.h")
-
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
@@ -97,5 +94,3 @@ SubRegistrar reg("project", "xml", runXml,
 } // namespace
 
 } // namespace formia::cli
-
-#endif
