@@ -3,14 +3,19 @@
 set -uo pipefail
 DIST="$1"
 CLI="$DIST/formia-cli"
-echo "== formia-cli --help"
-"$CLI" --help
-if "$CLI" catalogue decs >/dev/null 2>&1; then
-  echo "== Declarations of the newest year"
-  "$CLI" catalogue decs
-fi
-echo "== The codec: encode and decode a line"
+PROJECT="$DIST/Save/Демо 910 2026.tax6"
+echo "== Declarations of the newest year (formia-cli catalogue decs)"
+"$CLI" catalogue decs | cut -f2,3,4
+echo
+echo "== The demo project's forms and fill states (formia-cli project forms)"
+"$CLI" project forms "$PROJECT"
+echo
+echo "== A value typed into 910.00 line 001 and what the engine computes from it"
 tmp=$(mktemp -d)
-printf 'Демо|строка|\r\n' | iconv -f UTF-8 -t CP1251 | "$CLI" codec encode "$tmp/demo.dat" --encipher --key working
-"$CLI" codec decode "$tmp/demo.dat" --decipher --key working | iconv -f CP1251 -t UTF-8
+cp "$PROJECT" "$tmp/demo.tax6"
+"$CLI" project set "$tmp/demo.tax6" 910.00.001_=50000000
+"$CLI" project get "$tmp/demo.tax6" 910.00.001_ 910.00.004_ 910.00.005_
 rm -rf "$tmp"
+echo
+echo "== Identification numbers (formia-cli check-id)"
+"$CLI" check-id iin 860101300007 860101300008
