@@ -8,7 +8,7 @@
 #include "common/messages.h"
 #include "common/progress.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 
 #include <cstdio>
@@ -35,7 +35,10 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Rendering pages needs fonts, hence a GUI application; it never opens a window.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QStringList all = app.arguments().mid(1);
 
     Context ctx;

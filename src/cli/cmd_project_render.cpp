@@ -1,0 +1,203 @@
+// formia-cli project render: pages of a form (or of a whole declaration) of a project as the
+// preview and the printer draw them.
+#include "catalogue/catalogue.h"
+#include "cli/cli.h"
+#include "cli/project_session.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "print/page_output.h"
+#include "project/project_texts.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace formia::cli {
+
+namespace {
+
+struct FormAddr {
+    int formN = 0;
+    int prilN = -1; // -1: the whole declaration
+    QString key;
+};
+
+// DDD, DDD.PP or DDD.PP.L
+bool parseForm(const QString &text, FormAddr *f)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    bool a = false, b = true;
+    f->formN = parts[0].toInt(&a);
+    if (parts.size() > 1)
+        f->prilN = parts[1].toInt(&b);
+    f->key = parts.mid(2).join(QLatin1Char('.'));
+    return a && b && f->formN > 0 && f->formN <= kMaxFormN && f->prilN < kPrilSlots && (parts.size() == 1 || f->prilN >= 0);
+}
+
+// The forms of a declaration in project order, without those marked as not available.
+std::vector<FormAddr> declarationForms(const Project &project, int formN)
+{
+    std::vector<FormAddr> out;
+    const ProjectTreeModel &tree = project.tree();
+    for (int i = 0; i < tree.rootCount(); ++i) {
+        const ProjectNode *root = tree.root(i);
+        if (RootDecN(root->text) != formN)
+            continue;
+        for (const auto &c : root->children) {
+            const int pril = PrilNodeN(c->text);
+            if (c->state != StNone)
+                out.push_back({formN, pril, {}});
+            for (const auto &g : c->children) {
+                QString lines;
+                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+                if (g->state != StNone)
+                    out.push_back({formN, pril, lines});
+            }
+        }
+    }
+    if (!out.empty())
+        return out;
+    // Without a tree: the appendices of the catalogue and the additional forms that hold values.
+    const Catalogue &cat = project.cat();
+    for (const TPril &pr : cat.prils(formN)) {
+        if (pr.NotReady)
+            continue;
+        out.push_back({formN, pr.PrilN, {}});
+        for (const TDop &d : cat.dops(formN)) {
+            QString key = d.StrNList.trimmed();
+            while (key.endsWith(QLatin1Char('/')))
+                key.chop(1);
+            if (d.PrilN != pr.PrilN)
+                continue;
+            bool data = false;
+            for (const TFuckingData &f : cat.fucks(1, formN, pr.PrilN))
+                if (f.DopKey == key && !f.Kom.isEmpty() &&
+                    (!f.Value.isEmpty() || std::any_of(f.Values.begin(), f.Values.end(), [](const QString &v) { return !v.isEmpty(); })))
+                    data = true;
+            if (data)
+                out.push_back({formN, pr.PrilN, key});
+        }
+    }
+    return out;
+}
+
+int runRender(Context &ctx)
+{
+    Args a(ctx.args);
+    ProjectSession s(ctx);
+    const std::optional<QString> page = a.option(QStringLiteral("--page"));
+    const std::optional<QString> pages = a.option(QStringLiteral("--pages"));
+    const std::optional<QString> sheet = a.option(QStringLiteral("--sheet"));
+    const std::optional<QString> dpi = a.option(QStringLiteral("--dpi"));
+    const std::optional<QString> out = a.option(QStringLiteral("--out"));
+    const bool noImage = a.flag(QStringLiteral("--no-image"));
+    const bool colour = a.flag(QStringLiteral("--colour-areas"));
+    QString unknown;
+    if (a.error())
+        return usage(ctx, a.errorText());
+    if (a.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    const QStringList p = a.positional();
+    const QString syntax = QStringLiteral("project render PROJECT FORM --page P|--pages all [--sheet S] [--dpi D] "
+                                          "[--no-image] [--colour-areas] --out FILE.png|.gif|.pdf|DIR");
+    FormAddr addr;
+    if (p.size() != 2 || !out || (!page && !pages) || !parseForm(p[1], &addr))
+        return usage(ctx, syntax);
+    const bool all = pages && *pages == QLatin1String("all");
+    if ((pages && !all) || (addr.prilN < 0 && !all))
+        return usage(ctx, syntax);
+    RenderOptions o;
+    if (dpi) {
+        o.dpi = dpi->toInt();
+        if (o.dpi < 24 || o.dpi > 1200)
+            return usage(ctx, QStringLiteral("--dpi must be 24..1200"));
+    }
+
+    if (const int rc = s.load(p[0]); rc != ExitOk)
+        return rc;
+    Catalogue &cat = catalogue();
+    if (cat.loadedVersion(addr.formN) == kNotLoaded)
+        return dataError(ctx, QStringLiteral("form ") + p[1] + QStringLiteral(" is not in the project"));
+    const int verN = s.project().variantOf(addr.formN);
+    const std::vector<FormAddr> forms = addr.prilN < 0 ? declarationForms(s.project(), addr.formN) : std::vector<FormAddr>{addr};
+
+    std::vector<PageRequest> list;
+    for (const FormAddr &f : forms) {
+        if (f.key.isEmpty() ? cat.GetPrilIndex(f.formN, f.prilN) < 0
+                            : cat.GetDopIndex(f.formN, f.prilN, f.key.section(QLatin1Char('/'), 0, 0)) < 0)
+            return dataError(ctx, QStringLiteral("no form ") + FormAddress(f.formN, f.prilN, f.key) +
+                                      QStringLiteral(" in the catalogue"));
+        PageRequest base = FormPageRequest(cat, f.formN, verN, f.prilN, f.key);
+        base.filingDate = FormatDate(Today());
+        base.preview = false;
+        base.blankMode = !colour;
+        base.drawImage = !noImage;
+        base.hq = o.dpi >= 200;
+        int oneSheet = 0;
+        if (sheet) {
+            oneSheet = sheet->toInt();
+            if (oneSheet < 1 || oneSheet > base.sheetCount)
+                return usage(ctx, QStringLiteral("--sheet must be 1..") + QString::number(base.sheetCount));
+        }
+        if (all) {
+            const std::vector<PageRequest> more = FormPageRequests(cat, base, oneSheet);
+            list.insert(list.end(), more.begin(), more.end());
+            continue;
+        }
+        base.page = page->toInt();
+        base.sheet = std::max(1, oneSheet);
+        const int pageCount = FormPageCount(cat, f.formN, f.prilN, f.key);
+        if (base.page < 1 || base.page > pageCount)
+            return usage(ctx, QStringLiteral("--page must be 1..") + QString::number(pageCount));
+        list.push_back(base);
+    }
+    if (list.empty())
+        return dataError(ctx, QStringLiteral("no pages to render"));
+
+    const QString target = *out;
+    const QStringList names{QStringLiteral("file")};
+    auto warn = [](const QString &problem) {
+        if (!problem.isEmpty())
+            MyWarning(problem);
+    };
+    QString error;
+    if (target.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        QStringList problems;
+        if (!WritePagesPdf(cat, list, o, target, &error, &problems))
+            return dataError(ctx, error);
+        for (const QString &pr : problems)
+            warn(pr);
+        ctx.out->line(names, {target});
+        return ExitOk;
+    }
+    const bool toDir = all || QFileInfo(target).isDir();
+    if (toDir && !QDir().mkpath(target))
+        return dataError(ctx, QStringLiteral("cannot create ") + target);
+    for (const PageRequest &r : list) {
+        QString file = target;
+        if (toDir) {
+            // The names of print-to-file pictures, as PNG.
+            const int lastSheet = sheet ? r.sheet : r.sheetCount;
+            QString name = PrintFileName(r.formN, r.prilN, r.dopKey, r.page, r.sheet, lastSheet, r.sheetCount, r.blankMode);
+            name.chop(4);
+            file = QDir(target).filePath(name + QStringLiteral(".png"));
+        }
+        QString problem;
+        const QImage img = RenderPage(cat, r, o, &problem);
+        warn(problem);
+        if (!SavePagePicture(img, file, &error))
+            return dataError(ctx, error);
+        ctx.out->line(names, {file});
+    }
+    return ExitOk;
+}
+
+SubRegistrar reg("project", "render", runRender,
+                 "PROJECT FORM --page P|--pages all [--sheet S] [--dpi D] [--no-image] [--colour-areas] --out FILE|DIR "
+                 "(FORM DDD with --pages all: the whole declaration)");
+
+} // namespace
+
+} // namespace formia::cli

@@ -1,0 +1,346 @@
+#include "print/page_output.h"
+
+#include "catalogue/catalogue.h"
+#include "print/gif_support.h"
+#include "print/page_image.h"
+#include "print/page_renderer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace formia {
+
+namespace {
+
+constexpr double kA4W = 210, kA4H = 297;
+
+struct Background {
+    QImage image;  // the blank, null when not used or not readable
+    QString path;
+    QString problem;
+};
+
+Background backgroundOf(const Catalogue &cat, const PageRequest &req)
+{
+    Background b;
+    if (!req.blankMode)
+        return b;
+    PageImageQuery q{req.formN, req.verN, req.prilN, req.dopKey, req.page};
+    bool exists = false;
+    b.path = GetPageImageFile(cat, q, &exists);
+    if (!req.drawImage) {
+        // White paper of the blank's size; only the header of the picture is read.
+        const QSize size = exists ? QImageReader(b.path).size() : QSize();
+        if (size.isValid() && size.width() <= kMaxPageImageSide && size.height() <= kMaxPageImageSide) {
+            b.image = QImage(size, QImage::Format_Mono);
+            b.image.fill(1);
+            b.image.setColor(1, qRgb(255, 255, 255));
+            b.image.setColor(0, qRgb(0, 0, 0));
+        }
+        b.problem.clear();
+        return b;
+    }
+    b.image = LoadPageImage(b.path, &b.problem);
+    return b;
+}
+
+bool landscapeOf(const Catalogue &cat, const PageRequest &req)
+{
+    PageRequest probe = req;
+    return LayOutPage(cat, probe, {}).landscape;
+}
+
+QSizeF a4(bool landscape)
+{
+    return landscape ? QSizeF(kA4H, kA4W) : QSizeF(kA4W, kA4H);
+}
+
+QSizeF paperOf(const Catalogue &cat, const PageRequest &req, const Background &b)
+{
+    if (!b.image.isNull()) {
+        const double dpi = PageImageDpi(b.image);
+        return QSizeF(b.image.width() * 25.4 / dpi, b.image.height() * 25.4 / dpi);
+    }
+    return a4(landscapeOf(cat, req));
+}
+
+PaintOptions paintOptions(const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi)
+{
+    PaintOptions o;
+    o.dpiX = o.dpiY = dpi;
+    o.formColour = FormColour(cat, req.formN, req.verN);
+    o.fontPoints = PageFontPoints(req, s);
+    o.blue = s.blue;
+    o.frames = !req.toPrinter && !req.blankMode;
+    return o;
+}
+
+// Draws one page with its top-left at the painter's origin.
+void drawPage(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
+              const QSize &pagePx, const Background &b)
+{
+    const PaintOptions po = paintOptions(cat, req, s, dpi);
+    const PageLayout layout = LayOutPage(cat, req, s);
+    if (req.blankMode) {
+        p.fillRect(QRect(QPoint(0, 0), pagePx), Qt::white);
+        if (b.image.isNull() && !req.drawImage)
+            return PaintPageItems(p, layout, s, po);
+        if (b.image.isNull()) {
+            PaintImageProblem(p, b.problem, QDir::toNativeSeparators(b.path), po);
+            return;
+        }
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(QRect(QPoint(0, 0), pagePx), b.image);
+    } else {
+        PaintColourArea(p, pagePx, layout, req.formN, po);
+    }
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    PaintPageItems(p, layout, s, po);
+}
+
+QSize pixelsOf(const QSizeF &mm, double dpi)
+{
+    return QSize(DevicePixel(mm.width(), dpi), DevicePixel(mm.height(), dpi));
+}
+
+} // namespace
+
+QSizeF PagePaperSize(const Catalogue &cat, const PageRequest &req)
+{
+    return paperOf(cat, req, backgroundOf(cat, req));
+}
+
+QImage RenderPage(const Catalogue &cat, const PageRequest &req, const RenderOptions &o, QString *problem)
+{
+    const Background b = backgroundOf(cat, req);
+    if (problem)
+        *problem = b.image.isNull() && req.blankMode && req.drawImage ? b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path) : QString();
+    const QSize px = pixelsOf(paperOf(cat, req, b), o.dpi);
+    QImage image(px, QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(o.dpi / 0.0254)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(o.dpi / 0.0254)));
+    QPainter p(&image);
+    drawPage(p, cat, req, o.settings, o.dpi, px, b);
+    return image;
+}
+
+bool SavePagePicture(const QImage &image, const QString &path, QString *error)
+{
+    if (path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
+        return WriteGif(image, path, error);
+    if (!image.save(path)) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+        return false;
+    }
+    return true;
+}
+
+bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
+                   const QString &path, QString *error, QStringList *problems)
+{
+    if (pages.empty()) {
+        if (error)
+            *error = QStringLiteral("Нет страниц для печати.");
+        return false;
+    }
+    QPdfWriter writer(path);
+    writer.setCreator(QStringLiteral("Formia"));
+    writer.setResolution(1200);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const double dpi = writer.resolution();
+    QPainter painter;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PageRequest req = pages[i];
+        req.hq = true;
+        const Background b = backgroundOf(cat, req);
+        if (problems && req.blankMode && req.drawImage && b.image.isNull())
+            *problems << b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path);
+        const QSizeF mm = paperOf(cat, req, b);
+        writer.setPageSize(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        if (i == 0) {
+            if (!painter.begin(&writer)) {
+                if (error)
+                    *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+                return false;
+            }
+        } else {
+            writer.newPage();
+        }
+        Background small = b;
+        // Scanned blanks are black and white: kept as one bit per pixel they stay small.
+        if (!small.image.isNull() && small.image.allGray())
+            small.image = small.image.colorCount() == 2 ? small.image.convertToFormat(QImage::Format_Mono)
+                                                        : small.image.convertToFormat(QImage::Format_Grayscale8);
+        drawPage(painter, cat, req, o.settings, dpi, pixelsOf(mm, dpi), small);
+    }
+    const bool ok = painter.end();
+    if (!ok && error)
+        *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+    return ok && QFileInfo(path).size() > 0;
+}
+
+int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+{
+    int kol = 0;
+    if (dopKey.isEmpty()) {
+        const int i = cat.GetPrilIndex(formN, prilN);
+        if (i >= 0)
+            kol = cat.prils(formN)[i].PageKol;
+    } else {
+        for (const TDop &d : cat.dops(formN)) {
+            QString list = d.StrNList.trimmed();
+            while (list.endsWith(QLatin1Char('/')))
+                list.chop(1);
+            if (d.PrilN == prilN && list == dopKey)
+                kol = d.PageKol;
+        }
+        if (kol == 0) {
+            const int i = cat.GetDopIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
+            if (i >= 0)
+                kol = cat.dops(formN)[i].PageKol;
+        }
+    }
+    return std::max(1, kol);
+}
+
+int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet)
+{
+    const bool dop = !dopKey.isEmpty();
+    int count = 1;
+    for (const TFuckingData &f : cat.fucks(dop ? 1 : 0, formN, prilN)) {
+        if ((dop && f.DopKey != dopKey) || !f.List)
+            continue;
+        int last = 0;
+        for (int i = static_cast<int>(f.Values.size()) - 1; i > 0 && last == 0; --i)
+            if (!f.Values[i].trimmed().isEmpty())
+                last = i;
+        if (f.Graf && linesPerSheet > 0)
+            count = std::max(count, (last + linesPerSheet - 1) / linesPerSheet);
+        else if (!f.Graf)
+            count = std::max(count, last);
+    }
+    return count;
+}
+
+PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+{
+    PageRequest r;
+    r.formN = formN;
+    r.verN = verN;
+    r.prilN = prilN;
+    r.dopKey = dopKey;
+    int lines = 1;
+    if (dopKey.isEmpty()) {
+        const int i = cat.GetPrilIndex(formN, prilN);
+        if (i >= 0) {
+            lines = std::max<int>(1, cat.prils(formN)[i].GLinesKol);
+            r.handNumbering = cat.prils(formN)[i].runtime.handNumbering;
+        }
+    } else {
+        for (const TDop &d : cat.dops(formN)) {
+            QString list = d.StrNList.trimmed();
+            while (list.endsWith(QLatin1Char('/')))
+                list.chop(1);
+            if (d.PrilN == prilN && list == dopKey) {
+                lines = std::max<int>(1, d.GLinesKol);
+                r.handNumbering = d.runtime.handNumbering;
+            }
+        }
+    }
+    r.linesPerSheet = lines;
+    r.sheetCount = FormSheetCount(cat, formN, prilN, dopKey, lines);
+    return r;
+}
+
+std::vector<PageRequest> FormPageRequests(const Catalogue &cat, const PageRequest &form, int sheet)
+{
+    std::vector<PageRequest> out;
+    const int pages = FormPageCount(cat, form.formN, form.prilN, form.dopKey);
+    const int first = sheet > 0 ? sheet : 1, last = sheet > 0 ? sheet : std::max(1, form.sheetCount);
+    for (int page = 1; page <= pages; ++page)
+        for (int s = first; s <= last; ++s) {
+            out.push_back(form);
+            out.back().page = page;
+            out.back().sheet = s;
+        }
+    return out;
+}
+
+QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
+                      int sheetCount, bool blankMode)
+{
+    QString name = QStringLiteral("%1.%2").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+    if (!dopKey.isEmpty()) {
+        QString k = dopKey;
+        name += QLatin1Char('.') + k.replace(QLatin1Char('/'), QLatin1Char(','));
+        name += QLatin1Char('-') + QChar(u'A' + (page - 1));
+    } else {
+        name += QStringLiteral("-%1").arg(page, 2, 10, QLatin1Char('0'));
+    }
+    if (lastSheet > 1) {
+        const int width = std::max(3, static_cast<int>(QString::number(sheetCount).size()));
+        name += QStringLiteral("-%1").arg(sheet, width, 10, QLatin1Char('0'));
+    }
+    if (blankMode)
+        name += QStringLiteral("-bw");
+    return name + QStringLiteral(".gif");
+}
+
+QStringList MissingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+{
+    QStringList missing;
+    const int pages = FormPageCount(cat, formN, prilN, dopKey);
+    for (int page = 1; page <= pages; ++page) {
+        bool exists = false;
+        const QString path = GetPageImageFile(cat, {formN, verN, prilN, dopKey, page}, &exists);
+        if (!exists)
+            missing << QDir::toNativeSeparators(path);
+    }
+    return missing;
+}
+
+QString MissingImagesText(const QStringList &missing, bool quiet, QString *caption)
+{
+    if (!missing.isEmpty()) {
+        if (caption)
+            *caption = QStringLiteral("Отсутствуют изображения");
+        return QStringLiteral("Отсутствуют изображения форм. Файлы:\r\n") + missing.join(QStringLiteral("\r\n"));
+    }
+    if (quiet)
+        return {};
+    if (caption)
+        *caption = QStringLiteral("Наличие изображений");
+    return QStringLiteral("Все изображения присутствуют.");
+}
+
+QStringList PrintPagesToFiles(const Catalogue &cat, const PageRequest &form, int firstPage, int lastPage,
+                              int firstSheet, int lastSheet, const QString &folder, int dpi, int border)
+{
+    QStringList written;
+    RenderOptions o;
+    o.dpi = dpi;
+    for (int page = firstPage; page <= lastPage; ++page)
+        for (int sheet = firstSheet; sheet <= lastSheet; ++sheet) {
+            PageRequest r = form;
+            r.page = page;
+            r.sheet = sheet;
+            r.preview = false;
+            const QImage img = RenderPage(cat, r, o);
+            const QRect inner = img.rect().adjusted(border, border, -border, -border);
+            const QString path = QDir(folder).filePath(
+                PrintFileName(r.formN, r.prilN, r.dopKey, page, sheet, lastSheet, r.sheetCount, r.blankMode));
+            if (inner.isValid() && WriteGif(img.copy(inner), path))
+                written << path;
+        }
+    return written;
+}
+
+} // namespace formia

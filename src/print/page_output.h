@@ -1,0 +1,67 @@
+#pragma once
+// Whole pages out of the renderer: pictures (PNG, GIF) and PDF documents. The preview, the print
+// job and `formia-cli project render` all come here.
+#include "print/page_layout.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+namespace formia {
+
+struct RenderOptions {
+    int dpi = 300;
+    PrintSettings settings;
+};
+
+// One page drawn into a picture. Blank mode: over the page image scaled to the resolution (the
+// picture has the size of the blank); otherwise a white A4 sheet with the coloured form area.
+// A missing, damaged or oversized page image gives a page with the note and no data, and the
+// reason in `problem`.
+QImage RenderPage(const Catalogue &cat, const PageRequest &req, const RenderOptions &o, QString *problem = nullptr);
+
+// The paper size of a page in millimetres: the blank's size, or A4 in the page's orientation.
+QSizeF PagePaperSize(const Catalogue &cat, const PageRequest &req);
+
+// Saves a page picture; the format follows the suffix (".gif" through giflib, else by Qt).
+bool SavePagePicture(const QImage &image, const QString &path, QString *error = nullptr);
+
+// One PDF of the pages in order: each page the size of its blank, the blank as a picture and the
+// values as text over it. Page problems are collected in `problems` (one line each).
+bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
+                   const QString &path, QString *error = nullptr, QStringList *problems = nullptr);
+
+// The number of pages of a form (its catalogue record; at least 1).
+int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+
+// The sheets of a form by its stored values: the larger of the highest filled line of its sheet
+// table columns over the lines per sheet (rounded up) and the highest filled sheet of its sheet
+// fields; at least 1.
+int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet);
+
+// A page request for a form of the catalogue with its own lines per sheet, sheet count and
+// hand-numbering state.
+PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
+
+// Every page of a form, for each of its sheets (sheet 0) or for one sheet.
+std::vector<PageRequest> FormPageRequests(const Catalogue &cat, const PageRequest &form, int sheet = 0);
+
+// The name of a page picture printed to a file: 100.01-02-bw.gif, 100.02.001,002-A-003.gif.
+QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
+                      int sheetCount, bool blankMode);
+
+// The page-image paths of every page of a form that do not exist (full paths, in page order).
+QStringList MissingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
+// The message of the image check: the list of missing files, or the all-present text (empty
+// when `quiet`); sets the caption.
+QString MissingImagesText(const QStringList &missing, bool quiet, QString *caption);
+
+// Print to files: every page in [firstPage, lastPage] and sheet in [firstSheet, lastSheet] of the
+// request's form, drawn at the preview resolution, without a border of `border` pixels on each
+// side, as GIF files in `folder` named by PrintFileName. A file that cannot be written is
+// skipped. Returns the files written.
+QStringList PrintPagesToFiles(const Catalogue &cat, const PageRequest &form, int firstPage, int lastPage,
+                              int firstSheet, int lastSheet, const QString &folder, int dpi = 96, int border = 20);
+
+} // namespace formia

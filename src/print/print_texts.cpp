@@ -1,0 +1,83 @@
+#include "print/print_texts.h"
+
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+#include "print/page_image.h"
+#include "print/page_layout.h"
+
+namespace formia {
+
+namespace {
+
+QString formNumber(int formN, int prilN)
+{
+    return QStringLiteral("%1.%2").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+}
+
+QString keyText(const QString &key)
+{
+    QString k = key;
+    return k.replace(QLatin1Char('/'), QStringLiteral(", "));
+}
+
+bool noCoordinatesShown = false;
+
+} // namespace
+
+QString PreviewCaption(int formN, int prilN, const QString &dopKey)
+{
+    QString c = QStringLiteral("Предварительный просмотр - ");
+    if (dopKey.isEmpty())
+        c += QStringLiteral("Форма ");
+    else if (dopKey == QLatin1String("000"))
+        c += QStringLiteral("Дополнительная форма к форме ");
+    else if (dopKey.contains(QLatin1Char('/')))
+        c += QStringLiteral("Дополнительная форма к строкам ");
+    else
+        c += QStringLiteral("Дополнительная форма к строке ");
+    c += formNumber(formN, prilN);
+    if (!dopKey.isEmpty() && dopKey != QLatin1String("000"))
+        c += QLatin1Char('.') + keyText(dopKey);
+    return c;
+}
+
+QString PrintJobTitle(int formN, int prilN, const QString &dopKey, bool english)
+{
+    QString t = (english ? QStringLiteral("Form ") : QStringLiteral("Форма ")) + formNumber(formN, prilN);
+    if (!dopKey.isEmpty())
+        t += QLatin1Char('.') + keyText(dopKey);
+    return t;
+}
+
+QString PageLetter(int page)
+{
+    return page >= 1 && page <= 26 ? QString(QChar(u'A' + (page - 1))) : QString::number(page);
+}
+
+bool UseHqPreview(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+{
+    if (formN < 11 || formN > 999 || cat.taxYear() <= 2009)
+        return false;
+    bool exists = false;
+    GetPageImageFile(cat, {formN, verN, prilN, dopKey, 1}, &exists);
+    return exists;
+}
+
+bool TellNoPrintCoordinates(const PageLayout &layout, const PageRequest &req, bool printing)
+{
+    if (layout.hasCoordinates || printing || noCoordinatesShown || req.formN >= 1000)
+        return false;
+    noCoordinatesShown = true;
+    MyInformation(QStringLiteral("Для данного бланка не заданы координаты печати.\r\n"
+                                 "При необходимости, координаты можно указать\r\n"
+                                 "самостоятельно (см. соответствующий раздел справки)"),
+                  QStringLiteral("Нет координат печати"));
+    return true;
+}
+
+void ResetNoPrintCoordinatesMessage()
+{
+    noCoordinatesShown = false;
+}
+
+} // namespace formia

@@ -1,0 +1,273 @@
+// Where the values of a page go: number cells, dates, wrapping, table rows, offsets.
+#include "print/page_layout.h"
+#include "print_fixture.h"
+
+using namespace formia;
+using formia::test::PrintFixture;
+
+namespace {
+
+struct CellCase {
+    int length, decimals;
+    const char *text, *chars, *marks;
+};
+
+TEST(NumberCells, DecimalAndIntegerCells)
+{
+    const CellCase cases[] = {
+        // The worked example: minus in cell 1, 1234 in cells 5-8, marks after 2, 5 and 8.
+        {10, 2, "-1234,50", "-   123450", " |  |  |  "},
+        {7, 2, "12,50", "   1250", " |  |  "},
+        {7, 2, "1 234,50", " 123450", " |  |  "},
+        {6, 2, "", "      ", "|  |  "},
+        {6, 2, "0", "      ", "|  |  "},
+        {7, 2, "-5,00", "-   500", " |  |  "},
+    };
+    for (const CellCase &c : cases) {
+        const CellRun r = DecimalCells(c.length, c.decimals, QString::fromUtf8(c.text));
+        EXPECT_EQ(r.chars, QString::fromUtf8(c.chars)) << c.text;
+        EXPECT_EQ(r.marks, QString::fromUtf8(c.marks)) << c.text;
+    }
+    const CellCase ints[] = {
+        {6, 0, "123456", "123456", "  |   "},
+        {6, 0, "-1234", "- 1234", "  |   "},
+        {6, 0, "42", "    42", "  |   "},
+        {4, 0, "", "    ", "|   "},
+    };
+    for (const CellCase &c : ints) {
+        const CellRun r = IntegerCells(c.length, QString::fromUtf8(c.text));
+        EXPECT_EQ(r.chars, QString::fromUtf8(c.chars)) << c.text;
+        EXPECT_EQ(r.marks, QString::fromUtf8(c.marks)) << c.text;
+    }
+}
+
+TEST(NumberCells, DayNumbersAndShortDates)
+{
+    EXPECT_EQ(DateCellText(QStringLiteral("45366"), 10), QStringLiteral("15.03.2024"));
+    EXPECT_EQ(DateCellText(QStringLiteral("4536x"), 10), QString());
+    EXPECT_EQ(DateCellText(QStringLiteral("15.03.2024"), 6), QStringLiteral("15.03.24"));
+    EXPECT_EQ(PageListNumber(QStringLiteral("8,5"), 0), 8.5);
+    EXPECT_EQ(PageListNumber(QStringLiteral("1/2,5/"), 1), 2.5);
+    EXPECT_EQ(PageListNumber(QStringLiteral("1/2,5/"), 5), 0.0);
+}
+
+QString cellsText(const PageLayout &l, int field)
+{
+    QString s;
+    for (const PageItem &it : l.items)
+        if (it.field == field && it.kind == PageItem::Cell)
+            s += it.text;
+    return s;
+}
+
+QString cellMarks(const PageLayout &l, int field)
+{
+    QString s;
+    for (const PageItem &it : l.items)
+        if (it.field == field && it.kind == PageItem::Cell)
+            s += it.mark ? QLatin1Char('|') : QLatin1Char(' ');
+    return s;
+}
+
+using PageLayoutTest = PrintFixture;
+
+TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
+{
+    add("N", 10, 20, 30, QStringLiteral("-1234,5")).Vyr = QStringLiteral("R");
+    cat->fucks(0, 100, 1).back().Dec = 2;
+    add("N", 6, 20, 40, QStringLiteral("-1234")).Vyr = QStringLiteral("R");
+    add("N", 5, 20, 50, QStringLiteral("12,3")).Vyr = QStringLiteral("L");
+    add("D", 8, 20, 60, QStringLiteral("15.03.2024"));
+    add("D", 6, 20, 70, QStringLiteral("15.03.2024"));
+    add("T", 4, 20, 80, QStringLiteral("абвгд"));
+    add("C", 1, 20, 90, QStringLiteral("-1"));
+    add("C", 1, 30, 90, QString());
+    add("N", 5, 20, 100, QStringLiteral("0")).Vyr = QStringLiteral("R");
+    cat->fucks(0, 100, 1).back().Dec = 2;
+    const PageLayout l = LayOutPage(*cat, req, settings);
+    EXPECT_TRUE(l.hasCoordinates);
+    EXPECT_EQ(cellsText(l, 0), QStringLiteral("-   123450"));
+    EXPECT_EQ(cellMarks(l, 0), QStringLiteral(" |  |  |  "));
+    EXPECT_EQ(cellsText(l, 1), QStringLiteral("- 1234"));
+    EXPECT_EQ(cellsText(l, 2), QStringLiteral("123  ")); // commas removed, padded on the right
+    EXPECT_EQ(cellsText(l, 3), QStringLiteral("15032024"));
+    EXPECT_EQ(cellMarks(l, 3), QStringLiteral(" | |    ")); // 1 5 | 0 3 | 2 0 2 4
+    EXPECT_EQ(cellsText(l, 4), QStringLiteral("150324"));
+    EXPECT_EQ(cellsText(l, 5), QStringLiteral("АБВГ"));
+    EXPECT_EQ(cellsText(l, 6), QStringLiteral("X"));
+    EXPECT_EQ(cellsText(l, 7), QStringLiteral(" "));
+    EXPECT_EQ(cellsText(l, 8), QStringLiteral("     ")); // zero prints nothing
+    // Cells advance by the step from БумX; blank mode has no margins.
+    for (const PageItem &it : l.items)
+        if (it.field == 0) {
+            EXPECT_DOUBLE_EQ(it.rect.top(), 30);
+            EXPECT_DOUBLE_EQ(it.rect.width(), 4);
+        }
+    EXPECT_DOUBLE_EQ(l.items[1].rect.left(), 25);
+}
+
+TEST_F(PageLayoutTest, WrappingPiecesMoveByCellsAndMillimetres)
+{
+    TFuckingData &f = add("T", 7, 20, 30, QStringLiteral("ABCDEFG"));
+    f.Perenos = QStringLiteral("3/2/6/2/0/4");
+    const PageLayout l = LayOutPage(*cat, req, settings);
+    ASSERT_EQ(cellsText(l, 0), QStringLiteral("ABCDEFG"));
+    const QPointF expected[] = {{20, 30}, {25, 30}, {30, 30}, {30, 36}, {35, 36}, {30, 40}, {35, 40}};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(l.items[i].rect.topLeft(), expected[i]) << i;
+}
+
+TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
+{
+    // Sheet 2 of a column with totals: total first, then lines 4-6 at the row spacing.
+    TFuckingData &sum = add("N", 3, 50, 100);
+    sum.Vyr = QStringLiteral("L");
+    sum.Graf = sum.List = sum.Itog = true;
+    sum.Values = {QStringLiteral("99"), "1", "2", "3", "4", "5", "6"};
+    TFuckingData &no = add("N", 2, 10, 100);
+    no.Label = QStringLiteral("№");
+    no.Vyr = QStringLiteral("L");
+    no.Graf = no.List = true;
+    no.Values = {QStringLiteral("5")};
+    req.sheet = 2;
+    PageLayout l = LayOutPage(*cat, req, settings);
+    EXPECT_EQ(cellsText(l, 0), QStringLiteral("99 4  5  6  "));
+    QList<double> ys;
+    for (const PageItem &it : l.items)
+        if (it.field == 0 && !ys.contains(it.rect.top()))
+            ys << it.rect.top();
+    EXPECT_EQ(ys, (QList<double>{100, 108, 116, 124}));
+    // Lines are numbered up to the count of used lines (5): 04, 05, then empty.
+    EXPECT_EQ(cellsText(l, 1), QStringLiteral("0405  "));
+
+    cat->fucks(0, 100, 1)[0].St = 3; // no total on later sheets
+    l = LayOutPage(*cat, req, settings);
+    EXPECT_EQ(cellsText(l, 0), QStringLiteral("   4  5  6  "));
+}
+
+TEST_F(PageLayoutTest, OffsetsMarginsAndPagesWithoutCoordinates)
+{
+    add("N", 1, 20, 30, QStringLiteral("7"));
+    pril().CopyDX = QStringLiteral("0/1,5/");
+    pril().CopyDY = QStringLiteral("0/-2/");
+    pril().BlankDX = QStringLiteral("10/");
+    pril().BlankDY = QStringLiteral("12/");
+    PageLayout l = LayOutPage(*cat, req, settings);
+    EXPECT_EQ(l.items.at(0).rect.topLeft(), QPointF(21.5, 28)); // data offset of page 1 = element 1
+
+    req.blankMode = false;
+    settings.portraitDX = 1;
+    settings.portraitDY = 0.5;
+    l = LayOutPage(*cat, req, settings);
+    EXPECT_EQ(l.items.at(0).rect.topLeft(), QPointF(31, 42.5)); // margins of page 1 and the paper offset
+
+    req.page = 2;
+    l = LayOutPage(*cat, req, settings);
+    EXPECT_FALSE(l.hasCoordinates);
+    EXPECT_TRUE(l.items.empty());
+    req.page = 1;
+    cat->fucks(0, 100, 1).front().BumX = 0;
+    cat->fucks(0, 100, 1).front().BumY = 0;
+    EXPECT_FALSE(LayOutPage(*cat, req, settings).hasCoordinates);
+}
+
+TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
+{
+    TFuckingData &name = add("T", 20, 20, 30, QStringLiteral("Иванов"));
+    name.Kl = false;
+    name.BLen = 50;
+    TFuckingData &sum = add("N", 12, 100, 30, QStringLiteral("1234567,5"));
+    sum.Kl = false;
+    sum.Vyr = QStringLiteral("R");
+    sum.Dec = 2;
+    add("N", 3, 20, 40, QStringLiteral("5")).Predef = QStringLiteral("5");
+    PageLayout l = LayOutPage(*cat, req, settings);
+    ASSERT_EQ(l.items.size(), 5u);
+    EXPECT_EQ(l.items[0].kind, PageItem::Box);
+    EXPECT_EQ(l.items[0].text, QStringLiteral("ИВАНОВ"));
+    EXPECT_EQ(l.items[0].rect, QRectF(21, 30, 50, 5));
+    EXPECT_TRUE(l.items[1].rightAlign);
+    EXPECT_TRUE(l.items[1].group);
+    EXPECT_EQ(l.items[1].text.trimmed(), QStringLiteral("1234567,50"));
+    EXPECT_DOUBLE_EQ(l.items[1].rect.right(), 101);
+    req.toPrinter = true; // a paper blank already carries the pre-printed value
+    req.blankMode = false;
+    l = LayOutPage(*cat, req, settings);
+    EXPECT_EQ(l.items.size(), 2u);
+}
+
+} // namespace
+
+#include "print/print_adjustments.h"
+
+namespace {
+
+TEST(PrintAdjustments, OffsetsAndMarginsKeepEveryPage)
+{
+    EXPECT_EQ(OffsetStep(false, false), 0.5);
+    EXPECT_EQ(OffsetStep(true, false), 5.0);
+    EXPECT_EQ(OffsetStep(true, true), 0.1);
+    EXPECT_EQ(ShiftPageOffset(QString(), 1, 0.5), QStringLiteral("/0,5/"));
+    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 1, -0.1), QStringLiteral("/0,4/"));
+    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 2, -5), QStringLiteral("/0,5/-5/"));
+    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 1, -0.5), QStringLiteral("/0/"));
+    // The margins of the last page survive the round trip.
+    const QString list = PageMarginsList({10, 12.5, 7});
+    EXPECT_EQ(list, QStringLiteral("10/12,5/7/"));
+    EXPECT_EQ(PageMargins(list, 4), (std::vector<double>{10, 12.5, 7, 0}));
+}
+
+using MonthLayout = PrintFixture;
+
+// Additional forms kept by month print the month's part of the stored total.
+TEST_F(MonthLayout, TotalOfTheSheetsMonth)
+{
+    TDop d;
+    d.PrilN = 1;
+    d.PageKol = 1;
+    d.StrNList = QStringLiteral("001/");
+    d.GLinesKol = 2;
+    d.GFirstN = 2;
+    d.GPrnDY = QStringLiteral("7/");
+    d.MonthStrN = QStringLiteral("01");
+    cat->dops(100).push_back(d);
+    auto &fields = cat->fucks(1, 100, 1);
+    TFuckingData month;
+    month.DopKey = QStringLiteral("001");
+    month.Page = 1;
+    month.StrN = QStringLiteral("01");
+    fields.push_back(month);
+    for (const char *bs : {"A", "B", "C"}) {
+        TFuckingData c = month;
+        c.BS = QString::fromLatin1(bs);
+        c.Kom = QStringLiteral("C");
+        c.List = true;
+        c.Values = {QString(), QString(), QString()};
+        fields.push_back(c);
+    }
+    fields[2].Values[2] = QStringLiteral("-1"); // sheet 2 is the second month
+    TFuckingData sum;
+    sum.DopKey = QStringLiteral("001");
+    sum.Page = 1;
+    sum.Kom = QStringLiteral("N");
+    sum.Vyr = QStringLiteral("L");
+    sum.Kl = true;
+    sum.Len = 2;
+    sum.BumX = 10;
+    sum.BumY = 50;
+    sum.Graf = sum.List = sum.Itog = true;
+    sum.Values = {QStringLiteral("10|20|30"), "1", "2", "3", "4"};
+    fields.push_back(sum);
+    TFuckingData other = sum; // a field of another line key is not drawn
+    other.DopKey = QStringLiteral("002");
+    fields.push_back(other);
+    req.dopKey = QStringLiteral("001");
+    req.sheet = 2;
+    const PageLayout l = LayOutPage(*cat, req, settings);
+    QString text;
+    for (const PageItem &it : l.items)
+        text += it.text;
+    EXPECT_EQ(text, QStringLiteral("203 4 "));
+}
+
+} // namespace
