@@ -1,22 +1,139 @@
 #include "catalogue/tax_year.h"
 
+#include "common/clock.h"
+#include "common/messages.h"
 #include "common/paths.h"
-
-#include <QDir>
 
 namespace formia {
 
+namespace {
+
+bool existsUnder(const QString &root, const QString &relative)
+{
+    return PathExists(JoinPath(root, relative));
+}
+
+QString yearFile(const QString &root, int year, const QString &file, bool *complete)
+{
+    const QString own = QStringLiteral("Data/Forms/%1/%2").arg(year).arg(file);
+    if (existsUnder(root, own))
+        return own;
+    *complete = false;
+    return QStringLiteral("Data/") + file;
+}
+
+} // namespace
+
 int LatestYear(const QString &root)
 {
-    const QDir forms(ResolvePath(JoinPath(root, QStringLiteral("Data/Forms"))));
-    int best = 0;
-    for (const QString &name : forms.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const int y = name.toInt(&ok);
-        if (ok && name.size() == 4 && y > best && PathExists(forms.filePath(name) + QStringLiteral("/Decs.dat")))
-            best = y;
+    for (int y = 2030; y >= 2003; --y)
+        if (existsUnder(root, QStringLiteral("Data/Forms/%1").arg(y)))
+            return y;
+    return kFirstTaxYear;
+}
+
+bool TaxYearValid(int year)
+{
+    return year >= kFirstTaxYear && year <= kLastTaxYear;
+}
+
+YearNames YearNamesFor(const QString &root, int year)
+{
+    YearNames n;
+    bool complete = true;
+    n.GroupsFile = yearFile(root, year, QStringLiteral("Groups.dat"), &complete);
+    n.TreeFile = yearFile(root, year, QStringLiteral("Tree.dat"), &complete);
+    n.DecsFile = yearFile(root, year, QStringLiteral("Decs.dat"), &complete);
+
+    const QString forms = QStringLiteral("Data/Forms/%1/").arg(year);
+    if (existsUnder(root, forms)) {
+        n.FormsDir = forms;
+    } else {
+        n.FormsDir = QStringLiteral("Data/Forms/");
+        complete = false;
     }
-    return best;
+
+    // The tax code of the nearest earlier year within ten years.
+    n.KodeksDir.clear();
+    for (int y = year; y >= year - 10; --y) {
+        const QString dir = QStringLiteral("Data/NKodeks/%1/").arg(y);
+        if (existsUnder(root, dir)) {
+            n.KodeksDir = dir;
+            break;
+        }
+    }
+    if (n.KodeksDir != QStringLiteral("Data/NKodeks/%1/").arg(year)) {
+        complete = false;
+        if (n.KodeksDir.isEmpty())
+            n.KodeksDir = QStringLiteral("Data/NKodeks/%1/").arg(year - 11);
+    }
+    n.KodeksIni = n.KodeksDir + QStringLiteral("Kodeks.ini");
+
+    const QString images = QStringLiteral("Data/FImages/%1/").arg(year);
+    if (existsUnder(root, images)) {
+        n.ImagesDir = images;
+    } else {
+        complete = false;
+        n.ImagesDir = year < 2003 ? QStringLiteral("Data/FImages/") : images;
+    }
+    n.YearDataComplete = complete;
+    return n;
+}
+
+bool SetTaxYearAndFNames(const QString &root, int *taxYear, YearNames *names)
+{
+    bool valid = TaxYearValid(*taxYear);
+    if (!valid) {
+        MyInformation(QStringLiteral("Для работы с программой необходимо указать\r\n"
+                                     "отчётный период (год). Это требуется для загрузки\r\n"
+                                     "форм соответствующей версии.\r\n\r\n"
+                                     "В дальнейшем, для смены отчётного года следует\r\n"
+                                     "использовать пункт Меню - Файл - Отчётный год.\r\n\r\n"
+                                     "Текущий отчётный год отображается в левой части\r\n"
+                                     "строки состояния и в заголовке окна списка деклараций."),
+                      QStringLiteral("Выбор отчётного года"));
+        *taxYear = Today().year();
+    }
+    *names = YearNamesFor(root, *taxYear);
+    return valid;
+}
+
+int NormaliseTaxYear(const QString &typed, int current, int latest)
+{
+    QString text = typed.trimmed();
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < 0 || text.startsWith(QLatin1Char('+')))
+        text = QString::number(latest);
+    if (text.size() <= 2) {
+        if (text.size() == 1)
+            text.prepend(QLatin1Char('0'));
+        text.prepend(text > QLatin1String("50") ? QLatin1String("19") : QLatin1String("20"));
+    }
+    const int year = text.toInt();
+    if (!TaxYearValid(year))
+        return current;
+    return year > latest ? latest : year;
+}
+
+QString TaxYearText(int year, bool complete)
+{
+    return QString::number(year) + (complete ? QString() : QStringLiteral("*"));
+}
+
+QString TaxYearStatusText(int year, bool complete)
+{
+    return QStringLiteral("Отчётный: ") + TaxYearText(year, complete) + QStringLiteral(" г.");
+}
+
+QString TaxYearActionText(int year, bool complete)
+{
+    return QStringLiteral("Отчётный год (") + TaxYearText(year, complete) + QStringLiteral(")...");
+}
+
+QString TaxYearPrompt(int latest)
+{
+    return QStringLiteral("Укажите отчётный год (2002-") + QString::number(latest) + QStringLiteral("):");
 }
 
 } // namespace formia

@@ -1,11 +1,50 @@
 #pragma once
-// The reporting year and the folders it selects.
+// The reporting year and the per-year names it selects. All names are relative to the program
+// folder, with "/" and a trailing "/" on folders.
 #include <QString>
 
 namespace formia {
 
-// The newest year with installed forms (a folder Data/Forms/<year> holding a declarations
-// file); 0 when there is none.
+constexpr int kFirstTaxYear = 2002;
+constexpr int kLastTaxYear = 2100;
+// The settings default, which counts as not chosen.
+constexpr int kUnsetTaxYear = 2001;
+
+struct YearNames {
+    QString GroupsFile;
+    QString TreeFile;
+    QString DecsFile;
+    QString FormsDir;
+    QString KodeksDir;
+    QString KodeksIni;
+    QString ImagesDir;
+    bool YearDataComplete = true; // false when any name fell back to another folder
+};
+
+// The newest installed year: the first of Data/Forms/2030 down to 2003 that exists, else 2002.
 int LatestYear(const QString &root);
+
+bool TaxYearValid(int year);
+
+// The per-year names of a year with their fallbacks.
+YearNames YearNamesFor(const QString &root, int year);
+
+// Validates *taxYear and derives the names. An invalid year is told to the user, replaced by
+// the current calendar year, and false is returned: the caller then asks for a year
+// (SelectTaxYear without reload).
+bool SetTaxYearAndFNames(const QString &root, int *taxYear, YearNames *names);
+
+// The year a typed text stands for ("5" -> 2005, "51" -> 1951, not a number -> latest, later
+// than latest -> latest); `current` when the result lies outside 2002..2100.
+int NormaliseTaxYear(const QString &typed, int current, int latest);
+
+// "2015" or "2015*" when some per-year data fell back.
+QString TaxYearText(int year, bool complete);
+// Status panel 0: "Отчётный: 2015* г.".
+QString TaxYearStatusText(int year, bool complete);
+// The caption of the year action: "Отчётный год (2015*)...".
+QString TaxYearActionText(int year, bool complete);
+// The prompt of the year input box.
+QString TaxYearPrompt(int latest);
 
 } // namespace formia

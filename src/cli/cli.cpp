@@ -13,7 +13,40 @@ std::vector<Command> &registry()
     static std::vector<Command> r;
     return r;
 }
+struct Sub {
+    const char *group;
+    Command command;
+};
+
+std::vector<Sub> &subRegistry()
+{
+    static std::vector<Sub> r;
+    return r;
+}
+
 } // namespace
+
+SubRegistrar::SubRegistrar(const char *group, const char *name, CommandFn fn, const char *help)
+{
+    subRegistry().push_back({group, {name, fn, help}});
+}
+
+int runSubcommand(const char *group, Context &ctx)
+{
+    const QString sub = ctx.args.value(0);
+    for (const Sub &s : subRegistry()) {
+        if (sub == QLatin1String(s.command.name) && qstrcmp(group, s.group) == 0) {
+            ctx.args.removeFirst();
+            ctx.command = QString::fromLatin1(group) + QLatin1Char(' ') + sub;
+            return s.command.fn(ctx);
+        }
+    }
+    QString names;
+    for (const Sub &s : subRegistry())
+        if (qstrcmp(group, s.group) == 0)
+            names += QStringLiteral("\n  %1 %2  %3").arg(QLatin1String(group), QLatin1String(s.command.name), QLatin1String(s.command.help));
+    return usage(ctx, (sub.isEmpty() ? QStringLiteral("a subcommand is needed") : QStringLiteral("unknown subcommand ") + sub) + names);
+}
 
 QString escapeField(const QString &field)
 {

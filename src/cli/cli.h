@@ -76,6 +76,15 @@ public:
 
 const std::vector<Command> &commands();
 
+// Subcommands of a command group ("project get", "project set", ...), registered from separate
+// files; the group's own command dispatches with runSubcommand.
+class SubRegistrar {
+public:
+    SubRegistrar(const char *group, const char *name, CommandFn fn, const char *help);
+};
+// Runs ctx.args[0] of the group with the rest of the arguments; a usage error when unknown.
+int runSubcommand(const char *group, Context &ctx);
+
 // Prints a usage error on stderr and returns ExitUsage.
 int usage(const Context &ctx, const QString &text);
 // Prints a data error (a WARN line) and returns ExitData.

@@ -1,0 +1,679 @@
+#include "catalogue/catalogue.h"
+
+#include "catalogue/catalogue_lines.h"
+#include "catalogue/codec.h"
+#include "catalogue/codec_key.h"
+#include "common/cp1251.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/progress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace formia {
+
+namespace {
+
+enum FormFile { PrilsFile = 0, DopsFile = 1, PunktsFile = 2, FieldsFile = 3 };
+
+const char *const kFileNames[] = {"Prils.dat", "Dops.dat", "Punkts.dat", "Fields.dat", "DFields.dat"};
+
+QString formFileName(int what, int kind)
+{
+    return QString::fromLatin1(kFileNames[what == FieldsFile ? FieldsFile + kind : what]);
+}
+
+QString loadFailedText(int what)
+{
+    switch (what) {
+    case PrilsFile:
+        return QStringLiteral("Не удалось загрузить список приложений\r\nдля формы ");
+    case DopsFile:
+        return QStringLiteral("Не удалось загрузить список дополнительных форм\r\nдля формы ");
+    case PunktsFile:
+        return QStringLiteral("Не удалось загрузить список пунктов\r\nдля формы ");
+    default:
+        return QStringLiteral("Не удалось загрузить список полей\r\nдля формы ");
+    }
+}
+
+QString saveFailedText(int what)
+{
+    switch (what) {
+    case PrilsFile:
+        return QStringLiteral("Не удалось сохранить список приложений следующих деклараций:\r\n\r\n");
+    case DopsFile:
+        return QStringLiteral("Не удалось сохранить список дополнительных форм следующих деклараций:\r\n\r\n");
+    case PunktsFile:
+        return QStringLiteral("Не удалось сохранить список пунктов приложений следующих деклараций:\r\n\r\n");
+    default:
+        return QStringLiteral("Не удалось сохранить список полей приложений следующих деклараций:\r\n\r\n");
+    }
+}
+
+QString formNumber3(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+// Calls fn(lineNumber, line) for each line of a decoded body that is not blank (and, with
+// comments, does not begin with "//"). CR LF, CR and LF each end a line.
+template <typename Fn>
+void forEachLine(QStringView body, bool comments, Fn fn)
+{
+    int number = 0;
+    qsizetype start = 0;
+    const qsizetype n = body.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && body[i] != u'\r' && body[i] != u'\n')
+            continue;
+        ++number;
+        const QStringView line = body.mid(start, i - start);
+        if (i + 1 < n && body[i] == u'\r' && body[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+        if (line.trimmed().isEmpty() || (comments && line.startsWith(u"//")))
+            continue;
+        fn(number, line);
+    }
+}
+
+// Lines whose form or appendix number the store cannot hold are skipped and named once.
+class RefusedLines {
+public:
+    void add(int line) { lines_.append(QString::number(line)); }
+    void report(const QString &file) const
+    {
+        if (lines_.isEmpty())
+            return;
+        QStringList shown = lines_.mid(0, 20);
+        if (lines_.size() > 20)
+            shown.append(QStringLiteral("..."));
+        MyWarning(QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
+                  QStringLiteral(":\r\nпропущены строки с номером формы или приложения вне допустимого диапазона: ") +
+                  shown.join(QStringLiteral(", ")));
+    }
+
+private:
+    QStringList lines_;
+};
+
+bool validPril(int p)
+{
+    return p >= 0 && p < kPrilSlots;
+}
+
+// Breaks a list of failed forms into lines of `width` characters.
+QString breakLines(const QString &list, int width)
+{
+    QString out;
+    for (qsizetype i = 0; i < list.size(); i += width) {
+        if (i > 0)
+            out += QStringLiteral("\r\n");
+        out += list.mid(i, width);
+    }
+    return out;
+}
+
+QByteArray joinLines(const QStringList &lines)
+{
+    QString body;
+    for (const QString &l : lines)
+        body += l + QStringLiteral("\r\n");
+    return toCp1251(body);
+}
+
+// Group names come from the CP1251 catalogue; as QString they become UTF-8 names on disk.
+// A name is one folder: separators and dot names cannot lead out of the forms folder.
+QString groupFolderName(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('/'), QLatin1Char('_'));
+    s.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (s == QLatin1String(".") || s == QLatin1String(".."))
+        s = QStringLiteral("_");
+    return s;
+}
+
+} // namespace
+
+int NormalVerN(int verN)
+{
+    return verN >= 10 && verN <= 99 ? 2000 + verN : verN;
+}
+
+std::uint8_t VersionByte(int verN)
+{
+    const int v = NormalVerN(verN);
+    return static_cast<std::uint8_t>(v > 99 ? v % 100 : (v < 0 ? 0 : v));
+}
+
+Catalogue::Catalogue() : fucks_(std::make_unique<FuckStore>())
+{
+    loaded_.fill(kNotLoaded);
+}
+
+Catalogue::~Catalogue() = default;
+
+void Catalogue::setRoot(const QString &root)
+{
+    root_ = root;
+    if (year_ != 0)
+        names_ = YearNamesFor(root_, year_);
+}
+
+void Catalogue::setTaxYear(int year)
+{
+    year_ = year;
+    names_ = YearNamesFor(root_, year_);
+}
+
+QString Catalogue::fullPath(const QString &relative) const
+{
+    return ResolvePath(JoinPath(root_, relative));
+}
+
+std::vector<TPril> &Catalogue::prils(int n)
+{
+    static std::vector<TPril> scratch;
+    if (n < 0 || n >= kFormSlots) {
+        scratch.clear();
+        return scratch;
+    }
+    return prils_[n];
+}
+
+const std::vector<TPril> &Catalogue::prils(int n) const
+{
+    static const std::vector<TPril> empty;
+    return n < 0 || n >= kFormSlots ? empty : prils_[n];
+}
+
+std::vector<TDop> &Catalogue::dops(int n)
+{
+    static std::vector<TDop> scratch;
+    if (n < 0 || n >= kFormSlots) {
+        scratch.clear();
+        return scratch;
+    }
+    return dops_[n];
+}
+
+const std::vector<TDop> &Catalogue::dops(int n) const
+{
+    static const std::vector<TDop> empty;
+    return n < 0 || n >= kFormSlots ? empty : dops_[n];
+}
+
+std::vector<TPunkt> &Catalogue::punkts(int n, int prilN)
+{
+    static std::vector<TPunkt> scratch;
+    if (n < 0 || n >= kFormSlots || !validPril(prilN)) {
+        scratch.clear();
+        return scratch;
+    }
+    auto &cells = punkts_[n];
+    if (!cells)
+        cells = std::make_unique<std::array<std::vector<TPunkt>, kPrilSlots>>();
+    return (*cells)[prilN];
+}
+
+const std::vector<TPunkt> &Catalogue::punkts(int n, int prilN) const
+{
+    static const std::vector<TPunkt> empty;
+    if (n < 0 || n >= kFormSlots || !validPril(prilN) || !punkts_[n])
+        return empty;
+    return (*punkts_[n])[prilN];
+}
+
+std::uint8_t Catalogue::loadedVersion(int n) const
+{
+    return n < 0 || n >= kFormSlots ? kNotLoaded : loaded_[n];
+}
+
+void Catalogue::setLoadedVersion(int n, std::uint8_t v)
+{
+    if (n >= 0 && n < kFormSlots)
+        loaded_[n] = v;
+}
+
+// --- Groups and declarations ---------------------------------------------------------------
+
+bool Catalogue::LoadGroups()
+{
+    groups_.clear();
+    const QString path = fullPath(names_.GroupsFile);
+    if (!QFile::exists(path))
+        return true;
+    const CodecOptions o = CodecOptionsFor(CodecFileKind::Groups, year_);
+    std::optional<KeyScope> scope;
+    if (o.encipher)
+        scope.emplace(o.key);
+    CodecStatus st;
+    const QByteArray body = LoadAndDecode(path, o.encipher, 0, &st);
+    if (st != CodecStatus::Ok) {
+        MyWarning(QStringLiteral("Не удалось загрузить список групп."));
+        return false;
+    }
+    forEachLine(fromCp1251(body), true, [&](int, QStringView line) { groups_.push_back(ParseGroupLine(line.toString())); });
+    return true;
+}
+
+bool Catalogue::SaveGroups()
+{
+    QStringList lines;
+    for (const TGroup &g : groups_)
+        lines.append(GroupLine(g));
+    const CodecOptions o = CodecOptionsFor(CodecFileKind::Groups, year_);
+    std::optional<KeyScope> scope;
+    if (o.encipher)
+        scope.emplace(o.key);
+    return CodeAndSave(fullPath(names_.GroupsFile), joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
+}
+
+bool Catalogue::LoadDecs()
+{
+    decs_.clear();
+    const QString path = fullPath(names_.DecsFile);
+    if (!QFile::exists(path))
+        return true;
+    const CodecOptions o = CodecOptionsFor(CodecFileKind::Decs, year_);
+    CodecStatus st;
+    QByteArray body;
+    {
+        // The declarations key is in effect for this one read only.
+        KeyScope scope(o.encipher ? o.key : DecsKey(year_));
+        body = LoadAndDecode(path, o.encipher, 0, &st);
+    }
+    if (st != CodecStatus::Ok) {
+        MyWarning(QStringLiteral("Не удалось загрузить список деклараций."));
+        return false;
+    }
+    RefusedLines refused;
+    forEachLine(fromCp1251(body), true, [&](int number, QStringView line) {
+        TDec d = ParseDecLine(line.toString());
+        if (d.N > kMaxFormN)
+            refused.add(number);
+        else
+            decs_.push_back(std::move(d));
+    });
+    refused.report(path);
+    return true;
+}
+
+bool Catalogue::SaveDecs()
+{
+    QStringList lines;
+    for (const TDec &d : decs_)
+        lines.append(DecLine(d));
+    const CodecOptions o = CodecOptionsFor(CodecFileKind::Decs, year_);
+    KeyScope scope(o.encipher ? o.key : DecsKey(year_));
+    return CodeAndSave(fullPath(names_.DecsFile), joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
+}
+
+void Catalogue::InitRazdels()
+{
+    razdels_.clear();
+    QFile f(fullPath(names_.KodeksIni));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QStringList lines = fromCp1251(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.size() <= 1)
+        return;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        TRazdel r;
+        if (ParseRazdelLine(lines[i], &r))
+            razdels_.push_back(r);
+    }
+}
+
+// --- Form folders --------------------------------------------------------------------------
+
+QString Catalogue::GetDopPath(int n) const
+{
+    if (n < 1001)
+        return {};
+    int dec = -1;
+    for (int i = static_cast<int>(decs_.size()) - 1; i >= 0; --i)
+        if (decs_[i].N == n) {
+            dec = i;
+            break;
+        }
+    if (dec < 0)
+        return {};
+    for (const TGroup &g : groups_)
+        if (g.GroupN == decs_[dec].GroupN) {
+            const QString name = groupFolderName(g.Name);
+            return name.isEmpty() ? QString() : name + QLatin1Char('/');
+        }
+    return {};
+}
+
+QString Catalogue::FormFolder(int n, int verN) const
+{
+    QString f = names_.FormsDir + GetDopPath(n) + formNumber3(n);
+    const int v = NormalVerN(verN);
+    if (v > 0)
+        f += QLatin1Char('_') + QString::number(v);
+    if (english_)
+        f += QStringLiteral(" eng");
+    return f + QLatin1Char('/');
+}
+
+// --- Lists of one form ----------------------------------------------------------------------
+
+void Catalogue::countLoaded(int, int, bool step)
+{
+    if (loadDecIndex_ >= 0 && loadDecIndex_ < static_cast<int>(decs_.size()))
+        ++decs_[loadDecIndex_].LoadCount;
+    if (step)
+        StepProgress();
+}
+
+bool Catalogue::loadFormFile(int n, int verN, int what)
+{
+    if (n < 0 || n >= kFormSlots)
+        return false;
+    if (what == PrilsFile)
+        prils_[n].clear();
+    else if (what == DopsFile)
+        dops_[n].clear();
+    else if (what == PunktsFile)
+        punkts_[n].reset();
+    loadDecIndex_ = GetDecIndexByN(n, verN);
+
+    const QString path = fullPath(FormFolder(n, verN) + formFileName(what, 0));
+    if (!QFile::exists(path))
+        return true;
+    CodecStatus st;
+    const QByteArray body = LoadAndDecode(path, false, 0, &st);
+    if (st != CodecStatus::Ok) {
+        MyWarning(loadFailedText(what) + QString::number(n) + QStringLiteral(". Возможно файл повреждён") +
+                  QStringLiteral("\r\n") + QStringLiteral("или используется другим приложением."));
+        return false;
+    }
+    RefusedLines refused;
+    forEachLine(fromCp1251(body), false, [&](int number, QStringView line) {
+        const QString text = line.toString();
+        if (what == PrilsFile) {
+            TPril p = ParsePrilLine(text);
+            if (!validPril(p.PrilN))
+                return refused.add(number);
+            prils_[n].push_back(std::move(p));
+            countLoaded(n, verN, false);
+        } else if (what == DopsFile) {
+            TDop d = ParseDopLine(text);
+            if (!validPril(d.PrilN))
+                return refused.add(number);
+            dops_[n].push_back(std::move(d));
+            countLoaded(n, verN, true);
+        } else {
+            int prilN = 0;
+            TPunkt p = ParsePunktLine(text, &prilN);
+            if (!validPril(prilN))
+                return refused.add(number);
+            punkts(n, prilN).push_back(std::move(p));
+            countLoaded(n, verN, true);
+        }
+    });
+    refused.report(path);
+    return true;
+}
+
+bool Catalogue::LoadPrils(int n, int verN)
+{
+    return loadFormFile(n, verN, PrilsFile);
+}
+
+bool Catalogue::LoadDops(int n, int verN)
+{
+    return loadFormFile(n, verN, DopsFile);
+}
+
+bool Catalogue::LoadPunkts(int n, int verN)
+{
+    return loadFormFile(n, verN, PunktsFile);
+}
+
+bool Catalogue::LoadFucks(int n, int verN)
+{
+    if (n < 0 || n >= kFormSlots)
+        return false;
+    fucks_->clearForm(n);
+    loadDecIndex_ = GetDecIndexByN(n, verN);
+    const QString folder = FormFolder(n, verN);
+    bool allRead = true;
+    for (int kind = 0; kind <= 1; ++kind) {
+        const QString path = fullPath(folder + formFileName(FieldsFile, kind));
+        if (!QFile::exists(path))
+            continue;
+        const CodecOptions o = CodecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, n);
+        CodecStatus st;
+        QByteArray body;
+        {
+            std::optional<KeyScope> scope;
+            if (o.encipher)
+                scope.emplace(o.key);
+            body = LoadAndDecode(path, o.encipher, o.prefixLength, &st);
+        }
+        if (st != CodecStatus::Ok) {
+            MyWarning(loadFailedText(FieldsFile) + QString::number(n) + QStringLiteral(". Возможно файл повреждён") +
+                      QStringLiteral("\r\n") + QStringLiteral("или используется другим приложением."));
+            allRead = false;
+            continue;
+        }
+        RefusedLines refused;
+        forEachLine(fromCp1251(body), false, [&](int number, QStringView line) {
+            const QStringView t = line.trimmed();
+            const qsizetype bar = t.indexOf(u'|');
+            bool ok = false;
+            const int prilN = (bar < 0 ? t : t.left(bar)).trimmed().toInt(&ok);
+            const int p = ok ? prilN : 0;
+            if (!validPril(p))
+                return refused.add(number);
+            fucks_->at(kind, n, p).push_back(ParseFuckFields(bar < 0 ? QStringView() : t.mid(bar + 1)));
+            countLoaded(n, verN, true);
+        });
+        refused.report(path);
+    }
+    return allRead;
+}
+
+QByteArray Catalogue::formFileBody(int what, int kind, int n) const
+{
+    QStringList lines;
+    if (what == PrilsFile) {
+        for (const TPril &p : prils_[n])
+            lines.append(PrilLine(p));
+    } else if (what == DopsFile) {
+        for (const TDop &d : dops_[n])
+            lines.append(DopLine(d));
+    } else if (what == PunktsFile) {
+        for (int p = 0; p < kPrilSlots; ++p)
+            for (const TPunkt &k : punkts(n, p))
+                lines.append(PunktLine(p, k));
+    } else {
+        for (int p = 0; p < kPrilSlots; ++p)
+            for (const TFuckingData &f : fucks_->get(kind, n, p)) {
+                QString line = FuckLine(kind, p, f);
+                if (!IsDefaultFuckLine(line))
+                    lines.append(std::move(line));
+            }
+    }
+    return joinLines(lines);
+}
+
+bool Catalogue::saveFormFiles(int what, int kind, const std::vector<FormKey> &forms)
+{
+    QString failed;
+    for (const FormKey &k : forms) {
+        if (k.N < 0 || k.N >= kFormSlots)
+            continue;
+        const QString folder = fullPath(FormFolder(k.N, k.VerN));
+        if (!QDir().mkpath(folder)) {
+            failed += formNumber3(k.N) + QStringLiteral(", ");
+            continue;
+        }
+        CodecOptions o;
+        if (what == FieldsFile)
+            o = CodecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, k.N);
+        std::optional<KeyScope> scope;
+        if (o.encipher)
+            scope.emplace(o.key);
+        const QString path = ResolvePath(JoinPath(folder, formFileName(what, kind)));
+        if (CodeAndSave(path, formFileBody(what, kind, k.N), o.prefixLength, o.encipher) != CodecStatus::Ok)
+            failed += formNumber3(k.N) + QStringLiteral(", ");
+    }
+    if (failed.isEmpty())
+        return true;
+    failed.chop(2);
+    MyWarning(saveFailedText(what) + breakLines(failed, what == FieldsFile ? 50 : 51) + QStringLiteral("\r\n\r\n") +
+              QStringLiteral("Либо они (или часть из них) ") + QStringLiteral("сохранены не полностью."));
+    return false;
+}
+
+bool Catalogue::SavePrils(const std::vector<FormKey> &forms)
+{
+    return saveFormFiles(PrilsFile, 0, forms);
+}
+
+bool Catalogue::SaveDops(const std::vector<FormKey> &forms)
+{
+    return saveFormFiles(DopsFile, 0, forms);
+}
+
+bool Catalogue::SavePunkts(const std::vector<FormKey> &forms)
+{
+    return saveFormFiles(PunktsFile, 0, forms);
+}
+
+bool Catalogue::SaveFucks(int kind, const std::vector<FormKey> &forms)
+{
+    return saveFormFiles(FieldsFile, kind == 1 ? 1 : 0, forms);
+}
+
+void Catalogue::EnsureLoaded(int n, int verN)
+{
+    if (n < 0 || n >= kFormSlots || loaded_[n] == VersionByte(verN))
+        return;
+    const int dec = GetDecIndexByN(n, verN);
+    PrepareProgress(dec >= 0 ? decs_[dec].LoadCount : 0, QStringLiteral("Загрузка"));
+    if (dec >= 0)
+        decs_[dec].LoadCount = 0;
+    loaded_[n] = VersionByte(verN);
+    LoadPrils(n, verN);
+    LoadDops(n, verN);
+    LoadPunkts(n, verN);
+    LoadFucks(n, verN);
+    CloseProgress();
+}
+
+void Catalogue::FinalizeAll()
+{
+    groups_.clear();
+    decs_.clear();
+    for (auto &l : prils_)
+        l.clear();
+    for (auto &l : dops_)
+        l.clear();
+    for (auto &p : punkts_)
+        p.reset();
+    fucks_->clearAll();
+    loaded_.fill(kNotLoaded);
+}
+
+void Catalogue::FinalizeNotUsed(int n)
+{
+    if (n < 0 || n >= kFormSlots)
+        return;
+    dops_[n].clear();
+    punkts_[n].reset();
+    fucks_->clearForm(n);
+    loaded_[n] = kNotLoaded;
+}
+
+// --- Lookups --------------------------------------------------------------------------------
+
+int Catalogue::GetDecIndexByN(int n, int verN) const
+{
+    const int v = NormalVerN(verN);
+    for (size_t i = 0; i < decs_.size(); ++i)
+        if (decs_[i].N == n && NormalVerN(decs_[i].VerN) == v)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int Catalogue::GetPrilIndex(int n, int prilN) const
+{
+    if (n < 0 || prilN < 0)
+        return -1;
+    const auto &list = prils(n);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].PrilN == prilN)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int Catalogue::GetDopIndex(int n, int prilN, const QString &strN) const
+{
+    const auto &list = dops(n);
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].PrilN != prilN)
+            continue;
+        const QString &s = list[i].StrNList;
+        const qsizetype p = s.indexOf(strN);
+        if (p < 0)
+            continue;
+        const qsizetype end = p + strN.size();
+        if (end == s.size() || s[end] == u'/')
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int Catalogue::GetFirstPunktIndex(int n, int prilN, const QString &key) const
+{
+    const auto &list = punkts(n, prilN);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].OwnerKey == key)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int Catalogue::GetFirstFuckIndex(int kind, int n, const QString &key, int page, int prilN) const
+{
+    const auto &list = fucks_->get(kind, n, prilN);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Page == page && (kind != 1 || list[i].DopKey.contains(key)))
+            return static_cast<int>(i);
+    return -1;
+}
+
+QString Catalogue::ExDef(const QString &text, int k)
+{
+    if (k < 1)
+        return {};
+    qsizetype start = 0;
+    for (int i = 1; i < k; ++i) {
+        const qsizetype p = text.indexOf(QLatin1Char('/'), start);
+        if (p < 0)
+            return {};
+        start = p + 1;
+    }
+    const qsizetype end = text.indexOf(QLatin1Char('/'), start);
+    return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+Catalogue &catalogue()
+{
+    static Catalogue instance;
+    return instance;
+}
+
+} // namespace formia

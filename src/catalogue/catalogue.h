@@ -1,0 +1,145 @@
+#pragma once
+// The catalogue of one reporting year: groups and declarations, and per form number the
+// appendices, additional forms, items and field definitions of the version in memory.
+// One process-wide object (catalogue()) serves the GUI, the CLI and the engine; tests make
+// their own.
+#include "catalogue/catalogue_records.h"
+#include "catalogue/fuck_store.h"
+#include "catalogue/tax_year.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace formia {
+
+// A form number with the version whose files are meant.
+struct FormKey {
+    int N = 0;
+    int VerN = 0;
+};
+
+class Catalogue {
+public:
+    Catalogue();
+    ~Catalogue();
+    Catalogue(const Catalogue &) = delete;
+    Catalogue &operator=(const Catalogue &) = delete;
+
+    // --- Setting: program folder, reporting year, form language --------------------------
+    void setRoot(const QString &root);
+    const QString &root() const { return root_; }
+    // Sets the year and derives its names (no validation; see SetTaxYearAndFNames).
+    void setTaxYear(int year);
+    int taxYear() const { return year_; }
+    const YearNames &names() const { return names_; }
+    // The English variant of the form folders (" eng"); Russian otherwise.
+    void setEnglish(bool on) { english_ = on; }
+    bool english() const { return english_; }
+    // A name relative to the program folder as a full path (case-insensitive lookup).
+    QString fullPath(const QString &relative) const;
+
+    // --- Lists ----------------------------------------------------------------------------
+    std::vector<TGroup> &groups() { return groups_; }
+    const std::vector<TGroup> &groups() const { return groups_; }
+    std::vector<TDec> &decs() { return decs_; }
+    const std::vector<TDec> &decs() const { return decs_; }
+    std::vector<TRazdel> &razdels() { return razdels_; }
+    const std::vector<TRazdel> &razdels() const { return razdels_; }
+    // Per form number 0..1099 (an invalid number gives an empty list).
+    std::vector<TPril> &prils(int n);
+    const std::vector<TPril> &prils(int n) const;
+    std::vector<TDop> &dops(int n);
+    const std::vector<TDop> &dops(int n) const;
+    std::vector<TPunkt> &punkts(int n, int prilN);
+    const std::vector<TPunkt> &punkts(int n, int prilN) const;
+    // The field definitions: Fucks[kind][n][prilN].
+    FuckStore &fucks() { return *fucks_; }
+    const FuckStore &fucks() const { return *fucks_; }
+    std::vector<TFuckingData> &fucks(int kind, int n, int prilN) { return fucks_->at(kind, n, prilN); }
+    const std::vector<TFuckingData> &fucks(int kind, int n, int prilN) const { return fucks_->get(kind, n, prilN); }
+
+    // Loaded-version table: kNotLoaded, or the version byte of the lists in memory.
+    std::uint8_t loadedVersion(int n) const;
+    void setLoadedVersion(int n, std::uint8_t v);
+
+    // --- Files ----------------------------------------------------------------------------
+    // Whole-file loads give warnings and empty lists on unreadable files; false then.
+    bool LoadGroups();
+    bool SaveGroups();
+    bool LoadDecs();
+    bool SaveDecs();
+    void InitRazdels();
+
+    // Replace the lists of N by the files of the form folder of (N, VerN).
+    bool LoadPrils(int n, int verN);
+    bool LoadDops(int n, int verN);
+    bool LoadPunkts(int n, int verN);
+    // Discards every definition of N (both kinds) and reads "Fields.dat" and "DFields.dat".
+    bool LoadFucks(int n, int verN);
+
+    // Write the lists of the forms into their folders; a form whose folder cannot be created
+    // or whose file cannot be written is named in one warning, the others are saved.
+    bool SavePrils(int n, int verN) { return SavePrils(std::vector<FormKey>{{n, verN}}); }
+    bool SaveDops(int n, int verN) { return SaveDops(std::vector<FormKey>{{n, verN}}); }
+    bool SavePunkts(int n, int verN) { return SavePunkts(std::vector<FormKey>{{n, verN}}); }
+    bool SaveFucks(int kind, int n, int verN) { return SaveFucks(kind, std::vector<FormKey>{{n, verN}}); }
+    bool SavePrils(const std::vector<FormKey> &forms);
+    bool SaveDops(const std::vector<FormKey> &forms);
+    bool SavePunkts(const std::vector<FormKey> &forms);
+    bool SaveFucks(int kind, const std::vector<FormKey> &forms);
+
+    // Loading on first use: nothing happens when this version of N is in memory; otherwise the
+    // appendices, additional forms, items and field definitions are loaded with progress.
+    void EnsureLoaded(int n, int verN);
+
+    // Releases everything and marks every form number as not loaded.
+    void FinalizeAll();
+    // Releases the additional forms, items and field definitions of N; the appendices stay.
+    void FinalizeNotUsed(int n);
+
+    // --- Lookups --------------------------------------------------------------------------
+    // Index of the declaration (N, VerN), -1 when there is none.
+    int GetDecIndexByN(int n, int verN) const;
+    int GetPrilIndex(int n, int prilN) const;
+    // The first additional form of (N, PrilN) whose line list holds StrN as a whole element.
+    int GetDopIndex(int n, int prilN, const QString &strN) const;
+    int GetFirstPunktIndex(int n, int prilN, const QString &key) const;
+    // The first definition of (kind, N, PrilN) on `page` (kind 1: whose key contains `key`).
+    int GetFirstFuckIndex(int kind, int n, const QString &key, int page, int prilN) const;
+    // The group sub-folder of forms from 1001 ("<group name>/"), empty below.
+    QString GetDopPath(int n) const;
+    // Element k (from 1) of a "/"-separated list; empty when k < 1 or the list is shorter.
+    static QString ExDef(const QString &text, int k);
+
+    // The form folder of (N, VerN), relative to the program folder: "Data/Forms/2015/100_2015/".
+    QString FormFolder(int n, int verN) const;
+
+private:
+    bool loadFormFile(int n, int verN, int what);
+    bool saveFormFiles(int what, int kind, const std::vector<FormKey> &forms);
+    void countLoaded(int n, int verN, bool step);
+    QByteArray formFileBody(int what, int kind, int n) const;
+
+    QString root_;
+    int year_ = 0;
+    YearNames names_;
+    bool english_ = false;
+
+    std::vector<TGroup> groups_;
+    std::vector<TDec> decs_;
+    std::vector<TRazdel> razdels_;
+    std::array<std::vector<TPril>, kFormSlots> prils_;
+    std::array<std::vector<TDop>, kFormSlots> dops_;
+    std::array<std::unique_ptr<std::array<std::vector<TPunkt>, kPrilSlots>>, kFormSlots> punkts_;
+    std::array<std::uint8_t, kFormSlots> loaded_;
+    std::unique_ptr<FuckStore> fucks_;
+    int loadDecIndex_ = -1; // the declaration counted during a load
+};
+
+// The catalogue of the process.
+Catalogue &catalogue();
+
+} // namespace formia

@@ -1,0 +1,61 @@
+#include "catalogue/fuck_store.h"
+
+namespace formia {
+
+FuckStore::FuckStore() = default;
+FuckStore::~FuckStore() = default;
+
+bool FuckStore::valid(int kind, int formN, int prilN)
+{
+    return kind >= 0 && kind <= 1 && formN >= 0 && formN < kFormSlots && prilN >= 0 && prilN < kPrilSlots;
+}
+
+FuckStore::List &FuckStore::at(int kind, int formN, int prilN)
+{
+    if (!valid(kind, formN, prilN)) {
+        scratch_.clear();
+        return scratch_;
+    }
+    auto &cells = forms_[kind][formN];
+    if (!cells)
+        cells = std::make_unique<Slots>();
+    return (*cells)[prilN];
+}
+
+const FuckStore::List &FuckStore::get(int kind, int formN, int prilN) const
+{
+    static const List empty;
+    if (!valid(kind, formN, prilN))
+        return empty;
+    const auto &cells = forms_[kind][formN];
+    return cells ? (*cells)[prilN] : empty;
+}
+
+void FuckStore::clearForm(int formN)
+{
+    if (formN < 0 || formN >= kFormSlots)
+        return;
+    forms_[0][formN].reset();
+    forms_[1][formN].reset();
+}
+
+void FuckStore::clearAll()
+{
+    for (auto &kind : forms_)
+        for (auto &cells : kind)
+            cells.reset();
+}
+
+int FuckStore::count(int formN) const
+{
+    if (formN < 0 || formN >= kFormSlots)
+        return 0;
+    int n = 0;
+    for (const auto &kind : forms_)
+        if (kind[formN])
+            for (const List &l : *kind[formN])
+                n += static_cast<int>(l.size());
+    return n;
+}
+
+} // namespace formia

@@ -1,0 +1,40 @@
+#pragma once
+// The field definition store: kind (0 pages, 1 additional forms) x form number 0..1099 x
+// appendix 0..99 -> definitions in file order. Addressed directly; a form's slots are allocated
+// when the form first holds something.
+#include "catalogue/catalogue_records.h"
+#include "catalogue/fucking_data.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace formia {
+
+class FuckStore {
+public:
+    using List = std::vector<TFuckingData>;
+
+    FuckStore();
+    ~FuckStore();
+    FuckStore(const FuckStore &) = delete;
+    FuckStore &operator=(const FuckStore &) = delete;
+
+    static bool valid(int kind, int formN, int prilN);
+    // The list of the slot; an invalid address gives an empty scratch list.
+    List &at(int kind, int formN, int prilN);
+    // An empty list when the slot holds nothing or the address is invalid.
+    const List &get(int kind, int formN, int prilN) const;
+    // Both kinds of one form number.
+    void clearForm(int formN);
+    void clearAll();
+    // Number of definitions held for a form number (both kinds).
+    int count(int formN) const;
+
+private:
+    using Slots = std::array<List, kPrilSlots>;
+    std::array<std::array<std::unique_ptr<Slots>, kFormSlots>, 2> forms_;
+    List scratch_;
+};
+
+} // namespace formia

@@ -1,0 +1,72 @@
+// formia-cli eval: one formula through the evaluator, as a cell would compute it.
+#include "cli/cli.h"
+#include "common/messages.h"
+#include "engine/formula.h"
+
+namespace formia::cli {
+
+namespace {
+
+bool intOption(Args &a, const char *name, std::optional<int> *value, QString *err)
+{
+    const auto v = a.option(QLatin1String(name));
+    if (!v)
+        return true;
+    bool ok = false;
+    const int n = v->toInt(&ok);
+    if (!ok) {
+        *err = QLatin1String(name) + QStringLiteral(" takes a whole number");
+        return false;
+    }
+    *value = n;
+    return true;
+}
+
+int runEval(Context &ctx)
+{
+    Args a(ctx.args);
+    std::optional<int> dec, len, tag;
+    QString err;
+    if (!intOption(a, "--dec", &dec, &err) || !intOption(a, "--len", &len, &err) ||
+        !intOption(a, "--tag", &tag, &err))
+        return usage(ctx, err);
+    const auto project = a.option(QStringLiteral("--project"));
+    if (a.error())
+        return usage(ctx, a.errorText());
+    QString unknown;
+    if (a.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    const QStringList p = a.positional();
+    if (p.size() != 1)
+        return usage(ctx, QStringLiteral("eval [--dec N --len L --tag T] [--project P] [--] EXPR"));
+    if (project)
+        return usage(ctx, QStringLiteral("eval --project: projects are not supported yet"));
+
+    NullFormulaEnvironment env;
+    FormulaTarget target;
+    target.dec = dec.value_or(0);
+    target.len = len.value_or(-1);
+    target.tag = tag.value_or(0);
+    const FormulaOutcome o = EvaluateFieldFormula(p[0], target, env);
+    const QStringList names{QStringLiteral("result")};
+    switch (o.status) {
+    case FormulaStatus::Overflow:
+        MyWarning(QStringLiteral("Возможно слишком большие цифры."), CalcAbortedCaption());
+        return ExitData;
+    case FormulaStatus::Kept:
+        ctx.out->line(names, {QStringLiteral("KEEP")});
+        return ExitOk;
+    case FormulaStatus::Skipped:
+    case FormulaStatus::Stored:
+        break;
+    }
+    const bool asCell = dec || len || tag;
+    ctx.out->line(names, {asCell ? o.text : FormulaNumberText(o.value)});
+    return ExitOk;
+}
+
+Registrar reg("eval", runEval, "evaluate a formula: the evaluator's result, or with --dec/--len/--tag the cell text");
+
+} // namespace
+
+} // namespace formia::cli

@@ -1,0 +1,112 @@
+#include "engine/formula.h"
+
+#include "common/messages.h"
+#include "engine/formula_refs.h"
+#include "engine/rounding.h"
+
+#include <string>
+
+namespace formia {
+
+namespace {
+
+// The arithmetic only looks at ASCII; anything else becomes a character that reads as nothing.
+void toFormulaBytes(QStringView text, std::string &out)
+{
+    out.clear();
+    out.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u' ')
+            continue;
+        out += u < 0x80 ? static_cast<char>(u) : '?';
+    }
+}
+
+FormulaOutcome finish(const QString &text, const QString &formula, const FormulaTarget &target, bool allowKeep)
+{
+    const ArithmeticResult r = EvaluateExpression(text);
+    FormulaOutcome o;
+    o.value = r.value;
+    switch (r.status) {
+    case ArithmeticStatus::Overflow:
+        o.status = FormulaStatus::Overflow;
+        return o;
+    case ArithmeticStatus::MissingParenthesis:
+        MyWarning(QStringLiteral("Обнаружена ошибка в формуле. \")\" ожидалось:\r\r") + formula,
+                  QStringLiteral("Ошибка в формуле"));
+        break;
+    case ArithmeticStatus::Ok:
+        break;
+    }
+    if (allowKeep && r.keep) {
+        o.status = FormulaStatus::Kept;
+        return o;
+    }
+    o.text = RoundCellValue(o.value, target.dec, target.len);
+    if (target.kom == u'N')
+        o.text = NumberCellText(o.text, target.tag);
+    return o;
+}
+
+// Drops the "=" mark; false when the formula must not run now.
+bool unmarked(const QString &formula, bool bulk, QString *out)
+{
+    if (!formula.startsWith(u'=')) {
+        *out = formula;
+        return true;
+    }
+    if (bulk)
+        return false;
+    *out = formula.mid(1);
+    return true;
+}
+
+} // namespace
+
+ArithmeticResult EvaluateExpression(QStringView text)
+{
+    thread_local std::string bytes;
+    toFormulaBytes(text, bytes);
+    return EvaluateArithmetic(bytes);
+}
+
+FormulaOutcome EvaluateFieldFormula(const QString &formula, const FormulaTarget &target,
+                                    FormulaEnvironment &env, bool bulk)
+{
+    QString text;
+    if (!unmarked(formula, bulk, &text))
+        return {FormulaStatus::Skipped, {}, 0};
+    text = ProcessLastValues(text, env);
+    text = SubstituteReferences(text, env);
+    if (target.additional)
+        text = SubstituteColumnLetters(text, env);
+    return finish(text, formula, target, true);
+}
+
+FormulaOutcome EvaluateColumnFormula(const QString &formula, const FormulaTarget &target,
+                                     FormulaEnvironment &env, bool bulk)
+{
+    QString text;
+    if (!unmarked(formula, bulk, &text))
+        return {FormulaStatus::Skipped, {}, 0};
+    text = ProcessLastValues(text, env);
+    text = SubstituteTableTokens(text, env);
+    text = SubstituteMainFormItems(text, env);
+    if (target.kom == u'T')
+        return {FormulaStatus::Stored, text, 0};
+    return finish(text, formula, target, false);
+}
+
+QString CalcAbortedText(const QString &strName)
+{
+    return QStringLiteral("Расчёт прерван в строке ") + strName + QStringLiteral("\r\n") +
+           QStringLiteral("Возможно слишком большие цифры.");
+}
+
+QString CalcAbortedCaption()
+{
+    return QStringLiteral("Ошибка вычисления");
+}
+
+} // namespace formia

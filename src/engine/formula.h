@@ -1,0 +1,50 @@
+#pragma once
+// Evaluating the formula ("Откуда") of one cell into the text the cell stores. Storing the
+// text and propagating the change belong to the calculation, not here.
+#include "engine/formula_arith.h"
+#include "engine/formula_environment.h"
+
+#include <QString>
+
+namespace formia {
+
+// The attributes of the evaluated field that shape its text.
+struct FormulaTarget {
+    QChar kom = u'N'; // "Ком"
+    int dec = 0;      // "Дроб"
+    int len = -1;     // "Длина"; -1: no cutting
+    int tag = 0;      // "TAG"
+    bool additional = false; // a field of an additional form: bare column letters are read
+};
+
+enum class FormulaStatus {
+    Stored,   // text is the new value of the cell
+    Skipped,  // a formula marked "=" while the form is recalculated as a whole (or a TAG 10 refill)
+    Kept,     // the "-" branch of a comparing ITE: the cell keeps its value, the chain goes on
+    Overflow, // an arithmetic fault: the chain is aborted with CalcAbortedText
+};
+
+struct FormulaOutcome {
+    FormulaStatus status = FormulaStatus::Stored;
+    QString text;
+    long double value = 0; // the evaluator's own result
+};
+
+// A field of a declaration or additional form. bulk: a whole-form recalculation or a TAG 10
+// refill is running.
+FormulaOutcome EvaluateFieldFormula(const QString &formula, const FormulaTarget &target,
+                                    FormulaEnvironment &env, bool bulk = false);
+
+// A table column cell of an additional form (its tokens name columns and lines of the same
+// form). A T column stores the substituted text without arithmetic.
+FormulaOutcome EvaluateColumnFormula(const QString &formula, const FormulaTarget &target,
+                                     FormulaEnvironment &env, bool bulk = false);
+
+// The arithmetic of a text without references; spaces are dropped. No message is shown.
+ArithmeticResult EvaluateExpression(QStringView text);
+
+// The warning of an arithmetic fault, naming the cell by MakeStrName.
+QString CalcAbortedText(const QString &strName);
+QString CalcAbortedCaption();
+
+} // namespace formia

@@ -1,0 +1,425 @@
+#include "engine/formula_arith.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace formia {
+
+namespace {
+
+bool isNumberChar(char c)
+{
+    return (c >= '0' && c <= '9') || c == '.';
+}
+
+// Powers of ten that a 64-bit mantissa holds exactly, so that m / 10^k rounds once.
+constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                  1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr int kMaxFastFraction = 27;
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool nameIs(std::string_view name, const char *what)
+{
+    if (name.size() != 3)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (upper(name[i]) != what[i])
+            return false;
+    return true;
+}
+
+// Splits at commas into at most `n` parts; missing parts stay empty, further parts are dropped.
+void splitCommas(std::string_view text, std::string_view *parts, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const size_t c = text.find(',');
+        if (c == std::string_view::npos || i == n - 1) {
+            parts[i] = text.substr(0, c);
+            for (int k = i + 1; k < n; ++k)
+                parts[k] = {};
+            return;
+        }
+        parts[i] = text.substr(0, c);
+        text.remove_prefix(c + 1);
+    }
+}
+
+class Evaluator {
+public:
+    Evaluator(std::string &text, std::string &scratch, std::string &number, std::vector<size_t> &stack)
+        : s_(text), w_(scratch), num_(number), stack_(stack)
+    {
+    }
+
+    ArithmeticResult run();
+
+private:
+    long double flat(std::string_view text);
+    long double call(std::string_view name, std::string_view args);
+    long double ite(std::string_view args);
+    long double read(std::string_view text);
+    bool checked(long double v)
+    {
+        if (!std::isfinite(v))
+            fault_ = true;
+        return !fault_;
+    }
+
+    std::string &s_;
+    std::string &w_;
+    std::string &num_;
+    std::vector<size_t> &stack_;
+    bool fault_ = false;
+    bool keep_ = false;
+};
+
+ArithmeticResult Evaluator::run()
+{
+    // One left-to-right pass: an inner group is always closed (and written back) before the
+    // scan of its outer group goes on, which is what evaluating the first "(" recursively does.
+    stack_.clear();
+    size_t i = 0;
+    while (i < s_.size()) {
+        const char c = s_[i];
+        if (c == '(') {
+            stack_.push_back(i++);
+            continue;
+        }
+        if (c != ')' || stack_.empty()) {
+            ++i;
+            continue;
+        }
+        const size_t open = stack_.back();
+        stack_.pop_back();
+        const std::string_view args(s_.data() + open + 1, i - open - 1);
+        size_t start = open;
+        long double v;
+        if (args.find(',') == std::string_view::npos) {
+            v = flat(args);
+        } else {
+            // The name never reaches back over the "(" of an enclosing group.
+            const size_t floor = stack_.empty() ? 0 : stack_.back() + 1;
+            start = open >= floor + 3 ? open - 3 : floor;
+            v = call(std::string_view(s_.data() + start, open - start), args);
+        }
+        if (fault_)
+            return {0, ArithmeticStatus::Overflow, keep_};
+        num_.clear();
+        AppendFormulaNumber(num_, v);
+        s_.replace(start, i + 1 - start, num_);
+        i = start + num_.size();
+    }
+    if (!stack_.empty())
+        return {0, ArithmeticStatus::MissingParenthesis, keep_};
+    const long double v = flat(s_);
+    if (fault_)
+        return {0, ArithmeticStatus::Overflow, keep_};
+    return {v, ArithmeticStatus::Ok, keep_};
+}
+
+long double Evaluator::read(std::string_view text)
+{
+    long double v = 0;
+    bool overflow = false;
+    if (!ReadFormulaNumber(text, &v, &overflow)) {
+        if (overflow)
+            fault_ = true;
+        return 0;
+    }
+    return v;
+}
+
+long double Evaluator::flat(std::string_view text)
+{
+    w_.assign(text.data(), text.size());
+    // "*", "/" and "^" share one rank and go from the left. A "-" belongs to the left operand
+    // only when it opens the text.
+    size_t from = 0;
+    for (;;) {
+        const size_t p = w_.find_first_of("*/^", from);
+        if (p == std::string::npos)
+            break;
+        size_t ls = p;
+        while (ls > 0 && isNumberChar(w_[ls - 1]))
+            --ls;
+        if (ls == 1 && w_[0] == '-')
+            ls = 0;
+        size_t re = p + 1;
+        if (re < w_.size() && w_[re] == '-')
+            ++re;
+        while (re < w_.size() && isNumberChar(w_[re]))
+            ++re;
+        const long double a = read(std::string_view(w_.data() + ls, p - ls));
+        const long double b = read(std::string_view(w_.data() + p + 1, re - p - 1));
+        if (fault_)
+            return 0;
+        long double r = 0;
+        switch (w_[p]) {
+        case '*':
+            r = a * b;
+            break;
+        case '/':
+            r = b == 0 ? 0 : a / b;
+            break;
+        default:
+            r = std::pow(a, b);
+            break;
+        }
+        if (!checked(r))
+            return 0;
+        num_.clear();
+        AppendFormulaNumber(num_, r);
+        w_.replace(ls, re - ls, num_);
+        from = ls; // nothing before holds an operator, nor does the written-back number
+    }
+
+    // The sum: "--" is "+", "+-" is "-"; a term with "|" (a month total) is skipped.
+    long double sum = 0;
+    char op = '+';
+    size_t termStart = 0;
+    const size_t n = w_.size();
+    for (size_t i = 0; i <= n; ++i) {
+        if (i < n && w_[i] != '+' && w_[i] != '-')
+            continue;
+        if (i > termStart) {
+            const std::string_view term(w_.data() + termStart, i - termStart);
+            if (term.find('|') == std::string_view::npos) {
+                const long double v = read(term);
+                sum = op == '-' ? sum - v : sum + v;
+                if (!checked(sum))
+                    return 0;
+            }
+            if (i < n)
+                op = w_[i];
+        } else if (i < n && w_[i] == '-') {
+            op = op == '-' ? '+' : '-';
+        }
+        termStart = i + 1;
+    }
+    return sum;
+}
+
+long double Evaluator::call(std::string_view name, std::string_view args)
+{
+    if (nameIs(name, "ITE"))
+        return ite(args);
+    const bool isMin = nameIs(name, "MIN");
+    const bool isMax = nameIs(name, "MAX");
+    const bool isIfz = nameIs(name, "IFZ");
+    if (!isMin && !isMax && !isIfz)
+        return 0;
+    const size_t c = args.find(',');
+    const long double a = flat(args.substr(0, c));
+    const long double b = flat(args.substr(c + 1));
+    if (isMin)
+        return a < b ? a : b;
+    if (isMax)
+        return a > b ? a : b;
+    return a != 0 ? a : b;
+}
+
+long double Evaluator::ite(std::string_view args)
+{
+    enum Op { None, Eq, Gt, Ge, Lt, Le, Ne };
+    Op op = None;
+    size_t opPos = args.find_first_of("=<>");
+    size_t opLen = 1;
+    if (opPos != std::string_view::npos) {
+        const char next = opPos + 1 < args.size() ? args[opPos + 1] : '\0';
+        switch (args[opPos]) {
+        case '=':
+            op = Eq;
+            break;
+        case '>':
+            op = next == '=' ? Ge : Gt;
+            break;
+        default:
+            op = next == '=' ? Le : next == '>' ? Ne : Lt;
+            break;
+        }
+        if (op == Ge || op == Le || op == Ne)
+            opLen = 2;
+    }
+    size_t commas = 0;
+    for (char ch : args)
+        commas += ch == ',';
+    if (!(commas >= 3 || (commas >= 2 && op != None)))
+        return 0;
+
+    std::string_view parts[4];
+    if (op != None) {
+        parts[0] = args.substr(0, opPos);
+        splitCommas(args.substr(opPos + opLen), parts + 1, 3);
+    } else {
+        splitCommas(args, parts, 4);
+    }
+    const long double left = flat(parts[0]);
+    const long double right = flat(parts[1]);
+    const long double thenValue = flat(parts[2]);
+    const long double elseValue = flat(parts[3]);
+    bool holds = false;
+    switch (op) {
+    case Gt:
+        holds = left > right;
+        break;
+    case Ge:
+        holds = left >= right;
+        break;
+    case Lt:
+        holds = left < right;
+        break;
+    case Le:
+        holds = left <= right;
+        break;
+    case Ne:
+        holds = left != right;
+        break;
+    default:
+        holds = left == right;
+        break;
+    }
+    if (holds)
+        return thenValue;
+    if (op != None && op != Eq && parts[3] == "-")
+        keep_ = true;
+    return elseValue;
+}
+
+} // namespace
+
+ArithmeticResult EvaluateArithmetic(std::string &text)
+{
+    // Work buffers live as long as the thread, so the hot path allocates nothing new.
+    thread_local std::string scratch;
+    thread_local std::string number;
+    thread_local std::vector<size_t> stack;
+    Evaluator e(text, scratch, number, stack);
+    return e.run();
+}
+
+void AppendFormulaNumber(std::string &out, long double value)
+{
+    if (value == 0 || !std::isfinite(value)) {
+        out += '0';
+        return;
+    }
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[16];
+    int nd = 0;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[nd++] = *p;
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exp);
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
+    if (negative)
+        out += '-';
+    if (exp >= 0) {
+        const int intDigits = exp + 1;
+        if (nd <= intDigits) {
+            out.append(digits, nd);
+            out.append(static_cast<size_t>(intDigits - nd), '0');
+        } else {
+            out.append(digits, intDigits);
+            out += '.';
+            out.append(digits + intDigits, nd - intDigits);
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<size_t>(-exp - 1), '0');
+        out.append(digits, nd);
+    }
+}
+
+QString FormulaNumberText(long double value)
+{
+    std::string s;
+    AppendFormulaNumber(s, value);
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+bool ReadFormulaNumber(std::string_view text, long double *value, bool *overflow)
+{
+    if (overflow)
+        *overflow = false;
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        i = 1;
+    int digits = 0;
+    int dots = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.')
+            ++dots;
+        else
+            return false;
+    }
+    if (digits == 0 || dots > 1)
+        return false;
+
+    // Short numbers: mantissa and scale are exact, the division rounds once.
+    std::uint64_t m = 0;
+    int significant = 0;
+    int fraction = 0;
+    bool afterDot = false;
+    bool fast = true;
+    for (size_t k = i; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c == '.') {
+            afterDot = true;
+            continue;
+        }
+        if (afterDot)
+            ++fraction;
+        if (m == 0 && c == '0')
+            continue;
+        if (++significant > 19) {
+            fast = false;
+            break;
+        }
+        m = m * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (fast && fraction <= kMaxFastFraction) {
+        long double v = static_cast<long double>(m) / kPow10[fraction];
+        *value = negative ? -v : v;
+        return true;
+    }
+
+    long double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large for the extended range, or so small that it reads as 0.
+        bool wholePart = false;
+        for (size_t k = i; k < text.size() && text[k] != '.'; ++k)
+            wholePart = wholePart || text[k] != '0';
+        if (wholePart) {
+            if (overflow)
+                *overflow = true;
+            return false;
+        }
+        v = 0;
+    } else if (r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+} // namespace formia

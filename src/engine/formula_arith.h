@@ -1,0 +1,38 @@
+#pragma once
+// The arithmetic of formulas. A text without references is rewritten step by step: groups and
+// function calls, then "*", "/", "^" from the left, then the sum. Every intermediate result is
+// written back as text, so its precision is that of the text (15 significant digits).
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace formia {
+
+enum class ArithmeticStatus {
+    Ok,
+    Overflow,          // a result left the extended range (or was not a number at all)
+    MissingParenthesis // a "(" without its ")"
+};
+
+struct ArithmeticResult {
+    long double value = 0;
+    ArithmeticStatus status = ArithmeticStatus::Ok;
+    // An ITE with a comparison took its else branch written as "-": the cell keeps its value.
+    bool keep = false;
+};
+
+// Evaluates a text without spaces; the text is rewritten in place. Anything that does not
+// read as a number counts 0; only the statuses above stop the evaluation.
+ArithmeticResult EvaluateArithmetic(std::string &text);
+
+// The written-back form: "." as decimal point, at most 15 significant digits, no exponent,
+// "0" for zero.
+void AppendFormulaNumber(std::string &out, long double value);
+QString FormulaNumberText(long double value);
+
+// Reads [-]digits[.digits] (digits on at least one side). False when the text is not such a
+// number; *overflow is set when it is one but lies outside the extended range.
+bool ReadFormulaNumber(std::string_view text, long double *value, bool *overflow = nullptr);
+
+} // namespace formia

@@ -1,0 +1,24 @@
+#pragma once
+// How a computed number becomes the text a cell stores: "Дроб" decimals with "," and the
+// cut to the cell's "Длина", or a whole number.
+#include <QString>
+
+namespace formia {
+
+// With dec > 0: rounded half away from zero to dec decimals, "," as separator, then cut to
+// the cell (CutToCell). With dec <= 0: RoundWhole written as a plain integer, not cut.
+// len < 0 means no cutting.
+QString RoundCellValue(long double value, int dec, int len);
+
+// Cuts a number text with "," to the cell: the integer part (sign included) to its first
+// len - dec characters, the decimals to dec characters; empty when both parts are zero.
+// len < 0 leaves the integer part whole.
+QString CutToCell(const QString &text, int dec, int len);
+
+// The integer part of x plus the integer part of twice its fraction: half away from zero.
+long double RoundWhole(long double value);
+
+// An N cell: spaces removed; a value that reads as 0 is held empty, except with TAG 15.
+QString NumberCellText(const QString &text, int tag);
+
+} // namespace formia

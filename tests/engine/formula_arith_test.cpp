@@ -1,0 +1,225 @@
+#include "engine/formula.h"
+#include "engine/formula_arith.h"
+#include "engine/rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// Readable failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+using namespace formia;
+
+namespace {
+
+struct Case {
+    const char *text;
+    const char *result; // the written form of the evaluator's result
+};
+
+QString eval(const char *text, ArithmeticResult *out = nullptr)
+{
+    const ArithmeticResult r = EvaluateExpression(QString::fromUtf8(text));
+    if (out)
+        *out = r;
+    EXPECT_EQ(r.status, ArithmeticStatus::Ok) << text;
+    return FormulaNumberText(r.value);
+}
+
+} // namespace
+
+TEST(FormulaArithmetic, RankSignAndWriteBack)
+{
+    const Case cases[] = {
+        {"2+3*4", "14"},
+        {"-2^2", "4"},          // the leading "-" belongs to the first operand
+        {"0-2^2", "-4"},
+        {"2^3^2", "64"},        // one rank, from the left
+        {"10/4*2", "5"},
+        {"1.5*10^2", "225"},
+        {"7/0", "0"},
+        {"0/0", "0"},
+        {"5--3", "8"},
+        {"5+-3", "2"},
+        {"5---3", "2"},
+        {"-5", "-5"},
+        {"2*-3", "-6"},
+        {"1-2*-3", "7"},
+        {"2*-3*4", "-24"},      // "-6*4": the written-back "-" opens the text
+        {"1+(0-2)^2", "-3"},    // "1+-2^2": the "-" is not the first character
+        {"1-(0-2)^2", "5"},
+        {"(0-3)*2", "-6"},
+        {"2^(0-1)", "0.5"},
+        {"100/3*3", "99.9999999999999"}, // 100/3 is written back with 15 digits
+        {"1/3*3", "0.999999999999999"},
+        {"2/3", "0.666666666666667"},
+        {"0.1+0.2", "0.3"},
+        {"0.00001*1.5", "0.000015"},
+        {"1500000000*100000000000", "150000000000000000000"},
+        {"0-1500000000*100000000000", "-150000000000000000000"},
+        {"1500||200+5", "5"},   // a term with "|" is skipped
+        {"abc+2", "2"},
+        {"1.2.3*2", "0"},
+        {"2)+1", "1"},          // a stray ")" spoils only its term
+        {"", "0"},
+        {"-", "0"},
+        {"+7", "7"},
+        {".5+5.", "5.5"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(eval(c.text), QString::fromUtf8(c.result)) << c.text;
+}
+
+TEST(FormulaArithmetic, Functions)
+{
+    const Case cases[] = {
+        {"MIN(3,7)+MAX(2,9)", "12"},
+        {"min(4,1)", "1"},
+        {"MAX(MIN(1,2),3)", "3"},
+        {"MAX(2*3,5)", "6"},
+        {"MIN(1,2,3)", "0"},    // the right side "2,3" does not read
+        {"IFZ(0,5)", "5"},
+        {"IFZ(2,5)", "2"},
+        {"IFZ(1-1,0-4)", "-4"},
+        {"ITE(2>1,10,20)", "10"},
+        {"ITE(2,2,10,20)", "10"},
+        {"ITE(2,3,10,20)", "20"},
+        {"ITE(1>=2,10,20)", "20"},
+        {"ITE(2>=2,10,20)", "10"},
+        {"ITE(1<=1,10,20)", "10"},
+        {"ITE(1<>1,10,20)", "20"},
+        {"ITE(1<2,10,20)", "10"},
+        {"ITE(1=1,10,20,30)", "10"}, // further parts are ignored
+        {"ITE(2,3)", "0"},
+        {"ITE(2>3,4)", "0"},
+        {"ITE(1=2,5,-)", "0"},  // with "=" the dash counts 0 and nothing is kept
+        {"XYZ(1,2)+3", "3"},
+        {"2*(3+4)", "14"},
+        {"ABS(0-5)", "-5"},     // no comma: a plain group, "ABS-5" is "ABS" (0) minus 5
+        {"(1(2,3))", "0"},
+        {"((2))*((3))", "6"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(eval(c.text), QString::fromUtf8(c.result)) << c.text;
+    EXPECT_EQ(eval("ABS(0-5)+5"), QStringLiteral("0"));
+}
+
+TEST(FormulaArithmetic, KeptBranchOnlyWithComparison)
+{
+    ArithmeticResult r;
+    eval("ITE(1>2,5,-)", &r);
+    EXPECT_TRUE(r.keep);
+    eval("1+ITE(3<>3,5,-)", &r);
+    EXPECT_TRUE(r.keep);
+    eval("ITE(1<2,5,-)", &r);
+    EXPECT_FALSE(r.keep);
+    eval("ITE(1=2,5,-)", &r);
+    EXPECT_FALSE(r.keep);
+    eval("ITE(1,2,5,-)", &r);
+    EXPECT_FALSE(r.keep);
+}
+
+TEST(FormulaArithmetic, FaultsAndMissingParenthesis)
+{
+    for (const char *text : {"9^9^9^9^9", "10^5000", "0^(0-1)", "(0-8)^0.5", "10^4000*10^4000"}) {
+        const ArithmeticResult r = EvaluateExpression(QString::fromLatin1(text));
+        EXPECT_EQ(r.status, ArithmeticStatus::Overflow) << text;
+    }
+    EXPECT_EQ(EvaluateExpression(QString(5000, u'9')).status, ArithmeticStatus::Overflow);
+    EXPECT_EQ(FormulaNumberText(EvaluateExpression(QStringLiteral("0.") + QString(5000, u'0') + u'1').value),
+              QStringLiteral("0"));
+    // Within the extended range the result is written out in full.
+    const ArithmeticResult big = EvaluateExpression(QStringLiteral("10^400"));
+    ASSERT_EQ(big.status, ArithmeticStatus::Ok);
+    EXPECT_EQ(FormulaNumberText(big.value), QStringLiteral("1") + QString(400, u'0'));
+    for (const char *text : {"(1+2", "MIN(1,(2", "((("})
+        EXPECT_EQ(EvaluateExpression(QString::fromLatin1(text)).status, ArithmeticStatus::MissingParenthesis)
+            << text;
+}
+
+TEST(FormulaArithmetic, WrittenNumbers)
+{
+    EXPECT_EQ(FormulaNumberText(0.0L), QStringLiteral("0"));
+    EXPECT_EQ(FormulaNumberText(-0.0L), QStringLiteral("0"));
+    EXPECT_EQ(FormulaNumberText(1e-20L), QStringLiteral("0.00000000000000000001"));
+    EXPECT_EQ(FormulaNumberText(-1.5e20L), QStringLiteral("-150000000000000000000"));
+    EXPECT_EQ(FormulaNumberText(123456789012345678.0L), QStringLiteral("123456789012346000"));
+    EXPECT_EQ(FormulaNumberText(-12.5L), QStringLiteral("-12.5"));
+
+    long double v = 0;
+    bool overflow = false;
+    EXPECT_TRUE(ReadFormulaNumber("-12.50", &v));
+    EXPECT_EQ(v, -12.5L);
+    EXPECT_TRUE(ReadFormulaNumber("12345678901234567890123.5", &v));
+    EXPECT_NEAR(static_cast<double>(v), 1.2345678901234568e22, 1e7);
+    for (const char *bad : {"", "-", ".", "1.2.3", "1e5", "+1", "--1", "1-", " 1"})
+        EXPECT_FALSE(ReadFormulaNumber(bad, &v, &overflow)) << bad;
+    EXPECT_FALSE(overflow);
+}
+
+TEST(CellRounding, DecimalsCutAndZero)
+{
+    struct R {
+        long double value;
+        int dec;
+        int len;
+        const char *text;
+    };
+    const R cases[] = {
+        {12345.678L, 2, 6, "1234,68"}, // the integer part cut to Длина - Дроб characters
+        {-12345.678L, 2, 6, "-123,68"},
+        {0.001L, 2, 6, ""},
+        {-0.004L, 2, -1, ""},
+        {0.005L, 2, -1, "0,01"},
+        {2.675L, 2, -1, "2,68"},
+        {-2.675L, 2, -1, "-2,68"},
+        {9.995L, 2, 8, "10,00"},
+        {1234567.891L, 2, 18, "1234567,89"},
+        {1.5L, 3, 15, "1,500"},
+        {2.5L, 0, 2, "3"},             // whole numbers are not cut
+        {-2.5L, 0, -1, "-3"},
+        {2.4999L, 0, -1, "2"},
+        {-0.4L, 0, -1, "0"},
+        {123456.0L, 0, 3, "123456"},
+    };
+    for (const R &c : cases)
+        EXPECT_EQ(RoundCellValue(c.value, c.dec, c.len), QString::fromUtf8(c.text))
+            << static_cast<double>(c.value) << " dec " << c.dec << " len " << c.len;
+
+    EXPECT_EQ(CutToCell(QStringLiteral("12345,678"), 2, 6), QStringLiteral("1234,67"));
+    EXPECT_EQ(CutToCell(QStringLiteral("0,00"), 2, 6), QString());
+    EXPECT_EQ(NumberCellText(QStringLiteral("0"), 0), QString());
+    EXPECT_EQ(NumberCellText(QStringLiteral("0"), 15), QStringLiteral("0"));
+    EXPECT_EQ(NumberCellText(QStringLiteral(" 1 200 "), 0), QStringLiteral("1200"));
+}
+
+TEST(CellRounding, FieldFormulaResultText)
+{
+    struct F {
+        const char *formula;
+        int dec;
+        int len;
+        int tag;
+        const char *text;
+    };
+    const F cases[] = {
+        {"12345.678", 2, 6, 0, "1234,68"},
+        {"0.001", 2, 6, 0, ""},
+        {"2-2", 0, 10, 0, ""},
+        {"2-2", 0, 10, 15, "0"}, // TAG 15 holds its zero
+        {"10/4", 0, 10, 0, "3"},
+        {"=7*3", 0, 10, 0, "21"},
+        {"100.00.010*2+5", 0, 10, 0, "5"}, // a cell nobody holds counts 0
+    };
+    NullFormulaEnvironment env;
+    for (const F &c : cases) {
+        const FormulaTarget t{u'N', c.dec, c.len, c.tag, false};
+        const FormulaOutcome o = EvaluateFieldFormula(QString::fromUtf8(c.formula), t, env);
+        EXPECT_EQ(o.status, FormulaStatus::Stored) << c.formula;
+        EXPECT_EQ(o.text, QString::fromUtf8(c.text)) << c.formula;
+    }
+}
