@@ -7,7 +7,7 @@
 #include "common/paths.h"
 #include "common/widgets/balloon.h"
 #include "common/widgets/status_progress.h"
-#include "platform/local_folder.h"
+#include "catalogue/start_up.h"
 #include "platform/programs.h"
 #include "platform/widgets/fonts.h"
 #include "settings/widgets/options_dialog.h"
@@ -49,12 +49,9 @@ void TMain_f::FormCreate()
 {
     earlyExit_ = false;
     // The local folder takes over when the program folder is read-only.
-    const LocalFolderResult local = PrepareLocalFolder(options_.programFolder, options_.userFolder);
-    localFolder_ = local.folder;
-    if (local.failed)
-        MyWarning(QStringLiteral("Не удалось создать папку,\rнеобходимую для работы программы:\r\r") +
-                  options_.userFolder + QStringLiteral("Data/") + QStringLiteral("\r\r") +
-                  QStringLiteral("Обратитесь к системному администратору."));
+    SetProgramFolder(options_.programFolder);
+    Prepare_NET_Ver(options_.userFolder);
+    localFolder_ = LocalFolder();
     setStatusText(2, u' ' + options_.programDate.toString(QStringLiteral("ddMMyy")));
     setCaption();
     checkGrid()->setHorizontalHeaderLabels({QStringLiteral("Строки"), QStringLiteral("Замечания по заполнению")});
@@ -111,6 +108,7 @@ bool TMain_f::FormShow()
         earlyExit_ = true;
         return false;
     }
+    FixImageFolders(options_.programFolder);
     TreeCmd();
     if (config_.showTips)
         showTips(true);
