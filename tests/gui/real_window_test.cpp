@@ -1,5 +1,6 @@
 // A real window under X: Formia starts on a copy of the program folder, its main window appears
 // and is photographed; the settings dialog is photographed too. Skipped without a display.
+#include "catalogue/tax_year.h"
 #include "settings/config.h"
 #include "settings/currency_list.h"
 #include "settings/widgets/options_dialog.h"
@@ -90,7 +91,8 @@ void RealWindowTest::mainWindowOnTheDemoData()
     QFile::remove(settings);
     // A user who has chosen the year and a current taxpayer already: no question on the way.
     TMyConfig config = DefaultConfig({program + u'/', root.filePath(QStringLiteral("docs/")), QDate(2025, 1, 1)});
-    config.TaxYear = 2025;
+    const int latest = LatestYear(program);
+    config.TaxYear = quint16(latest > kFirstTaxYear ? latest : 2025);
     QVERIFY(SaveConfigFile(settings, config));
     QFile faces(program + QStringLiteral("/Data/Faces.dat"));
     if (!faces.exists()) {
@@ -128,7 +130,7 @@ void RealWindowTest::mainWindowOnTheDemoData()
     QCOMPARE(QFileInfo(settings).size(), qint64(kConfigSize));
     TMyConfig saved;
     QCOMPARE(LoadConfigFile(settings, {}, saved), ConfigLoad::Loaded);
-    QCOMPARE(saved.TaxYear, 2025);
+    QCOMPARE(saved.TaxYear, config.TaxYear);
 }
 
 void RealWindowTest::settingsDialog()

@@ -6,6 +6,7 @@
 #include "app/widgets/placeholders.h"
 #include "app/widgets/tips.h"
 #include "app/widgets/window_list.h"
+#include "catalogue/catalogue.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/widgets/balloon.h"
@@ -472,7 +473,6 @@ void TMain_f::buildToolBars()
         button->setDefaultAction(a);
         button->setAutoRaise(true);
         button->setFont(f);
-        button->setIcon(ButtonGlyph(button->objectName()));
         tbarMain_->addWidget(button);
     }
     addToolBar(Qt::TopToolBarArea, tbarMain_);
@@ -748,6 +748,7 @@ void TMain_f::TreeCmd()
         return;
     }
     auto *w = new TTree_f;
+    w->fill(catalogue());
     tree_ = addChild(w, TTree_f::captionFor(config_.TaxYear, yearFiles_.complete), 42);
     connect(tree_, &QObject::destroyed, this, [this] { tree_ = nullptr; });
     tree_->resize(w->size());
@@ -857,8 +858,38 @@ void TMain_f::toolbarMoved()
         SaveConfig();
 }
 
+void TMain_f::applyGlyphs()
+{
+    // Grey glyphs until the mouse is over a button, unless "Цветные кнопки"; grey too while the
+    // frame is inactive and "Затенять формы при деактивации" is on.
+    const bool shaded = config_.shadeInactive && !isActiveWindow() && isVisible();
+    const bool colour = config_.colourButtons && !shaded;
+    for (const ButtonSpec &b : kButtons) {
+        const QIcon glyph = ButtonGlyph(QString::fromLatin1(b.name));
+        QIcon icon;
+        QList<QSize> sizes = glyph.availableSizes();
+        if (sizes.isEmpty())
+            sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
+        for (const QSize &size : sizes) {
+            const QPixmap p = glyph.pixmap(size);
+            icon.addPixmap(colour ? p : GreyPixmap(p), QIcon::Normal);
+            icon.addPixmap(shaded ? GreyPixmap(p) : p, QIcon::Active);
+            icon.addPixmap(glyph.pixmap(size, QIcon::Disabled), QIcon::Disabled);
+        }
+        actions_.value(QString::fromLatin1(b.action))->setIcon(icon);
+    }
+}
+
+void TMain_f::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && tbarMain_)
+        applyGlyphs();
+}
+
 void TMain_f::RemakeTBar()
 {
+    applyGlyphs();
     tbarMain_->setVisible(config_.showToolbar && !config_.fullScreen);
     const Qt::ToolBarArea area = toolBarArea(tbarMain_);
     const bool side = !tbarMain_->isFloating() && (area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea);

@@ -116,6 +116,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildActions();
@@ -132,6 +133,7 @@ private:
     void showTips(bool show);
     void layoutTips();
     void toolbarMoved();
+    void applyGlyphs();
     void FullScreenCmd(bool on);
     void HelpCmd();
     void AboutCmd();

@@ -1,6 +1,8 @@
 #include "app/widgets/pictures.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QStyle>
 
 namespace formia {
@@ -56,6 +58,19 @@ QIcon ButtonGlyph(const QString &b)
     else if (b == u"sb_NextW")
         p = QStyle::SP_ArrowRight;
     return QApplication::style()->standardIcon(p);
+}
+
+QPixmap GreyPixmap(const QPixmap &pixmap)
+{
+    QImage img = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    return QPixmap::fromImage(img);
 }
 
 } // namespace formia

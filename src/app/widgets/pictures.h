@@ -7,5 +7,7 @@ namespace formia {
 QIcon WindowPicture(int number);
 // A glyph for a tool bar button by its component name ("sb_Decs" ...).
 QIcon ButtonGlyph(const QString &button);
+// The picture in shades of grey, alpha kept.
+QPixmap GreyPixmap(const QPixmap &pixmap);
 
 } // namespace formia

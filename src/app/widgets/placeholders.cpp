@@ -1,5 +1,7 @@
 #include "app/widgets/placeholders.h"
 
+#include "catalogue/catalogue.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +23,19 @@ TTree_f::TTree_f(QWidget *parent) : QWidget(parent)
     info->setMinimumHeight(60);
     layout->addWidget(info);
     resize(420, 460);
+}
+
+void TTree_f::fill(const Catalogue &catalogue)
+{
+    auto *tree = findChild<QTreeWidget *>(QStringLiteral("TV"));
+    tree->clear();
+    for (const TGroup &g : catalogue.groups()) {
+        auto *group = new QTreeWidgetItem(tree, {g.Name});
+        for (const TDec &d : catalogue.decs())
+            if (d.GroupN == g.GroupN && d.N > 0)
+                new QTreeWidgetItem(group, {QString::number(d.N).rightJustified(3, u'0') + QStringLiteral(" - ") + d.Name});
+    }
+    tree->expandAll();
 }
 
 QString TTree_f::captionFor(int year, bool complete)

@@ -8,12 +8,16 @@
 
 namespace formia {
 
+class Catalogue;
+
 class TTree_f : public QWidget, public MdiChild {
     Q_OBJECT
 public:
     explicit TTree_f(QWidget *parent = nullptr);
     ChildKind childKind() const override { return ChildKind::DeclarationsList; }
     static QString captionFor(int year, bool complete);
+    // Groups of the reporting year with their declarations.
+    void fill(const Catalogue &catalogue);
 };
 
 // The taxpayers list window; shows only who is current until the taxpayers are built.
