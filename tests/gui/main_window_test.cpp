@@ -3,6 +3,7 @@
 #include "app/widgets/mdi_child.h"
 #include "app/widgets/tips.h"
 #include "app/widgets/window_list.h"
+#include "app/widgets/window_menu_style.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/widgets/balloon.h"
@@ -322,14 +323,18 @@ void MainWindowTest::windowListNumbersAndRemoves()
     for (auto *s : {a, b, c})
         s->show();
     WindowList *list = w.windowList();
-    QCOMPARE(list->menuCaptions(), QStringList({"1.  Форма 100.00", "2.  B", "3.  C"}));
+    QCOMPARE(list->menuCaptions(), QStringList({"1.  ~Форма~ 100.00", "2.  B", "3.  C"}));
+    using Runs = QList<QPair<QString, bool>>;
+    QCOMPARE(WindowMenuStyle::Runs(list->menuCaptions()[0]),
+             Runs({{"1.  ", false}, {"Форма", true}, {" 100.00", false}}));
+    QCOMPARE(WindowMenuStyle::Runs(QStringLiteral("2.  &B")), Runs({{"2.  B", false}}));
     QCOMPARE(list->buttonCaptions(), QStringList({"Форма 100.00", "B", "C"}));
     QVERIFY(w.action(QStringLiteral("WindowsSep"))->isVisible());
     const int tagC = list->tagOf(c);
     QVERIFY(tagC > list->tagOf(b) && list->tagOf(b) > list->tagOf(a));
 
     delete b;
-    QCOMPARE(list->menuCaptions(), QStringList({"1.  Форма 100.00", "2.  C"}));
+    QCOMPARE(list->menuCaptions(), QStringList({"1.  ~Форма~ 100.00", "2.  C"}));
     QCOMPARE(list->count(), 2);
 
     // The button of the active window minimises it; a second click brings it back.

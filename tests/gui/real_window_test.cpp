@@ -1,6 +1,7 @@
 // A real window under X: Formia starts on a copy of the program folder, its main window appears
 // and is photographed; the settings dialog is photographed too. Skipped without a display.
 #include "catalogue/tax_year.h"
+#include "app/widgets/main_window.h"
 #include "settings/config.h"
 #include "settings/currency_list.h"
 #include "settings/widgets/options_dialog.h"
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -80,6 +84,7 @@ class RealWindowTest : public QObject {
 private slots:
     void mainWindowOnTheDemoData();
     void settingsDialog();
+    void windowMenu();
 };
 
 void RealWindowTest::mainWindowOnTheDemoData()
@@ -147,6 +152,30 @@ void RealWindowTest::settingsDialog()
         QTest::qWait(200);
         QVERIFY(dlg.grab().save(screenshotPath(QString::fromLatin1(names[i]))));
     }
+}
+
+void RealWindowTest::windowMenu()
+{
+    QTemporaryDir program;
+    TMain_f::Options o;
+    o.programFolder = program.path() + u'/';
+    o.userFolder = program.filePath(QStringLiteral("user/"));
+    o.documentsFolder = program.filePath(QStringLiteral("docs/"));
+    TMain_f w(o);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.addChild(new QWidget, QStringLiteral("~Форма 100.00~ - Декларация по КПН"), 4)->show();
+    w.addChild(new QWidget, QStringLiteral("Список деклараций"), 42)->show();
+    QMenu *menu = nullptr;
+    for (QAction *a : w.menuBar()->actions())
+        if (a->text() == QStringLiteral("&Окна"))
+            menu = a->menu();
+    QVERIFY(menu);
+    menu->popup(w.mapToGlobal(QPoint(150, 20)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::qWait(200);
+    QVERIFY(menu->grab().save(screenshotPath(QStringLiteral("window_menu.png"))));
+    menu->hide();
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,7 @@
 #include "app/widgets/placeholders.h"
 #include "app/widgets/tips.h"
 #include "app/widgets/window_list.h"
+#include "app/widgets/window_menu_style.h"
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
 #include "common/paths.h"
@@ -415,6 +416,9 @@ void TMain_f::buildMenus()
     add(view, "FullScreenCmd");
 
     windowsMenu_ = menuBar()->addMenu(QStringLiteral("&Окна"));
+    auto *menuStyle = new WindowMenuStyle;
+    menuStyle->setParent(windowsMenu_);
+    windowsMenu_->setStyle(menuStyle);
     add(windowsMenu_, "CascadeCmd");
     add(windowsMenu_, "TileHCmd");
     add(windowsMenu_, "TileVCmd");
@@ -844,7 +848,9 @@ void TMain_f::FullScreenCmd(bool on)
     config_.fullScreen = on;
     actions_.value(QStringLiteral("FullScreenCmd"))->setChecked(on);
     tbarMain_->setVisible(config_.showToolbar && !config_.fullScreen);
-    if (on && !isFullScreen())
+    if (!isVisible())
+        setWindowState(on ? windowState() | Qt::WindowFullScreen : windowState() & ~Qt::WindowFullScreen);
+    else if (on && !isFullScreen())
         showFullScreen();
     else if (!on && isFullScreen())
         showNormal();

@@ -54,7 +54,7 @@ QString WindowList::StripTildes(QString title)
 
 QString WindowList::MenuCaption(int position, const QString &title)
 {
-    return QString::number(position) + QStringLiteral(".  ") + StripTildes(title);
+    return QString::number(position) + QStringLiteral(".  ") + title;
 }
 
 int WindowList::ButtonLimit(int barWidth, int controls, bool docked)

@@ -38,7 +38,7 @@ public:
     int tagOf(QMdiSubWindow *child) const;
 
     static QString StripTildes(QString title);
-    // The item caption after renumbering: "1.  title".
+    // The item caption after renumbering: "1.  title" ("~" marks kept for the bold parts).
     static QString MenuCaption(int position, const QString &title);
     // The widest a bar button may be: docked, max(24, min(150, (width - 6n) div n - 1)) with
     // n = (controls + 1) div 2; floating, 150.
