@@ -111,6 +111,7 @@ private slots:
     void activeChildWinsSharedShortcuts();
     void noCommandStartsWhileAnOperationRuns();
     void progressCancelAndEventsEvery100Steps();
+    void autoloadNeedsATaxpayer();
     void windowListNumbersAndRemoves();
     void commandsOfMissingPartsAreDisabled();
     void optionsDialogWorksOnACopy();
@@ -310,6 +311,50 @@ void MainWindowTest::progressCancelAndEventsEvery100Steps()
     QVERIFY(!ProgressCancelled());
     CloseProgress();
     setProgress(nullptr);
+}
+
+void MainWindowTest::autoloadNeedsATaxpayer()
+{
+    Fixture fx;
+    QFile project(fx.program.filePath(QStringLiteral("Проект.tax6")));
+    QVERIFY(project.open(QIODevice::WriteOnly));
+    project.close();
+    TMain_f::Options o = fx.options();
+    o.arguments = {QStringLiteral(" ") + fx.program.filePath(QStringLiteral("проект.TAX6")) + QStringLiteral(" ")};
+    Asked asked;
+    QStringList loaded;
+    auto loader = [&](const QString &path, bool quiet) {
+        loaded << path + (quiet ? QStringLiteral(" quiet") : QString());
+        return false;
+    };
+    {
+        TMain_f w(o);
+        stubDialogs(w, asked, QStringLiteral("2025"));
+        w.setProjectLoader(loader);
+        w.FormCreate();
+        w.autoload();
+        QVERIFY(loaded.isEmpty()); // no current taxpayer: the file is not loaded
+    }
+    fx.addTaxpayer();
+    TMain_f w(o);
+    stubDialogs(w, asked, QStringLiteral("2025"));
+    w.setProjectLoader(loader);
+    w.FormCreate();
+    w.autoload();
+    QCOMPARE(loaded, QStringList{fx.program.filePath(QStringLiteral("Проект.tax6"))});
+
+    // Without an argument the last project is loaded quietly; a failure forgets it.
+    o.arguments.clear();
+    TMain_f last(o);
+    stubDialogs(last, asked, QStringLiteral("2025"));
+    last.setProjectLoader(loader);
+    last.FormCreate();
+    last.config().autoloadLast = true;
+    last.config().lastProject = QStringLiteral("/p/Старый");
+    loaded.clear();
+    last.autoload();
+    QCOMPARE(loaded, QStringList{QStringLiteral("/p/Старый.tax6 quiet")});
+    QVERIFY(last.config().lastProject.isEmpty());
 }
 
 void MainWindowTest::windowListNumbersAndRemoves()

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -650,6 +651,13 @@ void TMain_f::buildToolWindows()
     checkGrid_->setWordWrap(true);
     checkGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     checkGrid_->setToolTip(QStringLiteral("Используйте двойной щелчёк мыши или клавишу <Enter> для перехода к соответствующей строке"));
+    connect(checkGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const QTableWidgetItem *item = checkGrid_->item(row, 0);
+        const QString name = item ? item->text().trimmed().section(u' ', 0, 0) : QString();
+        if (!name.isEmpty())
+            emit gotoCell(name, true);
+    });
+    checkGrid_->installEventFilter(this);
     twCheck_->setWidget(checkGrid_);
     twCheck_->resize(345, 181);
     addDockWidget(Qt::BottomDockWidgetArea, twCheck_);
@@ -667,6 +675,11 @@ void TMain_f::buildToolWindows()
     oorList_->setObjectName(QStringLiteral("LB_OOR"));
     oorList_->setSortingEnabled(true);
     oorLayout->addWidget(oorList_, 1);
+    connect(oorList_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        if (item)
+            emit gotoCell(item->text(), false);
+    });
+    oorList_->installEventFilter(this);
     auto *notCheck = new QCheckBox(QStringLiteral("Не показывать"), oorBody);
     notCheck->setObjectName(QStringLiteral("c_NotCheckOOR"));
     notCheck->setToolTip(QStringLiteral("Больше не показывать предупреждения"));
@@ -930,6 +943,18 @@ void TMain_f::RemakeTBar()
 
 bool TMain_f::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && (watched == checkGrid_ || watched == oorList_)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape) {
+            (watched == checkGrid_ ? twCheck_ : twOOR_)->hide();
+            return true;
+        }
+        if (watched == checkGrid_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+            if (checkGrid_->currentRow() >= 0)
+                emit checkGrid_->cellDoubleClicked(checkGrid_->currentRow(), 0);
+            return true;
+        }
+    }
     if (watched == mdi_->viewport() && mdi_->subWindowList().isEmpty()) {
         if (event->type() == QEvent::MouseButtonPress && tbarMain_->isVisible()) {
             ShowControlMessage(tbarMain_->findChild<QToolButton *>(QStringLiteral("sb_Decs")),

@@ -60,6 +60,12 @@ public:
     // Asks for a text; false when cancelled. Replaceable for tests.
     using Asker = std::function<bool(const QString &title, const QString &prompt, QString &value)>;
     void setAsker(Asker asker) { asker_ = std::move(asker); }
+    // Loads a project (the project files' DoLoadProject); false when it failed. Until one is set,
+    // the autoload does nothing.
+    using ProjectLoader = std::function<bool(const QString &path, bool quiet)>;
+    void setProjectLoader(ProjectLoader load) { loadProject_ = std::move(load); }
+    // The autoload 500 ms after the first show (public for tests).
+    void autoload();
     // Opens the taxpayers' requisites (modal). Replaceable for tests.
     void setRequisitesOpener(std::function<void()> open) { openRequisites_ = std::move(open); }
 
@@ -112,6 +118,11 @@ public:
     // Each of red, green and blue multiplied by the factor, rounded, capped at 255.
     static quint32 DivColor(quint32 colour, double factor);
 
+signals:
+    // A double click (or Enter) in the check results or the overflow list: jump to that cell.
+    // `line`: the name may carry a line of a table.
+    void gotoCell(const QString &name, bool line);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -129,7 +140,6 @@ private:
     void notBuilt(const QString &name);
     void setCaption();
     void FormDestroy();
-    void autoload();
     void showTips(bool show);
     void layoutTips();
     void toolbarMoved();
@@ -156,6 +166,7 @@ private:
     QString currentTaxpayer_;
     Asker asker_;
     std::function<void()> openRequisites_;
+    ProjectLoader loadProject_;
 
     QHash<QString, QAction *> actions_;
     QHash<QString, std::function<void()>> commands_;

@@ -136,16 +136,15 @@ void TMain_f::autoload()
         return;
     }
     autoloadTimer_->stop();
-    if (!currentTaxpayer_.isEmpty()) {
+    if (!currentTaxpayer_.isEmpty() && loadProject_) {
         repaint();
         const QString arg = options_.arguments.isEmpty() ? QString() : options_.arguments.first().trimmed();
         const QString ext = QFileInfo(arg).suffix().toLower();
         if (ext == u"tax" || ext == u"tax6") {
-            if (const auto load = commands_.value(QStringLiteral("DoLoadProject")))
-                load();
+            loadProject_(ResolvePath(arg), false);
         } else if (config_.autoloadLast && !config_.lastProject.isEmpty()) {
-            if (const auto load = commands_.value(QStringLiteral("DoLoadLastProject")))
-                load();
+            if (!loadProject_(config_.lastProject + QStringLiteral(".tax6"), true))
+                config_.lastProject.clear();
         }
     }
     action(QStringLiteral("LoadProjectCmd"))->setProperty("autoloadPending", false);
