@@ -13,6 +13,7 @@
 #include "settings/widgets/options_dialog.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -112,6 +113,7 @@ private slots:
     void noCommandStartsWhileAnOperationRuns();
     void progressCancelAndEventsEvery100Steps();
     void autoloadNeedsATaxpayer();
+    void closingAsksTheProjectWindow();
     void windowListNumbersAndRemoves();
     void commandsOfMissingPartsAreDisabled();
     void optionsDialogWorksOnACopy();
@@ -357,6 +359,28 @@ void MainWindowTest::autoloadNeedsATaxpayer()
     QVERIFY(last.config().lastProject.isEmpty());
 }
 
+void MainWindowTest::closingAsksTheProjectWindow()
+{
+    Fixture fx;
+    TMain_f w(fx.options());
+    w.show();
+    using PC = TMain_f::ProjectClose;
+    const struct {
+        PC answer;
+        bool staysOpen;
+        bool keepsLastProject;
+    } cases[] = {{PC::Refused, true, false}, {PC::Closed, false, true}, {PC::NoProject, false, false}};
+    for (const auto &c : cases) {
+        w.show();
+        w.config().lastProject = QStringLiteral("/p/Проект");
+        w.setProjectCloser([&] { return c.answer; });
+        QCloseEvent e;
+        QApplication::sendEvent(&w, &e);
+        QCOMPARE(!e.isAccepted(), c.staysOpen);
+        QCOMPARE(!w.config().lastProject.isEmpty(), c.keepsLastProject);
+    }
+}
+
 void MainWindowTest::windowListNumbersAndRemoves()
 {
     Fixture fx;
@@ -416,6 +440,11 @@ void MainWindowTest::commandsOfMissingPartsAreDisabled()
     QVERIFY(save->isEnabled());
     QVERIFY(w.runCommand(QStringLiteral("SaveProjectCmd")));
     QCOMPARE(runs, 1);
+    // A wired command gets its own hints back.
+    w.setCommand(QStringLiteral("XmlCmd"), [] {});
+    QCOMPARE(w.action(QStringLiteral("XmlCmd"))->toolTip(), QStringLiteral("Сохранить в XML"));
+    QCOMPARE(w.action(QStringLiteral("XmlCmd"))->statusTip(),
+             QStringLiteral("Сохранение в формате XML - для отправки в налоговый комитет"));
     // A missing reference table names its file.
     Asked asked;
     stubDialogs(w, asked, QStringLiteral("2025"));

@@ -184,6 +184,8 @@ QAction *TMain_f::makeAction(const QString &name, const QString &text, const QKe
         a->setToolTip(bar < 0 ? hint : (bar > 0 ? hint.left(bar) : QString(text).remove(u'&')));
         a->setStatusTip(bar < 0 ? QString() : hint.mid(bar + 1));
     }
+    a->setProperty("designToolTip", a->toolTip());
+    a->setProperty("designStatusTip", a->statusTip());
     addAction(a);
     actions_.insert(name, a);
     connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
@@ -202,8 +204,8 @@ void TMain_f::setCommand(const QString &name, std::function<void()> run)
 {
     commands_.insert(name, std::move(run));
     if (QAction *a = actions_.value(name)) {
-        a->setToolTip(QString());
-        a->setStatusTip(QString());
+        a->setToolTip(a->property("designToolTip").toString());
+        a->setStatusTip(a->property("designStatusTip").toString());
     }
     UpdateButtons();
 }

@@ -64,6 +64,9 @@ public:
     // the autoload does nothing.
     using ProjectLoader = std::function<bool(const QString &path, bool quiet)>;
     void setProjectLoader(ProjectLoader load) { loadProject_ = std::move(load); }
+    // Asks the project window to close (it offers to save). Until one is set there is no project.
+    enum class ProjectClose { NoProject, Closed, Refused };
+    void setProjectCloser(std::function<ProjectClose()> close) { closeProject_ = std::move(close); }
     // The autoload 500 ms after the first show (public for tests).
     void autoload();
     // Opens the taxpayers' requisites (modal). Replaceable for tests.
@@ -167,6 +170,7 @@ private:
     Asker asker_;
     std::function<void()> openRequisites_;
     ProjectLoader loadProject_;
+    std::function<ProjectClose()> closeProject_;
 
     QHash<QString, QAction *> actions_;
     QHash<QString, std::function<void()>> commands_;

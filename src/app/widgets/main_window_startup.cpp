@@ -187,7 +187,8 @@ void TMain_f::SetTaxYearText()
 void TMain_f::SelectTaxYear(bool reload, int suggestedYear)
 {
     if (reload) {
-        // The project window is not built yet: only the declarations list closes.
+        if (closeProject_ && closeProject_() == ProjectClose::Refused)
+            return;
         if (tree_) {
             tree_->close();
             QApplication::processEvents();
@@ -295,8 +296,14 @@ void TMain_f::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Without a project window the last project is not opened again at the next start.
-    config_.lastProject.clear();
+    // The last project is opened again at the next start only when its window closed now.
+    const ProjectClose project = closeProject_ ? closeProject_() : ProjectClose::NoProject;
+    if (project != ProjectClose::Closed)
+        config_.lastProject.clear();
+    if (project == ProjectClose::Refused) {
+        event->ignore();
+        return;
+    }
     event->accept();
     FormDestroy();
 }

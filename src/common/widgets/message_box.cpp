@@ -66,6 +66,8 @@ Answer MessageBoxes::show(const Message &message)
         owner = QApplication::activeWindow();
     if (!owner)
         owner = fallbackOwner_;
+    if (owner && !owner->isVisible())
+        owner = nullptr; // during start-up: centred on the screen, not on a window not yet shown
     QMessageBox *box = build(message, owner);
     if (message.kind == MessageKind::Warning) {
         box->raise();
