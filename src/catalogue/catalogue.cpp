@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <optional>
@@ -241,6 +242,15 @@ void Catalogue::setLoadedVersion(int n, std::uint8_t v)
         loaded_[n] = v;
 }
 
+void Catalogue::LoadYear(int year)
+{
+    setTaxYear(year);
+    FinalizeAll();
+    InitRazdels();
+    LoadGroups();
+    LoadDecs();
+}
+
 // --- Groups and declarations ---------------------------------------------------------------
 
 bool Catalogue::LoadGroups()
@@ -272,7 +282,9 @@ bool Catalogue::SaveGroups()
     std::optional<KeyScope> scope;
     if (o.encipher)
         scope.emplace(o.key);
-    return CodeAndSave(fullPath(names_.GroupsFile), joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
+    const QString path = fullPath(names_.GroupsFile);
+    QDir().mkpath(QFileInfo(path).path());
+    return CodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
 }
 
 bool Catalogue::LoadDecs()
@@ -312,7 +324,9 @@ bool Catalogue::SaveDecs()
         lines.append(DecLine(d));
     const CodecOptions o = CodecOptionsFor(CodecFileKind::Decs, year_);
     KeyScope scope(o.encipher ? o.key : DecsKey(year_));
-    return CodeAndSave(fullPath(names_.DecsFile), joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
+    const QString path = fullPath(names_.DecsFile);
+    QDir().mkpath(QFileInfo(path).path());
+    return CodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
 }
 
 void Catalogue::InitRazdels()

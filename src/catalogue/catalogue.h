@@ -35,6 +35,8 @@ public:
     void setTaxYear(int year);
     int taxYear() const { return year_; }
     const YearNames &names() const { return names_; }
+    // Replaces the derived names (a writer of a new year uses OwnYearNames).
+    void setNames(const YearNames &names) { names_ = names; }
     // The English variant of the form folders (" eng"); Russian otherwise.
     void setEnglish(bool on) { english_ = on; }
     bool english() const { return english_; }
@@ -64,6 +66,10 @@ public:
     // Loaded-version table: kNotLoaded, or the version byte of the lists in memory.
     std::uint8_t loadedVersion(int n) const;
     void setLoadedVersion(int n, std::uint8_t v);
+
+    // The year change without windows: derive the year's names, clear every list, read the tax
+    // code sections, the groups and the declarations of the year.
+    void LoadYear(int year);
 
     // --- Files ----------------------------------------------------------------------------
     // Whole-file loads give warnings and empty lists on unreadable files; false then.

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace formia {
 
 namespace {
@@ -37,7 +39,7 @@ void readLinesColumn(QStringView column, std::int16_t *first, std::int16_t *seco
     const QStringView s = f.next();
     bool ok = false;
     const int v = s.trimmed().toInt(&ok);
-    *second = ok ? static_cast<std::int16_t>(v) : *first;
+    *second = ok ? static_cast<std::int16_t>(std::clamp(v, -32768, 32767)) : *first;
 }
 
 } // namespace
@@ -63,7 +65,7 @@ TGroup ParseGroupLine(const QString &line)
 
 QString GroupLine(const TGroup &g)
 {
-    return join({QString::number(g.GroupN), RemoveSeps(g.Name.trimmed()), OneLineText(RemoveSeps(g.Info))});
+    return join({QString::number(g.GroupN), RemoveSeps(g.Name).trimmed(), OneLineText(RemoveSeps(g.Info))});
 }
 
 TDec ParseDecLine(const QString &line)
@@ -71,7 +73,8 @@ TDec ParseDecLine(const QString &line)
     RecordFields f(line);
     TDec d;
     d.GroupN = f.nextInt16(0);
-    d.N = static_cast<std::uint16_t>(f.nextInt(0));
+    const int n = f.nextInt(0);
+    d.N = static_cast<std::uint16_t>(n < 0 || n > 65535 ? 65535 : n); // out of range stays out of range
     d.Dark = static_cast<std::uint32_t>(f.nextInt(0));
     d.Light = static_cast<std::uint32_t>(f.nextInt(0xFFFFFF));
     d.Sel = static_cast<std::uint32_t>(f.nextInt(0xC0C0C0));
@@ -87,7 +90,7 @@ TDec ParseDecLine(const QString &line)
 QString DecLine(const TDec &d)
 {
     return join({QString::number(d.GroupN), QString::number(d.N), colour(d.Dark), colour(d.Light), colour(d.Sel),
-                 QString::number(d.PrilKol), QString::number(d.RaschN), RemoveSeps(d.Name.trimmed()),
+                 QString::number(d.PrilKol), QString::number(d.RaschN), RemoveSeps(d.Name).trimmed(),
                  OneLineText(RemoveSeps(d.Info)), QString::number(d.LoadCount), QString::number(d.VerN)});
 }
 
@@ -97,7 +100,7 @@ TPril ParsePrilLine(const QString &line)
     TPril p;
     p.PrilN = f.nextInt16(0);
     p.PageKol = f.nextInt16(0);
-    p.Orient = static_cast<std::uint16_t>(f.nextInt(0));
+    p.Orient = f.nextUInt16(0);
     readLinesColumn(f.next(), &p.GLinesKol, &p.GLinesKol2);
     p.GPrnDY = f.nextText();
     p.GFit = f.nextPlus();
@@ -138,7 +141,7 @@ TDop ParseDopLine(const QString &line)
     TDop d;
     d.PrilN = f.nextInt16(0);
     d.PageKol = f.nextInt16(0);
-    d.Orient = static_cast<std::uint16_t>(f.nextInt(0));
+    d.Orient = f.nextUInt16(0);
     d.StrNList = f.nextText();
     d.EnableGrafaDY = !f.next().isEmpty();
     readLinesColumn(f.next(), &d.GLinesKol, &d.GLinesKol2);

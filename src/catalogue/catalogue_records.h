@@ -34,12 +34,12 @@ struct TDec {
     std::int32_t VerN = 0; // four-digit year or 0; 10..99 mean 2010..2099
 };
 
-// Run-time counters of a form, filled by the engine; never stored in the catalogue files.
+// Run-time state of an appendix or additional form, kept by the engine and the project file;
+// never stored in the catalogue files and cleared on load.
 struct FormRuntime {
-    int filledOwn = 0;
-    int filledOther = 0;
-    int spare = 0;
-    bool handNumbering = false; // table lines numbered by hand; travels with the project
+    int filledOwn = 0;          // filled cells changed from the form's own window
+    int filledOther = 0;        // filled cells changed from other forms
+    bool handNumbering = false; // table lines numbered by hand
 };
 
 struct TPril {

@@ -49,7 +49,7 @@ TFuckingData ParseFuckFields(QStringView rest)
     d.KX = f.nextInt16();
     d.KY = f.nextInt16();
     d.Len = f.nextInt16();
-    d.Dec = static_cast<std::uint8_t>(f.nextInt());
+    d.Dec = f.nextUInt8();
     d.Razr = f.nextPlus();
     d.Vyr = f.next().left(1).toString();
     d.Proc = f.nextPlus();

@@ -1,5 +1,7 @@
 #include "catalogue/start_up.h"
 
+#include "catalogue/codec_key.h"
+#include "catalogue/tax_year.h"
 #include "common/messages.h"
 #include "common/paths.h"
 
@@ -143,18 +145,24 @@ bool Prepare_NET_Ver(const QString &perUserFolder)
     QString local = perUserFolder;
     if (local.isEmpty())
         local = JoinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QStringLiteral("Formia"));
-    local = withSlash(local);
+    UseLocalFolder(local);
+    return true;
+}
+
+void UseLocalFolder(const QString &folder)
+{
+    const QString local = withSlash(folder);
     const QString data = local + QStringLiteral("Data/");
     if (QFileInfo(data).isDir()) {
         SetLocalFolder(local);
-        return true;
+        return;
     }
     if (!QDir().mkpath(data)) {
         MyWarning(QStringLiteral("Не удалось создать папку,\rнеобходимую для работы программы:\r\r") +
                   QDir::toNativeSeparators(data) + QStringLiteral("\r\r") + QStringLiteral("Обратитесь к системному администратору."),
                   QStringLiteral("Предупреждение"));
         SetLocalFolder({});
-        return true;
+        return;
     }
     SetLocalFolder(local);
     // A new local folder starts with the program folder's settings and news history.
@@ -166,7 +174,15 @@ bool Prepare_NET_Ver(const QString &perUserFolder)
             QFile::copy(from, to);
         }
     }
-    return true;
+}
+
+int InitialiseProgram(const QString &root)
+{
+    SetProgramFolder(root);
+    InitialiseYearFolders(root);
+    Prepare_NET_Ver();
+    SetKeyMaterial(LoadKeyMaterial(root));
+    return LatestYear(root);
 }
 
 bool CopyFolder(const QString &from, const QString &to)

@@ -21,6 +21,9 @@ QString GetBaseFolder(bool preferLocal);
 // folder (`perUserFolder`, or the standard one when empty). A new local Data folder receives
 // copies of "Nalog.ini" and "OldNews.txt". Always true.
 bool Prepare_NET_Ver(const QString &perUserFolder = {});
+// The second half of it: takes `local` as the local folder, creating its Data folder (a warning
+// and no local folder when that fails).
+void UseLocalFolder(const QString &local);
 
 // Missing year folders copied forward from the year before (Forms and FImages 2022 from 2021,
 // FImages 2023..2025 for installed form years). Failures are ignored.
@@ -29,6 +32,10 @@ void InitialiseYearFolders(const QString &root);
 // Renames, swaps, copies and removals that bring the page images of an older installation up
 // to date. Failures are ignored.
 void FixImageFolders(const QString &root);
+
+// Program initialisation before any window: the program folder, the year folder copies, the
+// local folder and the codec's key material. Returns LatestYear.
+int InitialiseProgram(const QString &root);
 
 // Copies a folder tree into `to`, which must not exist yet; false on any failure.
 bool CopyFolder(const QString &from, const QString &to);

@@ -80,6 +80,20 @@ YearNames YearNamesFor(const QString &root, int year)
     return n;
 }
 
+YearNames OwnYearNames(int year)
+{
+    YearNames n;
+    const QString forms = QStringLiteral("Data/Forms/%1/").arg(year);
+    n.GroupsFile = forms + QStringLiteral("Groups.dat");
+    n.TreeFile = forms + QStringLiteral("Tree.dat");
+    n.DecsFile = forms + QStringLiteral("Decs.dat");
+    n.FormsDir = forms;
+    n.KodeksDir = QStringLiteral("Data/NKodeks/%1/").arg(year);
+    n.KodeksIni = n.KodeksDir + QStringLiteral("Kodeks.ini");
+    n.ImagesDir = QStringLiteral("Data/FImages/%1/").arg(year);
+    return n;
+}
+
 bool SetTaxYearAndFNames(const QString &root, int *taxYear, YearNames *names)
 {
     bool valid = TaxYearValid(*taxYear);

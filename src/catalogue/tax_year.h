@@ -29,6 +29,9 @@ bool TaxYearValid(int year);
 // The per-year names of a year with their fallbacks.
 YearNames YearNamesFor(const QString &root, int year);
 
+// The names of the year's own files and folders, without fallbacks (for writing a new year).
+YearNames OwnYearNames(int year);
+
 // Validates *taxYear and derives the names. An invalid year is told to the user, replaced by
 // the current calendar year, and false is returned: the caller then asks for a year
 // (SelectTaxYear without reload).

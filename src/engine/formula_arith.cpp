@@ -20,6 +20,30 @@ constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L
                                   1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
                                   1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 constexpr int kMaxFastFraction = 27;
+// For comparisons only: beyond 1e27 the entries are not exact.
+constexpr long double kPow10Wide[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+    1e28L, 1e29L, 1e30L, 1e31L, 1e32L, 1e33L, 1e34L, 1e35L, 1e36L, 1e37L, 1e38L, 1e39L, 1e40L, 1e41L};
+constexpr std::uint64_t kPow10Int[] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL,
+                                       10000000000000000ULL,
+                                       100000000000000000ULL,
+                                       1000000000000000000ULL};
 
 char upper(char c)
 {
@@ -305,28 +329,78 @@ ArithmeticResult EvaluateArithmetic(std::string &text)
     return e.run();
 }
 
+int SignificantDigits(long double value, int count, char *digits)
+{
+    const long double a = std::fabs(value);
+    // Scaling by an exact power of ten and rounding once is far cheaper than the library's
+    // extended-precision conversion. Exact halves and values within about 1e-19 of a half go
+    // away from zero, as a person rounding the decimal digits would.
+    if (a >= 1e-11L && a < 1e40L) {
+        int e = 0;
+        if (a >= 1) {
+            while (e < 40 && a >= kPow10Wide[e + 1])
+                ++e;
+        } else {
+            e = -1;
+            while (e > -11 && a * kPow10[-e] < 1)
+                --e;
+        }
+        for (int tries = 0; tries < 3; ++tries) {
+            const int k = count - 1 - e;
+            if (k > kMaxFastFraction || -k > kMaxFastFraction)
+                break;
+            const long double scaled = k >= 0 ? a * kPow10[k] : a / kPow10[-k];
+            const auto m = static_cast<std::uint64_t>(std::round(scaled));
+            if (m >= kPow10Int[count]) {
+                ++e;
+                continue;
+            }
+            if (m < kPow10Int[count - 1]) {
+                --e;
+                continue;
+            }
+            std::uint64_t rest = m;
+            for (int i = count - 1; i >= 0; --i) {
+                digits[i] = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            }
+            return e;
+        }
+    }
+    char buf[96];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, count - 1);
+    const char *p = buf;
+    int nd = 0;
+    for (; p < r.ptr && *p != 'e'; ++p)
+        if (*p != '.' && nd < count)
+            digits[nd++] = *p;
+    while (nd < count)
+        digits[nd++] = '0';
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exp);
+    return exp;
+}
+
 void AppendFormulaNumber(std::string &out, long double value)
 {
     if (value == 0 || !std::isfinite(value)) {
         out += '0';
         return;
     }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    const char *p = buf;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
-    char digits[16];
-    int nd = 0;
-    for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.')
-            digits[nd++] = *p;
-    int exp = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exp);
+    const long double a = std::fabs(value);
+    if (a < 1e15L && a == std::trunc(a)) {
+        // Whole numbers, the common case, directly.
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(value));
+        out.append(buf, r.ptr);
+        return;
+    }
+    char digits[15];
+    const int exp = SignificantDigits(value, 15, digits);
+    int nd = 15;
     while (nd > 1 && digits[nd - 1] == '0')
         --nd;
-    if (negative)
+    if (value < 0)
         out += '-';
     if (exp >= 0) {
         const int intDigits = exp + 1;

@@ -31,6 +31,10 @@ ArithmeticResult EvaluateArithmetic(std::string &text);
 void AppendFormulaNumber(std::string &out, long double value);
 QString FormulaNumberText(long double value);
 
+// The first `count` (1..18) significant decimal digits of |value|, rounded, into digits (no
+// terminator); returns the decimal exponent of the first digit. value must not be zero.
+int SignificantDigits(long double value, int count, char *digits);
+
 // Reads [-]digits[.digits] (digits on at least one side). False when the text is not such a
 // number; *overflow is set when it is one but lies outside the extended range.
 bool ReadFormulaNumber(std::string_view text, long double *value, bool *overflow = nullptr);

@@ -1,11 +1,10 @@
 #include "engine/rounding.h"
 
-#include "common/numbers.h"
 #include "engine/formula_arith.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace formia {
 
@@ -15,30 +14,38 @@ namespace {
 // that binary noise (2.675 held as 2.67499...) cannot decide a half.
 constexpr int kRoundingDigits = 17;
 
-bool hasNonZeroDigit(QStringView s)
+// [-]digits[,|.digits] with only zeros: what reads as 0.
+bool isZeroNumber(QStringView s)
 {
-    for (QChar c : s)
-        if (c >= u'1' && c <= u'9')
-            return true;
-    return false;
+    qsizetype i = s.startsWith(u'-') ? 1 : 0;
+    int zeros = 0;
+    int separators = 0;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == u'0')
+            ++zeros;
+        else if (c == u',' || c == u'.')
+            ++separators;
+        else
+            return false;
+    }
+    return zeros > 0 && separators <= 1;
 }
 
-QString fixedHalfAway(long double value, int dec)
+std::string fixedDecimals(long double value, int dec)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                 kRoundingDigits - 1);
-    const char *p = buf;
-    const bool negative = *p == '-';
-    if (negative)
-        ++p;
+    if (!std::isfinite(value))
+        value = 0;
+    if (dec < 0)
+        dec = 0;
+    const bool negative = value < 0;
     char digits[kRoundingDigits];
     int nd = 0;
-    for (; p < r.ptr && *p != 'e'; ++p)
-        if (*p != '.' && nd < kRoundingDigits)
-            digits[nd++] = *p;
     int exp = 0;
-    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exp);
+    if (value != 0) {
+        exp = SignificantDigits(value, kRoundingDigits, digits);
+        nd = kRoundingDigits;
+    }
     // Digit of the power 10^k of the value.
     auto digitOf = [&](int k) -> int {
         const int at = exp - k;
@@ -73,12 +80,60 @@ QString fixedHalfAway(long double value, int dec)
     if (negative && !zero)
         out += '-';
     out.append(kept, lead, intLen - lead);
-    out += ',';
-    out.append(kept, intLen, std::string::npos);
-    return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
+    if (dec > 0) {
+        out += ',';
+        out.append(kept, intLen, std::string::npos);
+    }
+    return out;
+}
+
+bool hasNonZeroDigit(std::string_view s)
+{
+    for (char c : s)
+        if (c >= '1' && c <= '9')
+            return true;
+    return false;
+}
+
+// The cut of CutToCell on a Latin-1 text.
+void cutToCell(std::string &text, int dec, int len)
+{
+    const size_t comma = text.find(',');
+    size_t whole = comma == std::string::npos ? text.size() : comma;
+    size_t fraction = comma == std::string::npos ? 0 : text.size() - comma - 1;
+    if (len >= 0) {
+        const size_t keep = len - dec > 0 ? static_cast<size_t>(len - dec) : 0;
+        if (whole > keep)
+            whole = keep;
+    }
+    const size_t decimals = dec > 0 ? static_cast<size_t>(dec) : 0;
+    if (fraction > decimals)
+        fraction = decimals;
+    const std::string_view w(text.data(), whole);
+    const std::string_view f = comma == std::string::npos ? std::string_view() : std::string_view(text.data() + comma + 1, fraction);
+    if (!hasNonZeroDigit(w) && !hasNonZeroDigit(f)) {
+        text.clear();
+        return;
+    }
+    if (comma == std::string::npos) {
+        text.resize(whole);
+        return;
+    }
+    text.erase(comma + 1 + fraction);
+    text.erase(whole, comma - whole);
+}
+
+QString latin1(const std::string &s)
+{
+    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 } // namespace
+
+QString FixedDecimals(long double value, int dec)
+{
+    return latin1(fixedDecimals(value, dec));
+}
 
 long double RoundWhole(long double value)
 {
@@ -90,48 +145,35 @@ QString RoundCellValue(long double value, int dec, int len)
 {
     if (!std::isfinite(value))
         value = 0;
-    if (dec > 0)
-        return CutToCell(fixedHalfAway(value, dec), dec, len);
+    if (dec > 0) {
+        std::string text = fixedDecimals(value, dec);
+        cutToCell(text, dec, len);
+        return latin1(text);
+    }
     const long double r = RoundWhole(value);
     if (r == 0)
         return QStringLiteral("0");
-    if (std::fabs(r) < 1e18L) {
-        char buf[32];
-        const auto end = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed, 0);
-        return QString::fromLatin1(buf, static_cast<qsizetype>(end.ptr - buf));
-    }
+    if (std::fabs(r) < 1e18L)
+        return QString::number(static_cast<qint64>(r));
     return FormulaNumberText(r);
 }
 
 QString CutToCell(const QString &text, int dec, int len)
 {
-    const qsizetype comma = text.indexOf(u',');
-    QStringView whole = comma < 0 ? QStringView(text) : QStringView(text).left(comma);
-    QStringView fraction = comma < 0 ? QStringView() : QStringView(text).mid(comma + 1);
-    if (len >= 0) {
-        const int keep = len - dec > 0 ? len - dec : 0;
-        if (whole.size() > keep)
-            whole = whole.left(keep);
-    }
-    const int decimals = dec > 0 ? dec : 0;
-    if (fraction.size() > decimals)
-        fraction = fraction.left(decimals);
-    if (!hasNonZeroDigit(whole) && !hasNonZeroDigit(fraction))
-        return {};
-    if (comma < 0)
-        return whole.toString();
-    return whole.toString() + u',' + fraction.toString();
+    const QByteArray bytes = text.toLatin1();
+    std::string s(bytes.constData(), static_cast<size_t>(bytes.size()));
+    cutToCell(s, dec, len);
+    return latin1(s);
 }
 
 QString NumberCellText(const QString &text, int tag)
 {
     QString t = text;
-    t.remove(u' ');
-    if (t.isEmpty() || tag == 15)
-        return t;
-    bool ok = false;
-    const double v = ParseNumber(t, &ok);
-    return ok && v == 0 ? QString() : t;
+    if (t.contains(u' '))
+        t.remove(u' ');
+    if (tag != 15 && isZeroNumber(t))
+        return {};
+    return t;
 }
 
 } // namespace formia

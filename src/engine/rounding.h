@@ -10,7 +10,11 @@ namespace formia {
 // len < 0 means no cutting.
 QString RoundCellValue(long double value, int dec, int len);
 
-// Cuts a number text with "," to the cell: the integer part (sign included) to its first
+// Half away from zero to dec decimals with "," (none for dec 0), no cut, zero written out.
+// Decided on the first 17 significant digits, so that 2.675 rounds to 2.68.
+QString FixedDecimals(long double value, int dec);
+
+// Cuts a number text with "," (Latin-1) to the cell: the integer part (sign included) to its first
 // len - dec characters, the decimals to dec characters; empty when both parts are zero.
 // len < 0 leaves the integer part whole.
 QString CutToCell(const QString &text, int dec, int len);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
 
 // Readable failures.
 inline void PrintTo(const QString &s, std::ostream *os)
@@ -222,4 +226,47 @@ TEST(CellRounding, FieldFormulaResultText)
         EXPECT_EQ(o.status, FormulaStatus::Stored) << c.formula;
         EXPECT_EQ(o.text, QString::fromUtf8(c.text)) << c.formula;
     }
+}
+
+// The quick scaling of written-back numbers gives the digits of the exact value rounded half
+// away from zero (values within a hair of a half may go either way and are left out).
+TEST(FormulaArithmetic, WrittenDigitsAgreeWithExactValue)
+{
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-14, 42);
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+        long double v = mantissa(gen) * std::pow(10.0L, exponent(gen));
+        if (i % 3 == 0)
+            v = std::round(v * 100) / 100; // cents, as cells hold them
+        if (v == 0)
+            continue;
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 19);
+        *r.ptr = '\0';
+        const std::string exact(buf);
+        std::string digits = exact.substr(0, 1) + exact.substr(2, 14);
+        int exactExp = std::atoi(buf + exact.find('e') + 1);
+        const int tail = std::atoi(exact.substr(16, 5).c_str());
+        if (std::abs(tail - 50000) < 50)
+            continue;
+        if (tail >= 50000) {
+            int k = 14;
+            while (k >= 0 && digits[k] == '9')
+                digits[k--] = '0';
+            if (k < 0) {
+                digits.pop_back();
+                digits.insert(digits.begin(), '1');
+                ++exactExp;
+            } else {
+                ++digits[k];
+            }
+        }
+        char quick[15];
+        const int e = SignificantDigits(v, 15, quick);
+        EXPECT_EQ(std::string(quick, 15) + "e" + std::to_string(e), digits + "e" + std::to_string(exactExp)) << buf;
+        ++compared;
+    }
+    EXPECT_GT(compared, 18000);
 }

@@ -1,0 +1,49 @@
+// Record lines of the catalogue and field files: parsing never fails, and a line written by the
+// writers reads back to the same line.
+#include "catalogue/catalogue_lines.h"
+#include "catalogue/fucking_data.h"
+#include "common/cp1251.h"
+#include "common/text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+using namespace formia;
+
+namespace {
+
+template <typename Write>
+void stable(const QString &line, Write write)
+{
+    const QString once = write(line);
+    if (write(once) != once)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString body = fromCp1251(QByteArrayView(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
+    for (const QString &line : SplitRecordLines(body, false)) {
+        stable(line, [](const QString &l) { return GroupLine(ParseGroupLine(l)); });
+        stable(line, [](const QString &l) { return DecLine(ParseDecLine(l)); });
+        stable(line, [](const QString &l) { return PrilLine(ParsePrilLine(l)); });
+        stable(line, [](const QString &l) { return DopLine(ParseDopLine(l)); });
+        stable(line, [](const QString &l) {
+            int pril = 0;
+            const TPunkt p = ParsePunktLine(l, &pril);
+            return PunktLine(pril, p);
+        });
+        for (int kind = 0; kind <= 1; ++kind)
+            stable(line, [kind](const QString &l) {
+                const qsizetype bar = l.indexOf(QLatin1Char('|'));
+                const QStringView rest = bar < 0 ? QStringView() : QStringView(l).mid(bar + 1);
+                return FuckLine(kind, FieldInt(l.left(bar < 0 ? l.size() : bar)), ParseFuckFields(rest));
+            });
+        TRazdel r;
+        ParseRazdelLine(line, &r);
+    }
+    return 0;
+}

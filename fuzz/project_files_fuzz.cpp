@@ -1,0 +1,62 @@
+// The project file readers on arbitrary bytes: the main file, the tree member, the values
+// lines against a few fields, and the archive reader.
+#include "catalogue/catalogue.h"
+#include "project/project.h"
+#include "project/project_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace formia;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    ParseMainFile(bytes);
+    std::vector<TreeLine> lines;
+    ParseTreeMember(bytes, &lines);
+
+    static Catalogue cat;
+    static bool ready = false;
+    if (!ready) {
+        ready = true;
+        for (int n : {100, 1001}) {
+            cat.setLoadedVersion(n, 0);
+            TFuckingData f;
+            f.Kom = QStringLiteral("T");
+            f.StrN = QStringLiteral("001");
+            f.BS = QStringLiteral("A");
+            cat.fucks(0, n, 0).push_back(f);
+            f.List = true;
+            f.StrN = QStringLiteral("002");
+            cat.fucks(0, n, 0).push_back(f);
+            f.DopKey = QStringLiteral("010/011");
+            cat.fucks(1, n, 1).push_back(f);
+        }
+    }
+    Project project(cat);
+    for (int kind = 0; kind < 2; ++kind) {
+        ReadValuesMember(project, kind, bytes);
+        for (int n : {100, 1001})
+            for (int p = 0; p < 2; ++p)
+                for (TFuckingData &f : cat.fucks(kind, n, p)) {
+                    f.Value.clear();
+                    f.Values.clear();
+                    f.Note.clear();
+                }
+    }
+
+    static QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("f.tax6"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out.write(bytes);
+        out.close();
+        std::vector<ArchiveMember> members;
+        QString error;
+        UnpackArchive(file, &members, &error);
+    }
+    return 0;
+}

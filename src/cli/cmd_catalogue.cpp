@@ -1,0 +1,251 @@
+// formia-cli catalogue: the catalogue and field definitions of the reporting year.
+#include "catalogue/catalogue.h"
+#include "catalogue/catalogue_lines.h"
+#include "catalogue/start_up.h"
+#include "cli/cli.h"
+
+namespace formia::cli {
+
+namespace {
+
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString num(long long v)
+{
+    return QString::number(v);
+}
+
+// N or N:VER. Without a version, the last declaration with that number in the list gives it.
+bool parseForm(const Catalogue &c, const QString &text, FormKey *key)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() > 2)
+        return false;
+    bool ok = false;
+    key->N = parts[0].toInt(&ok);
+    if (!ok || key->N < 0 || key->N > kMaxFormN)
+        return false;
+    if (parts.size() == 2) {
+        key->VerN = parts[1].toInt(&ok);
+        return ok && key->VerN >= 0;
+    }
+    key->VerN = 0;
+    for (const TDec &d : c.decs())
+        if (d.N == key->N)
+            key->VerN = d.VerN;
+    return true;
+}
+
+// The name under which formulas refer to the field (without a list index).
+QString referenceName(int kind, int formN, int prilN, const TFuckingData &f)
+{
+    const QString form = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+    if (kind == 1)
+        return QStringLiteral("d") + form + f.DopKey.section(QLatin1Char('/'), 0, 0) + f.BS;
+    if (f.Graf)
+        return form + QStringLiteral("g") + f.BS;
+    return form + f.StrN + f.BS;
+}
+
+void listGroups(Context &ctx, const Catalogue &c)
+{
+    for (const TGroup &g : c.groups())
+        ctx.out->line({QStringLiteral("GroupN"), QStringLiteral("Name"), QStringLiteral("Info")},
+                      {num(g.GroupN), g.Name, g.Info});
+}
+
+void listDecs(Context &ctx, const Catalogue &c)
+{
+    const QStringList names{QStringLiteral("GroupN"),  QStringLiteral("N"),      QStringLiteral("VerN"),
+                            QStringLiteral("Name"),    QStringLiteral("PrilKol"), QStringLiteral("RaschN"),
+                            QStringLiteral("Dark"),    QStringLiteral("Light"),  QStringLiteral("Sel"),
+                            QStringLiteral("LoadCount"), QStringLiteral("Folder"), QStringLiteral("Info")};
+    for (const TDec &d : c.decs())
+        ctx.out->line(names, {num(d.GroupN), num(d.N), num(d.VerN), d.Name, num(d.PrilKol), num(d.RaschN),
+                              num(static_cast<std::int32_t>(d.Dark)), num(static_cast<std::int32_t>(d.Light)),
+                              num(static_cast<std::int32_t>(d.Sel)), num(d.LoadCount), c.FormFolder(d.N, d.VerN),
+                              d.Info});
+}
+
+void listPrils(Context &ctx, const Catalogue &c, int n)
+{
+    const QStringList names{
+        QStringLiteral("PrilN"),   QStringLiteral("PageKol"),   QStringLiteral("Orient"),    QStringLiteral("GLinesKol"),
+        QStringLiteral("GLinesKol2"), QStringLiteral("GPrnDY"), QStringLiteral("GFit"),      QStringLiteral("PageWidths"),
+        QStringLiteral("PageHeights"), QStringLiteral("Name"),  QStringLiteral("Info"),      QStringLiteral("EnableGrafaDY"),
+        QStringLiteral("CopyDX"),  QStringLiteral("CopyDY"),    QStringLiteral("BlankDX"),   QStringLiteral("BlankDY"),
+        QStringLiteral("ChildPril"), QStringLiteral("CtrlIf"),  QStringLiteral("CtrlThen"),  QStringLiteral("CtrlElse"),
+        QStringLiteral("ImageHeight"), QStringLiteral("FormID"), QStringLiteral("NotReady"), QStringLiteral("Meg"),
+        QStringLiteral("IsNotTableForm")};
+    for (const TPril &p : c.prils(n))
+        ctx.out->line(names, {num(p.PrilN), num(p.PageKol), num(p.Orient), num(p.GLinesKol), num(p.GLinesKol2),
+                              p.GPrnDY, yesNo(p.GFit), p.PageWidths, p.PageHeights, p.Name, p.Info,
+                              yesNo(p.EnableGrafaDY), p.CopyDX, p.CopyDY, p.BlankDX, p.BlankDY, yesNo(p.ChildPril),
+                              p.CtrlIf, p.CtrlThen, p.CtrlElse, p.ImageHeight, p.FormID, yesNo(p.NotReady), p.Meg,
+                              yesNo(p.IsNotTableForm)});
+}
+
+void listDops(Context &ctx, const Catalogue &c, int n)
+{
+    const QStringList names{
+        QStringLiteral("PrilN"),   QStringLiteral("PageKol"),  QStringLiteral("Orient"),     QStringLiteral("StrNList"),
+        QStringLiteral("EnableGrafaDY"), QStringLiteral("GLinesKol"), QStringLiteral("GLinesKol2"), QStringLiteral("GFirstN"),
+        QStringLiteral("GPrnDY"),  QStringLiteral("GFit"),     QStringLiteral("PageWidths"), QStringLiteral("PageHeights"),
+        QStringLiteral("CopyDX"),  QStringLiteral("CopyDY"),   QStringLiteral("BlankDX"),    QStringLiteral("BlankDY"),
+        QStringLiteral("FormID"),  QStringLiteral("CtrlIf"),   QStringLiteral("CtrlThen"),   QStringLiteral("CtrlElse"),
+        QStringLiteral("PageIDs"), QStringLiteral("MonthStrN"), QStringLiteral("ThisIsPril")};
+    for (const TDop &d : c.dops(n))
+        ctx.out->line(names, {num(d.PrilN), num(d.PageKol), num(d.Orient), d.StrNList, yesNo(d.EnableGrafaDY),
+                              num(d.GLinesKol), num(d.GLinesKol2), num(d.GFirstN), d.GPrnDY, yesNo(d.GFit),
+                              d.PageWidths, d.PageHeights, d.CopyDX, d.CopyDY, d.BlankDX, d.BlankDY, d.FormID,
+                              d.CtrlIf, d.CtrlThen, d.CtrlElse, d.PageIDs, d.MonthStrN, yesNo(d.ThisIsPril)});
+}
+
+void listPunkts(Context &ctx, const Catalogue &c, int n)
+{
+    for (int p = 0; p < kPrilSlots; ++p)
+        for (const TPunkt &k : c.punkts(n, p))
+            ctx.out->line({QStringLiteral("PrilN"), QStringLiteral("OwnerKey"), QStringLiteral("StrN"),
+                           QStringLiteral("Name"), QStringLiteral("Info")},
+                          {num(p), k.OwnerKey, k.StrN, k.Name, k.Info});
+}
+
+void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyPril, bool raw)
+{
+    const QStringList names{QStringLiteral("kind"), QStringLiteral("pril"),   QStringLiteral("pos"),
+                            QStringLiteral("key"),  QStringLiteral("page"),   QStringLiteral("str"),
+                            QStringLiteral("bs"),   QStringLiteral("kom"),    QStringLiteral("len"),
+                            QStringLiteral("dec"),  QStringLiteral("tag"),    QStringLiteral("formula"),
+                            QStringLiteral("list"), QStringLiteral("graf"),   QStringLiteral("itog"),
+                            QStringLiteral("st"),   QStringLiteral("xml"),    QStringLiteral("cellid"),
+                            QStringLiteral("refname")};
+    for (int kind = 0; kind <= 1; ++kind) {
+        if (onlyKind >= 0 && kind != onlyKind)
+            continue;
+        for (int p = 0; p < kPrilSlots; ++p) {
+            if (onlyPril >= 0 && p != onlyPril)
+                continue;
+            const auto &list = c.fucks(kind, n, p);
+            for (size_t i = 0; i < list.size(); ++i) {
+                const TFuckingData &f = list[i];
+                if (raw) {
+                    const QString line = FuckLine(kind, p, f);
+                    if (IsDefaultFuckLine(line))
+                        continue;
+                    if (ctx.out->json())
+                        ctx.out->line({QStringLiteral("line")}, {line});
+                    else
+                        ctx.out->raw(line.toUtf8() + '\n');
+                    continue;
+                }
+                ctx.out->line(names, {num(kind), num(p), num(static_cast<long long>(i)), f.DopKey, num(f.Page), f.StrN,
+                                      f.BS, f.Kom, num(f.Len), num(f.Dec), num(f.Tag), f.Formula, yesNo(f.List),
+                                      yesNo(f.Graf), yesNo(f.Itog), num(f.St), f.XML, CellIdentifier(kind, n, p, f),
+                                      referenceName(kind, n, p, f)});
+            }
+        }
+    }
+}
+
+int runCatalogue(Context &ctx)
+{
+    if (ctx.args.isEmpty())
+        return usage(ctx, QStringLiteral("catalogue groups|decs|prils|dops|punkts|fields|resave|find-dop"));
+    const QString sub = ctx.args.first();
+    Args a(ctx.args.mid(1));
+    const auto kindOpt = a.option(QStringLiteral("--kind"));
+    const auto prilOpt = a.option(QStringLiteral("--pril"));
+    const auto whatOpt = a.option(QStringLiteral("--what"));
+    const bool raw = a.flag(QStringLiteral("--raw"));
+    if (a.error())
+        return usage(ctx, a.errorText());
+    QString unknown;
+    if (a.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    const QStringList pos = a.positional();
+
+    SetProgramFolder(ctx.root);
+    Catalogue &c = catalogue();
+    c.setRoot(ctx.root);
+    c.setEnglish(ctx.lang == QLatin1String("eng"));
+    c.LoadYear(ctx.year);
+
+    if (sub == QLatin1String("groups")) {
+        listGroups(ctx, c);
+        return ExitOk;
+    }
+    if (sub == QLatin1String("decs")) {
+        listDecs(ctx, c);
+        return ExitOk;
+    }
+
+    const bool needsForm = sub != QLatin1String("resave") ||
+                           (whatOpt && *whatOpt != QLatin1String("groups") && *whatOpt != QLatin1String("decs"));
+    FormKey key;
+    if (needsForm && (pos.isEmpty() || !parseForm(c, pos[0], &key)))
+        return usage(ctx, QStringLiteral("catalogue ") + sub + QStringLiteral(": N[:VER] expected"));
+    if (needsForm)
+        c.EnsureLoaded(key.N, key.VerN);
+
+    if (sub == QLatin1String("prils")) {
+        listPrils(ctx, c, key.N);
+    } else if (sub == QLatin1String("dops")) {
+        listDops(ctx, c, key.N);
+    } else if (sub == QLatin1String("punkts")) {
+        listPunkts(ctx, c, key.N);
+    } else if (sub == QLatin1String("fields")) {
+        int kind = -1, pril = -1;
+        bool ok = true;
+        if (kindOpt) {
+            kind = kindOpt->toInt(&ok);
+            if (!ok || kind < 0 || kind > 1)
+                return usage(ctx, QStringLiteral("--kind takes 0 or 1"));
+        }
+        if (prilOpt) {
+            pril = prilOpt->toInt(&ok);
+            if (!ok || pril < 0 || pril >= kPrilSlots)
+                return usage(ctx, QStringLiteral("--pril takes 0..99"));
+        }
+        listFields(ctx, c, key.N, kind, pril, raw);
+    } else if (sub == QLatin1String("find-dop")) {
+        bool ok = false;
+        const int pril = pos.value(1).toInt(&ok);
+        if (pos.size() != 3 || !ok)
+            return usage(ctx, QStringLiteral("catalogue find-dop N PP STRN"));
+        ctx.out->line({QStringLiteral("index")}, {num(c.GetDopIndex(key.N, pril, pos[2]))});
+    } else if (sub == QLatin1String("resave")) {
+        if (!whatOpt)
+            return usage(ctx, QStringLiteral("catalogue resave N[:VER] --what groups|decs|prils|dops|punkts|fields|dfields"));
+        const QString &w = *whatOpt;
+        bool ok;
+        if (w == QLatin1String("groups"))
+            ok = c.SaveGroups();
+        else if (w == QLatin1String("decs"))
+            ok = c.SaveDecs();
+        else if (w == QLatin1String("prils"))
+            ok = c.SavePrils(key.N, key.VerN);
+        else if (w == QLatin1String("dops"))
+            ok = c.SaveDops(key.N, key.VerN);
+        else if (w == QLatin1String("punkts"))
+            ok = c.SavePunkts(key.N, key.VerN);
+        else if (w == QLatin1String("fields"))
+            ok = c.SaveFucks(0, key.N, key.VerN);
+        else if (w == QLatin1String("dfields"))
+            ok = c.SaveFucks(1, key.N, key.VerN);
+        else
+            return usage(ctx, QStringLiteral("--what takes groups, decs, prils, dops, punkts, fields or dfields"));
+        return ok ? ExitOk : ExitData;
+    } else {
+        return usage(ctx, QStringLiteral("unknown catalogue command ") + sub);
+    }
+    return ExitOk;
+}
+
+Registrar reg("catalogue", runCatalogue, "groups, decs, prils, dops, punkts, fields, resave, find-dop: the forms of the year");
+
+} // namespace
+
+} // namespace formia::cli

@@ -1,0 +1,506 @@
+// formia-cli project get | set | note | recalc | recalc-cell | layout | table | sheet | clear |
+// hand-numbering: the engine on a project file, exactly as the windows drive it.
+#include "catalogue/catalogue.h"
+#include "cli/cli.h"
+#include "cli/form_access.h"
+#include "cli/project_session.h"
+#include "common/messages.h"
+#include "engine/calculation.h"
+#include "engine/cell_entry.h"
+#include "engine/sheets.h"
+#include "project/core_project_engine.h"
+
+namespace formia::cli {
+
+namespace {
+
+const QStringList kGetNames = {QStringLiteral("cell"), QStringLiteral("index"), QStringLiteral("value"),
+                               QStringLiteral("note"), QStringLiteral("flags")};
+
+bool isColumn(const TFuckingData &f)
+{
+    return f.Graf && f.List;
+}
+
+int checkOptions(Context &ctx, Args &a)
+{
+    QString unknown;
+    if (a.error())
+        return usage(ctx, a.errorText());
+    if (a.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    return ExitOk;
+}
+
+struct Opened {
+    Context &ctx;
+    ProjectSession session;
+    CoreProjectEngine engine;
+    explicit Opened(Context &c) : ctx(c), session(c) {}
+    int load(const QString &file)
+    {
+        SetNoCalc(!ctx.autocalc);
+        session.project().setEngine(&engine);
+        return session.load(file);
+    }
+    int finish()
+    {
+        session.project().MarkAllForms();
+        return session.save();
+    }
+};
+
+void printField(Context &ctx, const QString &id, const TFuckingData &f, int kind, bool notes, bool flags, int onlyIndex)
+{
+    auto line = [&](const QString &index, const QString &value) {
+        QStringList names = {kGetNames[0], kGetNames[1], kGetNames[2]};
+        QStringList values = {id, index, value};
+        if (notes) {
+            names << kGetNames[3];
+            values << f.Note;
+        }
+        if (flags) {
+            names << kGetNames[4];
+            values << ((f.Tag == 10 && (f.Flags & kFlagFromFormula)) ? QStringLiteral("computed") : QStringLiteral("-"));
+        }
+        ctx.out->line(names, values);
+    };
+    Q_UNUSED(kind);
+    if (!f.List) {
+        line(QString(), f.Value);
+        return;
+    }
+    if (onlyIndex >= 0) {
+        line(QString::number(onlyIndex), f.Values.value(onlyIndex));
+        return;
+    }
+    for (int i = 0; i < f.Values.size(); ++i)
+        line(QString::number(i), f.Values[i]);
+}
+
+// The forms of the project with their fields, in output order.
+template <typename Fn>
+void forEachField(Fn fn)
+{
+    Catalogue &cat = catalogue();
+    for (int n = 0; n < kFormSlots; ++n) {
+        if (cat.loadedVersion(n) == kNotLoaded)
+            continue;
+        for (int kind = 0; kind < 2; ++kind)
+            for (int p = 0; p < kPrilSlots; ++p) {
+                auto &list = cat.fucks(kind, n, p);
+                for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
+                    fn(kind, n, p, pos, list[pos]);
+            }
+    }
+}
+
+int runGet(Context &ctx)
+{
+    Args a(ctx.args);
+    const bool names = a.flag(QStringLiteral("--name"));
+    const bool notes = a.flag(QStringLiteral("--notes"));
+    const bool flags = a.flag(QStringLiteral("--flags"));
+    const bool positions = a.flag(QStringLiteral("--positions"));
+    Opened o(ctx);
+    o.session.takeSaveOptions(a);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
+    const QStringList p = a.positional();
+    if (p.isEmpty())
+        return usage(ctx, QStringLiteral("project get PROJECT [CELL ...]"));
+    if (int rc = o.load(p[0]))
+        return rc;
+    FormCache cache;
+    if (flags) {
+        // Double fields are refreshed as their window would on opening.
+        forEachField([&](int kind, int n, int pril, int, const TFuckingData &f) {
+            if (f.Tag == 10 && !f.Formula.isEmpty())
+                cache.form(n, pril, kind ? f.DopKey : QString());
+        });
+    }
+    if (positions) {
+        forEachField([&](int kind, int n, int pril, int pos, const TFuckingData &f) {
+            const QString form = QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
+            const QString id = f.Kom.isEmpty() ? QString() : CellIdentifier(kind, n, pril, f);
+            const QStringList cols = {QStringLiteral("form"), QStringLiteral("kind"), QStringLiteral("pos"), QStringLiteral("cell"),
+                                      QStringLiteral("index"), QStringLiteral("value")};
+            if (!f.List) {
+                ctx.out->line(cols, {form, QString::number(kind), QString::number(pos), id, QString(), f.Value});
+                return;
+            }
+            for (int i = 0; i < f.Values.size(); ++i)
+                ctx.out->line(cols, {form, QString::number(kind), QString::number(pos), id, QString::number(i), f.Values[i]});
+        });
+        return ExitOk;
+    }
+    if (p.size() == 1) {
+        forEachField([&](int kind, int n, int pril, int, const TFuckingData &f) {
+            if (f.Kom.isEmpty() || (f.List ? f.Values.isEmpty() : f.Value.isEmpty()))
+                return;
+            printField(ctx, CellIdentifier(kind, n, pril, f), f, kind, notes, flags, -1);
+        });
+        return ExitOk;
+    }
+    int rc = ExitOk;
+    for (const QString &cellText : p.mid(1)) {
+        CellAddress cell;
+        if (!ResolveCell(cellText, names, &cell)) {
+            rc = dataError(ctx, QStringLiteral("no such cell: ") + cellText);
+            continue;
+        }
+        const TFuckingData &f = catalogue().fucks(cell.kind, cell.decN, cell.prilN)[cell.pos];
+        printField(ctx, names ? cellText.section(QLatin1Char('@'), 0, 0) : CellIdentifier(cell.kind, cell.decN, cell.prilN, f), f,
+                   cell.kind, notes, flags, cell.index);
+    }
+    return rc;
+}
+
+// Points the form at the cell's sheet and returns the input that shows it, -1 when none.
+int showCell(FormState &form, const CellAddress &cell)
+{
+    const TFuckingData &f = form.fields()[cell.pos];
+    int line = -1;
+    if (isColumn(f)) {
+        const int index = std::max(cell.index, 1);
+        form.ListN = (index - 1) / form.LinesPerList + 1;
+        line = (index - 1) % form.LinesPerList + 1;
+    } else if (f.List) {
+        form.ListN = std::max(cell.index, 1);
+    }
+    FillValues(form, true);
+    return form.inputOf(cell.pos, line);
+}
+
+int runSet(Context &ctx)
+{
+    Args a(ctx.args);
+    const bool raw = a.flag(QStringLiteral("--raw"));
+    const bool force = a.flag(QStringLiteral("--force"));
+    const bool trace = a.flag(QStringLiteral("--trace"));
+    const bool names = a.flag(QStringLiteral("--name"));
+    Opened o(ctx);
+    o.session.takeSaveOptions(a);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
+    const QStringList p = a.positional();
+    if (p.size() < 2)
+        return usage(ctx, QStringLiteral("project set PROJECT CELL[@i]=VALUE ..."));
+    if (int rc = o.load(p[0]))
+        return rc;
+    if (trace)
+        SetEvalTrace([&ctx](const QString &name, int index, const QString &result) {
+            ctx.out->line({QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("index"), QStringLiteral("result")},
+                          {QStringLiteral("EVAL"), name, QString::number(index), result});
+        });
+    FormCache cache;
+    int rc = ExitOk;
+    for (const QString &assignment : p.mid(1)) {
+        const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+        if (eq <= 0) {
+            rc = usage(ctx, QStringLiteral("CELL=VALUE expected: ") + assignment);
+            break;
+        }
+        CellAddress cell;
+        if (!ResolveCell(assignment.left(eq), names, &cell)) {
+            rc = dataError(ctx, QStringLiteral("no such cell: ") + assignment.left(eq));
+            continue;
+        }
+        const QString value = assignment.mid(eq + 1);
+        FormState *form = cache.formOf(cell);
+        if (!form) {
+            rc = dataError(ctx, QStringLiteral("the form of the cell cannot be opened: ") + assignment.left(eq));
+            continue;
+        }
+        const int input = showCell(*form, cell);
+        TFuckingData &f = form->fields()[cell.pos];
+        const QString id = CellIdentifier(cell.kind, cell.decN, cell.prilN, f);
+        if (input < 0) {
+            rc = dataError(ctx, QStringLiteral("the cell has no input: ") + id);
+            continue;
+        }
+        InputControl &in = form->inputs[input];
+        if ((in.readOnly || !in.enabled || (!in.tabStop && in.kind != InputKind::Check)) && !force && !raw) {
+            messages().cellMessage({id, ReadOnlyMessage(*form, input)});
+            continue;
+        }
+        if (raw) {
+            const int idx = f.List ? (isColumn(f) ? (form->ListN - 1) * form->LinesPerList + in.line : form->ListN) : -1;
+            if (idx < 0)
+                f.Value = value;
+            else {
+                while (f.Values.size() <= idx)
+                    f.Values.append(QString());
+                f.Values[idx] = value;
+                while (!f.Values.isEmpty() && f.Values.last().isEmpty())
+                    f.Values.removeLast();
+            }
+            try {
+                form->CalcCount = 0;
+                if (isColumn(f) && f.Itog)
+                    CalcGrafaItog(*form, cell.kind, cell.decN, true, idx, cell.pos, cell.prilN);
+                CheckForLinks(*form, AnnounceName(cell.kind, cell.decN, cell.prilN, f), idx < 0 ? form->ListN : idx);
+            } catch (const CalcAborted &) {
+            }
+        } else if (in.kind == InputKind::Check) {
+            in.checked = value == QLatin1String("1") || value == QLatin1String("-1");
+            ClickCheck(*form, input, force);
+        } else if (in.kind == InputKind::Mark) {
+            continue;
+        } else {
+            CommitInput(*form, input, value);
+        }
+        o.session.project().setUnsaved();
+    }
+    SetEvalTrace({});
+    const int saved = o.finish();
+    return rc != ExitOk ? rc : saved;
+}
+
+int runNote(Context &ctx)
+{
+    Args a(ctx.args);
+    Opened o(ctx);
+    o.session.takeSaveOptions(a);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
+    const QStringList p = a.positional();
+    if (p.size() != 3)
+        return usage(ctx, QStringLiteral("project note PROJECT CELL TEXT"));
+    if (int rc = o.load(p[0]))
+        return rc;
+    CellAddress cell;
+    if (!ResolveCell(p[1], false, &cell))
+        return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
+    catalogue().fucks(cell.kind, cell.decN, cell.prilN)[cell.pos].Note = p[2];
+    o.session.project().setUnsaved();
+    return o.finish();
+}
+
+int runRecalc(Context &ctx)
+{
+    Args a(ctx.args);
+    Opened o(ctx);
+    o.session.takeSaveOptions(a);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
+    const QStringList p = a.positional();
+    if (p.isEmpty())
+        return usage(ctx, QStringLiteral("project recalc PROJECT [FORM ...]"));
+    if (int rc = o.load(p[0]))
+        return rc;
+    Project &project = o.session.project();
+    if (p.size() == 1) {
+        // Every appendix and additional form, in tree order.
+        for (int n : project.formNumbers()) {
+            const int variant = project.variantOf(n);
+            for (const TPril &pril : catalogue().prils(n)) {
+                RecalcFormHidden(n, pril.PrilN, QString(), variant);
+                for (const TDop &dop : catalogue().dops(n))
+                    if (dop.PrilN == pril.PrilN)
+                        RecalcFormHidden(n, pril.PrilN, dop.StrNList, variant);
+            }
+        }
+    } else {
+        for (const QString &text : p.mid(1)) {
+            FormAddress form;
+            if (!ParseFormAddress(text, &form))
+                return usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + text);
+            if (!RecalcFormHidden(form.decN, form.prilN, form.dopKey, project.variantOf(form.decN)))
+                return dataError(ctx, QStringLiteral("the form cannot be opened: ") + text);
+        }
+    }
+    project.setUnsaved();
+    return o.finish();
+}
+
+int runRecalcCell(Context &ctx)
+{
+    Args a(ctx.args);
+    Opened o(ctx);
+    o.session.takeSaveOptions(a);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
+    const QStringList p = a.positional();
+    if (p.size() != 2)
+        return usage(ctx, QStringLiteral("project recalc-cell PROJECT CELL[@sheet]"));
+    if (int rc = o.load(p[0]))
+        return rc;
+    CellAddress cell;
+    if (!ResolveCell(p[1], false, &cell))
+        return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
+    FormCache cache;
+    FormState *form = cache.formOf(cell);
+    if (!form)
+        return dataError(ctx, QStringLiteral("the form of the cell cannot be opened: ") + p[1]);
+    form->ListN = std::max(cell.index, 1);
+    RecalcCell(*form, cell.pos);
+    o.session.project().setUnsaved();
+    return o.finish();
+}
+
+// The form named by the second positional, built and filled at --sheet.
+FormState *openForm(Context &ctx, Opened &o, Args &a, FormCache &cache, int *rc, const char *usageText)
+{
+    const auto sheet = a.option(QStringLiteral("--sheet"));
+    o.session.takeSaveOptions(a);
+    if ((*rc = checkOptions(ctx, a)))
+        return nullptr;
+    const QStringList p = a.positional();
+    if (p.size() < 2) {
+        *rc = usage(ctx, QString::fromUtf8(usageText));
+        return nullptr;
+    }
+    if ((*rc = o.load(p[0])))
+        return nullptr;
+    FormAddress addr;
+    if (!ParseFormAddress(p[1], &addr)) {
+        *rc = usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + p[1]);
+        return nullptr;
+    }
+    FormState *form = cache.form(addr.decN, addr.prilN, addr.dopKey);
+    if (!form) {
+        *rc = dataError(ctx, QStringLiteral("the form cannot be opened: ") + p[1]);
+        return nullptr;
+    }
+    if (sheet) {
+        form->ListN = std::max(sheet->toInt(), 1);
+        FillValues(*form, true);
+    }
+    return form;
+}
+
+int runLayout(Context &ctx)
+{
+    Args a(ctx.args);
+    Opened o(ctx);
+    FormCache cache;
+    int rc = ExitOk;
+    FormState *form = openForm(ctx, o, a, cache, &rc, "project layout PROJECT FORM [--sheet S]");
+    if (!form)
+        return rc;
+    ctx.out->line({QStringLiteral("name"), QStringLiteral("value")}, {QStringLiteral("sheets"), QString::number(form->ListCount)});
+    ctx.out->line({QStringLiteral("name"), QStringLiteral("value")},
+                  {QStringLiteral("used_lines"), QString::number(std::max(form->UsedLines - 1, 0))});
+    QStringList numbers{QStringLiteral("numbers")};
+    for (int l = 1; l <= form->LinesPerList; ++l) {
+        const int i = form->inputIndex(QStringLiteral("e_g_A_%1_1").arg(l));
+        if (i < 0)
+            break;
+        numbers << (form->inputs[i].text.isEmpty() ? QStringLiteral("-") : form->inputs[i].text);
+    }
+    QStringList cols{QStringLiteral("name")};
+    for (int i = 1; i < numbers.size(); ++i)
+        cols << QStringLiteral("n%1").arg(i);
+    ctx.out->line(cols, numbers);
+    return ExitOk;
+}
+
+int runTable(Context &ctx)
+{
+    Args a(ctx.args);
+    Opened o(ctx);
+    FormCache cache;
+    int rc = ExitOk;
+    FormState *form = openForm(ctx, o, a, cache, &rc, "project table PROJECT FORM insert|delete LINE [--sheet S]");
+    if (!form)
+        return rc;
+    const QStringList p = a.positional();
+    bool ok = false;
+    const int line = p.value(3).toInt(&ok);
+    const QString op = p.value(2);
+    if (!ok || line < 1 || (op != QLatin1String("insert") && op != QLatin1String("delete")))
+        return usage(ctx, QStringLiteral("project table PROJECT FORM insert|delete LINE [--sheet S]"));
+    const bool done = op == QLatin1String("insert") ? InsertLineAt(*form, form->ListN, line) : DeleteLineAt(*form, form->ListN, line);
+    if (!done)
+        return ExitOk;
+    o.session.project().setUnsaved();
+    return o.finish();
+}
+
+int runSheet(Context &ctx)
+{
+    Args a(ctx.args);
+    Opened o(ctx);
+    FormCache cache;
+    int rc = ExitOk;
+    FormState *form = openForm(ctx, o, a, cache, &rc, "project sheet PROJECT FORM duplicate|remove [S]");
+    if (!form)
+        return rc;
+    const QStringList p = a.positional();
+    const QString op = p.value(2);
+    if (p.size() > 3) {
+        form->ListN = std::max(p[3].toInt(), 1);
+        FillValues(*form, true);
+    }
+    bool done = false;
+    if (op == QLatin1String("duplicate"))
+        done = DuplicateLastSheet(*form);
+    else if (op == QLatin1String("remove"))
+        done = RemoveCurrentSheet(*form);
+    else
+        return usage(ctx, QStringLiteral("project sheet PROJECT FORM duplicate|remove [S]"));
+    if (done)
+        o.session.project().setUnsaved();
+    return o.finish();
+}
+
+int runClear(Context &ctx)
+{
+    Args a(ctx.args);
+    const auto column = a.option(QStringLiteral("--column"));
+    const bool sheetGiven = ctx.args.contains(QStringLiteral("--sheet"));
+    Opened o(ctx);
+    FormCache cache;
+    int rc = ExitOk;
+    FormState *form = openForm(ctx, o, a, cache, &rc, "project clear PROJECT FORM [--column X] [--sheet S]");
+    if (!form)
+        return rc;
+    if (column) {
+        int pos = -1;
+        for (int i = 0; i < static_cast<int>(form->fields().size()); ++i)
+            if (form->ownsField(form->fields()[i]) && isColumn(form->fields()[i]) && form->fields()[i].BS == *column)
+                pos = i;
+        if (pos < 0 || !ClearColumn(*form, pos))
+            return dataError(ctx, QStringLiteral("the column cannot be cleared: ") + *column);
+    } else if (sheetGiven) {
+        if (!RemoveCurrentSheet(*form))
+            return dataError(ctx, QStringLiteral("the sheet cannot be cleared"));
+    } else {
+        ClearForm(*form);
+    }
+    o.session.project().setUnsaved();
+    return o.finish();
+}
+
+int runHandNumbering(Context &ctx)
+{
+    Args a(ctx.args);
+    Opened o(ctx);
+    FormCache cache;
+    int rc = ExitOk;
+    FormState *form = openForm(ctx, o, a, cache, &rc, "project hand-numbering PROJECT FORM on|off");
+    if (!form)
+        return rc;
+    const QString state = a.positional().value(2);
+    if (state != QLatin1String("on") && state != QLatin1String("off"))
+        return usage(ctx, QStringLiteral("project hand-numbering PROJECT FORM on|off"));
+    SetHandNumbering(*form, state == QLatin1String("on"));
+    o.session.project().setUnsaved();
+    return o.finish();
+}
+
+SubRegistrar r1("project", "get", runGet, "cell values");
+SubRegistrar r2("project", "set", runSet, "commit cell values as typed");
+SubRegistrar r3("project", "note", runNote, "set a cell's note");
+SubRegistrar r4("project", "recalc", runRecalc, "whole-form recalculation");
+SubRegistrar r5("project", "recalc-cell", runRecalcCell, "recalculate one cell");
+SubRegistrar r6("project", "layout", runLayout, "sheets, used lines and numbering of a form");
+SubRegistrar r7("project", "table", runTable, "insert or delete a table line");
+SubRegistrar r8("project", "sheet", runSheet, "duplicate or remove a sheet");
+SubRegistrar r9("project", "clear", runClear, "clear a form, a column or a sheet");
+SubRegistrar r10("project", "hand-numbering", runHandNumbering, "hand numbering of table lines");
+
+} // namespace
+
+} // namespace formia::cli

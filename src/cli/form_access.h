@@ -1,0 +1,46 @@
+#pragma once
+// Cells and forms of a loaded project addressed as formia-cli names them: cell identifiers
+// (100.00.001_A, d100.02.005/006g_C) or reference names (100.00.001A, 100.01.gC), with "@n";
+// forms as DDD.PP or DDD.PP.L.
+#include "engine/form_state.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <tuple>
+
+namespace formia::cli {
+
+struct CellAddress {
+    int kind = 0;
+    int decN = 0;
+    int prilN = 0;
+    int pos = -1;
+    int index = -1; // "@n"; -1 when not given
+    QString dopKey;  // the owning additional form's full key (kind 1)
+};
+
+// False when the text names no field of the loaded project.
+bool ResolveCell(const QString &text, bool referenceNames, CellAddress *out);
+
+struct FormAddress {
+    int decN = 0;
+    int prilN = 0;
+    QString dopKey;
+};
+bool ParseFormAddress(const QString &text, FormAddress *out);
+
+// The open (not shown) forms of one command, built on first use and registered for refreshes.
+class FormCache {
+public:
+    ~FormCache();
+    // nullptr when the form cannot be built.
+    FormState *form(int decN, int prilN, const QString &dopKey);
+    FormState *formOf(const CellAddress &cell);
+
+private:
+    std::map<std::tuple<int, int, QString>, std::unique_ptr<FormState>> forms_;
+};
+
+} // namespace formia::cli

@@ -1,0 +1,85 @@
+#include "cli/project_session.h"
+
+#include "catalogue/catalogue.h"
+#include "project/project_file.h"
+
+#include <QFileInfo>
+
+namespace formia::cli {
+
+ProjectSession::ProjectSession(Context &ctx) : ctx_(ctx), project_(std::make_unique<Project>(catalogue())) {}
+
+ProjectSession::~ProjectSession() = default;
+
+void ProjectSession::takeSaveOptions(Args &args)
+{
+    out_ = args.option(QStringLiteral("--out")).value_or(QString());
+    noSave_ = args.flag(QStringLiteral("--no-save"));
+}
+
+void ProjectSession::prepare()
+{
+    if (prepared_)
+        return;
+    prepared_ = true;
+    Catalogue &cat = catalogue();
+    cat.FinalizeAll();
+    cat.setRoot(ctx_.root);
+    cat.setEnglish(ctx_.lang == QLatin1String("eng"));
+    cat.setTaxYear(ctx_.year);
+    cat.LoadGroups();
+    cat.LoadDecs();
+    // No taxpayer list is no error here: the project just gets no requisites.
+    if (QFileInfo::exists(Faces::fileName(ctx_.root)))
+        faces_.load(ctx_.root);
+    project_->setFaces(&faces_);
+    project_->storeKey = ctx_.rnn.isEmpty() ? faces_.currentRnn() : ctx_.rnn;
+}
+
+int ProjectSession::load(const QString &file)
+{
+    prepare();
+    file_ = file;
+    if (!QFileInfo::exists(file))
+        return dataError(ctx_, QStringLiteral("no such project: ") + file);
+    if (!DoLoadProject(*project_, file))
+        return ExitData;
+    return ExitOk;
+}
+
+void ProjectSession::create(const QString &file)
+{
+    prepare();
+    file_ = file;
+    project_->open = true;
+}
+
+int ProjectSession::save()
+{
+    if (noSave_)
+        return ExitOk;
+    const QString target = out_.isEmpty() ? file_ : out_;
+    return DoSaveProject(*project_, target) ? ExitOk : ExitData;
+}
+
+int ProjectSession::findDeclaration(const QString &spec)
+{
+    const Catalogue &cat = catalogue();
+    const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int n = spec.left(colon < 0 ? spec.size() : colon).toInt(&ok);
+    if (!ok)
+        return -1;
+    if (colon >= 0) {
+        bool okV = false;
+        const int v = spec.mid(colon + 1).toInt(&okV);
+        return okV ? cat.GetDecIndexByN(n, v) : -1;
+    }
+    int best = -1;
+    for (size_t i = 0; i < cat.decs().size(); ++i)
+        if (cat.decs()[i].N == n && (best < 0 || NormalVerN(cat.decs()[i].VerN) > NormalVerN(cat.decs()[size_t(best)].VerN)))
+            best = int(i);
+    return best;
+}
+
+} // namespace formia::cli

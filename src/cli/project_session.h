@@ -1,0 +1,47 @@
+#pragma once
+// A project file opened for one formia-cli command and saved back afterwards: in place, to
+// --out P2, or not at all with --no-save. Every "project ..." command goes through it so that
+// all of them read and write real files the same way the GUI does.
+#include "cli/cli.h"
+#include "project/project.h"
+#include "taxpayers/faces.h"
+
+#include <memory>
+
+namespace formia::cli {
+
+class ProjectSession {
+public:
+    explicit ProjectSession(Context &ctx);
+    ~ProjectSession();
+
+    // Takes --out and --no-save out of the arguments; call before reading positionals.
+    void takeSaveOptions(Args &args);
+
+    // The catalogue of --year/--lang and the taxpayers of the program folder. Call once.
+    void prepare();
+    // prepare(), then loads the file. ExitOk, or ExitData after a message.
+    int load(const QString &file);
+    // An empty project that will be saved to `file`.
+    void create(const QString &file);
+    // Saves to --out, else to the file loaded or created; nothing with --no-save.
+    int save();
+
+    Project &project() { return *project_; }
+    Faces &faces() { return faces_; }
+    const QString &file() const { return file_; }
+
+    // The catalogue index of N[:VER]: with VER that version, else the newest; -1 when none.
+    static int findDeclaration(const QString &spec);
+
+private:
+    Context &ctx_;
+    Faces faces_;
+    std::unique_ptr<Project> project_;
+    QString file_;
+    QString out_;
+    bool noSave_ = false;
+    bool prepared_ = false;
+};
+
+} // namespace formia::cli

@@ -1,0 +1,968 @@
+#include "engine/calculation.h"
+
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "common/progress.h"
+#include "engine/cell_entry.h"
+#include "engine/form_state.h"
+#include "engine/formula.h"
+#include "engine/formula_names.h"
+#include "engine/formula_refs.h"
+#include "engine/last_data.h"
+#include "engine/last_data_period.h"
+#include "engine/rounding.h"
+#include "engine/sheets.h"
+
+#include <QDate>
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace formia {
+
+namespace {
+
+bool noCalc = false;
+bool literalScan = false;
+std::array<std::pair<std::uint8_t, int>, kFormSlots> indexedAs; // (loaded version, count) per form
+bool indexedInit = false;
+std::function<void(const QString &, int, const QString &)> evalTrace;
+
+QString num3(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+QString num2(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+bool isColumn(const TFuckingData &f)
+{
+    return f.Graf && f.List;
+}
+
+bool isNumberingLabel(const QString &label)
+{
+    QString l = label;
+    l.remove(QLatin1Char('\r'));
+    l.remove(QLatin1Char('\n'));
+    return l.trimmed() == QStringLiteral("№");
+}
+
+QString keyPart(const QString &dopKey)
+{
+    return dopKey.section(QLatin1Char('/'), 0, 0);
+}
+
+QString lineNumberText(const QString &strN)
+{
+    bool ok = false;
+    const int n = strN.toInt(&ok);
+    return ok ? QString::number(n) : strN;
+}
+
+QString entry(const TFuckingData &f, int index)
+{
+    return index >= 0 && index < f.Values.size() ? f.Values[index] : QString();
+}
+
+// Sets entry `index`, growing the list, and drops trailing empty entries.
+void setEntry(TFuckingData &f, int index, const QString &value)
+{
+    if (index < 0)
+        return;
+    while (f.Values.size() <= index)
+        f.Values.append(QString());
+    f.Values[index] = value;
+    while (!f.Values.isEmpty() && f.Values.last().isEmpty())
+        f.Values.removeLast();
+}
+
+CellNameParts partsOf(int kind, int decN, int prilN, const TFuckingData &f)
+{
+    CellNameParts p;
+    p.additional = kind == 1;
+    p.declaration = decN;
+    p.appendix = prilN;
+    p.dopKey = f.DopKey;
+    p.str = f.StrN;
+    p.bs = f.BS;
+    p.tableColumn = isColumn(f);
+    return p;
+}
+
+bool usesToken(const QString &formula, const QString &token)
+{
+    if (token.isEmpty())
+        return false;
+    auto tokenChar = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = formula.indexOf(token, from);
+        if (p < 0)
+            return false;
+        const qsizetype after = p + token.size();
+        const bool okBefore = p == 0 || !tokenChar(formula[p - 1]);
+        const bool okAfter = after >= formula.size() || !tokenChar(formula[after]);
+        if (okBefore && okAfter)
+            return true;
+        from = p + 1;
+    }
+}
+
+QString formattedNumber(double v, int dec)
+{
+    return FormatNumber(v, dec);
+}
+
+// A line of a table passes a filter when its test column holds the wanted value.
+bool passes(const TFuckingData *testColumn, int line, const QString &wanted)
+{
+    if (!testColumn)
+        return false;
+    return entry(*testColumn, line).trimmed() == wanted.trimmed();
+}
+
+int quarterOrYear(const std::vector<TFuckingData> &list, int tag)
+{
+    for (const TFuckingData &f : list)
+        if (!f.List && f.Tag == tag)
+            return PeriodNumber(f.Value);
+    return 0;
+}
+
+// The store seen by one evaluation.
+class StoreEnvironment : public FormulaEnvironment {
+public:
+    StoreEnvironment(int kind, int decN, int prilN, int pos, int index)
+        : kind_(kind), decN_(decN), prilN_(prilN), index_(index), cat_(catalogue()),
+          self_(cat_.fucks(kind, decN, prilN)[pos])
+    {
+    }
+
+    bool nonNumericMulti = false;
+
+    QString referenceValue(const FormulaReference &ref) override
+    {
+        const FormulaCellName &n = ref.name;
+        if (n.declaration < 0 || n.declaration > kMaxFormN || n.appendix < 0 || n.appendix >= kPrilSlots)
+            return {};
+        if (cat_.loadedVersion(n.declaration) == kNotLoaded)
+            return {};
+        return n.additional ? additionalValue(ref) : declarationValue(ref);
+    }
+
+    QString previousPeriodValue(QStringView name, bool onlyPrevious, bool previousYear) override
+    {
+        const auto &list = cat_.fucks(kind_, decN_, prilN_);
+        const int q = quarterOrYear(list, 5);
+        const int y = quarterOrYear(list, 2);
+        if (q <= 0 || y <= 0)
+            return QStringLiteral("0");
+        const int sheet = self_.List ? std::max(index_, 0) : 0;
+        const QString nm = name.toString();
+        double sum = 0;
+        const LastDataStore &store = lastDataStore();
+        if (!onlyPrevious) {
+            for (int k = 1; k < q; ++k)
+                sum += store.storedSum(y, k, nm, sheet);
+        } else if (q > 1) {
+            sum = store.storedSum(y, q - 1, nm, sheet);
+        } else if (previousYear) {
+            sum = store.storedSum(y - 1, 4, nm, sheet);
+        }
+        return FormatSignificant(sum, 15, u'.');
+    }
+
+    std::optional<QString> columnValue(QChar letter) override
+    {
+        const auto &list = cat_.fucks(kind_, decN_, prilN_);
+        for (const TFuckingData &f : list)
+            if (f.DopKey == self_.DopKey && isColumn(f) && f.BS.size() == 1 && f.BS[0] == letter)
+                return entry(f, index_);
+        return std::nullopt;
+    }
+
+    QString tableTokenValue(QStringView token) override
+    {
+        const auto &list = cat_.fucks(kind_, decN_, prilN_);
+        for (const TFuckingData &f : list) {
+            if (f.DopKey != self_.DopKey)
+                continue;
+            const bool col = f.Graf && f.BS == token;
+            const bool line = f.StrN.size() == 3 && (f.BS + lineNumberText(f.StrN)) == token;
+            if (!col && !line)
+                continue;
+            QString v;
+            if (!f.List)
+                v = f.Value;
+            else if (self_.List)
+                v = entry(f, index_);
+            else {
+                double sum = 0;
+                for (int i = 1; i < f.Values.size(); ++i)
+                    sum += dayOrNumber(f, f.Values[i]);
+                return formattedNumber(sum, f.Dec);
+            }
+            if (f.Kom == QLatin1String("D"))
+                return QString::number(dayOrNumber(f, v), 'f', 0);
+            return v;
+        }
+        return {};
+    }
+
+    std::optional<QString> mainFormItemValue(int declaration, int appendix, QStringView item) override
+    {
+        if (declaration < 0 || declaration > kMaxFormN || appendix < 0 || appendix >= kPrilSlots)
+            return std::nullopt;
+        for (const TFuckingData &f : cat_.fucks(0, declaration, appendix))
+            if (f.StrN == item && f.BS.isEmpty())
+                return f.Value;
+        return std::nullopt;
+    }
+
+private:
+    static double dayOrNumber(const TFuckingData &f, const QString &v)
+    {
+        if (f.Kom != QLatin1String("D"))
+            return CellNumber(v);
+        if (v.size() == 5 && !v.contains(QLatin1Char('.')))
+            return CellNumber(v);
+        const QDate d = ParseDate(v);
+        return d.isValid() ? static_cast<double>(QDate(1899, 12, 30).daysTo(d)) : 0.0;
+    }
+
+    const TFuckingData *findDeclarationField(int decN, int prilN, QStringView rest) const
+    {
+        for (const TFuckingData &f : cat_.fucks(0, decN, prilN))
+            if ((f.StrN + f.BS) == rest)
+                return &f;
+        return nullptr;
+    }
+
+    QString filterWanted(const FormulaFilter &filter)
+    {
+        if (filter.rightCell) {
+            FormulaReference r;
+            r.name = *filter.rightCell;
+            return referenceValue(r);
+        }
+        return filter.right.toString();
+    }
+
+    QString declarationValue(const FormulaReference &ref)
+    {
+        const FormulaCellName &n = ref.name;
+        const TFuckingData *g = findDeclarationField(n.declaration, n.appendix, n.rest);
+        if (!g)
+            return {};
+        const bool label = isNumberingLabel(g->Label);
+        if ((g->List && g->Itog && !ref.filter.present) || label)
+            return self_.List ? entry(*g, index_) : entry(*g, 0);
+        if (g->List) {
+            if (g->Kom != QLatin1String("N")) {
+                if (g->Kom == QLatin1String("C") || self_.List)
+                    return entry(*g, index_);
+                nonNumericMulti = true;
+                return {};
+            }
+            if (self_.List)
+                return formattedNumber(CellNumber(entry(*g, index_)), g->Dec);
+            if (self_.Tag == 13)
+                return QString::number(std::max<qsizetype>(g->Values.size() - 1, 0));
+            if (ref.index >= 0)
+                return formattedNumber(CellNumber(entry(*g, ref.index)), g->Dec);
+            const TFuckingData *test = nullptr;
+            QString wanted;
+            if (ref.filter.present) {
+                test = findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix, ref.filter.column.rest);
+                wanted = filterWanted(ref.filter);
+            }
+            double sum = 0;
+            for (int i = 1; i < g->Values.size(); ++i)
+                if (!ref.filter.present || passes(test, i, wanted))
+                    sum += CellNumber(g->Values[i]);
+            return formattedNumber(sum, g->Dec);
+        }
+        if (g->Kom == QLatin1String("T"))
+            return g->Value.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+        QString v = g->Value;
+        v.remove(QLatin1Char(' '));
+        return v;
+    }
+
+    QString additionalValue(const FormulaReference &ref)
+    {
+        const FormulaCellName &n = ref.name;
+        const auto &list = cat_.fucks(1, n.declaration, n.appendix);
+        const TFuckingData *g = nullptr;
+        for (const TFuckingData &f : list) {
+            if (keyPart(f.DopKey) != n.keyPart)
+                continue;
+            if ((f.Graf && f.BS == n.field) || (f.StrN.size() == 3 && (f.BS + lineNumberText(f.StrN)) == n.field)) {
+                g = &f;
+                break;
+            }
+        }
+        if (!g)
+            return {};
+        if (isColumn(*g) && g->Itog) {
+            if (self_.Tag == 11 || self_.Tag == 12) {
+                double sum = 0;
+                for (int i = 1; i < g->Values.size(); ++i) {
+                    const double v = CellNumber(g->Values[i]);
+                    if ((self_.Tag == 11 && v > 0) || (self_.Tag == 12 && v < 0))
+                        sum += v;
+                }
+                return formattedNumber(sum, g->Dec);
+            }
+            if (self_.List)
+                return entry(*g, index_);
+            if (ref.filter.present) {
+                const TFuckingData *test = nullptr;
+                for (const TFuckingData &f : list)
+                    if (f.DopKey == g->DopKey && f.Graf && f.BS.size() == 1 && f.BS[0] == ref.filter.letter) {
+                        test = &f;
+                        break;
+                    }
+                const QString wanted = filterWanted(ref.filter);
+                double sum = 0;
+                for (int i = 1; i < g->Values.size(); ++i)
+                    if (passes(test, i, wanted))
+                        sum += CellNumber(g->Values[i]);
+                return formattedNumber(sum, g->Dec);
+            }
+            const QString total = entry(*g, 0);
+            if (ref.index >= 1) {
+                QString t = total;
+                t.replace(QLatin1Char('/'), QLatin1Char('|'));
+                return t.section(QLatin1Char('|'), ref.index - 1, ref.index - 1);
+            }
+            return total;
+        }
+        if (g->List) {
+            double sum = 0;
+            for (int i = 1; i < g->Values.size(); ++i)
+                sum += CellNumber(g->Values[i]);
+            return formattedNumber(sum, g->Dec);
+        }
+        return g->Value;
+    }
+
+    int kind_, decN_, prilN_, index_;
+    const Catalogue &cat_;
+    const TFuckingData &self_;
+};
+
+void keepIndexCurrent()
+{
+    Catalogue &cat = catalogue();
+    if (!indexedInit) {
+        indexedAs.fill({kNotLoaded, -1});
+        indexedInit = true;
+    }
+    for (int n = 0; n < kFormSlots; ++n) {
+        const std::pair<std::uint8_t, int> now{cat.loadedVersion(n), cat.fucks().count(n)};
+        if (now != indexedAs[n]) {
+            linkIndex().rebuildForm(cat, n);
+            indexedAs[n] = now;
+        }
+    }
+}
+
+std::vector<FieldRef> dependentsOf(const QString &name)
+{
+    if (literalScan)
+        return LinkIndex::scanDependents(catalogue(), name);
+    keepIndexCurrent();
+    std::vector<FieldRef> out = linkIndex().dependents(catalogue(), name);
+    // Entries of forms released since indexing are dropped.
+    std::erase_if(out, [](const FieldRef &r) { return catalogue().loadedVersion(r.decN) == kNotLoaded; });
+    return out;
+}
+
+bool chainStopped(const FormState &chain)
+{
+    return chain.CalcCount > 1000;
+}
+
+void cycleWarning(const QString &inputName)
+{
+    MyWarning(QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке ") + inputName,
+              QStringLiteral("Циклическая ссылка"));
+}
+
+// The name of the input that shows the cell, for the cycle message.
+QString inputNameOf(int kind, const TFuckingData &f, int index)
+{
+    const QString key = f.StrN + QLatin1Char('_') + f.BS;
+    const QString prefix = f.Kom == QLatin1String("D") ? QStringLiteral("d_") : f.Kom == QLatin1String("C") ? QStringLiteral("c_") : QStringLiteral("e_");
+    if (isColumn(f))
+        return prefix + key + QLatin1Char('_') + QString::number(std::max(index, 0));
+    Q_UNUSED(kind);
+    return prefix + key;
+}
+
+// Shows a computed value in every open form that shows the cell.
+void refreshInputs(int kind, int decN, int prilN, int pos, int index)
+{
+    const auto &list = catalogue().fucks(kind, decN, prilN);
+    const TFuckingData &f = list[pos];
+    for (FormState *form : formRegistry().forms()) {
+        if (form->FormKind != kind || form->DecN != decN || form->PrilN != prilN || !form->ownsField(f))
+            continue;
+        if (f.Kom == QLatin1String("C")) {
+            FillValues(*form, false);
+            continue;
+        }
+        for (int i = 0; i < static_cast<int>(form->inputs.size()); ++i) {
+            InputControl &in = form->inputs[i];
+            if (in.fieldPos != pos)
+                continue;
+            if (isColumn(f)) {
+                const int shownIndex = (form->ListN - 1) * form->LinesPerList + in.line;
+                if (in.line == 0 || shownIndex != index)
+                    continue;
+            } else if (f.List && index != form->ListN) {
+                continue;
+            }
+            in.text = DisplayText(f, isColumn(f) ? entry(f, index) : f.List ? entry(f, form->ListN) : f.Value);
+            if (f.Tag == 10)
+                in.readOnly = !in.text.isEmpty() || (f.Flags & kFlagFromFormula);
+            form->notifyInput(i);
+        }
+    }
+}
+
+// Stores an evaluated result (B step 3, C step 3). False when a typed TAG 10 value was kept.
+bool storeResult(FormState &chain, int kind, int decN, int prilN, TFuckingData &f, int index, const QString &result,
+                 bool doubleRule, bool nonNumericMulti)
+{
+    const QString key = kind == 1 ? f.DopKey : QString();
+    if (f.List) {
+        const QString old = entry(f, index);
+        setEntry(f, index, result);
+        if (!chain.InDoubleRefill)
+            MarkIt(chain, kind, decN, prilN, key, result, old);
+        return true;
+    }
+    QString value = result;
+    if (doubleRule && f.Tag == 10) {
+        const bool typed = !(f.Flags & kFlagFromFormula);
+        if (!f.Value.isEmpty() && (value == QLatin1String("0") || value.isEmpty()) && typed)
+            return false;
+        if (value == QLatin1String("0"))
+            value.clear();
+        if (!value.isEmpty() || nonNumericMulti)
+            f.Flags |= kFlagFromFormula;
+        else
+            f.Flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
+    }
+    const QString old = f.Value;
+    f.Value = value;
+    if (!chain.InDoubleRefill)
+        MarkIt(chain, kind, decN, prilN, key, value, old);
+    return true;
+}
+
+class PeriodOfForm : public FormPeriod {
+public:
+    PeriodOfForm(int kind, int decN, int prilN) : list_(catalogue().fucks(kind, decN, prilN)) {}
+    std::optional<QString> quarterText() const override { return find(5); }
+    std::optional<QString> yearText() const override { return find(2); }
+
+private:
+    std::optional<QString> find(int tag) const
+    {
+        for (const TFuckingData &f : list_)
+            if (!f.List && f.Tag == tag)
+                return f.Value;
+        return std::nullopt;
+    }
+    const std::vector<TFuckingData> &list_;
+};
+
+void carry(int kind, int decN, int prilN, const TFuckingData &f, int index, const QString &value)
+{
+    if (kind != 0 || isColumn(f) || f.GrafaDY.trimmed() != QLatin1String("+"))
+        return;
+    PeriodOfForm period(kind, decN, prilN);
+    SavePeriodValue(lastDataStore(), period, CarryName(decN, prilN, f.StrN, f.BS), f.List ? std::max(index, 0) : 0, value);
+}
+
+} // namespace
+
+bool NoCalc()
+{
+    return noCalc;
+}
+
+void SetNoCalc(bool off)
+{
+    noCalc = off;
+}
+
+LastDataStore &lastDataStore()
+{
+    static LastDataStore store;
+    return store;
+}
+
+LinkIndex &linkIndex()
+{
+    static LinkIndex index;
+    return index;
+}
+
+void SetEvalTrace(std::function<void(const QString &, int, const QString &)> trace)
+{
+    evalTrace = std::move(trace);
+}
+
+void SetUseLiteralScan(bool on)
+{
+    literalScan = on;
+}
+
+void InvalidateLinks(int decN)
+{
+    if (indexedInit && decN >= 0 && decN < kFormSlots)
+        indexedAs[decN] = {kNotLoaded, -1};
+}
+
+OverflowList &overflowList()
+{
+    static OverflowList list;
+    return list;
+}
+
+double CellNumber(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    t.remove(QChar(0x00A0));
+    bool ok = false;
+    const double v = ParseNumber(t, &ok);
+    return ok ? v : 0.0;
+}
+
+QString TotalText(double value)
+{
+    if (value == 0.0)
+        return {};
+    return FormatSignificant(value, 15, u',');
+}
+
+QString AnnounceName(int kind, int decN, int prilN, const TFuckingData &f)
+{
+    if (kind == 1) {
+        QString name = QLatin1Char('d') + num3(decN) + QLatin1Char('.') + num2(prilN) + QLatin1Char('.') + keyPart(f.DopKey) + f.BS;
+        if (!isColumn(f) && f.StrN.size() == 3)
+            name += lineNumberText(f.StrN);
+        return name;
+    }
+    if (isColumn(f))
+        return num3(decN) + QLatin1Char('.') + num2(prilN) + QStringLiteral(".g") + f.BS;
+    return num3(decN) + QLatin1Char('.') + num2(prilN) + QLatin1Char('.') + f.StrN + f.BS;
+}
+
+QString DisplayName(int kind, int decN, int prilN, const TFuckingData &f)
+{
+    return MakeStrName(partsOf(kind, decN, prilN, f));
+}
+
+void CheckOORNow(const QString &value, int kind, int decN, int prilN, const TFuckingData &f)
+{
+    OverflowList &ol = overflowList();
+    if (!ol.enabled || f.Kom == QLatin1String("C"))
+        return;
+    QString v = value;
+    v.remove(QLatin1Char('.'));
+    const QString name = DisplayName(kind, decN, prilN, f);
+    const bool over = v.size() > f.Len + f.Dec;
+    const bool listed = ol.names.contains(name);
+    if (over && !listed)
+        ol.names << name;
+    else if (!over && listed)
+        ol.names.removeAll(name);
+}
+
+void MarkIt(const FormState &chain, int kind, int decN, int prilN, const QString &dopKey, const QString &newText,
+            const QString &oldText)
+{
+    if (newText.isEmpty() == oldText.isEmpty())
+        return;
+    Catalogue &cat = catalogue();
+    FormRuntime *rt = nullptr;
+    if (kind == 1) {
+        for (TDop &d : cat.dops(decN))
+            if (d.PrilN == prilN && d.StrNList == dopKey) {
+                rt = &d.runtime;
+                break;
+            }
+    } else {
+        const int pi = cat.GetPrilIndex(decN, prilN);
+        if (pi >= 0)
+            rt = &cat.prils(decN)[pi].runtime;
+    }
+    if (!rt)
+        return;
+    const bool own = chain.sameForm(kind, decN, prilN, dopKey);
+    int &counter = own ? rt->filledOwn : rt->filledOther;
+    counter = newText.isEmpty() ? std::max(counter - 1, 0) : counter + 1;
+}
+
+void CheckForLinks(FormState &chain, const QString &name, int index)
+{
+    if (NoCalc() || name.isEmpty())
+        return;
+    const std::vector<FieldRef> deps = dependentsOf(name);
+    for (const FieldRef &r : deps) {
+        if (chainStopped(chain))
+            return;
+        const auto &list = catalogue().fucks(r.kind, r.decN, r.prilN);
+        if (r.pos >= static_cast<int>(list.size()))
+            continue;
+        try {
+            CollectValuesFor(chain, r.kind, r.decN, index, r.pos, r.prilN);
+        } catch (const CalcAborted &) {
+            MyWarning(CalcAbortedText(DisplayName(r.kind, r.decN, r.prilN, list[r.pos])), CalcAbortedCaption());
+            throw;
+        }
+    }
+}
+
+void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, int prilN)
+{
+    auto &list = catalogue().fucks(kind, decN, prilN);
+    if (pos < 0 || pos >= static_cast<int>(list.size()))
+        return;
+    TFuckingData &f = list[pos];
+    if (f.Formula.isEmpty())
+        return;
+    StoreEnvironment env(kind, decN, prilN, pos, index);
+    FormulaTarget target;
+    target.kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
+    target.dec = f.Dec;
+    target.len = f.Len;
+    target.tag = f.Tag;
+    target.additional = kind == 1;
+    const FormulaOutcome out = EvaluateFieldFormula(f.Formula, target, env, chain.InRecalc || chain.InDoubleRefill);
+    if (out.status == FormulaStatus::Skipped)
+        return;
+    if (out.status == FormulaStatus::Overflow)
+        throw CalcAborted("overflow");
+    if (evalTrace)
+        evalTrace(AnnounceName(kind, decN, prilN, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
+    const int storeIndex = f.List ? index : -1;
+    if (out.status != FormulaStatus::Kept) {
+        CheckOORNow(out.text, kind, decN, prilN, f);
+        if (storeResult(chain, kind, decN, prilN, f, storeIndex, out.text, true, env.nonNumericMulti)) {
+            refreshInputs(kind, decN, prilN, pos, f.List ? index : -1);
+            if (++chain.CalcCount > 1000) {
+                cycleWarning(inputNameOf(kind, f, index));
+                return;
+            }
+        }
+    }
+    // Propagation.
+    if (kind == 1) {
+        if (isColumn(f) && f.Itog)
+            CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
+        CheckForLinks(chain, AnnounceName(kind, decN, prilN, f), index);
+        const QString letter = f.BS;
+        const QString lineToken = f.StrN.size() == 3 && !isColumn(f) ? f.BS + lineNumberText(f.StrN) : QString();
+        for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
+            const TFuckingData &g = list[i];
+            if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
+                continue;
+            if (usesToken(g.Formula, letter) || (!lineToken.isEmpty() && usesToken(g.Formula, lineToken)))
+                CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
+        }
+        return;
+    }
+    if (isColumn(f) && f.Itog)
+        CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
+    if (!isColumn(f))
+        carry(kind, decN, prilN, f, index, f.List ? entry(f, index) : f.Value);
+    const QString name = AnnounceName(kind, decN, prilN, f);
+    for (const FieldRef &r : dependentsOf(name)) {
+        if (chainStopped(chain))
+            return;
+        if (r.kind == kind && r.decN == decN && r.prilN == prilN && r.pos == pos)
+            continue;
+        CollectValuesFor(chain, r.kind, r.decN, index, r.pos, r.prilN);
+    }
+}
+
+void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int pos, int prilN)
+{
+    if (NoCalc())
+        return;
+    auto &list = catalogue().fucks(kind, decN, prilN);
+    if (pos < 0 || pos >= static_cast<int>(list.size()))
+        return;
+    TFuckingData &f = list[pos];
+    if (f.Formula.isEmpty())
+        return;
+    StoreEnvironment env(kind, decN, prilN, pos, index);
+    FormulaTarget target;
+    target.kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
+    target.dec = f.Dec;
+    target.len = f.Len;
+    target.tag = f.Tag;
+    target.additional = kind == 1;
+    const FormulaOutcome out = EvaluateColumnFormula(f.Formula, target, env, chain.InRecalc || chain.InDoubleRefill);
+    if (out.status == FormulaStatus::Skipped)
+        return;
+    if (out.status == FormulaStatus::Overflow)
+        throw CalcAborted("overflow");
+    QString result = out.text;
+    if (f.Kom == QLatin1String("N"))
+        result = NumberCellText(result, f.Tag);
+    if (evalTrace)
+        evalTrace(AnnounceName(kind, decN, prilN, f), index, result);
+    storeResult(chain, kind, decN, prilN, f, f.List ? index : -1, result, false, false);
+    CheckOORNow(result, kind, decN, prilN, f);
+    refreshInputs(kind, decN, prilN, pos, f.List ? index : -1);
+    if (!isColumn(f))
+        carry(kind, decN, prilN, f, index, f.List ? entry(f, index) : f.Value);
+    if (++chain.CalcCount > 1000) {
+        cycleWarning(inputNameOf(kind, f, index));
+        return;
+    }
+    const bool column = isColumn(f);
+    const QString lineToken = f.BS + lineNumberText(f.StrN);
+    bool plainNumber = false;
+    lineToken.toDouble(&plainNumber);
+    for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
+        const TFuckingData &g = list[i];
+        if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
+            continue;
+        if (column) {
+            if (isColumn(g) && usesToken(g.Formula, f.BS))
+                CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
+        } else if ((g.StrN != f.StrN || g.BS != f.BS) && !plainNumber && usesToken(g.Formula, lineToken)) {
+            CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
+        }
+    }
+    if (f.Itog)
+        CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
+    else if (kind == 0)
+        CheckForLinks(chain, num3(decN) + QLatin1Char('.') + num2(prilN) + QLatin1Char('.') + f.StrN + f.BS, index);
+    if (kind == 1) {
+        const QString name = AnnounceName(kind, decN, prilN, f);
+        int announceIndex = index;
+        if (decN == 600 && prilN == 1) {
+            static const char *fixed[3][3] = {{"d600.01.028A1", "d600.01.028B1", "d600.01.028C1"},
+                                              {"d600.01.029A1", "d600.01.029B1", "d600.01.029C1"},
+                                              {"d600.01.030A1", "d600.01.030B1", "d600.01.030C1"}};
+            for (int k = 0; k < 3; ++k)
+                for (const char *nm : fixed[k])
+                    if (name == QLatin1String(nm))
+                        announceIndex = k + 1;
+        }
+        CheckForLinks(chain, name, announceIndex);
+    }
+}
+
+void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, int pos, int prilN)
+{
+    Catalogue &cat = catalogue();
+    auto &list = cat.fucks(kind, decN, prilN);
+    if (pos < 0 || pos >= static_cast<int>(list.size()))
+        return;
+    TFuckingData &f = list[pos];
+
+    // Month-keyed additional forms sum per month of each sheet.
+    int monthField = -1;
+    int runLength = std::max(chain.LinesPerList, 1);
+    if (kind == 1) {
+        for (const TDop &d : cat.dops(decN)) {
+            if (d.PrilN != prilN || !f.DopKey.contains(d.StrNList) || d.MonthStrN.isEmpty())
+                continue;
+            runLength = std::max<int>(d.GLinesKol, 1);
+            for (int i = 0; i < static_cast<int>(list.size()); ++i)
+                if (list[i].DopKey == f.DopKey && list[i].StrN == d.MonthStrN && list[i].BS.isEmpty()) {
+                    monthField = i;
+                    break;
+                }
+            break;
+        }
+    }
+    const QString old = entry(f, 0);
+    const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].Tag == 18 && list[pos + 1].List;
+
+    double sum = 0;
+    std::array<double, 3> months{0, 0, 0};
+    std::vector<double> sheetSums;
+    const int lpl = std::max(chain.LinesPerList, 1);
+    for (int i = 1; i < f.Values.size(); ++i) {
+        const double v = CellNumber(f.Values[i]);
+        if (monthField >= 0) {
+            const int sheet = (i - 1) / runLength + 1;
+            const int m = SheetMonth(list, monthField, sheet);
+            if (m >= 1 && m <= 3)
+                months[m - 1] += v;
+            continue;
+        }
+        if (v == 0)
+            continue;
+        bool admitted = false;
+        switch (f.Tag) {
+        case 0: case 15: case 21: admitted = true; break;
+        case 11: admitted = v > 0; break;
+        case 12: admitted = v < 0; break;
+        default: break;
+        }
+        if (!admitted)
+            continue;
+        sum += v;
+        if (subtotal) {
+            const int sheet = (i - 1) / lpl + 1;
+            if (static_cast<int>(sheetSums.size()) < sheet)
+                sheetSums.resize(sheet, 0.0);
+            sheetSums[sheet - 1] += v;
+        }
+    }
+    if (subtotal) {
+        TFuckingData &s = list[pos + 1];
+        const QString before = entry(s, chain.ListN);
+        for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.ListN; ++sheet)
+            setEntry(s, sheet, TotalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
+        if (entry(s, chain.ListN) != before)
+            refreshInputs(kind, decN, prilN, pos + 1, chain.ListN);
+    }
+    QString total;
+    if (monthField >= 0)
+        total = TotalText(months[0]) + QLatin1Char('|') + TotalText(months[1]) + QLatin1Char('|') + TotalText(months[2]);
+    else if (f.Tag == 0 || f.Tag == 15 || f.Tag == 21 || f.Tag == 11 || f.Tag == 12)
+        total = TotalText(sum);
+    if (f.Itog) {
+        if (f.Values.isEmpty())
+            f.Values.append(QString());
+        f.Values[0] = total;
+        if (f.Values.size() == 1 && total.isEmpty())
+            f.Values.clear();
+    }
+    if (entry(f, 0) == old && !force)
+        return;
+    CheckOORNow(entry(f, 0), kind, decN, prilN, f);
+    for (FormState *form : formRegistry().forms()) {
+        if (form->FormKind != kind || form->DecN != decN || form->PrilN != prilN || !form->ownsField(f))
+            continue;
+        const int i = form->inputOf(pos, 0);
+        if (i < 0)
+            continue;
+        form->inputs[i].text = TotalInputText(*form, f);
+        form->notifyInput(i);
+    }
+    CheckForLinks(chain, AnnounceName(kind, decN, prilN, f), index);
+}
+
+void ReCalcFormValues(FormState &form)
+{
+    const int controls = static_cast<int>(form.inputs.size());
+    PrepareProgress(std::max(controls * form.ListCount, 1),
+                    QStringLiteral("Пересчёт ") + (form.FormKind == 1 ? QStringLiteral("d") : QString()) + num3(form.DecN) +
+                        QLatin1Char('.') + num2(form.PrilN),
+                    true);
+    form.filledOwn() = 0;
+    form.InBulkChange = true;
+    bool cancelled = false;
+    try {
+        for (int s = form.ListCount; s >= 1 && !cancelled; --s) {
+            form.ListN = s;
+            FillValues(form, true);
+            form.InRecalc = true;
+            for (int i = 0; i < controls; ++i) {
+                InputControl &in = form.inputs[i];
+                TFuckingData *f = form.field(in.fieldPos);
+                if (f && (in.kind == InputKind::Edit || in.kind == InputKind::Date) && in.enabled &&
+                    (in.tabStop || form.RecalcReadOnly) && (!in.readOnly || form.RecalcReadOnly) && !in.sheetNumber &&
+                    !in.sheetCount) {
+                    ClearShownEntry(form, i);
+                    CommitInput(form, i, in.text, true);
+                } else if (f && in.kind == InputKind::Check && in.checked && f->Formula.isEmpty()) {
+                    ClickCheck(form, i, true);
+                }
+                StepProgress();
+                if (ProgressCancelled()) {
+                    cancelled = true;
+                    break;
+                }
+            }
+            FillGrafaNumbers(form, true);
+            form.InRecalc = false;
+        }
+    } catch (...) {
+        form.InRecalc = false;
+        form.InBulkChange = false;
+        CloseProgress();
+        throw;
+    }
+    form.InBulkChange = false;
+    CloseProgress();
+    form.ListN = 1;
+    FillValues(form, true);
+}
+
+bool RecalcFormHidden(int decN, int prilN, const QString &dopKey, int version)
+{
+    std::unique_ptr<FormState> form = BuildForm(decN, prilN, dopKey, version, false);
+    if (!form)
+        return false;
+    formRegistry().add(form.get());
+    FillValues(*form, true);
+    form->RecalcReadOnly = true;
+    try {
+        ReCalcFormValues(*form);
+    } catch (const CalcAborted &) {
+    }
+    form->RecalcReadOnly = false;
+    formRegistry().remove(form.get());
+    return true;
+}
+
+void RecalcCell(FormState &form, int fieldPos)
+{
+    TFuckingData *f = form.field(fieldPos);
+    if (!f || f->Kom != QLatin1String("N") || f->Formula.isEmpty() || !f->Predef.isEmpty() || isColumn(*f))
+        return;
+    form.CalcCount = 0;
+    try {
+        CollectValuesFor(form, form.FormKind, form.DecN, form.ListN, fieldPos, form.PrilN);
+    } catch (const CalcAborted &) {
+    }
+}
+
+void UpdatePeriodReferences(FormState &form)
+{
+    form.CalcCount = 0;
+    Catalogue &cat = catalogue();
+    const int y = form.YearField >= 0 ? PeriodNumber(form.field(form.YearField)->Value) : 0;
+    for (int n = 0; n < kFormSlots; ++n) {
+        if (cat.loadedVersion(n) == kNotLoaded)
+            continue;
+        const auto &prils = cat.prils(n);
+        for (int kind = 0; kind < 2; ++kind) {
+            for (int k = 0; k < static_cast<int>(prils.size()); ++k) {
+                const int appendix = prils[k].PrilN;
+                const int count = std::max(lastDataStore().maxStoredValues(y, appendix), 1);
+                auto &list = cat.fucks(kind, n, k);
+                for (int pos = 0; pos < static_cast<int>(list.size()) && !chainStopped(form); ++pos) {
+                    if (!list[pos].Formula.contains(QLatin1Char('[')))
+                        continue;
+                    for (int idx = 1; idx <= count && !chainStopped(form); ++idx)
+                        CollectValuesFor(form, kind, n, idx, pos, k);
+                }
+            }
+        }
+    }
+}
+
+} // namespace formia

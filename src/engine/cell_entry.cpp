@@ -1,0 +1,732 @@
+#include "engine/cell_entry.h"
+
+#include "catalogue/catalogue.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "engine/calculation.h"
+#include "engine/form_state.h"
+#include "engine/formula.h"
+#include "engine/last_data.h"
+#include "engine/last_data_period.h"
+#include "engine/rounding.h"
+#include "engine/sheets.h"
+#include "taxpayers/id_check.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace formia {
+
+namespace {
+
+QString num2(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+bool isColumn(const TFuckingData &f)
+{
+    return f.Graf && f.List;
+}
+
+QString entry(const TFuckingData &f, int index)
+{
+    return index >= 0 && index < f.Values.size() ? f.Values[index] : QString();
+}
+
+void setEntry(TFuckingData &f, int index, const QString &value)
+{
+    if (index < 0)
+        return;
+    while (f.Values.size() <= index)
+        f.Values.append(QString());
+    f.Values[index] = value;
+    while (!f.Values.isEmpty() && f.Values.last().isEmpty())
+        f.Values.removeLast();
+}
+
+bool isNumberingLabel(const QString &label)
+{
+    QString l = label;
+    l.remove(QLatin1Char('\r'));
+    l.remove(QLatin1Char('\n'));
+    return l.trimmed() == QStringLiteral("№");
+}
+
+QString withoutSpaces(QString s)
+{
+    s.remove(QLatin1Char(' '));
+    s.remove(QChar(0x00A0));
+    return s;
+}
+
+bool hasArithmetic(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'+' || c == u'*' || c == u'/' || c == u'(' || c == u')' || (c == u'-' && i > 0))
+            return true;
+    }
+    return false;
+}
+
+// The index of the entry an input shows (-1 for a plain field).
+int shownIndex(const FormState &form, const InputControl &in, const TFuckingData &f)
+{
+    if (isColumn(f))
+        return (form.ListN - 1) * form.LinesPerList + in.line;
+    if (f.List)
+        return form.ListN;
+    return -1;
+}
+
+QString storedShown(const FormState &form, const InputControl &in, const TFuckingData &f)
+{
+    const int idx = shownIndex(form, in, f);
+    return idx < 0 ? f.Value : entry(f, idx);
+}
+
+QString padded(int value, int length)
+{
+    return QStringLiteral("%1").arg(value, std::max(length, 0), 10, QLatin1Char('0'));
+}
+
+// Dates: a missing month comes from today, a missing year becomes this year.
+QString normaliseDate(const QString &typed, int length)
+{
+    QString t = typed.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.replace(QLatin1Char('-'), QLatin1Char('.'));
+    t.remove(QLatin1Char(' '));
+    QStringList parts = t.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return {};
+    const QDate today = Today();
+    bool okD = false, okM = true, okY = true;
+    const int d = parts.value(0).toInt(&okD);
+    const int m = parts.size() > 1 ? parts[1].toInt(&okM) : today.month();
+    int y = today.year();
+    if (parts.size() > 2) {
+        y = parts[2].toInt(&okY);
+        if (okY && parts[2].size() <= 2)
+            y += (today.year() / 100) * 100;
+    }
+    if (!okD || !okM || !okY || parts.size() > 3)
+        return {};
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return {};
+    return date.toString(length == 8 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy")).left(length == 8 || length <= 0 ? 10 : 8);
+}
+
+QDate dateOf(const QString &text)
+{
+    QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid()) {
+        d = QDate::fromString(text, QStringLiteral("dd.MM.yy"));
+        if (d.isValid())
+            d = d.addYears(((Today().year() / 100) * 100) - 1900);
+    }
+    return d;
+}
+
+QString yearMessage(int reportingYear)
+{
+    return QStringLiteral("Указанный год не совпадает с выбранным отчётным годом\r(Меню - Файл - Отчётный год -") +
+           QLatin1Char(' ') + QString::number(reportingYear) + QLatin1Char(')');
+}
+
+// TAG 2: returns the normalised year text, or sets *message and returns empty.
+QString normaliseYear(const TFuckingData &f, const QString &typed, QString *message)
+{
+    const QString t = withoutSpaces(typed);
+    if (t.isEmpty())
+        return {};
+    const int current = Today().year();
+    bool ok = false;
+    int v = t.toInt(&ok);
+    const QString bad = QStringLiteral("Год должен быть не больше текущего");
+    if (!ok || v < 0) {
+        *message = bad;
+        return {};
+    }
+    if (f.Len == 2) {
+        if (t.size() == 1)
+            v = ((current / 10) % 10) * 10 + v;
+        if (v > 99) {
+            *message = bad;
+            return {};
+        }
+        const int full = (v < 31 ? (current / 100) * 100 : 1900) + v;
+        if (full < current - 50 || full > current) {
+            *message = bad;
+            return {};
+        }
+        return padded(full % 100, 2);
+    }
+    int full = v;
+    if (t.size() == 3)
+        full = (current / 1000) * 1000 + v;
+    else if (t.size() <= 2)
+        full = (v < 31 ? (current / 100) * 100 : 1900) + v;
+    if (f.St != 1 && (full < current - 50 || full > current)) {
+        *message = bad;
+        return {};
+    }
+    return QString::number(full);
+}
+
+// Copies an item's text to every field whose formula is exactly the item's name.
+void copyToFollowers(FormState &form, const TFuckingData &item, const QString &text)
+{
+    QString name;
+    if (form.FormKind == 1)
+        name = QLatin1Char('d') + form.formNumber() + QLatin1Char('.') + item.DopKey.section(QLatin1Char('/'), 0, 0) + item.StrN + item.BS;
+    else
+        name = form.formNumber() + QLatin1Char('.') + item.StrN + item.BS;
+    Catalogue &cat = catalogue();
+    for (int n = 0; n < kFormSlots; ++n) {
+        if (cat.loadedVersion(n) == kNotLoaded)
+            continue;
+        for (int kind = 0; kind < 2; ++kind) {
+            for (int p = 0; p < kPrilSlots; ++p) {
+                auto &list = cat.fucks(kind, n, p);
+                for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+                    TFuckingData &g = list[pos];
+                    if (g.Formula != name || g.Tag == 13 || &g == &item)
+                        continue;
+                    QString v = g.Kom == QLatin1String("T") ? text.trimmed() : withoutSpaces(text);
+                    if (g.Len > 0 && v.size() > g.Len)
+                        v = v.right(g.Len);
+                    const QString old = g.List ? entry(g, form.ListN) : g.Value;
+                    if (g.List)
+                        setEntry(g, form.ListN, v);
+                    else
+                        g.Value = v;
+                    MarkIt(form, kind, n, p, kind == 1 ? g.DopKey : QString(), v, old);
+                    for (FormState *other : formRegistry().forms()) {
+                        if (other->FormKind != kind || other->DecN != n || other->PrilN != p)
+                            continue;
+                        const int i = other->inputOf(pos);
+                        if (i >= 0) {
+                            other->inputs[i].text = DisplayText(g, v);
+                            other->notifyInput(i);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+class FormPeriodOf : public FormPeriod {
+public:
+    explicit FormPeriodOf(const FormState &form) : form_(form) {}
+    std::optional<QString> quarterText() const override { return text(form_.QuarterField); }
+    std::optional<QString> yearText() const override { return text(form_.YearField); }
+
+private:
+    std::optional<QString> text(int pos) const
+    {
+        const TFuckingData *f = form_.field(pos);
+        return f ? std::optional<QString>(f->Value) : std::nullopt;
+    }
+    const FormState &form_;
+};
+
+} // namespace
+
+QString GroupDigits(const QString &number)
+{
+    QString t = withoutSpaces(number);
+    bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative)
+        t.remove(0, 1);
+    const qsizetype comma = t.indexOf(QLatin1Char(','));
+    QString intPart = comma < 0 ? t : t.left(comma);
+    const QString rest = comma < 0 ? QString() : t.mid(comma);
+    QString grouped;
+    for (qsizetype i = 0; i < intPart.size(); ++i) {
+        if (i > 0 && (intPart.size() - i) % 3 == 0)
+            grouped += QLatin1Char(' ');
+        grouped += intPart[i];
+    }
+    return (negative ? QStringLiteral("- ") : QString()) + grouped + rest;
+}
+
+QString DisplayText(const TFuckingData &f, const QString &value)
+{
+    if (f.Kom != QLatin1String("N"))
+        return value;
+    if (value.isEmpty())
+        return value;
+    if (f.Tag != 15 && CellNumber(value) == 0)
+        return {};
+    return f.Razr ? GroupDigits(value) : value;
+}
+
+int SheetMonth(const std::vector<TFuckingData> &list, int monthField, int sheet)
+{
+    int sum = 0;
+    for (int k = 1; k <= 3; ++k) {
+        if (monthField + k >= static_cast<int>(list.size()))
+            return 0;
+        bool ok = false;
+        const int v = entry(list[monthField + k], sheet).toInt(&ok);
+        sum += (ok ? v : 0) * k;
+    }
+    const int m = -sum;
+    return m >= 1 && m <= 3 ? m : 0;
+}
+
+QString TotalInputText(const FormState &form, const TFuckingData &f)
+{
+    const QString total = entry(f, 0);
+    if (total.contains(QLatin1Char('|'))) {
+        const int m = form.MonthField >= 0 ? SheetMonth(form.fields(), form.MonthField, form.ListN) : 0;
+        if (m == 0)
+            return {};
+        return DisplayText(f, GroupDigits(total.section(QLatin1Char('|'), m - 1, m - 1)));
+    }
+    return total.isEmpty() ? QString() : GroupDigits(total);
+}
+
+void FillValues(FormState &form, bool refresh)
+{
+    auto &list = form.fields();
+    if (form.MonthField < 0 && form.FormKind == 1) {
+        const auto &dops = catalogue().dops(form.DecN);
+        if (form.DopIndex >= 0 && form.DopIndex < static_cast<int>(dops.size()) && !dops[form.DopIndex].MonthStrN.isEmpty()) {
+            for (int i = 0; i < static_cast<int>(list.size()); ++i)
+                if (form.ownsField(list[i]) && list[i].StrN == dops[form.DopIndex].MonthStrN && list[i].BS.isEmpty()) {
+                    form.MonthField = i;
+                    break;
+                }
+        }
+    }
+    bool table = false;
+    for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
+        InputControl &in = form.inputs[i];
+        TFuckingData &f = list[in.fieldPos];
+        in.message.clear();
+        if (in.sheetNumber) {
+            form.MultiSheet = true;
+            if (f.Tag == 208)
+                form.SingleSheet = true;
+            in.text = form.HandNumbering() ? storedShown(form, in, f) : padded(form.ListN, f.Len);
+            continue;
+        }
+        if (in.sheetCount) {
+            in.text = padded(form.ListCount, f.Len);
+            continue;
+        }
+        if (isColumn(f))
+            table = true;
+        if (in.kind == InputKind::Mark) {
+            in.checked = f.Value.contains(num2(in.markPril) + QLatin1Char('|'));
+            continue;
+        }
+        if (isColumn(f) && in.line == 0) {
+            in.text = TotalInputText(form, f);
+            continue;
+        }
+        const QString value = storedShown(form, in, f);
+        if (in.kind == InputKind::Check) {
+            in.checked = value == QLatin1String("-1") || f.Predef == QLatin1String("-1");
+            continue;
+        }
+        in.text = DisplayText(f, value);
+        if (in.text.isEmpty() && !f.Predef.isEmpty()) {
+            const QString part = f.Predef.split(QLatin1Char('/')).value(isColumn(f) ? in.line : 0);
+            if (!part.isEmpty() && !part.startsWith(QLatin1Char('_')))
+                in.text = part.startsWith(QLatin1Char('=')) ? part.mid(1) : part;
+        }
+    }
+    // Double fields (TAG 10) are evaluated again as the window fills.
+    for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
+        InputControl &in = form.inputs[i];
+        TFuckingData &f = list[in.fieldPos];
+        if (f.Tag != 10 || f.Formula.isEmpty() || in.kind != InputKind::Edit)
+            continue;
+        form.InDoubleRefill = true;
+        try {
+            CollectValuesFor(form, form.FormKind, form.DecN, form.ListN, in.fieldPos, form.PrilN);
+        } catch (const CalcAborted &) {
+        }
+        form.InDoubleRefill = false;
+        in.readOnly = (f.Flags & kFlagFromFormula) != 0;
+        in.text = DisplayText(f, storedShown(form, in, f));
+    }
+    if (table || form.LinesPerList > 1 || form.ListCount > 1 || form.MultiSheet)
+        FillGrafaNumbers(form, refresh);
+    form.notifyFilled();
+}
+
+void ClearShownEntry(FormState &form, int input)
+{
+    InputControl &in = form.inputs[input];
+    TFuckingData *f = form.field(in.fieldPos);
+    if (!f)
+        return;
+    const int idx = shownIndex(form, in, *f);
+    if (idx < 0)
+        f->Value.clear();
+    else if (idx < f->Values.size())
+        setEntry(*f, idx, QString());
+}
+
+QString ReadOnlyMessage(const FormState &form, int input)
+{
+    const InputControl &in = form.inputs[input];
+    const TFuckingData *f = form.field(in.fieldPos);
+    if (!f)
+        return {};
+    if ((f->Tag == 2 || f->Tag == 3 || f->Tag == 5) && f->StrN.size() < 3 && !f->Formula.isEmpty())
+        return QStringLiteral("Налоговый период указывается на первой странице главной формы декларации (расчёта, заявления) - ") +
+               f->Formula.left(6);
+    if (f->Tag == 10)
+        return QStringLiteral("Эта ячейка может быть заполнена как вручную так и автоматически в зависимости от условий заполнения (см. информацию по заполнению)");
+    if (f->Tag >= 801 && f->Tag <= 850)
+        return QStringLiteral("Значение этой ячейки заполняется данными из реквизитов. \r\nЧтобы изменить реквизиты налогоплательщика выберите Меню - Файл - Реквизиты.");
+    QString text = QStringLiteral("Значение этой ячейки рассчитывается автоматически и его нельзя исправить вручную при включенном авторасчёте.");
+    if (in.tabStop)
+        text += QStringLiteral("\r\n") + QStringLiteral("Чтобы открыть связанную с данной ячейкой форму, ") +
+                QStringLiteral("нажмите кнопку рядом с ячейкой или клавишу ") + QStringLiteral("<Enter> или <F2>");
+    return text;
+}
+
+bool CommitInput(FormState &form, int input, const QString &typed, bool recommit)
+{
+    form.CalcCount = 0;
+    if (input < 0 || input >= static_cast<int>(form.inputs.size()))
+        return true;
+    InputControl &in = form.inputs[input];
+    TFuckingData *fp = form.field(in.fieldPos);
+    if (!fp || in.kind == InputKind::Check || in.kind == InputKind::Mark)
+        return true;
+    TFuckingData &f = *fp;
+    const QChar kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
+    QString text = typed;
+    QString message;
+    const QDate today = Today();
+    const bool editable = in.enabled && !in.readOnly;
+    const bool numbering = isColumn(f) && isNumberingLabel(f.Label);
+
+    // 1. Dates.
+    if (in.kind == InputKind::Date) {
+        text = normaliseDate(text, f.Len);
+        const QDate d = dateOf(text);
+        if (d.isValid()) {
+            if (d > today.addMonths(840) || d < today.addMonths(-600)) {
+                text.clear();
+                message = QStringLiteral("Дата указана не верно");
+            } else if (d > today && f.St == 0) {
+                text.clear();
+                message = QStringLiteral("Дата не может быть больше текущей");
+            }
+        }
+    }
+    // 2. Grouped numbers are arithmetic.
+    if (kom == u'N' && f.Razr && f.Vyr == QLatin1String("R") && editable && !withoutSpaces(text).isEmpty()) {
+        QString expr = withoutSpaces(text);
+        expr.replace(QLatin1Char(','), QLatin1Char('.'));
+        const ArithmeticResult r = EvaluateExpression(expr);
+        text = RoundCellValue(r.value, f.Dec, -1);
+    }
+    // 3. Identification numbers.
+    if (!form.InRecalc && !withoutSpaces(text).isEmpty()) {
+        if (f.Tag == 1 && !CheckRnn(withoutSpaces(text))) {
+            message = QStringLiteral("РНН указан не верно");
+            text.clear();
+        } else if (f.Tag == 33 && !CheckIinBin(withoutSpaces(text))) {
+            message = QStringLiteral("ИИН (БИН) указан не верно");
+            text.clear();
+        }
+    }
+    // 4. Typing takes a double field out of its formula.
+    if (!recommit)
+        f.Flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
+    // 5. Numbers.
+    const bool numberish = (kom == u'N' || kom == u'T') && (f.Dec > 0 || f.Razr);
+    const bool plainArithmetic = kom == u'N' && !numberish && hasArithmetic(withoutSpaces(text)) &&
+                                 f.Tag != 1 && f.Tag != 33 && !(f.Tag >= 2 && f.Tag <= 5);
+    if ((numberish || plainArithmetic) && !withoutSpaces(text).isEmpty() && !(numbering && form.HandNumbering())) {
+        QString expr = withoutSpaces(text);
+        expr.replace(QLatin1Char(','), QLatin1Char('.'));
+        const ArithmeticResult r = EvaluateExpression(expr);
+        QString full;
+        if (!f.Formula.isEmpty() && f.StrN.size() == 3 && f.Dec == 0)
+            full = RoundCellValue(r.value, 0, -1);
+        else if (f.Tag != 2)
+            full = RoundCellValue(r.value, f.Dec, -1);
+        else
+            full = withoutSpaces(text);
+        QString digits = full;
+        digits.remove(QLatin1Char(','));
+        digits.remove(QLatin1Char('-'));
+        if (f.Vyr != QLatin1String("C") && f.Len > 0 && digits.size() > f.Len)
+            message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
+        if (!(f.Tag == 15 && !recommit) && f.Tag != 2)
+            text = f.Dec > 0 ? CutToCell(full, f.Dec, f.Len) : (f.Len > 0 && full.size() > f.Len + (full.startsWith(QLatin1Char('-')) ? 1 : 0) ? full.left(f.Len) : full);
+        else
+            text = full;
+    }
+    // 6. No negatives where the form forbids them.
+    if (kom == u'N' && f.Len <= 12 && f.St == 1 && f.Tag != 2 && editable && CellNumber(text) < 0) {
+        text.clear();
+        message = QStringLiteral("Значение этой ячейки не может быть отрицательным");
+    }
+    // 7. Hand numbering keeps a positive whole number.
+    if ((numbering || in.sheetNumber) && form.HandNumbering()) {
+        bool ok = false;
+        const int v = withoutSpaces(text).toInt(&ok);
+        text = ok && v > 0 ? QString::number(v) : QString();
+    }
+    // 8, 9. Periods.
+    const QString oldShown = storedShown(form, in, f);
+    if (kom == u'N' && !withoutSpaces(text).isEmpty()) {
+        bool ok = false;
+        const int v = withoutSpaces(text).toInt(&ok);
+        switch (f.Tag) {
+        case 2: {
+            QString m;
+            text = normaliseYear(f, text, &m);
+            if (!m.isEmpty())
+                message = m;
+            const int year = catalogue().taxYear();
+            if (!text.isEmpty() && f.StrN.size() == 1 && f.St != 1 && !f.List && year > 0) {
+                const int y = f.Len == 2 ? 2000 + text.toInt() : text.toInt();
+                if (y != year) {
+                    message = yearMessage(year);
+                    if (y > year || y < year - 1)
+                        text.clear();
+                }
+            }
+            break;
+        }
+        case 3:
+            if (ok && v >= 1 && v <= 12)
+                text = padded(v, 2);
+            else {
+                text.clear();
+                message = QStringLiteral("Месяц указан неверно");
+            }
+            break;
+        case 4:
+            if (f.Len <= 2) {
+                if (ok && v >= 1 && v <= 31)
+                    text = padded(v, f.Len);
+                else {
+                    text.clear();
+                    message = QStringLiteral("День (число) указан неверно");
+                }
+            } else {
+                text = ok && v >= 1 && v <= 99999 ? padded(v, f.Len) : QString();
+            }
+            break;
+        case 5:
+            if (ok && v >= 1 && v <= 4)
+                text = f.Len == 2 ? padded(v, 2) : QString::number(v);
+            else {
+                text.clear();
+                message = QStringLiteral("Квартал указан неверно");
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    // 10. Zero is held empty.
+    if (kom == u'N' && f.Tag != 15 && f.Tag != 2 && !text.isEmpty() && CellNumber(text) == 0 &&
+        !(in.sheetNumber || numbering)) {
+        const QString t = withoutSpaces(typed);
+        if (!t.isEmpty() && t != QLatin1String("0") && message.isEmpty())
+            message = QStringLiteral("Число введено не верно");
+        text.clear();
+    }
+    // 11. Store.
+    QString stored = text;
+    if (kom != u'T' && (f.List || isColumn(f)))
+        stored = withoutSpaces(stored);
+    else if (kom == u'T' && (f.List || isColumn(f)))
+        stored = stored.trimmed();
+    if (kom == u'N')
+        stored = withoutSpaces(stored);
+    const bool periodField = in.fieldPos == form.QuarterField || in.fieldPos == form.YearField;
+    if (periodField && stored != oldShown) {
+        FormPeriodOf period(form);
+        RelabelPeriod(lastDataStore(), period, in.fieldPos == form.QuarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
+    }
+    const int idx = shownIndex(form, in, f);
+    if (idx < 0)
+        f.Value = stored;
+    else
+        setEntry(f, idx, stored);
+    in.text = DisplayText(f, stored);
+    in.message = message;
+    if (!message.isEmpty())
+        messages().cellMessage({CellIdentifier(form.FormKind, form.DecN, form.PrilN, f) +
+                                    (idx >= 0 ? QLatin1Char('@') + QString::number(idx) : QString()),
+                                message});
+    form.notifyInput(input);
+
+    // 12. Announce.
+    try {
+        if (stored != oldShown || recommit) {
+            form.Changed = true;
+            form.Cleared = false;
+            const QString prefix = form.formNumber() + QLatin1Char('.');
+            if (isColumn(f)) {
+                const bool subtotal = in.fieldPos + 1 < static_cast<int>(form.fields().size()) &&
+                                      form.fields()[in.fieldPos + 1].Tag == 18 && form.fields()[in.fieldPos + 1].List;
+                if (!numbering && (f.Itog || subtotal))
+                    CalcGrafaItog(form, form.FormKind, form.DecN, recommit, idx, in.fieldPos, form.PrilN);
+                CheckForLinks(form, AnnounceName(form.FormKind, form.DecN, form.PrilN, f), idx);
+                if (form.FormKind == 1) {
+                    auto &list = form.fields();
+                    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+                        const TFuckingData &g = list[i];
+                        if (i == in.fieldPos || g.DopKey != f.DopKey || !isColumn(g) || g.Formula.isEmpty())
+                            continue;
+                        if (QRegularExpression(QStringLiteral("(^|[^0-9A-Z_])") + QRegularExpression::escape(f.BS) + QStringLiteral("($|[^0-9A-Z_])"))
+                                .match(g.Formula)
+                                .hasMatch())
+                            CollectGrafaValuesFor(form, form.FormKind, form.DecN, idx, i, form.PrilN);
+                    }
+                }
+                FillGrafaNumbers(form, true);
+            } else if (f.StrN.size() == 3) {
+                if (form.FormKind == 0) {
+                    CheckForLinks(form, prefix + f.StrN + f.BS, form.ListN);
+                } else {
+                    const QString name = AnnounceName(form.FormKind, form.DecN, form.PrilN, f);
+                    CheckForLinks(form, name, -1);
+                    const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.DopKey.section(QLatin1Char('/'), 0, 0).size());
+                    auto &list = form.fields();
+                    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+                        const TFuckingData &g = list[i];
+                        if (i != in.fieldPos && g.DopKey == f.DopKey && !g.Formula.isEmpty() &&
+                            QRegularExpression(QStringLiteral("(^|[^0-9A-Z_])") + QRegularExpression::escape(token) + QStringLiteral("($|[^0-9A-Z_])"))
+                                .match(g.Formula)
+                                .hasMatch())
+                            CollectGrafaValuesFor(form, form.FormKind, form.DecN, -1, i, form.PrilN);
+                    }
+                }
+            } else if (!f.StrN.isEmpty() && f.Razr) {
+                CheckForLinks(form, prefix + f.StrN + f.BS, form.ListN);
+            }
+            if (periodField)
+                UpdatePeriodReferences(form);
+        }
+        // 13. Followers of a heading item.
+        if (f.StrN.size() >= 1 && f.StrN.size() <= 2 && (stored != oldShown || recommit))
+            copyToFollowers(form, f, stored);
+    } catch (const CalcAborted &) {
+        // The chain was reported on its way out; the commit stops here.
+        return message.isEmpty();
+    }
+    // 14. Counters and overflow.
+    if (!form.InDoubleRefill)
+        MarkIt(form, form.FormKind, form.DecN, form.PrilN, form.FormKind == 1 ? f.DopKey : QString(), stored, oldShown);
+    CheckOORNow(stored, form.FormKind, form.DecN, form.PrilN, f);
+    return message.isEmpty();
+}
+
+bool ClickCheck(FormState &form, int input, bool bulk)
+{
+    form.CalcCount = 0;
+    InputControl &in = form.inputs[input];
+    TFuckingData *fp = form.field(in.fieldPos);
+    if (!fp)
+        return false;
+    TFuckingData &f = *fp;
+    if (!f.Formula.isEmpty() && !NoCalc() && !bulk) {
+        in.checked = !in.checked;
+        if (form.shown && !form.InBulkChange)
+            in.message = QStringLiteral("Эта ячейка отмечается автоматически");
+        return false;
+    }
+    const QString value = in.checked ? QStringLiteral("-1") : QString();
+    const int idx = shownIndex(form, in, f);
+    const QString old = idx < 0 ? f.Value : entry(f, idx);
+    if (idx < 0)
+        f.Value = value;
+    else
+        setEntry(f, idx, value);
+    form.Changed = true;
+    MarkIt(form, form.FormKind, form.DecN, form.PrilN, form.FormKind == 1 ? f.DopKey : QString(), value, old);
+    auto &list = form.fields();
+    const QString self = f.StrN + QLatin1Char('.') + f.BS;
+    try {
+        for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
+            InputControl &other = form.inputs[i];
+            if (i == input || other.kind != InputKind::Check)
+                continue;
+            TFuckingData &g = list[other.fieldPos];
+            if (g.Formula == self && other.checked != in.checked) {
+                other.checked = in.checked;
+                const int gi = shownIndex(form, other, g);
+                if (gi < 0)
+                    g.Value = value;
+                else
+                    setEntry(g, gi, value);
+                form.notifyInput(i);
+            }
+            // Radio groups: the other boxes of the group are cleared and announced.
+            if (f.St > 0 && in.checked && g.St == f.St && other.fieldPos != in.fieldPos && other.checked && !form.InBulkChange &&
+                g.Formula != self) {
+                other.checked = false;
+                const int gi = shownIndex(form, other, g);
+                const QString gold = gi < 0 ? g.Value : entry(g, gi);
+                if (gi < 0)
+                    g.Value.clear();
+                else
+                    setEntry(g, gi, QString());
+                MarkIt(form, form.FormKind, form.DecN, form.PrilN, form.FormKind == 1 ? g.DopKey : QString(), QString(), gold);
+                form.notifyInput(i);
+                CheckForLinks(form, form.formNumber() + QLatin1Char('.') + g.StrN + g.BS, form.ListN);
+            }
+        }
+        // A month mark changes the month sums of the form.
+        if (form.MonthField >= 0 && list[form.MonthField].StrN == f.StrN) {
+            for (int i = 0; i < static_cast<int>(list.size()); ++i)
+                if (isColumn(list[i]) && list[i].Itog && list[i].Kom == QLatin1String("N") && form.ownsField(list[i]))
+                    CalcGrafaItog(form, form.FormKind, form.DecN, true, (form.ListN - 1) * form.LinesPerList + 1, i, form.PrilN);
+        }
+        CheckForLinks(form, form.formNumber() + QLatin1Char('.') + f.StrN + f.BS, form.ListN);
+    } catch (const CalcAborted &) {
+    }
+    form.notifyInput(input);
+    return true;
+}
+
+void ClickMark(FormState &form, int input, bool shift)
+{
+    InputControl &in = form.inputs[input];
+    TFuckingData *fp = form.field(in.fieldPos);
+    if (!fp)
+        return;
+    const bool newState = !in.checked;
+    in.checked = newState;
+    if (shift) {
+        for (int i = input - 1; i >= 0; --i) {
+            InputControl &o = form.inputs[i];
+            if (o.fieldPos != in.fieldPos || o.kind != InputKind::Mark || o.checked == newState)
+                break;
+            o.checked = newState;
+        }
+    }
+    QString value;
+    for (const InputControl &o : form.inputs)
+        if (o.fieldPos == in.fieldPos && o.kind == InputKind::Mark && o.checked)
+            value += num2(o.markPril) + QLatin1Char('|');
+    const QString old = fp->Value;
+    fp->Value = value;
+    form.Changed = true;
+    MarkIt(form, form.FormKind, form.DecN, form.PrilN, QString(), value, old);
+    form.notifyFilled();
+}
+
+} // namespace formia

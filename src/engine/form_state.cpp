@@ -1,0 +1,507 @@
+#include "engine/form_state.h"
+
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+#include "engine/calculation.h"
+#include "engine/formula_refs.h"
+
+#include <algorithm>
+
+namespace formia {
+
+namespace {
+
+QString num3(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+QString num2(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+bool isNumberingLabel(const QString &label)
+{
+    QString l = label;
+    l.remove(QLatin1Char('\r'));
+    l.remove(QLatin1Char('\n'));
+    return l.trimmed() == QStringLiteral("№");
+}
+
+bool isRequisiteTag(int tag)
+{
+    return tag >= 801 && tag <= 850;
+}
+
+// The formula counts for building: requisites fill themselves, except TAG 850 lines.
+bool hasBuildFormula(const TFuckingData &f)
+{
+    if (f.Formula.isEmpty())
+        return false;
+    if (!isRequisiteTag(f.Tag))
+        return true;
+    return f.Tag == 850 && !f.StrN.isEmpty() && !f.BS.isEmpty();
+}
+
+// References of a formula to other forms: "Ф. NNN.PP" and, in declaration windows,
+// "Д. NNN.PP.LLL".
+QStringList openFormTargets(const TFuckingData &f, int kind, int decN, int prilN)
+{
+    QStringList targets;
+    const QString &text = f.Formula;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        FormulaCellName name;
+        if (i > 0 && text[i - 1] == u'd')
+            continue; // read with its "d"
+        if (!ParseFormulaCellName(QStringView(text).mid(i), &name))
+            continue;
+        QString target;
+        if (name.additional) {
+            if (kind == 0)
+                target = QStringLiteral("Д. %1.%2.%3").arg(num3(name.declaration), num2(name.appendix), name.keyPart.toString());
+        } else if (name.declaration != decN || name.appendix != prilN) {
+            target = QStringLiteral("Ф. %1.%2").arg(num3(name.declaration), num2(name.appendix));
+        }
+        if (!target.isEmpty() && !targets.contains(target))
+            targets << target;
+        i += name.text.size() + (name.additional ? 1 : 0) - 1;
+    }
+    return targets;
+}
+
+int editWidth(const TFuckingData &f)
+{
+    if (f.ELen > 0)
+        return f.ELen;
+    int w = 8 * f.Len + 10;
+    if (f.Razr)
+        w += 8 * f.Len / 3;
+    return w;
+}
+
+} // namespace
+
+FormSettings &formSettings()
+{
+    static FormSettings s;
+    return s;
+}
+
+FormRegistry &formRegistry()
+{
+    static FormRegistry r;
+    return r;
+}
+
+void FormRegistry::add(FormState *form)
+{
+    if (std::find(forms_.begin(), forms_.end(), form) == forms_.end())
+        forms_.push_back(form);
+}
+
+void FormRegistry::remove(FormState *form)
+{
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+}
+
+FormState *FormRegistry::findShown(int kind, int decN, int prilN, const QString &dopKey) const
+{
+    for (FormState *f : forms_)
+        if (f->shown && f->sameForm(kind, decN, prilN, dopKey))
+            return f;
+    return nullptr;
+}
+
+std::vector<TFuckingData> &FormState::fields() const
+{
+    return catalogue().fucks(FormKind, DecN, PrilN);
+}
+
+TFuckingData *FormState::field(int pos) const
+{
+    auto &list = fields();
+    return pos >= 0 && pos < static_cast<int>(list.size()) ? &list[pos] : nullptr;
+}
+
+bool FormState::HandNumbering() const
+{
+    if (FormKind == 1) {
+        auto &dops = catalogue().dops(DecN);
+        return DopIndex >= 0 && DopIndex < static_cast<int>(dops.size()) && dops[DopIndex].runtime.handNumbering;
+    }
+    auto &prils = catalogue().prils(DecN);
+    return PrilIndex >= 0 && PrilIndex < static_cast<int>(prils.size()) && prils[PrilIndex].runtime.handNumbering;
+}
+
+void FormState::setHandNumbering(bool on)
+{
+    if (FormKind == 1) {
+        auto &dops = catalogue().dops(DecN);
+        if (DopIndex >= 0 && DopIndex < static_cast<int>(dops.size()))
+            dops[DopIndex].runtime.handNumbering = on;
+    } else {
+        auto &prils = catalogue().prils(DecN);
+        if (PrilIndex >= 0 && PrilIndex < static_cast<int>(prils.size()))
+            prils[PrilIndex].runtime.handNumbering = on;
+    }
+}
+
+int &FormState::filledOwn() const
+{
+    static int scratch = 0;
+    if (FormKind == 1) {
+        auto &dops = catalogue().dops(DecN);
+        if (DopIndex >= 0 && DopIndex < static_cast<int>(dops.size()))
+            return dops[DopIndex].runtime.filledOwn;
+    } else {
+        auto &prils = catalogue().prils(DecN);
+        if (PrilIndex >= 0 && PrilIndex < static_cast<int>(prils.size()))
+            return prils[PrilIndex].runtime.filledOwn;
+    }
+    scratch = 0;
+    return scratch;
+}
+
+int FormState::inputIndex(const QString &name) const
+{
+    return byName_.value(name, -1);
+}
+
+int FormState::inputOf(int fieldPos, int line) const
+{
+    for (int i = 0; i < static_cast<int>(inputs.size()); ++i)
+        if (inputs[i].fieldPos == fieldPos && (line < 0 || inputs[i].line == line))
+            return i;
+    return -1;
+}
+
+bool FormState::ownsField(const TFuckingData &f) const
+{
+    return FormKind == 0 || f.DopKey.contains(DopKey);
+}
+
+bool FormState::sameForm(int kind, int decN, int prilN, const QString &dopKey) const
+{
+    return FormKind == kind && DecN == decN && PrilN == prilN && (kind == 0 || DopKey == dopKey);
+}
+
+QString FormState::formNumber() const
+{
+    return num3(DecN) + QLatin1Char('.') + num2(PrilN);
+}
+
+void FormState::notifyInput(int index)
+{
+    if (view)
+        view->inputChanged(index);
+}
+
+void FormState::notifyFilled()
+{
+    if (view)
+        view->valuesFilled();
+}
+
+void FormState::rebuildIndex()
+{
+    byName_.clear();
+    byName_.reserve(static_cast<qsizetype>(inputs.size()));
+    for (int i = 0; i < static_cast<int>(inputs.size()); ++i)
+        byName_.insert(inputs[i].name, i);
+}
+
+namespace {
+
+class Builder {
+public:
+    Builder(FormState &form) : form_(form), fields_(form.fields()) {}
+
+    void buildField(int pos, int page)
+    {
+        const TFuckingData &f = fields_[pos];
+        const int tag = f.Tag;
+        if (((tag >= 822 && tag <= 826 && f.St == 0) || (tag >= 840 && tag <= 849)) && form_.DecN != 328)
+            return;
+        if (tag == 850 && f.StrN.isEmpty() && f.BS.isEmpty())
+            return;
+        if (f.Kom.isEmpty())
+            return;
+        const QChar kom = f.Kom[0];
+        const QString key = f.StrN + QLatin1Char('_') + f.BS;
+        const bool column = f.Graf && f.StrN == QLatin1String("g");
+        const bool numbering = column && isNumberingLabel(f.Label);
+        const bool shortItemNoLetter = f.StrN.size() < 3 && f.BS.isEmpty();
+        const QString pageText = QString::number(page);
+
+        if (kom == u'P') {
+            buildMarks(pos, page, key);
+            return;
+        }
+        if (column) {
+            const int first = f.Itog ? 0 : 1;
+            for (int line = first; line <= form_.LinesPerList; ++line) {
+                InputControl in = baseInput(f, pos, page, kom);
+                QString name = prefixFor(kom) + key;
+                if (form_.LinesPerList > 1 || line == 0)
+                    name += QLatin1Char('_') + QString::number(line);
+                if (numbering || f.BS == QLatin1String("A"))
+                    name += QLatin1Char('_') + pageText;
+                in.name = name;
+                in.line = form_.LinesPerList > 1 || line == 0 ? line : 1;
+                in.y = f.KY + in.line * formSettings().lineStep;
+                if (in.line > 0 && form_.FormKind == 1 && form_.FirstLineBase > 1) {
+                    in.y += (form_.FirstLineBase - 2) * formSettings().lineStep;
+                    if (form_.FirstLineBase > 2)
+                        in.y += 4;
+                }
+                applyRules(in, f, true, line);
+                push(in);
+            }
+            return;
+        }
+        InputControl in = baseInput(f, pos, page, kom);
+        if (tag == 8 || tag == 108 || tag == 208) {
+            in.name = QStringLiteral("e_") + f.StrN + QStringLiteral("_ListN_") + pageText;
+            in.sheetNumber = true;
+        } else if (tag == 9) {
+            in.name = QStringLiteral("e_") + f.StrN + QStringLiteral("_ListKol_") + pageText;
+            in.sheetCount = true;
+        } else if (kom == u'C') {
+            in.name = QStringLiteral("c_") + key + (f.StrN.size() < 3 ? QLatin1Char('_') + pageText : QString());
+        } else {
+            in.name = prefixFor(kom) + key + (shortItemNoLetter ? pageText : QString());
+        }
+        applyRules(in, f, false, 0);
+        if (in.sheetNumber || in.sheetCount) {
+            if (!form_.HandNumbering()) {
+                in.readOnly = true;
+                in.tabStop = false;
+            }
+        }
+        push(in);
+    }
+
+private:
+    static QString prefixFor(QChar kom)
+    {
+        return kom == u'D' ? QStringLiteral("d_") : kom == u'C' ? QStringLiteral("c_") : QStringLiteral("e_");
+    }
+
+    InputControl baseInput(const TFuckingData &f, int pos, int page, QChar kom)
+    {
+        InputControl in;
+        in.fieldPos = pos;
+        in.page = page;
+        in.x = f.KX;
+        in.y = f.KY;
+        in.kind = kom == u'D' ? InputKind::Date : kom == u'C' ? InputKind::Check : InputKind::Edit;
+        in.maxLength = f.Len + (f.Dec > 0 ? 1 : 0);
+        if (kom == u'N' && f.Razr && f.Vyr == QLatin1String("R"))
+            in.maxLength = 0;
+        if (in.kind == InputKind::Date) {
+            in.w = f.ELen > 0 ? f.ELen : (f.Len == 8 ? 95 : 80);
+        } else if (in.kind == InputKind::Check) {
+            in.w = f.ELen > 0 ? f.ELen : 7 * static_cast<int>(f.Label.size()) + 22;
+        } else {
+            in.w = editWidth(f);
+            bool ok = false;
+            const int hgt = f.Perenos.trimmed().toInt(&ok);
+            if (ok && !f.Perenos.contains(QLatin1Char('/')) && hgt > 0)
+                in.h = hgt;
+        }
+        in.unicode = kom == u'T' && f.C1.isEmpty() && f.Tag == 0 && f.Vyr != QLatin1String("C");
+        if (f.Tag == 802 || f.Tag == 805 || f.Tag == 809 || f.Tag == 811)
+            in.unicode = true;
+        in.referenceButton = f.Formula.isEmpty() && (f.C1.contains(QLatin1Char('/')) || f.Tag == 7);
+        return in;
+    }
+
+    void applyRules(InputControl &in, const TFuckingData &f, bool column, int line)
+    {
+        // Fixed values printed on the blank.
+        if (!f.Predef.isEmpty()) {
+            const QStringList parts = f.Predef.split(QLatin1Char('/'));
+            const QString part = parts.value(column ? line : 0);
+            if (!part.isEmpty()) {
+                if (part.startsWith(QLatin1Char('='))) {
+                    // shown while the cell is empty; stays editable
+                } else if (column && part.startsWith(QLatin1Char('_'))) {
+                    in.enabled = false;
+                } else {
+                    in.readOnly = true;
+                    if (column) {
+                        in.tabStop = false;
+                        in.grey = true;
+                    } else {
+                        in.enabled = false;
+                    }
+                }
+                if (!column && !f.List) {
+                    in.enabled = true;
+                    in.tabStop = false;
+                }
+            }
+        }
+        if (hasBuildFormula(f)) {
+            const bool editable = f.Tag == 10 || f.Formula.startsWith(QLatin1Char('=')) || NoCalc();
+            const bool totalLine = column && line == 0 && f.Itog;
+            in.readOnly = in.readOnly || !editable || totalLine;
+            const bool button = !f.Formula.startsWith(QLatin1Char('_')) &&
+                                (f.StrN.size() == 3 || (f.Len >= 12 && f.Vyr == QLatin1String("R")) ||
+                                 f.Formula.contains(QLatin1Char('g')));
+            if (button)
+                in.openTargets = openFormTargets(f, form_.FormKind, form_.DecN, form_.PrilN);
+            in.tabStop = in.tabStop && (!in.openTargets.isEmpty() || f.Tag == 10 || !in.readOnly);
+        } else if (column && line == 0 && f.Itog) {
+            in.readOnly = true; // totals are computed
+            in.tabStop = false;
+        }
+        if (isRequisiteTag(f.Tag) && f.St == 0 && !formSettings().requisitesEditable) {
+            in.readOnly = true;
+            in.tabStop = false;
+        }
+        if (f.Tag == 850 && !f.StrN.isEmpty() && !f.BS.isEmpty())
+            in.tabStop = true;
+        if (f.Tag == 18) {
+            in.enabled = true;
+            in.tabStop = false;
+        }
+        if (in.kind == InputKind::Check && f.Predef == QLatin1String("-1")) {
+            in.enabled = false;
+            in.checked = true;
+        }
+    }
+
+    void buildMarks(int pos, int page, const QString &key)
+    {
+        const TFuckingData &f = fields_[pos];
+        const auto &prils = catalogue().prils(form_.DecN);
+        bool ok = false;
+        const int perRow = f.Perenos.section(QLatin1Char('/'), 0, 0).toInt(&ok);
+        int placed = 0;
+        for (int p = 1; p <= f.Len; ++p) {
+            const bool known = std::any_of(prils.begin(), prils.end(), [p](const TPril &r) { return r.PrilN == p; });
+            if (!known && f.Tag != 16)
+                continue;
+            InputControl in;
+            in.kind = InputKind::Mark;
+            in.fieldPos = pos;
+            in.page = page;
+            in.markPril = p;
+            in.name = QStringLiteral("shaPr_") + key + num2(p) + (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
+            const int row = ok && perRow > 0 ? placed / perRow : 0;
+            const int col = ok && perRow > 0 ? placed % perRow : placed;
+            in.x = f.KX + col * 16;
+            in.y = f.KY + row * 23;
+            in.w = 17;
+            in.h = 19;
+            in.tabStop = false;
+            push(in);
+            ++placed;
+        }
+    }
+
+    void push(InputControl &in)
+    {
+        form_.inputs.push_back(std::move(in));
+    }
+
+    FormState &form_;
+    std::vector<TFuckingData> &fields_;
+};
+
+} // namespace
+
+std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey, int version, bool shown, int page)
+{
+    Catalogue &cat = catalogue();
+    if (version >= 10 && version <= 99)
+        version += 2000;
+    const int decIndex = cat.GetDecIndexByN(decN, version);
+    if (decIndex < 0)
+        return nullptr;
+    auto form = std::make_unique<FormState>();
+    form->DecN = decN;
+    form->PrilN = prilN;
+    form->Version = version;
+    form->DecIndex = decIndex;
+    form->shown = shown;
+    form->PrilIndex = cat.GetPrilIndex(decN, prilN);
+    if (!dopKey.isEmpty()) {
+        if (form->PrilIndex < 0 || page < 1) {
+            MyWarning(QStringLiteral("Нельзя использовать дополнительную форму\r\nбез приложения к которому она относится."),
+                      QStringLiteral("Нет приложения %1.%2").arg(num3(decN), num2(prilN)));
+            return nullptr;
+        }
+        int di = cat.GetDopIndex(decN, prilN, dopKey);
+        if (di < 0 && dopKey.size() > 3)
+            di = cat.GetDopIndex(decN, prilN, dopKey.left(3));
+        if (di < 0)
+            return nullptr;
+        const TDop &dop = cat.dops(decN)[di];
+        if (page > dop.PageKol)
+            return nullptr;
+        form->FormKind = 1;
+        form->DopIndex = di;
+        form->DopKey = dop.StrNList;
+        form->PageCount = std::max<int>(1, dop.PageKol);
+        form->LinesPerList = std::max<int>(1, dop.GLinesKol);
+        form->FirstLineBase = dop.GFirstN;
+    } else {
+        if (form->PrilIndex < 0 || page < 1)
+            return nullptr;
+        const TPril &pril = cat.prils(decN)[form->PrilIndex];
+        if (page > pril.PageKol)
+            return nullptr;
+        form->PageCount = std::max<int>(1, pril.PageKol);
+        form->LinesPerList = std::max<int>(1, pril.GLinesKol);
+        form->FirstLineBase = 2;
+    }
+    auto &list = form->fields();
+    if (list.empty())
+        return nullptr;
+    bool any = false;
+    for (const TFuckingData &f : list)
+        if (form->ownsField(f)) {
+            any = true;
+            break;
+        }
+    if (!any)
+        return nullptr;
+    form->PageN = page;
+
+    Builder builder(*form);
+    for (int p = 1; p <= form->PageCount; ++p)
+        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
+            if (list[pos].Page == p && form->ownsField(list[pos]))
+                builder.buildField(pos, p);
+    form->rebuildIndex();
+
+    // Plain fields take their fixed values while empty.
+    for (TFuckingData &f : list) {
+        if (!form->ownsField(f) || f.Predef.isEmpty() || f.List || (f.Graf && f.StrN == QLatin1String("g")))
+            continue;
+        const QString part = f.Predef.section(QLatin1Char('/'), 0, 0);
+        if (part.isEmpty())
+            continue;
+        if (part.startsWith(QLatin1Char('='))) {
+            if (f.Value.isEmpty())
+                f.Value = part.mid(1);
+        } else if (f.Kom != QLatin1String("C")) {
+            f.Value = part;
+        }
+    }
+    for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+        const TFuckingData &f = list[pos];
+        if (!form->ownsField(f) || f.List)
+            continue;
+        if (f.Tag == 5 && form->QuarterField < 0)
+            form->QuarterField = pos;
+        if (f.Tag == 2 && form->YearField < 0)
+            form->YearField = pos;
+    }
+    return form;
+}
+
+} // namespace formia

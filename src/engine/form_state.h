@@ -1,0 +1,137 @@
+#pragma once
+// The state of one open form, with the inputs its window shows, built from the catalogue
+// record and the field definitions without any widget. The window only draws these inputs
+// and hands typed text back; a form that no window shows (recalculation, printing, the CLI)
+// is the same object with `shown` false.
+#include "catalogue/fucking_data.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace formia {
+
+enum class InputKind { Edit, Date, Check, Mark };
+
+struct InputControl {
+    QString name;           // e_001_A, e_g_C_5, d_..., c_..., shaPr_...
+    InputKind kind = InputKind::Edit;
+    int fieldPos = -1;      // position of the field definition (the control's tag)
+    int page = 1;
+    int line = -1;          // table line (0 = the total line); -1 for other inputs
+    int markPril = -1;      // appendix mark: the appendix number of the box
+    bool enabled = true;
+    bool readOnly = false;
+    bool tabStop = true;
+    bool grey = false;      // shown in grey (a table cell with a fixed value)
+    bool unicode = false;   // free text that may hold any character
+    bool sheetNumber = false; // TAG 8, 108, 208
+    bool sheetCount = false;  // TAG 9
+    int maxLength = 0;
+    int x = 0, y = 0, w = 0, h = 21;
+    QString text;           // what the input shows
+    bool checked = false;   // check boxes and appendix marks
+    QString message;        // a validation message waiting for the next focus
+    QStringList openTargets; // "Ф. 100.01", "Д. 100.02.005"
+    bool referenceButton = false;
+};
+
+// What a window does when the core changes what it shows.
+class FormView {
+public:
+    virtual ~FormView() = default;
+    virtual void inputChanged(int index) = 0;
+    virtual void valuesFilled() = 0;
+    virtual void stateChanged() {}
+};
+
+class FormState {
+public:
+    // Identity
+    int FormKind = 0; // 0 declaration or appendix, 1 additional form
+    int DecN = 0;
+    int PrilN = 0;
+    int Version = 0;
+    QString DopKey;
+    int DecIndex = -1, PrilIndex = -1, DopIndex = -1;
+
+    // Paging, sheets, tables
+    int PageN = 1, PageCount = 1;
+    int ListN = 1, ListCount = 1;
+    int LinesPerList = 1;
+    int UsedLines = 0;
+    int FirstLineBase = 2;
+    bool FitAll = false;
+    bool MultiSheet = false, SingleSheet = false;
+
+    bool Changed = false, Cleared = false;
+    int QuarterField = -1, YearField = -1;
+    int MonthField = -1;
+
+    // Calculation state of the chains started here
+    int CalcCount = 0;
+    bool InRecalc = false, InDoubleRefill = false, InBulkChange = false, RecalcReadOnly = false;
+
+    bool shown = false;
+    FormView *view = nullptr;
+
+    std::vector<InputControl> inputs;
+
+    std::vector<TFuckingData> &fields() const;
+    TFuckingData *field(int pos) const;
+    bool HandNumbering() const;
+    void setHandNumbering(bool on);
+    // The run-time counters of the form's record.
+    int &filledOwn() const;
+
+    int inputIndex(const QString &name) const;
+    // The first input showing the field (for a table column, at that line).
+    int inputOf(int fieldPos, int line = -1) const;
+    // The field belongs to this form (kind 1: its key contains the form's key).
+    bool ownsField(const TFuckingData &f) const;
+    bool sameForm(int kind, int decN, int prilN, const QString &dopKey) const;
+
+    // NNN.PP
+    QString formNumber() const;
+    void notifyInput(int index);
+    void notifyFilled();
+
+    void rebuildIndex();
+
+private:
+    QHash<QString, int> byName_;
+};
+
+// Builds the form (OpenForm without a window): false when the declaration, appendix,
+// additional form or its fields are missing. An additional form whose appendix is missing is
+// told to the user. A version from 10 to 99 is raised by 2000.
+std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey, int version, bool shown,
+                                     int page = 1);
+
+// The open forms of the process, shown or not; calculation refreshes every one that shows
+// the changed form.
+class FormRegistry {
+public:
+    void add(FormState *form);
+    void remove(FormState *form);
+    const std::vector<FormState *> &forms() const { return forms_; }
+    FormState *findShown(int kind, int decN, int prilN, const QString &dopKey) const;
+
+private:
+    std::vector<FormState *> forms_;
+};
+
+FormRegistry &formRegistry();
+
+// Settings that shape the inputs.
+struct FormSettings {
+    bool requisitesEditable = false; // "Реквизиты заполняются вручную"-style editing of TAG 801-850
+    int lineStep = 26;               // screen distance between table lines
+    bool upperCase = false;
+};
+FormSettings &formSettings();
+
+} // namespace formia

@@ -1,0 +1,132 @@
+#include "engine/link_index.h"
+
+#include "catalogue/catalogue.h"
+#include "engine/formula_refs.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace formia {
+
+namespace {
+
+// Characters no announced name contains; every occurrence of a name lies between them.
+bool isSeparator(QChar c)
+{
+    switch (c.unicode()) {
+    case u'+': case u'-': case u'*': case u'/': case u'^': case u'(': case u')': case u',':
+    case u'{': case u'}': case u'[': case u']': case u'@': case u'=': case u'<': case u'>':
+    case u';': case u'|': case u' ': case u'\t': case u'\r': case u'\n':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool nameContainsSeparator(const QString &name)
+{
+    return std::any_of(name.begin(), name.end(), isSeparator);
+}
+
+bool tokenChar(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+bool blocksStart(QChar before)
+{
+    return tokenChar(before) || before == u'd' || before == u'g';
+}
+
+} // namespace
+
+bool FieldRef::operator<(const FieldRef &o) const
+{
+    return std::tie(decN, kind, prilN, pos) < std::tie(o.decN, o.kind, o.prilN, o.pos);
+}
+
+std::vector<QString> LinkIndex::candidateNames(const QString &formula)
+{
+    std::vector<QString> out;
+    const qsizetype n = formula.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i <= n; ++i) {
+        if (i < n && !isSeparator(formula[i]))
+            continue;
+        // The run [runStart, i).
+        for (qsizetype s = runStart; s < i; ++s) {
+            if (s > runStart && blocksStart(formula[s - 1]))
+                continue;
+            for (qsizetype e = s + 1; e <= i; ++e) {
+                if (e < i && tokenChar(formula[e]))
+                    continue;
+                out.push_back(formula.mid(s, e - s));
+            }
+        }
+        runStart = i + 1;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void LinkIndex::clear()
+{
+    byName_.clear();
+}
+
+void LinkIndex::rebuildForm(const Catalogue &cat, int decN)
+{
+    for (auto it = byName_.begin(); it != byName_.end();) {
+        auto &v = it.value();
+        v.erase(std::remove_if(v.begin(), v.end(), [decN](const FieldRef &r) { return r.decN == decN; }), v.end());
+        if (v.empty())
+            it = byName_.erase(it);
+        else
+            ++it;
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        for (int pril = 0; pril < kPrilSlots; ++pril) {
+            const auto &list = cat.fucks(kind, decN, pril);
+            for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+                if (list[pos].Formula.isEmpty())
+                    continue;
+                const FieldRef ref{kind, decN, pril, pos};
+                for (const QString &name : candidateNames(list[pos].Formula)) {
+                    auto &v = byName_[name];
+                    v.insert(std::upper_bound(v.begin(), v.end(), ref), ref);
+                }
+            }
+        }
+    }
+}
+
+std::vector<FieldRef> LinkIndex::dependents(const Catalogue &cat, const QString &name) const
+{
+    if (name.isEmpty() || nameContainsSeparator(name))
+        return scanDependents(cat, name);
+    const auto it = byName_.constFind(name);
+    if (it == byName_.constEnd())
+        return {};
+    return it.value();
+}
+
+std::vector<FieldRef> LinkIndex::scanDependents(const Catalogue &cat, const QString &name)
+{
+    std::vector<FieldRef> out;
+    for (int n = 0; n < kFormSlots; ++n) {
+        if (cat.loadedVersion(n) == kNotLoaded)
+            continue;
+        for (int kind = 0; kind < 2; ++kind) {
+            for (int pril = 0; pril < kPrilSlots; ++pril) {
+                const auto &list = cat.fucks(kind, n, pril);
+                for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
+                    if (FormulaUsesName(list[pos].Formula, name))
+                        out.push_back({kind, n, pril, pos});
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace formia

@@ -1,0 +1,14 @@
+#pragma once
+// The engine behind the project list when no window is involved: hidden recalculation and
+// clearing of a form through the core form state.
+#include "project/project_engine.h"
+
+namespace formia {
+
+class CoreProjectEngine : public ProjectEngine {
+public:
+    void recalcFormHidden(int decN, int prilN, int variant, const QString &strNList) override;
+    void clearFormHidden(int decN, int prilN, int variant, const QString &strNList) override;
+};
+
+} // namespace formia

@@ -1,0 +1,479 @@
+#include "project/project.h"
+
+#include "engine/calculation.h"
+
+#include "catalogue/catalogue.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "project/project_texts.h"
+#include "taxpayers/faces.h"
+#include "taxpayers/requisites.h"
+
+#include <QFileInfo>
+
+#include <set>
+#include <utility>
+
+namespace formia {
+
+namespace {
+
+QString three(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+bool isSheet(const TFuckingData &f)
+{
+    return f.List;
+}
+
+template <typename Fn>
+void forEachField(Catalogue &cat, int decN, Fn fn)
+{
+    for (int kind = 0; kind < 2; ++kind)
+        for (int p = 0; p < kPrilSlots; ++p)
+            for (TFuckingData &f : cat.fucks(kind, decN, p))
+                fn(kind, p, f);
+}
+
+} // namespace
+
+Project::Project(Catalogue &cat) : lastData(lastDataStore()), cat_(cat)
+{
+    selectTaxYear = [this](int year) {
+        cat_.FinalizeAll();
+        cat_.setTaxYear(year);
+        cat_.LoadGroups();
+        cat_.LoadDecs();
+        return true;
+    };
+}
+
+Project::~Project() = default;
+
+const TFace *Project::currentFace() const
+{
+    return faces_ ? faces_->currentFace() : nullptr;
+}
+
+std::vector<int> Project::formNumbers() const
+{
+    std::vector<int> out;
+    for (int n = 0; n < kFormSlots; ++n)
+        if (cat_.loadedVersion(n) != kNotLoaded)
+            out.push_back(n);
+    return out;
+}
+
+int Project::variantOf(int decN) const
+{
+    const int v = cat_.loadedVersion(decN);
+    return v > 9 ? v + 2000 : v;
+}
+
+bool Project::prilAvailable(int decN, int prilN) const
+{
+    const int i = cat_.GetPrilIndex(decN, prilN);
+    if (i < 0 || cat_.prils(decN)[size_t(i)].NotReady)
+        return false;
+    return !cat_.fucks(0, decN, prilN).empty();
+}
+
+bool Project::dopAvailable(int decN, int prilN, const QString &strNList) const
+{
+    for (const TFuckingData &f : cat_.fucks(1, decN, prilN))
+        if (f.DopKey == strNList)
+            return true;
+    return false;
+}
+
+QString Project::dopTitle(int decN, int prilN, const QString &strNList) const
+{
+    for (const TFuckingData &f : cat_.fucks(1, decN, prilN)) {
+        if (f.DopKey != strNList || !f.StrN.isEmpty() || f.MX != 0 || f.Label.isEmpty())
+            continue;
+        if (f.Label.contains(QLatin1String("Общая информация")) || f.Label.contains(QLatin1String("General Information")))
+            continue;
+        QString t = f.Label;
+        t.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return t.trimmed();
+    }
+    return {};
+}
+
+void Project::buildNodes(int decIndex)
+{
+    const TDec &dec = cat_.decs()[size_t(decIndex)];
+    const int n = dec.N;
+    ProjectNode *root = tree_.addRoot(dec.Name);
+    for (const TPril &p : cat_.prils(n)) {
+        const bool ok = prilAvailable(n, p.PrilN);
+        ProjectNode *child = tree_.addChild(root, PrilNodeText(p.PrilN, p.Name), ok ? StEmpty : StNone);
+        for (const TDop &d : cat_.dops(n)) {
+            if (d.PrilN != p.PrilN)
+                continue;
+            const bool dopOk = !p.NotReady && dopAvailable(n, p.PrilN, d.StrNList);
+            tree_.addChild(child, DopNodeText(MakeDopKey(n, p.PrilN, d.StrNList), dopTitle(n, p.PrilN, d.StrNList)),
+                           dopOk ? StEmpty : StNone);
+            if (dopOk)
+                tree_.setState(child, StEmpty);
+        }
+    }
+}
+
+bool Project::AddDecToList(int decIndex)
+{
+    if (decIndex < 0 || decIndex >= int(cat_.decs().size()))
+        return false;
+    const TDec dec = cat_.decs()[size_t(decIndex)];
+    const int n = dec.N;
+    if (n < 0 || n > kMaxFormN)
+        return false;
+    if (dec.Name.endsWith(QLatin1String("--")) && !authoring) {
+        const QString text = QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
+                                            "т.к. не полностью соответствует оригинальным формам.\r\n\r\n"
+                                            "Продолжить загрузку?");
+        if (MyWarningYN(text, 1, QStringLiteral("Форма ") + three(n) + QStringLiteral(" не готова")) != Answer::Yes)
+            return false;
+    }
+    if (cat_.loadedVersion(n) != kNotLoaded) {
+        if (ProjectNode *root = tree_.findRoot(n))
+            tree_.selectedIndex = tree_.absoluteIndex(root);
+        return false;
+    }
+    const bool hadNodes = !tree_.isEmpty();
+    cat_.EnsureLoaded(n, dec.VerN);
+    for (TPril &p : cat_.prils(n))
+        p.runtime = {};
+    for (TDop &d : cat_.dops(n))
+        d.runtime = {};
+    buildNodes(decIndex);
+    if (!manualRequisites)
+        FillRekvizits(n);
+    if (ProjectNode *root = tree_.findRoot(n); root && !root->children.empty())
+        tree_.selectedIndex = tree_.absoluteIndex(root->children.front().get());
+    if (hadNodes)
+        saved = false;
+    fillDefaultPeriods(n);
+    recalcLinkedForms(decIndex);
+    return true;
+}
+
+void Project::fillDefaultPeriods(int decN)
+{
+    const QDate today = Today();
+    forEachField(cat_, decN, [&](int, int, TFuckingData &f) {
+        if ((f.Tag != 2 && f.Tag != 3 && f.Tag != 5) || !f.Predef.isEmpty() || !f.Value.isEmpty())
+            return;
+        if (f.StrN.size() != 1 || f.StrN[0] < QLatin1Char('1') || f.StrN[0] > QLatin1Char('9'))
+            return;
+        if (f.Tag == 2)
+            f.Value = QString::number(cat_.taxYear());
+        else if (f.Tag == 3)
+            f.Value = QStringLiteral("%1").arg(today.month(), qMax<int>(f.Len, 1), 10, QLatin1Char('0'));
+        else
+            f.Value = QString::number((today.month() - 1) / 3 + 1);
+    });
+}
+
+void Project::recalcLinkedForms(int decIndex)
+{
+    const int n = cat_.decs()[size_t(decIndex)].N;
+    const std::vector<int> others = formNumbers();
+    std::vector<std::pair<int, int>> referenced;
+    std::set<std::pair<int, int>> seen;
+    forEachField(cat_, n, [&](int, int, TFuckingData &f) {
+        if (f.Formula.isEmpty() || f.Kom == QLatin1String("P"))
+            return;
+        for (int other : others) {
+            if (other == n)
+                continue;
+            const QString needle = three(other) + QLatin1Char('.');
+            for (qsizetype at = f.Formula.indexOf(needle); at >= 0; at = f.Formula.indexOf(needle, at + 1)) {
+                bool ok = false;
+                const int pril = f.Formula.mid(at + needle.size(), 2).toInt(&ok);
+                if (ok && seen.insert({other, pril}).second)
+                    referenced.emplace_back(other, pril);
+            }
+        }
+    });
+    if (referenced.empty())
+        return;
+    const QString text = QStringLiteral("Некоторые ячейки приложений формы ") + three(n) +
+                         QStringLiteral(" должны быть рассчитаны в зависимости от значений ") +
+                         QStringLiteral("ячеек форм уже имеющихся в списке.\r\n\r\n") +
+                         QStringLiteral("Произвести пересчёт ячеек добавляемой формы ") +
+                         QStringLiteral("(это может занять некоторое время)?");
+    if (MyConfirmation(text, QStringLiteral("Добавление формы в список")) != Answer::Yes)
+        return;
+    for (const auto &[other, pril] : referenced)
+        engine_->recalcFormHidden(other, pril, variantOf(other), {});
+    MarkAllForms();
+}
+
+bool Project::RemoveDec(int decN, bool ask)
+{
+    ProjectNode *root = tree_.findRoot(decN);
+    if (!root)
+        return false;
+    if (ask) {
+        const QString text =
+            QStringLiteral("Удаление декларации (заявления, расчёта) из списка заполнения приведёт к потере всех данных "
+                           "удалённых форм. Данные других форм, полученные из удаляемых форм будут удалены и "
+                           "пересчитаны.\r\rЕсли в списке содержится более одной декларации, удаление может занять "
+                           "длительное время, требуемое для пересчёта всех сумм.\r\n\r\nУдалить из списка заполнения "
+                           "все приложения формы ") +
+            RootFirstWord(root->text) + QLatin1Char('?');
+        if (MyWarningYN(text, 2, QStringLiteral("Удаление декларации из списка")) != Answer::Yes)
+            return false;
+    }
+    const bool others = tree_.rootCount() > 1;
+    const int variant = variantOf(decN);
+    for (const auto &c : root->children) {
+        const int p = PrilNodeN(c->text);
+        if (others && c->state != StEmpty && c->state != StNone)
+            engine_->clearFormHidden(decN, p, variant, {});
+        engine_->closeFormWindows(decN, p, {});
+        for (const auto &g : c->children) {
+            QString lines;
+            ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+            if (others && g->state != StEmpty && g->state != StNone)
+                engine_->clearFormHidden(decN, p, variant, lines);
+            engine_->closeFormWindows(decN, p, lines);
+        }
+    }
+    for (int i = 0; i < tree_.rootCount(); ++i)
+        if (tree_.root(i) == root) {
+            tree_.removeRoot(i);
+            break;
+        }
+    cat_.FinalizeNotUsed(decN);
+    for (TPril &p : cat_.prils(decN))
+        p.runtime = {};
+    tree_.selectedIndex = 0;
+    tree_.topIndex = 0;
+    saved = false;
+    return true;
+}
+
+void Project::clear()
+{
+    for (int n : formNumbers()) {
+        cat_.FinalizeNotUsed(n);
+        for (TPril &p : cat_.prils(n))
+            p.runtime = {};
+    }
+    tree_.clear();
+    path.clear();
+    saved = true;
+    open = false;
+}
+
+bool Project::prilHasData(int decN, int prilN) const
+{
+    const int i = cat_.GetPrilIndex(decN, prilN);
+    if (i < 0)
+        return false;
+    const FormRuntime &r = cat_.prils(decN)[size_t(i)].runtime;
+    return r.filledOwn > 0 || r.filledOther > 0;
+}
+
+QString MarkListWith(const QString &list, int prilN, bool on)
+{
+    QStringList items = list.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const QString num = QStringLiteral("%1").arg(prilN, 2, 10, QLatin1Char('0'));
+    if (on) {
+        if (!items.contains(num))
+            items.append(num);
+    } else {
+        items.removeAll(num);
+    }
+    items.sort();
+    QString out;
+    for (const QString &s : std::as_const(items))
+        out += s + QLatin1Char('|');
+    return out;
+}
+
+void Project::UpdatePrilMarks(int decN, int prilN, bool hasData)
+{
+    // The main sheet does not mark itself.
+    if (prilN <= 0)
+        return;
+    for (TFuckingData &f : cat_.fucks(0, decN, 0))
+        if (f.Kom == QLatin1String("P"))
+            f.Value = MarkListWith(f.Value, prilN, hasData);
+}
+
+void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
+{
+    if (!force && (node->state == StFilled || node->state == StPrinted))
+        return;
+    bool has = false;
+    if (node->level() == 1) {
+        has = prilHasData(decN, prilN);
+        int mark = prilN;
+        bool markHas = has;
+        const int i = cat_.GetPrilIndex(decN, prilN);
+        if (i >= 0) {
+            bool ok = false;
+            const int continued = cat_.prils(decN)[size_t(i)].Meg.toInt(&ok);
+            if (ok && continued > 0) {
+                mark = continued;
+                markHas = prilHasData(decN, continued);
+            }
+        }
+        UpdatePrilMarks(decN, mark, markHas);
+    } else {
+        QString lines;
+        ParseDopKey(DopNodeKey(node->text), nullptr, nullptr, &lines);
+        const int i = cat_.GetDopIndex(decN, prilN, lines);
+        if (i >= 0) {
+            const FormRuntime &r = cat_.dops(decN)[size_t(i)].runtime;
+            has = r.filledOwn > 0 || r.filledOther > 0;
+        }
+    }
+    if (node->state != StNone)
+        tree_.setState(node, has ? StDraft : StEmpty);
+}
+
+void Project::MarkAllForms(int decN, int prilN, const QString &strNList)
+{
+    for (int r = 0; r < tree_.rootCount(); ++r) {
+        ProjectNode *root = tree_.root(r);
+        const int n = RootDecN(root->text);
+        for (const auto &c : root->children) {
+            const int p = PrilNodeN(c->text);
+            markNode(c.get(), n, p, decN > 0 && n == decN && p == prilN && strNList.isEmpty());
+            for (const auto &g : c->children) {
+                const bool given = decN > 0 && !strNList.isEmpty() && DopNodeKey(g->text) == MakeDopKey(decN, prilN, strNList);
+                markNode(g.get(), n, p, given);
+            }
+        }
+    }
+}
+
+void Project::MarkForm(int decN, int prilN, const QString &strNList, int state, bool fromWindow, bool alt)
+{
+    if (strNList.isEmpty()) {
+        ProjectNode *node = tree_.findPril(decN, prilN);
+        if (node) {
+            if (node->state != StNone)
+                tree_.setState(node, state);
+            if (alt && (state == StDraft || state == StFilled))
+                for (const auto &g : node->children)
+                    if (g->state != StNone)
+                        tree_.setState(g.get(), state);
+            UpdatePrilMarks(decN, prilN, state != StEmpty);
+        }
+    } else if (ProjectNode *node = tree_.findDop(MakeDopKey(decN, prilN, strNList))) {
+        if (node->state != StNone)
+            tree_.setState(node, state);
+        if (fromWindow && state == StDraft && node->parent) {
+            if (node->parent->state != StNone)
+                tree_.setState(node->parent, StDraft);
+            UpdatePrilMarks(decN, PrilNodeN(node->parent->text), true);
+        }
+    }
+    saved = false;
+}
+
+void Project::MarkForm(const QString &key, const QString &pril, bool isDop, int state)
+{
+    int n = 0, p = 0;
+    QString lines;
+    if (isDop) {
+        if (!ParseDopKey(key, &n, &p, &lines))
+            return;
+        MarkForm(n, p, lines, state, true);
+    } else {
+        MarkForm(key.toInt(), pril.toInt(), {}, state);
+    }
+}
+
+int Project::GetState(int decN, int prilN, const QString &strNList) const
+{
+    const ProjectNode *node = strNList.isEmpty() ? tree_.findPril(decN, prilN) : tree_.findDop(MakeDopKey(decN, prilN, strNList));
+    return node ? node->state : StEmpty;
+}
+
+void Project::Check_stNONE(ProjectNode *node, bool reset)
+{
+    if (!node || !node->parent)
+        return;
+    int decN = 0, prilN = -1;
+    if (node->level() == 1) {
+        decN = RootDecN(node->parent->text);
+        prilN = PrilNodeN(node->text);
+    } else if (!ParseDopKey(DopNodeKey(node->text), &decN, &prilN, nullptr)) {
+        return;
+    }
+    const int i = cat_.GetPrilIndex(decN, prilN);
+    if (i >= 0 && cat_.prils(decN)[size_t(i)].NotReady)
+        tree_.setState(node, StNone);
+    else if (reset)
+        tree_.setState(node, StEmpty);
+}
+
+QString Project::GetMainFormN() const
+{
+    return tree_.isEmpty() ? QString() : RootFirstWord(tree_.root(0)->text);
+}
+
+QString Project::caption() const
+{
+    const QString name = path.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(path).fileName();
+    return QStringLiteral("Заполнение - [") + name + QLatin1Char(']');
+}
+
+QString Project::closeQuestion() const
+{
+    QString q = QStringLiteral("Сохранить проект?");
+    if (!path.isEmpty())
+        q += QStringLiteral("\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n") + path + QStringLiteral(".tax");
+    return q;
+}
+
+QString SetFace(const TFace &face, int tag, int st, int length)
+{
+    return RequisiteValue(face, tag, st, length);
+}
+
+void Project::FillRekvizits(int decN, bool refresh)
+{
+    if (decN < 0 || decN > kMaxFormN || cat_.loadedVersion(decN) == kNotLoaded)
+        return;
+    const TFace *face = currentFace();
+    if (!face)
+        return;
+    forEachField(cat_, decN, [&](int, int, TFuckingData &f) {
+        if (!IsRequisiteTag(f.Tag))
+            return;
+        if (isSheet(f)) {
+            if (f.Tag != 850)
+                return;
+            // Sheet 1 is entry 1: entry 0 is the total.
+            while (f.Values.size() < 2)
+                f.Values.append(QString());
+            f.Values[1] = face->taxAuthority;
+            while (!f.Values.isEmpty() && f.Values.last().isEmpty())
+                f.Values.removeLast();
+            return;
+        }
+        f.Value = SetFace(*face, f.Tag, f.St, f.Len);
+    });
+    if (refresh)
+        engine_->valuesReplaced(decN);
+}
+
+void Project::FillAllRekvizits()
+{
+    for (int n : formNumbers())
+        FillRekvizits(n);
+}
+
+} // namespace formia

@@ -1,0 +1,118 @@
+#pragma once
+// The open project: its list of forms with their fill states, the operations on it, and the
+// project-wide state (file, saved flag, earlier-quarter store) that the GUI and the CLI share.
+// The cell values themselves live in the catalogue's field definitions.
+#include "engine/last_data.h"
+#include "project/project_engine.h"
+#include "project/project_tree.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace formia {
+
+class Catalogue;
+class Faces;
+struct TFace;
+
+class Project {
+public:
+    explicit Project(Catalogue &cat);
+    ~Project();
+    Project(const Project &) = delete;
+    Project &operator=(const Project &) = delete;
+
+    Catalogue &cat() { return cat_; }
+    const Catalogue &cat() const { return cat_; }
+    ProjectTreeModel &tree() { return tree_; }
+    const ProjectTreeModel &tree() const { return tree_; }
+
+    // --- Collaborators (not owned) ------------------------------------------------------------
+    void setEngine(ProjectEngine *engine) { engine_ = engine ? engine : &noEngine_; }
+    ProjectEngine &engine() { return *engine_; }
+    void setFaces(const Faces *faces) { faces_ = faces; }
+    const TFace *currentFace() const;
+    // Switches the reporting year and reloads the catalogue of that year (the application's
+    // year switch); the default sets the year on the catalogue and reloads its lists.
+    std::function<bool(int year)> selectTaxYear;
+
+    // --- Project-wide state -------------------------------------------------------------------
+    QString path;              // project folder + project name; empty for a new project
+    QString lastProjectName;   // for the autoload (the settings keep it)
+    QString lastProjectFolder;
+    bool saved = true;
+    bool open = false;
+    bool manualRequisites = false; // "Реквизиты заполняются вручную"
+    bool authoring = false;        // debug mode
+    LastDataStore &lastData;         // the engine's store of earlier quarters
+    QString storeKey;              // the earlier-quarter store key (the current RNN)
+
+    // --- Operations ---------------------------------------------------------------------------
+    // Adds the declaration at that catalogue index; false when nothing was added (refused,
+    // out of range, or already in the project, in which case its root is selected).
+    bool AddDecToList(int decIndex);
+    // Removes a declaration after the question; false when declined or not in the project.
+    bool RemoveDec(int decN, bool ask = true);
+    // Removes every declaration and releases the catalogue data; the state is that of a new project.
+    void clear();
+
+    // Sets the state of an appendix (strNList empty) or additional form. `alt`: an appendix
+    // passes states 1 and 2 to its additional forms; `fromWindow`: a draft additional form
+    // makes its appendix a draft too.
+    void MarkForm(int decN, int prilN, const QString &strNList, int state, bool fromWindow = false, bool alt = false);
+    // The textual entry: key DDD (appendix) or DDD.PP.L (additional form).
+    void MarkForm(const QString &key, const QString &pril, bool isDop, int state);
+    // Recomputes the automatic states; decN <= 0 names no form in particular.
+    void MarkAllForms(int decN = 0, int prilN = 0, const QString &strNList = {});
+    int GetState(int decN, int prilN, const QString &strNList = {}) const;
+    void Check_stNONE(ProjectNode *node, bool reset);
+    QString GetMainFormN() const;
+
+    // Requisites of the current taxpayer into a loaded declaration (TAG 801-850).
+    void FillRekvizits(int decN, bool refresh = true);
+    // Every loaded declaration.
+    void FillAllRekvizits();
+
+    // Declaration numbers in the project (the loaded-version table), ascending.
+    std::vector<int> formNumbers() const;
+    // The decoded variant of a declaration in the project (the loaded-version byte, plus
+    // 2000 above 9).
+    int variantOf(int decN) const;
+
+    // Whether an appendix or additional form has data (either counter above 0).
+    bool prilHasData(int decN, int prilN) const;
+    // The appendix marks of the main sheet: insert or remove a number.
+    void UpdatePrilMarks(int decN, int prilN, bool hasData);
+
+    void setUnsaved() { saved = false; }
+
+    // "Заполнение - [<file name>]" or "Заполнение - [Без имени]".
+    QString caption() const;
+    // The question on closing an unsaved project (names the file when there is one).
+    QString closeQuestion() const;
+
+private:
+    bool dopAvailable(int decN, int prilN, const QString &strNList) const;
+    bool prilAvailable(int decN, int prilN) const;
+    QString dopTitle(int decN, int prilN, const QString &strNList) const;
+    void buildNodes(int decIndex);
+    void fillDefaultPeriods(int decN);
+    void recalcLinkedForms(int decIndex);
+    void markNode(ProjectNode *node, int decN, int prilN, bool force);
+
+    Catalogue &cat_;
+    ProjectTreeModel tree_;
+    ProjectEngine noEngine_;
+    ProjectEngine *engine_ = &noEngine_;
+    const Faces *faces_ = nullptr;
+};
+
+// A text with its "Ст?" word and length applied, as a requisite cell stores it.
+QString SetFace(const TFace &face, int tag, int st, int length);
+
+// The appendix mark list with a number put in (sorted) or taken out.
+QString MarkListWith(const QString &list, int prilN, bool on);
+
+} // namespace formia

@@ -1,0 +1,659 @@
+#include "project/project_file.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/codec.h"
+#include "common/clock.h"
+#include "common/cp1251.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "common/progress.h"
+#include "project/project.h"
+#include "project/project_texts.h"
+#include "taxpayers/face.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <climits>
+
+namespace formia {
+
+namespace {
+
+const char kTreeMagic[] = "Formia project tree";
+constexpr int kTreeVersion = 1;
+constexpr int kVersionBytes = 1100;
+constexpr int kReserved = 100;
+
+void putInt32(QByteArray &out, std::int32_t v)
+{
+    const auto u = std::uint32_t(v);
+    for (int i = 0; i < 4; ++i)
+        out.append(char((u >> (8 * i)) & 0xFF));
+}
+
+QString escapeTreeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\t'))
+            out += QLatin1String("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapeTreeText(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\') || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar e = text[++i];
+        if (e == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (e == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (e == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else
+            out += e;
+    }
+    return out;
+}
+
+// The part of the values line after the key: one line per field, so line breaks go.
+QString oneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QByteArray encodeText(const QString &text, bool unicode)
+{
+    return unicode ? text.toUtf8() : toCp1251(text);
+}
+
+// UTF-8 when the bytes are valid UTF-8 and give a text; the 8-bit reading otherwise.
+QString decodeText(const QByteArray &raw, bool unicode, bool entry)
+{
+    if (unicode) {
+        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString s = dec(raw);
+        if (!dec.hasError() && !s.isEmpty() && (!entry || s.size() <= raw.size()))
+            return s;
+    }
+    return fromCp1251(raw);
+}
+
+int prefixLength(int kind, int formN)
+{
+    return (kind == 1 ? 1 : 0) + std::max<int>(3, int(QString::number(formN).size())) + 4;
+}
+
+template <typename Fn>
+void forProjectForms(const Catalogue &cat, Fn fn)
+{
+    for (int n = 0; n < kFormSlots; ++n)
+        if (cat.loadedVersion(n) != kNotLoaded)
+            fn(n);
+}
+
+} // namespace
+
+QString ExtractTaxFileName(const QString &path)
+{
+    const QString file = QFileInfo(path).fileName();
+    const qsizetype p = file.indexOf(QLatin1String(".tax"), 0, Qt::CaseInsensitive);
+    return p < 0 ? file : file.left(p);
+}
+
+bool IsUnicodeValueField(const TFuckingData &f)
+{
+    if (f.Kom == QLatin1String("T") && f.C1.isEmpty() && f.Tag == 0 && f.Vyr != QLatin1String("C"))
+        return true;
+    return !f.List && f.Tag >= 801 && f.Tag <= 850;
+}
+
+// --- Main file ------------------------------------------------------------------------------
+
+QByteArray MainFileBytes(const Project &project)
+{
+    const Catalogue &cat = project.cat();
+    QByteArray out;
+    out += ">>";
+    out += QByteArray::number(cat.taxYear()).rightJustified(4, '0').left(4);
+    out += "  ";
+    for (int n = 0; n < kVersionBytes; ++n)
+        out.append(char(std::uint8_t(cat.loadedVersion(n) + 1)));
+    forProjectForms(cat, [&](int n) {
+        for (const TPril &p : cat.prils(n)) {
+            putInt32(out, p.runtime.filledOwn);
+            putInt32(out, p.runtime.filledOther);
+        }
+        for (const TDop &d : cat.dops(n)) {
+            putInt32(out, d.runtime.filledOwn);
+            putInt32(out, d.runtime.filledOther);
+        }
+    });
+    putInt32(out, project.tree().topIndex & 0xFFFF);
+    putInt32(out, project.tree().selectedIndex & 0xFFFF);
+    for (int i = 0; i < kReserved; ++i)
+        putInt32(out, 0);
+    forProjectForms(cat, [&](int n) {
+        for (const TPril &p : cat.prils(n))
+            putInt32(out, p.runtime.handNumbering ? 1 : 0);
+        for (const TDop &d : cat.dops(n))
+            putInt32(out, d.runtime.handNumbering ? 1 : 0);
+    });
+    return out;
+}
+
+MainFileInfo ParseMainFile(const QByteArray &bytes)
+{
+    MainFileInfo info;
+    if (bytes.startsWith(">>")) {
+        bool ok = false;
+        const int year = bytes.mid(2, 4).toInt(&ok);
+        info.year = ok ? year : 0;
+        info.current = bytes.size() >= 8 && bytes.mid(6, 2) == "  ";
+        info.headerLength = info.current ? 8 : 6;
+    }
+    for (int n = 0; n < kVersionBytes; ++n) {
+        const qsizetype at = info.headerLength + n;
+        info.versions[size_t(n)] = at < bytes.size() ? std::uint8_t(bytes[at]) : 0;
+    }
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    if (info.current) {
+        for (qsizetype at = info.headerLength + kVersionBytes; at + 4 <= bytes.size(); at += 4)
+            info.numbers.push_back(std::int32_t(std::uint32_t(data[at]) | std::uint32_t(data[at + 1]) << 8 |
+                                                std::uint32_t(data[at + 2]) << 16 | std::uint32_t(data[at + 3]) << 24));
+    } else {
+        for (qsizetype at = (info.headerLength / 2 + 500) * 2; at + 2 <= bytes.size(); at += 2)
+            info.numbers.push_back(std::int16_t(std::uint16_t(data[at]) | std::uint16_t(data[at + 1]) << 8));
+    }
+    return info;
+}
+
+// --- Tree member ----------------------------------------------------------------------------
+
+QByteArray TreeMemberBytes(const ProjectTreeModel &tree)
+{
+    QString out = QString::fromLatin1(kTreeMagic) + QLatin1Char(' ') + QString::number(kTreeVersion) + QLatin1Char('\n');
+    for (const ProjectNode *node : tree.allNodes())
+        out += QString::number(node->level()) + QLatin1Char('\t') + QString::number(node->state) + QLatin1Char('\t') +
+               escapeTreeText(node->text) + QLatin1Char('\n');
+    return out.toUtf8();
+}
+
+bool ParseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines)
+{
+    lines->clear();
+    const QString text = QString::fromUtf8(bytes);
+    const QStringList all = text.split(QLatin1Char('\n'));
+    const QString head = all.value(0).trimmed();
+    const QString magic = QString::fromLatin1(kTreeMagic) + QLatin1Char(' ');
+    if (!head.startsWith(magic))
+        return false;
+    bool ok = false;
+    const int version = head.mid(magic.size()).toInt(&ok);
+    if (!ok || version < 1 || version > kTreeVersion)
+        return false;
+    for (qsizetype i = 1; i < all.size(); ++i) {
+        QString line = all[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const qsizetype t1 = line.indexOf(QLatin1Char('\t'));
+        const qsizetype t2 = t1 < 0 ? -1 : line.indexOf(QLatin1Char('\t'), t1 + 1);
+        if (t2 < 0)
+            continue;
+        bool okL = false, okS = false;
+        const int level = line.left(t1).toInt(&okL);
+        const int state = line.mid(t1 + 1, t2 - t1 - 1).toInt(&okS);
+        if (!okL || !okS || level < 0 || level > 2 || state < 0 || state > 4)
+            continue;
+        lines->push_back({level, state, unescapeTreeText(QStringView(line).mid(t2 + 1))});
+    }
+    return true;
+}
+
+// --- Values files ---------------------------------------------------------------------------
+
+QByteArray ValuesFileBytes(const Project &project, int kind)
+{
+    const Catalogue &cat = project.cat();
+    QByteArray body;
+    forProjectForms(cat, [&](int n) {
+        for (int p = 0; p < kPrilSlots; ++p) {
+            for (const TFuckingData &f : cat.fucks(kind, n, p)) {
+                if (f.Kom.isEmpty())
+                    continue;
+                QString value;
+                if (f.List) {
+                    if (f.Values.isEmpty() && f.Note.isEmpty())
+                        continue;
+                    value = f.Values.join(QLatin1Char('/'));
+                } else {
+                    if (f.Value.isEmpty() && f.Note.isEmpty())
+                        continue;
+                    value = f.Value;
+                }
+                const bool unicode = IsUnicodeValueField(f);
+                const QByteArray rest = encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(f.Note), unicode);
+                if (rest == "@")
+                    continue;
+                body += toCp1251(CellIdentifier(kind, n, p, f)) + '=' + rest + "\r\n";
+            }
+        }
+    });
+    return EncodeBody(body, 0, false, {});
+}
+
+// Reads one values member into the fields of the forms in the project.
+void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
+{
+    Catalogue &cat = project.cat();
+    const int p0 = kind == 1 ? 1 : 0;
+    for (const QByteArray &rawLine : bytes.split('\n')) {
+        QByteArray line = rawLine;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        // Four digits when the four characters form a number and a point follows.
+        bool four = false;
+        const int n4 = line.mid(p0, 4).toInt(&four);
+        const int width = four && n4 >= 1 && line.size() > p0 + 4 && line[p0 + 4] == '.' ? 4 : 3;
+        bool okN = false, okP = false;
+        const int formN = line.mid(p0, width).toInt(&okN);
+        const int prilN = line.mid(p0 + width + 1, 2).toInt(&okP);
+        if (!okN || formN <= 0 || formN > kMaxFormN || !okP || prilN < 0 || prilN >= kPrilSlots)
+            continue;
+        std::vector<TFuckingData> &fields = cat.fucks(kind, formN, prilN);
+        if (fields.empty())
+            continue;
+        const qsizetype restAt = p0 + width + 4;
+        if (restAt > eq)
+            continue;
+        const QString key = fromCp1251(line.mid(restAt, eq - restAt));
+        QByteArray valuePart = line.mid(eq + 1);
+        if (valuePart.endsWith('|'))
+            valuePart.chop(1);
+        const qsizetype at = valuePart.indexOf('@');
+        const QByteArray rawValue = at < 0 ? valuePart : valuePart.left(at);
+        const QByteArray rawNote = at < 0 ? QByteArray() : valuePart.mid(at + 1);
+        const int prefix = prefixLength(kind, formN);
+        for (TFuckingData &f : fields) {
+            if (project.storeKey.isEmpty() && f.Tag == 801 && !f.Value.isEmpty())
+                project.storeKey = f.Value;
+            if (f.Kom.isEmpty())
+                continue;
+            const bool holds = !f.Value.isEmpty() || !f.Values.isEmpty();
+            if (holds) {
+                QString label = f.Label;
+                label.remove(QLatin1Char('\r'));
+                label.remove(QLatin1Char('\n'));
+                if (label != QLatin1String("№"))
+                    continue;
+            }
+            if (CellIdentifier(kind, formN, prilN, f).mid(prefix) != key)
+                continue;
+            const bool unicode = IsUnicodeValueField(f);
+            if (f.List) {
+                const QList<QByteArray> entries = rawValue.split('/');
+                f.Values.clear();
+                for (const QByteArray &e : entries)
+                    f.Values.append(e.isEmpty() ? QString() : decodeText(e, unicode, true));
+            } else {
+                f.Value = decodeText(rawValue, unicode, false);
+            }
+            f.Note = decodeText(rawNote, unicode, false).trimmed();
+            break;
+        }
+    }
+}
+
+namespace {
+
+void readNumbers(Project &project, const MainFileInfo &info)
+{
+    Catalogue &cat = project.cat();
+    size_t at = 0;
+    auto next = [&](std::int32_t *v) {
+        if (at >= info.numbers.size())
+            return false;
+        *v = info.numbers[at++];
+        return true;
+    };
+    const std::vector<int> forms = project.formNumbers();
+    std::int32_t v = 0;
+    bool more = true;
+    for (int n : forms) {
+        for (TPril &p : cat.prils(n)) {
+            if ((more = more && next(&v)))
+                p.runtime.filledOwn = v;
+            if ((more = more && next(&v)))
+                p.runtime.filledOther = v;
+        }
+        for (TDop &d : cat.dops(n)) {
+            if ((more = more && next(&v)))
+                d.runtime.filledOwn = v;
+            if ((more = more && next(&v)))
+                d.runtime.filledOther = v;
+        }
+    }
+    std::int32_t top = 0, selected = 0;
+    const bool haveTop = more && next(&top);
+    const bool haveSel = haveTop && next(&selected);
+    project.tree().topIndex = haveTop ? (top & 0xFFFF) : 0;
+    project.tree().selectedIndex = haveSel ? (selected & 0xFFFF) : 0;
+    more = haveSel;
+    for (int i = 0; i < kReserved && more; ++i)
+        more = next(&v);
+    for (int n : forms) {
+        for (TPril &p : cat.prils(n))
+            if ((more = more && next(&v)))
+                p.runtime.handNumbering = v != 0;
+        for (TDop &d : cat.dops(n))
+            if ((more = more && next(&v)))
+                d.runtime.handNumbering = v != 0;
+    }
+}
+
+QString damagedText(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Не удалось загрузить проект ") + QDir::toNativeSeparators(fileName) +
+           QStringLiteral(".\r\nФайл повреждён или не является файлом проекта") +
+           (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')) + QLatin1Char('.');
+}
+
+QByteArray readCompanion(const QString &folder, const QString &name)
+{
+    QFile f(QDir(folder).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
+ProjectMembers BuildMembers(const Project &project, const QString &name)
+{
+    ProjectMembers m;
+    m.name = name;
+    m.main = MainFileBytes(project);
+    m.tree = TreeMemberBytes(project.tree());
+    m.values = ValuesFileBytes(project, 0);
+    m.dvalues = ValuesFileBytes(project, 1);
+    return m;
+}
+
+bool ReadProjectMembers(const QString &fileName, ProjectMembers *members, QString *reason)
+{
+    *members = {};
+    reason->clear();
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir())
+        return false;
+    if (info.suffix().compare(QLatin1String("tax6"), Qt::CaseInsensitive) == 0) {
+        std::vector<ArchiveMember> all;
+        if (!UnpackArchive(fileName, &all, reason)) {
+            if (reason->isEmpty())
+                *reason = QStringLiteral("archive");
+            return false;
+        }
+        const ArchiveMember *main = nullptr;
+        for (const ArchiveMember &m : all)
+            if (m.name.endsWith(QLatin1String(".tax"), Qt::CaseInsensitive)) {
+                main = &m;
+                break;
+            }
+        if (!main) {
+            *reason = QStringLiteral("no .tax member");
+            return false;
+        }
+        members->name = main->name.left(main->name.size() - 4);
+        members->main = main->data;
+        auto member = [&](const char *ext, QByteArray *dst) {
+            const QString want = members->name + QLatin1String(ext);
+            for (const ArchiveMember &m : all)
+                if (m.name.compare(want, Qt::CaseInsensitive) == 0) {
+                    *dst = m.data;
+                    return true;
+                }
+            *reason = QStringLiteral("no %1 member").arg(want);
+            return false;
+        };
+        return member("._tr", &members->tree) && member("._v", &members->values) && member("._dv", &members->dvalues);
+    }
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *reason = f.errorString();
+        return false;
+    }
+    members->main = f.readAll();
+    members->name = ExtractTaxFileName(fileName);
+    const QString folder = info.absolutePath();
+    members->tree = readCompanion(folder, members->name + QLatin1String("._tr"));
+    members->values = readCompanion(folder, members->name + QLatin1String("._v"));
+    members->dvalues = readCompanion(folder, members->name + QLatin1String("._dv"));
+    return true;
+}
+
+bool DoSaveProject(Project &project, const QString &fileName, bool temporary)
+{
+    const QFileInfo info(fileName);
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder)) {
+        if (!temporary)
+            MyError(QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(folder) + QStringLiteral("\r\n") +
+                        QStringLiteral("Сохранение невозможно. Попробуйте выбрать ") +
+                        QStringLiteral("другое имя файла и/или папки."),
+                    QStringLiteral("Сохранение"));
+        return false;
+    }
+    const QString name = ExtractTaxFileName(fileName);
+    const ProjectMembers m = BuildMembers(project, name);
+    if (!temporary)
+        project.lastData.save(project.cat().root(), project.storeKey);
+
+    QByteArray archive;
+    QString error;
+    const QString target = QDir(folder).filePath(name + QLatin1String(".tax6"));
+    if (!PackArchive({{name + QLatin1String(".tax"), m.main},
+                      {name + QLatin1String("._tr"), m.tree},
+                      {name + QLatin1String("._v"), m.values},
+                      {name + QLatin1String("._dv"), m.dvalues}},
+                     &archive, &error) ||
+        !WriteFileAtomically(target, archive, &error)) {
+        MyError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(target) + QStringLiteral(" (") + error +
+                    QStringLiteral(").\r\nУбедитесь в наличии прав доступа."),
+                QStringLiteral("Сохранение"));
+        return false;
+    }
+    if (!temporary) {
+        project.path = QDir(folder).filePath(name);
+        project.lastProjectName = project.path;
+        project.lastProjectFolder = folder;
+        project.saved = true;
+    }
+    return true;
+}
+
+bool SwapCaptionVersion(QString *caption, int from, int to)
+{
+    const QString was = QStringLiteral("[%1]").arg(from);
+    const QString now = QStringLiteral("[%1]").arg(to);
+    if (caption->contains(was)) {
+        caption->replace(was, now);
+        return true;
+    }
+    const qsizetype gap = caption->indexOf(QLatin1String("  "));
+    if (gap < 0)
+        return false;
+    caption->insert(gap + 2, now + QLatin1String("  "));
+    return true;
+}
+
+bool SaveAll(Project &project)
+{
+    if (project.tree().isEmpty() || project.path.isEmpty())
+        return false;
+    return DoSaveProject(project, project.path + QLatin1String(".tax6"));
+}
+
+QString ProposedProjectName(const Project &project)
+{
+    const TFace *face = project.currentFace();
+    return QString::number(project.cat().taxYear()) + QLatin1Char('_') +
+           QStringLiteral("%1").arg(Today().month(), 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
+           (face ? face->shortName : QString()) + QLatin1Char('_') + project.GetMainFormN();
+}
+
+bool DoLoadProject(Project &project, const QString &fileName, bool autoload, bool reloadTemporary, bool swapVersions)
+{
+    (void)autoload;
+    ProjectMembers m;
+    QString reason;
+    if (!ReadProjectMembers(fileName, &m, &reason)) {
+        if (!reason.isEmpty())
+            MyWarning(damagedText(fileName, reason));
+        return false;
+    }
+    std::vector<TreeLine> treeLines;
+    if (!m.tree.isEmpty() && !ParseTreeMember(m.tree, &treeLines)) {
+        MyWarning(damagedText(fileName, QStringLiteral("form list")));
+        return false;
+    }
+    const MainFileInfo info = ParseMainFile(m.main);
+    Catalogue &cat = project.cat();
+    if (info.year != 0 && info.year != cat.taxYear()) {
+        const QString text = QStringLiteral("Загружаемый файл сохранён за ") + QString::number(info.year) +
+                             QStringLiteral("-й отчётный год.\r\nПроизвести переключение на этот год?\r\n"
+                                            "В противном случае загруженные данные могут\r\n"
+                                            "быть не корректно распределены по формам.");
+        // Yes: "Произвести переключение на требуемый отчётный год"; No: "Не переключать отчётный
+        // год (НЕ РЕКОМЕНДУЕТСЯ)"; Cancel: "Отмена".
+        const Answer a = MyWarningYNC(text, 1, QStringLiteral("Требуется смена отчётного года"));
+        if (a == Answer::Cancel)
+            return false;
+        project.clear();
+        if (a == Answer::Yes && project.selectTaxYear)
+            project.selectTaxYear(info.year);
+    } else {
+        project.clear();
+    }
+
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (!reloadTemporary)
+        project.path = QDir(folder).filePath(ExtractTaxFileName(fileName));
+
+    // English forms missing for a form of the project: offer to go back to Russian.
+    if (cat.english()) {
+        bool missing = false;
+        for (int n = 0; n < kVersionBytes && !missing; ++n) {
+            const int b = info.versions[size_t(n)];
+            const int v = b - 1;
+            if (b != 0 && cat.GetDecIndexByN(n, v > 9 ? v + 2000 : v) >= 0)
+                missing = !QFileInfo::exists(cat.fullPath(cat.FormFolder(n, v > 9 ? v + 2000 : v)));
+        }
+        if (missing && MyConfirmation(QStringLiteral("У одной или нескольких из загружаемых форм отсутствует версия \"") +
+                                          QStringLiteral("ENG") + QStringLiteral("\". Переключить язык на \"русский\"?"),
+                                      QStringLiteral("Загрузка проекта")) == Answer::Yes)
+            cat.setEnglish(false);
+    }
+
+    for (int n = 0; n < kVersionBytes; ++n) {
+        const int b = info.versions[size_t(n)];
+        if (b == 0)
+            continue;
+        int v = b - 1;
+        if (swapVersions && (v == 0 || v == 1))
+            v = 1 - v;
+        const int verN = v > 9 ? v + 2000 : v;
+        const int dec = cat.GetDecIndexByN(n, verN);
+        if (dec < 0)
+            continue;
+        if (cat.decs()[size_t(dec)].Name.endsWith(QLatin1String("--")))
+            MyWarning(QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
+                                     "т.к. не полностью соответствует оригинальным формам."),
+                      QStringLiteral("Форма %1 не готова").arg(n, 3, 10, QLatin1Char('0')));
+        cat.EnsureLoaded(n, verN);
+        for (TPril &p : cat.prils(n))
+            p.runtime = {};
+        for (TDop &d : cat.dops(n))
+            d.runtime = {};
+    }
+    readNumbers(project, info);
+
+    // The list: forms whose declaration is not in the catalogue are left out with their values.
+    ProjectTreeModel &tree = project.tree();
+    const int top = tree.topIndex, selected = tree.selectedIndex;
+    ProjectNode *root = nullptr, *child = nullptr;
+    for (const TreeLine &l : treeLines) {
+        if (l.level == 0) {
+            const int n = RootDecN(l.text);
+            QString caption = l.text;
+            const int v = n >= 0 && n <= kMaxFormN ? cat.loadedVersion(n) : kNotLoaded;
+            if (swapVersions && (v == 0 || v == 1) && !SwapCaptionVersion(&caption, 1 - v, v))
+                MyWarning(QStringLiteral("Не удалось поменять версию."));
+            root = v != kNotLoaded && !tree.findRoot(n) ? tree.addRoot(caption) : nullptr;
+            child = nullptr;
+            if (root)
+                root->state = l.state;
+        } else if (l.level == 1 && root) {
+            child = tree.addChild(root, l.text, l.state);
+            project.Check_stNONE(child, false);
+        } else if (l.level == 2 && child) {
+            project.Check_stNONE(tree.addChild(child, l.text, l.state), false);
+        }
+    }
+    const int count = int(tree.allNodes().size());
+    tree.topIndex = top < count ? top : 0;
+    tree.selectedIndex = selected < count ? selected : 0;
+
+    PrepareProgress(int(qMin<qsizetype>(m.values.size() + m.dvalues.size(), INT_MAX)), QStringLiteral("Заполнение..."));
+    ReadValuesMember(project, 0, m.values);
+    StepProgress(int(qMin<qsizetype>(m.values.size(), INT_MAX)));
+    ReadValuesMember(project, 1, m.dvalues);
+    CloseProgress();
+    if (!reloadTemporary)
+        project.lastData.load(cat.root(), project.storeKey);
+
+    const QString today = FormatDate(Today());
+    for (int n : project.formNumbers())
+        for (int kind = 0; kind < 2; ++kind)
+            for (int p = 0; p < kPrilSlots; ++p)
+                for (TFuckingData &f : cat.fucks(kind, n, p))
+                    if (f.Tag == 840)
+                        f.Value = today;
+
+    if (!reloadTemporary) {
+        project.lastProjectFolder = folder;
+        project.lastProjectName = project.path;
+        project.saved = true;
+    }
+    project.open = true;
+    project.engine().projectLoaded();
+    return true;
+}
+
+} // namespace formia

@@ -1,0 +1,148 @@
+#include "project/project_texts.h"
+
+namespace formia {
+
+QString StateCaption(int state)
+{
+    switch (state) {
+    case StEmpty: return QStringLiteral("Пустая");
+    case StDraft: return QStringLiteral("Черновик");
+    case StFilled: return QStringLiteral("Заполнена");
+    case StPrinted: return QStringLiteral("Напечатана");
+    case StNone: return QStringLiteral("*** НЕТ ***");
+    default: return {};
+    }
+}
+
+QString RootFirstWord(const QString &text)
+{
+    const qsizetype sp = text.indexOf(QLatin1Char(' '));
+    return sp < 0 ? text : text.left(sp);
+}
+
+int RootDecN(const QString &text)
+{
+    const QString word = RootFirstWord(text);
+    bool ok = false;
+    int n = word.toInt(&ok);
+    if (!ok)
+        return 0;
+    if (word.size() <= 2)
+        n += 1000;
+    return n;
+}
+
+int RootVariant(const QString &text)
+{
+    const qsizetype open = text.indexOf(QLatin1Char('['));
+    if (open < 0)
+        return 0;
+    const qsizetype close = text.indexOf(QLatin1Char(']'), open + 1);
+    if (close < 0)
+        return 0;
+    return text.mid(open + 1, close - open - 1).trimmed().toInt();
+}
+
+int PrilNodeN(const QString &text)
+{
+    bool ok = false;
+    const int n = text.left(2).toInt(&ok);
+    return ok ? n : -1;
+}
+
+QString PrilDisplayName(const QString &catalogueName)
+{
+    QString s = catalogueName;
+    s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    s.remove(QLatin1Char('_'));
+    s = s.toLower();
+    if (!s.isEmpty())
+        s[0] = s[0].toUpper();
+    return s.trimmed();
+}
+
+QString PrilNodeText(int prilN, const QString &catalogueName)
+{
+    return QStringLiteral("%1  ").arg(prilN, 2, 10, QLatin1Char('0')) + PrilDisplayName(catalogueName);
+}
+
+QString MakeMyStr(int decN, int prilN)
+{
+    return QStringLiteral("%1.%2").arg(decN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+}
+
+QString MakeDopKey(int decN, int prilN, const QString &strNList)
+{
+    QString lines = strNList;
+    lines.replace(QLatin1String("/"), QLatin1String(", "));
+    return MakeMyStr(decN, prilN) + QLatin1Char('.') + lines;
+}
+
+QString DopNodeKey(const QString &text)
+{
+    const qsizetype p = text.indexOf(QLatin1String("  "));
+    return p < 0 ? text : text.left(p);
+}
+
+QString DopNodeText(const QString &key, const QString &title)
+{
+    return key + QLatin1String("  ") + title;
+}
+
+bool ParseDopKey(const QString &key, int *decN, int *prilN, QString *strNList)
+{
+    // Three digits, or four for the forms from 1001.
+    const int width = key.size() > 4 && key[4] == QLatin1Char('.') ? 4 : 3;
+    if (key.size() < width + 4 || key[width] != QLatin1Char('.') || key[width + 3] != QLatin1Char('.'))
+        return false;
+    bool okN = false, okP = false;
+    const int n = key.left(width).toInt(&okN);
+    const int p = key.mid(width + 1, 2).toInt(&okP);
+    if (!okN || !okP)
+        return false;
+    if (decN)
+        *decN = n;
+    if (prilN)
+        *prilN = p;
+    if (strNList) {
+        QString lines = key.mid(width + 4);
+        lines.replace(QLatin1String(", "), QLatin1String("/"));
+        *strNList = lines;
+    }
+    return true;
+}
+
+QString FormAddress(int decN, int prilN, const QString &strNList)
+{
+    QString a = MakeMyStr(decN, prilN);
+    if (!strNList.isEmpty())
+        a += QLatin1Char('.') + strNList;
+    return a;
+}
+
+bool ParseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList)
+{
+    const qsizetype dot1 = address.indexOf(QLatin1Char('.'));
+    if (dot1 < 1 || address.size() < dot1 + 3)
+        return false;
+    const qsizetype after = dot1 + 3;
+    if (address.size() > after && address[after] != QLatin1Char('.'))
+        return false;
+    bool okN = false, okP = false;
+    const int n = address.left(dot1).toInt(&okN);
+    const int p = address.mid(dot1 + 1, 2).toInt(&okP);
+    if (!okN || !okP || n < 0 || n > 1099 || p < 0)
+        return false;
+    const QString lines = address.size() > after ? address.mid(after + 1) : QString();
+    if (address.size() > after && lines.isEmpty())
+        return false;
+    *decN = n;
+    *prilN = p;
+    if (strNList)
+        *strNList = lines;
+    return true;
+}
+
+} // namespace formia

@@ -1,0 +1,413 @@
+// The catalogue store against files in a temporary program folder.
+#include "catalogue/catalogue.h"
+#include "catalogue/codec.h"
+#include "catalogue/codec_key.h"
+#include "common/cp1251.h"
+#include "common/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+using namespace formia;
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TFuckingData field(int page, const char *strN, const char *bs, const char *key = "")
+{
+    TFuckingData f;
+    f.DopKey = QString::fromUtf8(key);
+    f.Page = static_cast<std::int16_t>(page);
+    f.StrN = QString::fromUtf8(strN);
+    f.BS = QString::fromUtf8(bs);
+    f.Kom = QStringLiteral("N");
+    f.Len = 15;
+    f.BumX = 12.5;
+    f.BumY = 101.25;
+    f.Label = QStringLiteral("Сумма\r\nдохода");
+    return f;
+}
+
+class CatalogueStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetKeyMaterial(DefaultKeyMaterial());
+        SetCodecSeed(7);
+        root = dir.path();
+        QDir(root).mkpath(QStringLiteral("Data/Forms/2015"));
+        // The year's own files exist, so that the writers write them and not the fallbacks.
+        writeBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat"), {});
+        writeBytes(root + QStringLiteral("/Data/Forms/2015/Decs.dat"), {});
+        cat = fresh();
+    }
+
+    std::unique_ptr<Catalogue> fresh(int year = 2015)
+    {
+        auto c = std::make_unique<Catalogue>();
+        c->setRoot(root);
+        c->setTaxYear(year);
+        return c;
+    }
+
+    // A declaration 100 of version 2015 with one of everything.
+    void fill(Catalogue &c)
+    {
+        c.groups() = {{1, QStringLiteral("Декларации"), QStringLiteral("Первая\r\nвторая")}};
+        TDec d;
+        d.GroupN = 1;
+        d.N = 100;
+        d.PrilKol = 3;
+        d.Name = QStringLiteral("ФНО 100");
+        d.Info = QStringLiteral("Строка 1\r\nСтрока 2");
+        d.VerN = 2015;
+        c.decs() = {d};
+        TPril p;
+        p.PrilN = 0;
+        p.PageKol = 2;
+        p.GLinesKol = 10;
+        p.GLinesKol2 = 20;
+        p.EnableGrafaDY = false;
+        p.Name = QStringLiteral("Декларация");
+        c.prils(100) = {p};
+        TDop dop;
+        dop.PrilN = 2;
+        dop.StrNList = QStringLiteral("005/006");
+        c.dops(100) = {dop};
+        c.punkts(100, 0) = {{QString(), QStringLiteral("001"), QStringLiteral("Доход"), QStringLiteral("a | b")}};
+        c.punkts(100, 2) = {{QStringLiteral("005/006"), QStringLiteral("g1"), QStringLiteral("Графа"), QString()}};
+        c.fucks(0, 100, 0) = {field(1, "001", "A"), field(1, "002", "")};
+        c.fucks(0, 100, 3) = {field(2, "010", "B")};
+        c.fucks(1, 100, 2) = {field(1, "g", "A", "005/006"), field(1, "g", "B", "005/006")};
+    }
+
+    QString formFile(const char *name) const
+    {
+        return root + QStringLiteral("/Data/Forms/2015/100_2015/") + QLatin1String(name);
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    std::unique_ptr<Catalogue> cat;
+    RecordingMessages rec;
+    ScopedMessages scope{&rec};
+};
+
+} // namespace
+
+TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
+{
+    fill(*cat);
+    ASSERT_TRUE(cat->SaveGroups());
+    ASSERT_TRUE(cat->SaveDecs());
+    ASSERT_TRUE(cat->SavePrils(100, 2015));
+    ASSERT_TRUE(cat->SaveDops(100, 2015));
+    ASSERT_TRUE(cat->SavePunkts(100, 2015));
+    ASSERT_TRUE(cat->SaveFucks(0, 100, 15));
+    ASSERT_TRUE(cat->SaveFucks(1, 100, 2015));
+    EXPECT_TRUE(QFileInfo::exists(formFile("Prils.dat")));
+
+    // Before 2020 the declarations are enciphered; field files from 2014 carry a prefix.
+    const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/2015/Decs.dat"));
+    EXPECT_FALSE(decs.contains(toCp1251(u"ФНО 100")));
+    EXPECT_FALSE(readBytes(formFile("Fields.dat")).startsWith(CodecHeader()));
+    EXPECT_TRUE(readBytes(formFile("DFields.dat")).startsWith(CodecHeader()));
+
+    const char *plain[] = {"Prils.dat", "Dops.dat", "Punkts.dat", "DFields.dat"};
+    QList<QByteArray> before;
+    for (const char *f : plain)
+        before << readBytes(formFile(f));
+    const QByteArray groupsBefore = readBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat"));
+    const QByteArray fieldsBefore = [&] {
+        KeyScope k(FieldsKey(2015));
+        return LoadAndDecode(formFile("Fields.dat"), true, FieldPrefixLength(100));
+    }();
+
+    auto c = fresh();
+    ASSERT_TRUE(c->LoadGroups());
+    ASSERT_TRUE(c->LoadDecs());
+    ASSERT_EQ(c->decs().size(), 1u);
+    EXPECT_EQ(c->decs()[0].Info, QStringLiteral("Строка 1\r\nСтрока 2"));
+    c->EnsureLoaded(100, 2015);
+    EXPECT_EQ(c->prils(100).size(), 1u);
+    EXPECT_EQ(c->prils(100)[0].GLinesKol2, 20);
+    EXPECT_FALSE(c->prils(100)[0].EnableGrafaDY);
+    EXPECT_EQ(c->punkts(100, 0)[0].Info, QStringLiteral("a | b"));
+    EXPECT_EQ(c->fucks(0, 100, 3).size(), 1u);
+    EXPECT_EQ(c->fucks(1, 100, 2).size(), 2u);
+    EXPECT_EQ(c->fucks(0, 100, 0)[0].Label, QStringLiteral("Сумма\r\nдохода"));
+    EXPECT_DOUBLE_EQ(c->fucks(0, 100, 0)[0].BumY, 101.25);
+    // Every record read counts towards the next load's progress.
+    EXPECT_EQ(c->decs()[0].LoadCount, 1 + 1 + 2 + 5);
+
+    ASSERT_TRUE(c->SaveGroups());
+    ASSERT_TRUE(c->SavePrils(100, 2015) && c->SaveDops(100, 2015) && c->SavePunkts(100, 2015));
+    ASSERT_TRUE(c->SaveFucks(0, 100, 2015) && c->SaveFucks(1, 100, 2015));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(readBytes(formFile(plain[i])), before[i]) << plain[i];
+    EXPECT_EQ(readBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat")), groupsBefore);
+    KeyScope k(FieldsKey(2015));
+    EXPECT_EQ(LoadAndDecode(formFile("Fields.dat"), true, FieldPrefixLength(100)), fieldsBefore);
+    EXPECT_TRUE(rec.shown.empty()) << rec.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CatalogueStore, EncipheringFollowsTheYear)
+{
+    struct {
+        int year;
+        bool decsEnciphered, fieldsEnciphered;
+    } years[] = {{2013, true, false}, {2015, true, true}, {2021, false, true}};
+    for (const auto &y : years) {
+        auto c = fresh(y.year);
+        c->setNames(OwnYearNames(y.year));
+        fill(*c);
+        c->decs()[0].VerN = 0;
+        ASSERT_TRUE(c->SaveDecs() && c->SaveFucks(0, 100, 0));
+        const QString year = QString::number(y.year);
+        const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
+        const QByteArray fields = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
+        EXPECT_EQ(decs.contains(toCp1251(u"1|100|0|16777215|12632256|3|0|ФНО 100|Строка 1@Строка 2|0|0\r\n")),
+                  !y.decsEnciphered)
+            << y.year;
+        EXPECT_EQ(fields.startsWith(CodecHeader()), !y.fieldsEnciphered) << y.year;
+        auto back = fresh(y.year);
+        back->setNames(OwnYearNames(y.year));
+        back->LoadYear(y.year);
+        ASSERT_EQ(back->decs().size(), 1u) << y.year;
+        EXPECT_EQ(back->decs()[0].Name, QStringLiteral("ФНО 100"));
+        back->EnsureLoaded(100, 0);
+        EXPECT_EQ(back->fucks().count(100), 3) << y.year;
+    }
+}
+
+TEST_F(CatalogueStore, TaxCodeSections)
+{
+    writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"),
+               toCp1251(u"Налоговый кодекс\r\n01|1|10|Общие положения\r\n\r\n02|2-11|2-20|Глава\r\n"));
+    cat->LoadYear(2015);
+    ASSERT_EQ(cat->razdels().size(), 2u);
+    EXPECT_EQ(cat->razdels()[1].FirstArticle, QStringLiteral("2-11"));
+    EXPECT_EQ(cat->razdels()[1].Name, QStringLiteral("Глава"));
+    writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок"));
+    cat->InitRazdels();
+    EXPECT_TRUE(cat->razdels().empty());
+}
+
+TEST_F(CatalogueStore, LookupsAndFormFolders)
+{
+    fill(*cat);
+    cat->dops(100).push_back(TDop{});
+    cat->dops(100).back().PrilN = 2;
+    cat->dops(100).back().StrNList = QStringLiteral("120/3");
+    cat->dops(100).push_back(TDop{});
+    cat->dops(100).back().PrilN = 2;
+    cat->dops(100).back().StrNList = QStringLiteral("011/012");
+    struct {
+        int pril;
+        const char *strN;
+        int index;
+    } dops[] = {{2, "006", 0}, {2, "005", 0}, {2, "12", 2}, {2, "3", 1}, {2, "120", 1}, {2, "01", -1}, {3, "005", -1},
+                 // Only the end of the first occurrence is checked: "20" is found at the end of "120".
+                 {2, "20", 1}};
+    for (const auto &d : dops)
+        EXPECT_EQ(cat->GetDopIndex(100, d.pril, QString::fromUtf8(d.strN)), d.index) << d.strN;
+
+    EXPECT_EQ(cat->GetDecIndexByN(100, 15), 0);
+    EXPECT_EQ(cat->GetDecIndexByN(100, 2015), 0);
+    EXPECT_EQ(cat->GetDecIndexByN(100, 2016), -1);
+    EXPECT_EQ(cat->GetPrilIndex(100, 0), 0);
+    EXPECT_EQ(cat->GetPrilIndex(100, 5), -1);
+    EXPECT_EQ(cat->GetPrilIndex(-1, 0), -1);
+    EXPECT_EQ(cat->GetFirstPunktIndex(100, 2, QStringLiteral("005/006")), 0);
+    EXPECT_EQ(cat->GetFirstPunktIndex(100, 0, QStringLiteral("005/006")), -1);
+
+    cat->fucks(1, 100, 2).insert(cat->fucks(1, 100, 2).begin(), field(2, "g", "A", "001/002"));
+    EXPECT_EQ(cat->GetFirstFuckIndex(1, 100, QStringLiteral("002"), 2, 2), 0);
+    EXPECT_EQ(cat->GetFirstFuckIndex(1, 100, QStringLiteral("006"), 1, 2), 1);
+    EXPECT_EQ(cat->GetFirstFuckIndex(1, 100, QStringLiteral("006"), 2, 2), -1);
+    EXPECT_EQ(cat->GetFirstFuckIndex(0, 100, QStringLiteral("anything"), 2, 3), 0);
+
+    EXPECT_EQ(cat->FormFolder(100, 2015), QStringLiteral("Data/Forms/2015/100_2015/"));
+    EXPECT_EQ(cat->FormFolder(100, 15), QStringLiteral("Data/Forms/2015/100_2015/"));
+    EXPECT_EQ(cat->FormFolder(7, 0), QStringLiteral("Data/Forms/2015/007/"));
+    cat->setEnglish(true);
+    EXPECT_EQ(cat->FormFolder(100, 2015), QStringLiteral("Data/Forms/2015/100_2015 eng/"));
+}
+
+TEST_F(CatalogueStore, ApplicationsLiveInTheirGroupFolder)
+{
+    fill(*cat);
+    cat->groups().push_back({5, QStringLiteral("Налоговые заявления"), {}});
+    TDec d;
+    d.GroupN = 5;
+    d.N = 1001;
+    cat->decs().push_back(d);
+    EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral("Налоговые заявления/"));
+    EXPECT_EQ(cat->GetDopPath(100), QString());
+    EXPECT_EQ(cat->FormFolder(1001, 0), QStringLiteral("Data/Forms/2015/Налоговые заявления/1001/"));
+    TPril p;
+    p.PageKol = 1;
+    cat->prils(1001) = {p};
+    ASSERT_TRUE(cat->SavePrils(1001, 0));
+    // The CP1251 name of the catalogue is a UTF-8 name on disk.
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2015/Налоговые заявления/1001/Prils.dat")));
+
+    cat->groups().back().Name = QStringLiteral("Другое имя");
+    ASSERT_TRUE(cat->LoadPrils(1001, 0));
+    EXPECT_TRUE(cat->prils(1001).empty());
+
+    // A group name cannot lead out of the forms folder.
+    cat->groups().back().Name = QStringLiteral("../..");
+    EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral(".._../"));
+    cat->groups().back().Name = QStringLiteral("..");
+    EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral("_/"));
+}
+
+TEST_F(CatalogueStore, LoadingTwiceKeepsOneCopy)
+{
+    fill(*cat);
+    ASSERT_TRUE(cat->SaveFucks(0, 100, 2015));
+    ASSERT_TRUE(cat->SavePunkts(100, 2015));
+    for (int i = 0; i < 2; ++i) {
+        cat->LoadFucks(100, 2015);
+        cat->LoadPunkts(100, 2015);
+    }
+    EXPECT_EQ(cat->fucks(0, 100, 0).size(), 2u);
+    EXPECT_EQ(cat->fucks().count(100), 3);
+    EXPECT_EQ(cat->punkts(100, 0).size(), 1u);
+
+    // Loaded once per version; another version replaces the lists.
+    cat->FinalizeNotUsed(100);
+    EXPECT_EQ(cat->loadedVersion(100), kNotLoaded);
+    EXPECT_EQ(cat->fucks().count(100), 0);
+    EXPECT_EQ(cat->prils(100).size(), 1u); // the appendices stay
+    cat->EnsureLoaded(100, 2015);
+    EXPECT_EQ(cat->loadedVersion(100), 15);
+    cat->fucks(0, 100, 0).clear();
+    cat->EnsureLoaded(100, 15);
+    EXPECT_TRUE(cat->fucks(0, 100, 0).empty()); // already in memory
+    cat->EnsureLoaded(100, 2016);
+    EXPECT_EQ(cat->loadedVersion(100), 16);
+    EXPECT_EQ(cat->fucks().count(100), 0);
+
+    cat->FinalizeAll();
+    EXPECT_TRUE(cat->decs().empty());
+    EXPECT_TRUE(cat->prils(100).empty());
+    EXPECT_EQ(cat->loadedVersion(100), kNotLoaded);
+}
+
+TEST_F(CatalogueStore, DefaultDefinitionsAreDroppedOnSave)
+{
+    fill(*cat);
+    TFuckingData bare;
+    bare.DopKey = QStringLiteral("005");
+    bare.Page = 1;
+    cat->fucks(1, 100, 2).push_back(bare);
+    ASSERT_TRUE(cat->SaveFucks(1, 100, 2015));
+    cat->LoadFucks(100, 2015);
+    EXPECT_EQ(cat->fucks(1, 100, 2).size(), 2u);
+}
+
+TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
+{
+    writeBytes(formFile("DFields.dat"), CodecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n");
+    writeBytes(formFile("Punkts.dat"), CodecHeader() + "0||001|a|b\r\n100||002|c|d\r\n");
+    cat->decs() = {TDec{}};
+    cat->decs()[0].N = 100;
+    cat->decs()[0].VerN = 2015;
+    cat->LoadFucks(100, 2015);
+    cat->LoadPunkts(100, 2015);
+    EXPECT_EQ(cat->fucks(1, 100, 2).size(), 1u);
+    EXPECT_EQ(cat->fucks(1, 100, 3).size(), 1u);
+    EXPECT_EQ(cat->punkts(100, 0).size(), 1u);
+    ASSERT_EQ(rec.shown.size(), 2u);
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("DFields.dat")));
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("2, 3")));
+    EXPECT_TRUE(rec.shown[1].text.contains(QStringLiteral("Punkts.dat")));
+
+    rec.shown.clear();
+    auto c = fresh(2021);
+    QDir(root).mkpath(QStringLiteral("Data/Forms/2021"));
+    writeBytes(root + QStringLiteral("/Data/Forms/2021/Decs.dat"),
+               CodecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n"));
+    c->setTaxYear(2021);
+    ASSERT_TRUE(c->LoadDecs());
+    ASSERT_EQ(c->decs().size(), 2u);
+    EXPECT_EQ(c->decs()[1].N, 1099);
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("Decs.dat")));
+}
+
+TEST_F(CatalogueStore, UnreadableFilesWarnAndGiveEmptyLists)
+{
+    fill(*cat);
+    QDir(root).mkpath(QStringLiteral("Data/Forms/2015/100_2015/Prils.dat"));
+    QDir(root).mkpath(QStringLiteral("Data/Forms/2015/100_2015/Fields.dat"));
+    EXPECT_FALSE(cat->LoadPrils(100, 2015));
+    EXPECT_TRUE(cat->prils(100).empty());
+    EXPECT_FALSE(cat->LoadFucks(100, 2015));
+    EXPECT_EQ(cat->fucks().count(100), 0);
+    const QStringList texts = rec.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Не удалось загрузить список приложений\r\nдля формы 100. Возможно файл "
+                                              "повреждён\r\nили используется другим приложением.")))
+        << texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Не удалось загрузить список полей\r\nдля формы 100. Возможно файл "
+                                              "повреждён\r\nили используется другим приложением.")));
+    // Missing files give empty lists without a message.
+    rec.shown.clear();
+    EXPECT_TRUE(cat->LoadDops(100, 2015));
+    EXPECT_TRUE(cat->LoadGroups());
+    EXPECT_TRUE(rec.shown.empty());
+}
+
+TEST_F(CatalogueStore, AFolderThatCannotBeCreatedIsNamedAndOtherFormsAreSaved)
+{
+    fill(*cat);
+    cat->prils(200) = cat->prils(100);
+    writeBytes(root + QStringLiteral("/Data/Forms/2015/100_2015"), "a file in the way");
+    EXPECT_FALSE(cat->SavePrils({{100, 2015}, {200, 0}}));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2015/200/Prils.dat")));
+    const QString expected = QStringLiteral("Не удалось сохранить список приложений следующих деклараций:\r\n\r\n100"
+                                            "\r\n\r\nЛибо они (или часть из них) сохранены не полностью.");
+    EXPECT_TRUE(rec.texts().contains(expected)) << rec.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CatalogueStore, DamagedFieldFilesNeverCrash)
+{
+    std::mt19937 gen(42);
+    cat->decs() = {TDec{}};
+    cat->decs()[0].N = 100;
+    cat->decs()[0].VerN = 2015;
+    for (int round = 0; round < 50; ++round) {
+        QByteArray junk(static_cast<int>(gen() % 3000), Qt::Uninitialized);
+        for (char &ch : junk)
+            ch = "0123|\r\n+,./-@9x\xc0"[gen() % 17];
+        writeBytes(formFile("Fields.dat"), junk);
+        writeBytes(formFile("DFields.dat"), junk);
+        writeBytes(formFile("Prils.dat"), junk);
+        writeBytes(formFile("Dops.dat"), junk);
+        writeBytes(formFile("Punkts.dat"), junk);
+        cat->FinalizeNotUsed(100);
+        cat->EnsureLoaded(100, 2015);
+    }
+    SUCCEED();
+}

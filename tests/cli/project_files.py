@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""formia-cli project new/add/remove/forms/dump on a small catalogue written through the codec."""
+import os
+import subprocess
+import sys
+import tempfile
+
+DIST = sys.argv[1]
+CLI = os.path.join(DIST, "formia-cli")
+FAILURES = []
+
+
+def check(cond, what):
+    if not cond:
+        FAILURES.append(what)
+        print("FAIL:", what)
+
+
+def cli(root, *args, env=None, stdin=None):
+    e = dict(os.environ)
+    e.pop("FORMIA_TEST_KILL_DURING_SAVE", None)
+    if env:
+        e.update(env)
+    return subprocess.run([CLI, "--root", root, "--year", "2020", "--today", "2021-05-17", "--seed", "1", *args],
+                          input=stdin, capture_output=True, env=e)
+
+
+def encode(root, rel, kind, lines, form=None):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    body = "".join(l + "\r\n" for l in lines).encode("cp1251")
+    extra = ["--form", str(form)] if form else []
+    r = cli(root, "codec", "encode", path, "--as", kind, *extra, stdin=body)
+    assert r.returncode == 0, r.stderr
+
+
+def field(pril, strn, bs, kom, tag=0, dopkey=""):
+    # prilN|DopKey|Page|StrN|BS|Label|MX|MY|Kom|KX|KY|Len|Dec|Razr|Vyr|Proc|TAG
+    return "|".join([str(pril), dopkey, "1", strn, bs, "", "0", "0", kom, "10", "10", "20", "0", "", "", "", str(tag)])
+
+
+def make_root(root):
+    encode(root, "Data/Forms/2020/Groups.dat", "groups", ["1|Декларации|"])
+    encode(root, "Data/Forms/2020/Decs.dat", "decs",
+           ["1|100|0|16777215|12632256|2|0|100 Тестовая декларация||0|0",
+            "1|200|0|16777215|12632256|1|0|200 Вторая||0|0"])
+    for n, prils in ((100, ["0|1|0|0|||||Главная", "1|1|0|0|||||Приложение"]), (200, ["0|1|0|0|||||Главная"])):
+        folder = "Data/Forms/2020/%d/" % n
+        encode(root, folder + "Prils.dat", "prils", prils)
+        encode(root, folder + "Dops.dat", "dops", [])
+        encode(root, folder + "Fields.dat", "fields",
+               [field(0, "001", "A", "N"), field(0, "", "", "T", 801), field(1, "010", "A", "N")], form=n)
+        encode(root, folder + "DFields.dat", "dfields", [], form=n)
+    face = ["+", "Альфа", "1", "600400012345", "ТОО Альфа"] + [""] * 20
+    with open(os.path.join(root, "Data", "Faces.dat"), "wb") as f:
+        f.write(("|".join(face) + "\r\n").encode("utf-8"))
+
+
+def lines(r):
+    return [l for l in r.stdout.decode("utf-8").split("\n") if l]
+
+
+with tempfile.TemporaryDirectory() as root:
+    make_root(root)
+    p = os.path.join(root, "Save", "P.tax6")
+
+    r = cli(root, "project", "new", p, "--add", "100")
+    check(r.returncode == 0 and os.path.exists(p), "new: %r %r" % (r.stdout, r.stderr))
+    r = cli(root, "project", "forms", p)
+    check(lines(r) == ["100.00\t0\t0\t0\t0", "100.01\t0\t0\t0\t0"], "forms: %r" % lines(r))
+
+    r = cli(root, "project", "dump", p)
+    out = lines(r)
+    check("header\tyear\t2020" in out, "dump year: %r" % out)
+    check("version\t100\t0" in out, "dump version")
+    check("v\t0\t100.00.t801_1=600400012345@" in out, "dump requisite: %r" % out)
+    check("tree\t0\t0\t0\t100 Тестовая декларация" in out, "dump tree")
+
+    # Adding twice adds nothing; an unknown declaration is a data error.
+    r = cli(root, "project", "add", p, "100")
+    check(r.returncode == 0 and len(lines(cli(root, "project", "forms", p))) == 2, "add twice")
+    r = cli(root, "project", "add", p, "999")
+    check(r.returncode == 2, "add unknown: %d" % r.returncode)
+
+    # --out leaves the original; --no-save writes nothing.
+    p2 = os.path.join(root, "Save", "P2.tax6")
+    r = cli(root, "project", "add", p, "200", "--out", p2)
+    check(r.returncode == 0 and len(lines(cli(root, "project", "forms", p2))) == 3, "add --out")
+    check(len(lines(cli(root, "project", "forms", p))) == 2, "original kept")
+    before = open(p, "rb").read()
+    cli(root, "project", "add", p, "200", "--no-save")
+    check(open(p, "rb").read() == before, "--no-save")
+
+    # A killed save leaves the previous file.
+    r = cli(root, "project", "add", p, "200", env={"FORMIA_TEST_KILL_DURING_SAVE": "1"})
+    check(r.returncode == -9, "killed: %d" % r.returncode)
+    check(open(p, "rb").read() == before, "killed save kept the old file")
+    check(sorted(os.listdir(os.path.dirname(p))) == ["P.tax6", "P2.tax6"], "no leftovers: %r" % os.listdir(os.path.dirname(p)))
+
+    # Removal asks; --no keeps the declaration.
+    r = cli(root, "--no", "project", "remove", p2, "200")
+    check(len(lines(cli(root, "project", "forms", p2))) == 3, "remove --no")
+    r = cli(root, "project", "remove", p2, "200")
+    check(r.returncode == 0 and len(lines(cli(root, "project", "forms", p2))) == 2, "remove: %r" % r.stdout)
+    r = cli(root, "project", "remove", p2, "200")
+    check(r.returncode == 2, "remove absent")
+
+    # Damaged and missing files.
+    bad = os.path.join(root, "bad.tax6")
+    with open(bad, "wb") as f:
+        f.write(b"PK\x03\x04 not really")
+    r = cli(root, "project", "forms", bad)
+    check(r.returncode == 2 and "bad.tax6" in r.stdout.decode("utf-8"), "damaged: %r" % r.stdout)
+    r = cli(root, "project", "forms", os.path.join(root, "none.tax6"))
+    check(r.returncode == 2, "missing")
+
+sys.exit(1 if FAILURES else 0)

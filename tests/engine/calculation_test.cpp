@@ -1,0 +1,252 @@
+// Cell entry and automatic calculation on a small form set held in memory.
+#include "engine/cell_entry.h"
+#include "engine/sheets.h"
+#include "engine_fixture.h"
+
+#include <random>
+
+using namespace formia;
+using namespace formia::test;
+
+namespace {
+
+bool commit(FormState &form, const QString &name, const QString &text)
+{
+    const int i = form.inputIndex(name);
+    EXPECT_GE(i, 0) << name.toStdString();
+    return i >= 0 && CommitInput(form, i, text);
+}
+
+} // namespace
+
+class Calculation : public EngineFixture {};
+
+TEST_F(Calculation, CommitEvaluatesArithmeticAndPropagatesAcrossForms)
+{
+    addPril(0);
+    addPril(1, 3);
+    auto &main = fields(0);
+    main.push_back(numberField("001", "", "", 0, 15));
+    main.back().Razr = true;
+    main.back().Vyr = QStringLiteral("R");
+    main.push_back(numberField("002", "", "100.00.001*3/100", 2, 15));
+    main.push_back(numberField("003", "", "100.00.002+100.01.gC", 2, 15));
+    fields(1).push_back(columnField("C", true));
+
+    FormState &f0 = open(0);
+    FormState &f1 = open(1);
+    EXPECT_TRUE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("100+250")));
+    EXPECT_EQ(main[0].Value, QStringLiteral("350"));
+    EXPECT_EQ(f0.inputs[f0.inputIndex(QStringLiteral("e_001_"))].text, QStringLiteral("350"));
+    EXPECT_EQ(main[1].Value, QStringLiteral("10,50"));
+    EXPECT_EQ(main[2].Value, QStringLiteral("10,50"));
+
+    EXPECT_TRUE(commit(f1, QStringLiteral("e_g_C_2"), QStringLiteral("40")));
+    EXPECT_TRUE(commit(f1, QStringLiteral("e_g_C_3"), QStringLiteral("2,5")));
+    EXPECT_EQ(fields(1)[0].Values.value(0), QStringLiteral("42,5"));
+    EXPECT_EQ(main[2].Value, QStringLiteral("53,00"));
+    // The total shows in the open window of the appendix.
+    EXPECT_EQ(f1.inputs[f1.inputIndex(QStringLiteral("e_g_C_0"))].text, QStringLiteral("42,5"));
+    // Counters: cells filled in a chain count for the form whose window started it.
+    EXPECT_EQ(catalogue().prils(100)[1].runtime.filledOwn, 2);
+    EXPECT_EQ(catalogue().prils(100)[0].runtime.filledOwn, 3);
+    EXPECT_EQ(catalogue().prils(100)[0].runtime.filledOther, 0);
+    // Zero is held empty without a message; a wrong text is refused with one.
+    EXPECT_TRUE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("0")));
+    EXPECT_TRUE(main[0].Value.isEmpty());
+    EXPECT_FALSE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("5-5")));
+    EXPECT_EQ(f0.inputs[f0.inputIndex(QStringLiteral("e_001_"))].message, QStringLiteral("Число введено не верно"));
+}
+
+TEST_F(Calculation, ColumnTotalsFollowTheirTag)
+{
+    addPril(1, 5);
+    auto &list = fields(1);
+    list.push_back(columnField("B", true, 0));
+    list.push_back(columnField("C", true, 11));
+    list.push_back(columnField("D", true, 12));
+    list.push_back(columnField("E", true, 1));
+    FormState &form = open(1);
+    for (const char *col : {"B", "C", "D", "E"}) {
+        commit(form, QStringLiteral("e_g_%1_1").arg(QLatin1String(col)), QStringLiteral("100"));
+        commit(form, QStringLiteral("e_g_%1_2").arg(QLatin1String(col)), QStringLiteral("-40"));
+    }
+    EXPECT_EQ(list[0].Values.value(0), QStringLiteral("60"));
+    EXPECT_EQ(list[1].Values.value(0), QStringLiteral("100"));
+    EXPECT_EQ(list[2].Values.value(0), QStringLiteral("-40"));
+    EXPECT_EQ(list[3].Values.value(0), QString());
+}
+
+TEST_F(Calculation, DoubleFieldKeepsTypedValueUntilItsFormulaGivesOne)
+{
+    addPril(0);
+    auto &main = fields(0);
+    main.push_back(numberField("001", ""));
+    main.push_back(numberField("002", "", "100.00.001*2"));
+    main.back().Tag = 10;
+    FormState &form = open(0);
+    EXPECT_TRUE(commit(form, QStringLiteral("e_002_"), QStringLiteral("75")));
+    FillValues(form, true);
+    EXPECT_EQ(main[1].Value, QStringLiteral("75"));
+    EXPECT_FALSE(form.inputs[form.inputIndex(QStringLiteral("e_002_"))].readOnly);
+    commit(form, QStringLiteral("e_001_"), QStringLiteral("125"));
+    EXPECT_EQ(main[1].Value, QStringLiteral("250"));
+    EXPECT_TRUE(main[1].Flags & kFlagFromFormula);
+    FillValues(form, true);
+    EXPECT_TRUE(form.inputs[form.inputIndex(QStringLiteral("e_002_"))].readOnly);
+}
+
+TEST_F(Calculation, TheChainGuardStopsAfterAThousandEvaluations)
+{
+    addPril(0);
+    auto &main = fields(0);
+    main.push_back(numberField("001", ""));
+    main.push_back(numberField("002", "", "100.00.001+100.00.003"));
+    main.push_back(numberField("003", "", "100.00.002+1"));
+    FormState &form = open(0);
+    commit(form, QStringLiteral("e_001_"), QStringLiteral("1"));
+    ASSERT_FALSE(rec.shown.empty());
+    EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Циклическая ссылка"));
+    EXPECT_TRUE(rec.shown.back().text.startsWith(QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке e_00")));
+    EXPECT_EQ(main[0].Value, QStringLiteral("1")); // the committed value stays
+}
+
+TEST_F(Calculation, CalculationOffLeavesDependentsUntilTheCellIsRecalculated)
+{
+    addPril(0);
+    auto &main = fields(0);
+    main.push_back(numberField("010", ""));
+    main.push_back(numberField("011", "", "100.00.010*2"));
+    SetNoCalc(true);
+    FormState &form = open(0);
+    commit(form, QStringLiteral("e_010_"), QStringLiteral("100"));
+    EXPECT_TRUE(main[1].Value.isEmpty());
+    RecalcCell(form, 1);
+    EXPECT_EQ(main[1].Value, QStringLiteral("200"));
+    SetNoCalc(false);
+}
+
+TEST_F(Calculation, RadioGroupAndFollowingBoxes)
+{
+    addPril(0);
+    auto &main = fields(0);
+    for (const char *bs : {"1", "2", "3"}) {
+        TFuckingData c;
+        c.Page = 1;
+        c.StrN = QStringLiteral("01");
+        c.BS = QString::fromLatin1(bs);
+        c.Kom = QStringLiteral("C");
+        c.St = 1;
+        main.push_back(c);
+    }
+    TFuckingData follower = main[0];
+    follower.StrN = QStringLiteral("02");
+    follower.BS.clear();
+    follower.St = 0;
+    follower.Formula = QStringLiteral("01.1");
+    main.push_back(follower);
+    SetNoCalc(true); // the follower has a formula: clicks on it would be undone while calculating
+    FormState &form = open(0);
+    const int c1 = form.inputIndex(QStringLiteral("c_01_1_1"));
+    const int c2 = form.inputIndex(QStringLiteral("c_01_2_1"));
+    ASSERT_GE(c1, 0);
+    form.inputs[c1].checked = true;
+    ClickCheck(form, c1);
+    EXPECT_EQ(main[0].Value, QStringLiteral("-1"));
+    EXPECT_EQ(main[3].Value, QStringLiteral("-1"));
+    form.inputs[c2].checked = true;
+    ClickCheck(form, c2);
+    EXPECT_EQ(main[1].Value, QStringLiteral("-1"));
+    EXPECT_TRUE(main[0].Value.isEmpty());
+    SetNoCalc(false);
+}
+
+TEST_F(Calculation, LinesRunOnAcrossSheets)
+{
+    addPril(1, 10);
+    auto &list = fields(1);
+    TFuckingData num = columnField("A", false);
+    num.Label = QStringLiteral("№");
+    num.Len = 3;
+    list.push_back(num);
+    list.push_back(columnField("B", true));
+    list.back().Vyr = QStringLiteral("R");
+    FormState &form = open(1);
+    list[1].Values.append(QString());
+    for (int i = 1; i <= 13; ++i)
+        list[1].Values.append(QString::number(i));
+    FillValues(form, true);
+    EXPECT_EQ(form.ListCount, 2);
+    form.ListN = 2;
+    FillValues(form, true);
+    QStringList numbers;
+    for (int l = 1; l <= 10; ++l)
+        numbers << form.inputs[form.inputIndex(QStringLiteral("e_g_A_%1_1").arg(l))].text;
+    EXPECT_EQ(numbers.join(QLatin1Char(',')), QStringLiteral("011,012,013,014,,,,,,"));
+    // Inserting before line 10 of sheet 1 moves it to line 1 of sheet 2.
+    EXPECT_TRUE(InsertLineAt(form, 1, 10));
+    EXPECT_EQ(list[1].Values.value(11), QStringLiteral("10"));
+    EXPECT_TRUE(list[1].Values.value(10).isEmpty());
+    // Deleting the last filled line removes trailing empty entries.
+    EXPECT_TRUE(DeleteLineAt(form, 2, 4));
+    EXPECT_EQ(list[1].Values.size(), 14);
+    EXPECT_EQ(list[1].Values.value(0), QStringLiteral("78"));
+}
+
+TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
+{
+    // Random chains and fan-outs over three forms; every commit is replayed with the literal scan.
+    addPril(0);
+    addPril(1);
+    addPril(2);
+    std::mt19937 rnd(11);
+    for (int p = 0; p < 3; ++p) {
+        auto &list = fields(p);
+        for (int i = 1; i <= 40; ++i) {
+            const QString own = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+            TFuckingData f = numberField("", "", "", 2);
+            f.StrN = own;
+            if (i > 5) {
+                QStringList terms;
+                const int k = 1 + static_cast<int>(rnd() % 3);
+                for (int t = 0; t < k; ++t) {
+                    const int form = static_cast<int>(rnd() % 3);
+                    const int line = 1 + static_cast<int>(rnd() % (form == p ? i - 1 : 40));
+                    terms << QStringLiteral("100.%1.%2").arg(form, 2, 10, QLatin1Char('0')).arg(line, 3, 10, QLatin1Char('0'));
+                }
+                f.Formula = terms.join(QStringLiteral("+")) + QStringLiteral("*1.5");
+            }
+            list.push_back(f);
+        }
+    }
+    auto snapshot = [&] {
+        QStringList all;
+        for (int p = 0; p < 3; ++p)
+            for (const TFuckingData &f : fields(p))
+                all << f.Value;
+        return all;
+    };
+    auto clear = [&] {
+        for (int p = 0; p < 3; ++p)
+            for (TFuckingData &f : fields(p))
+                f.Value.clear();
+    };
+    std::vector<std::pair<int, int>> commits;
+    for (int i = 0; i < 30; ++i)
+        commits.push_back({static_cast<int>(rnd() % 3), 1 + static_cast<int>(rnd() % 5)});
+    QStringList results[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        SetUseLiteralScan(mode == 1);
+        clear();
+        forms.clear();
+        FormState *f[3] = {&open(0), &open(1), &open(2)};
+        int n = 0;
+        for (auto [p, line] : commits)
+            commit(*f[p], QStringLiteral("e_%1_").arg(line, 3, 10, QLatin1Char('0')), QString::number(++n * 7));
+        results[mode] = snapshot();
+    }
+    SetUseLiteralScan(false);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_GT(results[0].count(QString()), 0);
+    EXPECT_LT(results[0].count(QString()), results[0].size());
+}

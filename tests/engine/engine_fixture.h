@@ -1,0 +1,96 @@
+#pragma once
+// A small form set held in the process catalogue, without files: declaration 100 with its
+// main page, a table appendix and an additional form.
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+#include "engine/calculation.h"
+#include "engine/cell_entry.h"
+#include "engine/form_state.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace formia::test {
+
+inline TFuckingData numberField(const char *strN, const char *bs, const char *formula = "", int dec = 0, int len = 15)
+{
+    TFuckingData f;
+    f.Page = 1;
+    f.StrN = QString::fromUtf8(strN);
+    f.BS = QString::fromUtf8(bs);
+    f.Kom = QStringLiteral("N");
+    f.Len = static_cast<std::int16_t>(len);
+    f.Dec = static_cast<std::uint8_t>(dec);
+    f.Formula = QString::fromUtf8(formula);
+    return f;
+}
+
+inline TFuckingData columnField(const char *bs, bool total, int tag = 0, const char *formula = "")
+{
+    TFuckingData f = numberField("g", bs, formula);
+    f.Graf = true;
+    f.List = true;
+    f.Itog = total;
+    f.Tag = static_cast<std::int16_t>(tag);
+    return f;
+}
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setMessages(&rec);
+        Catalogue &cat = catalogue();
+        cat.FinalizeAll();
+        cat.setTaxYear(2025);
+        TDec dec;
+        dec.N = 100;
+        dec.Name = QStringLiteral("100 Демо");
+        cat.decs() = {dec};
+        cat.setLoadedVersion(100, 0);
+        SetNoCalc(false);
+        SetUseLiteralScan(false);
+        InvalidateLinks(100);
+    }
+
+    void TearDown() override
+    {
+        forms.clear();
+        catalogue().FinalizeAll();
+        setMessages(nullptr);
+    }
+
+    TPril &addPril(int prilN, int lines = 0)
+    {
+        TPril p;
+        p.PrilN = static_cast<std::int16_t>(prilN);
+        p.PageKol = 1;
+        p.GLinesKol = static_cast<std::int16_t>(lines);
+        auto &list = catalogue().prils(100);
+        list.push_back(p);
+        return list.back();
+    }
+
+    std::vector<TFuckingData> &fields(int prilN, int kind = 0) { return catalogue().fucks(kind, 100, prilN); }
+
+    FormState &open(int prilN, const QString &dopKey = {})
+    {
+        InvalidateLinks(100);
+        auto form = BuildForm(100, prilN, dopKey, 0, true);
+        EXPECT_TRUE(form) << prilN;
+        FormState &ref = *form;
+        formRegistry().add(form.get());
+        forms.push_back(std::shared_ptr<FormState>(form.release(), [](FormState *f) {
+            formRegistry().remove(f);
+            delete f;
+        }));
+        FillValues(ref, true);
+        return ref;
+    }
+
+    RecordingMessages rec;
+    std::vector<std::shared_ptr<FormState>> forms;
+};
+
+} // namespace formia::test

@@ -1,0 +1,374 @@
+#include "project_fixture.h"
+
+#include "common/clock.h"
+#include "common/cp1251.h"
+#include "project/project_file.h"
+#include "project/project_texts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace formia;
+using namespace formia::test;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+std::vector<ArchiveMember> members(const QString &path)
+{
+    std::vector<ArchiveMember> m;
+    QString error;
+    EXPECT_TRUE(UnpackArchive(path, &m, &error)) << error.toStdString();
+    return m;
+}
+
+class ProjectFileTest : public ::testing::Test, public ProjectFixture {
+protected:
+    void SetUp() override
+    {
+        resetCatalogue(cat);
+        project.setFaces(&faces);
+        SetToday(QDate(2021, 5, 17));
+    }
+    void TearDown() override { SetToday({}); }
+
+    QString path(const char *name) const { return root + QLatin1Char('/') + QLatin1String(name); }
+
+    // A project with sheets, a table, notes, Unicode text and a form from 1001.
+    void buildFilled(Project &p, Catalogue &c)
+    {
+        ASSERT_TRUE(p.AddDecToList(decIndex(c, 100)));
+        ASSERT_TRUE(p.AddDecToList(decIndex(c, 1001)));
+        auto &m = c.fucks(0, 100, 0);
+        m[0].Value = QStringLiteral("1234,50");
+        m[0].Note = QStringLiteral("примечание");
+        m[1].Value = QStringLiteral("Әлем құрылыс | ok");
+        m[6].Value = QStringLiteral("Центр");
+        auto &p1 = c.fucks(0, 100, 1);
+        p1[0].Values = {QString(), QStringLiteral("5"), QString(), QStringLiteral("7")};
+        p1[1].Values = {QStringLiteral("итог"), QStringLiteral("а"), QString(), QStringLiteral("в")};
+        p1[1].Note = QStringLiteral("таблица");
+        c.fucks(1, 100, 1)[1].Value = QStringLiteral("Қазақ");
+        c.fucks(0, 1001, 0)[0].Value = QStringLiteral("0");
+        c.prils(100)[1].runtime = {4, 2, 1};
+        c.dops(100)[0].runtime = {1, 0, 0};
+        p.MarkAllForms();
+        p.MarkForm(100, 0, {}, StFilled);
+        p.tree().topIndex = 1;
+        p.tree().selectedIndex = 2;
+    }
+
+    Catalogue cat;
+    Project project{cat};
+};
+
+TEST_F(ProjectFileTest, NamesOfProjectFiles)
+{
+    EXPECT_EQ(ExtractTaxFileName(QStringLiteral("/x/Report.tax6")), QStringLiteral("Report"));
+    EXPECT_EQ(ExtractTaxFileName(QStringLiteral("/x/a.tax.old")), QStringLiteral("a"));
+    EXPECT_EQ(ExtractTaxFileName(QStringLiteral("/x/b.TAX")), QStringLiteral("b"));
+}
+
+TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
+{
+    setTaxpayer();
+    buildFilled(project, cat);
+    ASSERT_TRUE(DoSaveProject(project, path("Report.tax6")));
+    EXPECT_FALSE(QFileInfo::exists(path("Report.tax")));
+    EXPECT_EQ(project.path, path("Report"));
+    const auto first = members(path("Report.tax6"));
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[0].name, QStringLiteral("Report.tax"));
+    EXPECT_TRUE(first[0].data.startsWith(">>2020  "));
+
+    const QByteArray v = first[2].data;
+    EXPECT_TRUE(v.contains("\r\n100.00.001_A=1234,50@" + toCp1251(u"примечание") + "\r\n"));
+    EXPECT_TRUE(v.contains("\r\n100.00.002_B=" + QStringLiteral("Әлем құрылыс | ok").toUtf8() + "@\r\n"));
+    EXPECT_TRUE(v.contains("\r\n100.00.004_C=" + toCp1251(u"Центр") + "@\r\n"));
+    EXPECT_TRUE(v.contains("\r\n100.01.010_A=/5//7@\r\n"));
+    EXPECT_TRUE(v.contains("\r\n1001.00.001_A=0@\r\n"));
+    EXPECT_TRUE(first[3].data.contains("\r\nd100.01.010/011001_A=" + QStringLiteral("Қазақ").toUtf8() + "@\r\n"));
+
+    Catalogue cat2;
+    resetCatalogue(cat2);
+    Project p2(cat2);
+    p2.setFaces(&faces);
+    ASSERT_TRUE(DoLoadProject(p2, path("Report.tax6")));
+    EXPECT_TRUE(p2.saved);
+    EXPECT_EQ(cat2.fucks(0, 100, 1)[0].Values, QStringList({QString(), QStringLiteral("5"), QString(), QStringLiteral("7")}));
+    EXPECT_EQ(cat2.fucks(0, 100, 0)[1].Value, QStringLiteral("Әлем құрылыс | ok"));
+    EXPECT_EQ(cat2.fucks(0, 100, 0)[0].Note, QStringLiteral("примечание"));
+    EXPECT_TRUE(cat2.fucks(0, 100, 0)[7].Value.isEmpty()); // the second field of the same key
+    EXPECT_EQ(cat2.prils(100)[1].runtime.filledOwn, 4);
+    EXPECT_TRUE(cat2.prils(100)[1].runtime.handNumbering);
+    EXPECT_EQ(p2.GetState(100, 0), StFilled);
+    EXPECT_EQ(p2.GetState(100, 2), StNone);
+    EXPECT_EQ(p2.tree().selectedIndex, 2);
+
+    ASSERT_TRUE(DoSaveProject(p2, path("Again.tax6")));
+    const auto second = members(path("Again.tax6"));
+    ASSERT_EQ(second.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(first[i].data, second[i].data) << first[i].name.toStdString();
+}
+
+TEST_F(ProjectFileTest, FormMissingFromTheCatalogueIsSkipped)
+{
+    buildFilled(project, cat);
+    ASSERT_TRUE(DoSaveProject(project, path("P.tax6")));
+    Catalogue cat2;
+    resetCatalogue(cat2, false);
+    Project p2(cat2);
+    ASSERT_TRUE(DoLoadProject(p2, path("P.tax6")));
+    EXPECT_EQ(p2.formNumbers(), std::vector<int>{100});
+    ASSERT_EQ(p2.tree().rootCount(), 1);
+    EXPECT_EQ(cat2.fucks(0, 100, 0)[0].Value, QStringLiteral("1234,50"));
+    EXPECT_EQ(cat2.prils(100)[1].runtime.filledOwn, 4);
+}
+
+TEST_F(ProjectFileTest, DateStampAndStoreKeyOnLoad)
+{
+    setTaxpayer();
+    buildFilled(project, cat);
+    ASSERT_TRUE(DoSaveProject(project, path("P.tax6")));
+    SetToday(QDate(2022, 1, 3));
+    Catalogue cat2;
+    resetCatalogue(cat2);
+    Project p2(cat2);
+    ASSERT_TRUE(DoLoadProject(p2, path("P.tax6")));
+    EXPECT_EQ(cat2.fucks(0, 100, 0)[4].Value, QStringLiteral("03.01.2022"));
+    EXPECT_EQ(p2.storeKey, QStringLiteral("600400012345"));
+}
+
+TEST_F(ProjectFileTest, YearQuestion)
+{
+    buildFilled(project, cat);
+    ASSERT_TRUE(DoSaveProject(project, path("Y.tax6")));
+
+    Catalogue cat2;
+    resetCatalogue(cat2, true, 2021);
+    Project p2(cat2);
+    ASSERT_TRUE(p2.AddDecToList(decIndex(cat2, 1001)));
+    int switchedTo = 0;
+    p2.selectTaxYear = [&](int y) {
+        switchedTo = y;
+        resetCatalogue(cat2, true, y);
+        return true;
+    };
+    msgs.answers = {Answer::Cancel};
+    EXPECT_FALSE(DoLoadProject(p2, path("Y.tax6")));
+    EXPECT_EQ(msgs.shown.back().caption, QStringLiteral("Требуется смена отчётного года"));
+    EXPECT_TRUE(msgs.shown.back().text.startsWith(QStringLiteral("Загружаемый файл сохранён за 2020-й отчётный год.")));
+    EXPECT_EQ(p2.formNumbers(), std::vector<int>{1001}); // the open project is untouched
+
+    msgs.answers = {Answer::No};
+    ASSERT_TRUE(DoLoadProject(p2, path("Y.tax6")));
+    EXPECT_EQ(switchedTo, 0);
+    EXPECT_EQ(cat2.taxYear(), 2021);
+    EXPECT_EQ(p2.tree().rootCount(), 2);
+
+    msgs.answers = {Answer::Yes};
+    ASSERT_TRUE(DoLoadProject(p2, path("Y.tax6")));
+    EXPECT_EQ(switchedTo, 2020);
+}
+
+TEST_F(ProjectFileTest, OldLooseTaxWithoutHeaderLoadsWithoutYearQuestion)
+{
+    // No ">>": the version bytes from the start, 16-bit values from the 500th 16-bit record.
+    // Old files had fewer forms; the values overlap the bytes of forms from 1000, which name
+    // no declaration here.
+    QByteArray file(1000, '\0');
+    file[100] = 1; // form 100, version 0
+    // Counters of 100: four appendices, then its additional form; then the two tree indexes.
+    for (int v : {0, 0, 6, 1, 0, 0, 0, 0, 2, 0, 0, 3}) {
+        file.append(char(v & 0xFF));
+        file.append(char((v >> 8) & 0xFF));
+    }
+    writeAll(path("old.tax"), file);
+    writeAll(path("old._v"), "100.00.001_A=12,00@\r\n");
+
+    ASSERT_TRUE(DoLoadProject(project, path("old.tax")));
+    EXPECT_TRUE(msgs.shown.empty());
+    EXPECT_EQ(project.formNumbers(), std::vector<int>{100});
+    EXPECT_EQ(cat.fucks(0, 100, 0)[0].Value, QStringLiteral("12,00"));
+    EXPECT_EQ(cat.prils(100)[1].runtime.filledOwn, 6);
+    EXPECT_EQ(cat.dops(100)[0].runtime.filledOwn, 2);
+    EXPECT_TRUE(QFileInfo::exists(path("old.tax"))); // a loose project is never deleted
+}
+
+// Writes an archive with libzip directly, for the damaged cases.
+void writeZip(const QString &file, const std::vector<std::pair<const char *, QByteArray>> &entries, bool symlink = false)
+{
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(za, nullptr);
+    std::vector<QByteArray> keep;
+    for (const auto &[name, data] : entries) {
+        keep.push_back(data);
+        zip_source_t *s = zip_source_buffer(za, keep.back().constData(), zip_uint64_t(keep.back().size()), 0);
+        const zip_int64_t i = zip_file_add(za, name, s, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(i, 0);
+        if (symlink)
+            zip_file_set_external_attributes(za, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
+    }
+    ASSERT_EQ(zip_close(za), 0);
+}
+
+TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
+{
+    buildFilled(project, cat);
+    ASSERT_TRUE(DoSaveProject(project, path("Good.tax6")));
+    const QByteArray good = readAll(path("Good.tax6"));
+    const auto goodMembers = members(path("Good.tax6"));
+
+    writeAll(path("truncated.tax6"), good.left(good.size() / 2));
+    writeAll(path("notzip.tax6"), QByteArray(">>2020  ") + QByteArray(2000, 'x'));
+    writeZip(path("missing.tax6"), {{"M.tax", goodMembers[0].data}, {"M._tr", goodMembers[1].data}});
+    writeZip(path("dots.tax6"), {{"../M.tax", goodMembers[0].data}});
+    writeZip(path("absolute.tax6"), {{"/tmp/M.tax", goodMembers[0].data}});
+    writeZip(path("link.tax6"), {{"M.tax", QByteArray("/etc/passwd")}}, true);
+    writeZip(path("tree.tax6"), {{"M.tax", goodMembers[0].data}, {"M._tr", "Formia project tree 9\n"},
+                                 {"M._v", QByteArray()}, {"M._dv", QByteArray()}});
+
+    for (const char *name : {"truncated.tax6", "notzip.tax6", "missing.tax6", "dots.tax6", "absolute.tax6", "link.tax6",
+                             "tree.tax6"}) {
+        SCOPED_TRACE(name);
+        const QByteArray before = readAll(path(name));
+        msgs.shown.clear();
+        const QString pathBefore = project.path;
+        EXPECT_FALSE(DoLoadProject(project, path(name)));
+        ASSERT_EQ(msgs.shown.size(), 1u);
+        EXPECT_TRUE(msgs.shown[0].text.contains(QLatin1String(name)));
+        EXPECT_EQ(project.tree().rootCount(), 2);
+        EXPECT_EQ(cat.fucks(0, 100, 0)[0].Value, QStringLiteral("1234,50"));
+        EXPECT_EQ(project.path, pathBefore);
+        EXPECT_EQ(readAll(path(name)), before);
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/M.tax")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/M.tax")));
+    msgs.shown.clear();
+    EXPECT_FALSE(DoLoadProject(project, path("nothing.tax6"))); // missing: no message
+    EXPECT_TRUE(msgs.shown.empty());
+}
+
+TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
+{
+    buildFilled(project, cat);
+    ASSERT_TRUE(DoSaveProject(project, path("K.tax6")));
+    const QByteArray before = readAll(path("K.tax6"));
+    cat.fucks(0, 100, 0)[0].Value = QStringLiteral("999");
+
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        qputenv("FORMIA_TEST_KILL_DURING_SAVE", "1");
+        DoSaveProject(project, path("K.tax6"));
+        _exit(0); // not reached: the writer kills the process halfway
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(readAll(path("K.tax6")), before);
+
+    Catalogue cat2;
+    resetCatalogue(cat2);
+    Project p2(cat2);
+    ASSERT_TRUE(DoLoadProject(p2, path("K.tax6")));
+    EXPECT_EQ(cat2.fucks(0, 100, 0)[0].Value, QStringLiteral("1234,50"));
+}
+
+TEST(ProjectTreeMember, RoundTripAndVersion)
+{
+    ProjectTreeModel t;
+    ProjectNode *r = t.addRoot(QStringLiteral("100 A\tB\\C"));
+    ProjectNode *c = t.addChild(r, QStringLiteral("01  Line\r\nbreak"), 3);
+    t.addChild(c, QStringLiteral("100.01.010  Доп"), 4);
+    std::vector<TreeLine> lines;
+    ASSERT_TRUE(ParseTreeMember(TreeMemberBytes(t), &lines));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("100 A\tB\\C"));
+    EXPECT_EQ(lines[1].text, QStringLiteral("01  Line\r\nbreak"));
+    EXPECT_EQ(lines[1].state, 3);
+    EXPECT_EQ(lines[2].level, 2);
+    EXPECT_FALSE(ParseTreeMember("Formia project tree 2\n", &lines));
+    EXPECT_FALSE(ParseTreeMember("garbage", &lines));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ProjectVersionSwap, Captions)
+{
+    struct Case {
+        const char *in;
+        int from, to;
+        bool ok;
+        const char *out;
+    };
+    for (const Case &c : {Case{"100 [0]  Декларация", 0, 1, true, "100 [1]  Декларация"},
+                          Case{"100  Декларация", 0, 1, true, "100  [1]  Декларация"},
+                          Case{"100 Декларация", 1, 0, false, "100 Декларация"}}) {
+        QString caption = QString::fromUtf8(c.in);
+        EXPECT_EQ(SwapCaptionVersion(&caption, c.from, c.to), c.ok) << c.in;
+        EXPECT_EQ(caption, QString::fromUtf8(c.out));
+    }
+}
+
+TEST_F(ProjectFileTest, SavingNeedsAFileNameAndProposesOne)
+{
+    setTaxpayer();
+    EXPECT_FALSE(SaveAll(project)); // empty list
+    ASSERT_TRUE(project.AddDecToList(decIndex(cat, 100)));
+    EXPECT_FALSE(SaveAll(project)); // no file name yet
+    EXPECT_EQ(ProposedProjectName(project), QStringLiteral("2020_05_Альфа_100"));
+    ASSERT_TRUE(DoSaveProject(project, path("S.tax")));
+    EXPECT_TRUE(QFileInfo::exists(path("S.tax6")));
+    EXPECT_FALSE(QFileInfo::exists(path("S.tax")));
+    cat.fucks(0, 100, 0)[0].Value = QStringLiteral("5");
+    project.setUnsaved();
+    ASSERT_TRUE(SaveAll(project));
+    EXPECT_TRUE(project.saved);
+    EXPECT_EQ(project.lastProjectFolder, root);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProjectFileTest, MissingEnglishFormsOfferRussian)
+{
+    buildFilled(project, cat);
+    ASSERT_TRUE(DoSaveProject(project, path("E.tax6")));
+    Catalogue cat2;
+    resetCatalogue(cat2);
+    cat2.setEnglish(true);
+    Project p2(cat2);
+    msgs.answers = {Answer::Yes};
+    ASSERT_TRUE(DoLoadProject(p2, path("E.tax6")));
+    ASSERT_FALSE(msgs.shown.empty());
+    EXPECT_EQ(msgs.shown[0].caption, QStringLiteral("Загрузка проекта"));
+    EXPECT_FALSE(cat2.english());
+    EXPECT_EQ(cat2.fucks(0, 100, 0)[0].Value, QStringLiteral("1234,50"));
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#pragma once
+// A small catalogue written to a temporary program folder through the catalogue's writers:
+//   100  "100 Тестовая декларация": 00 main sheet (number, Unicode text, appendix marks,
+//        requisites 801/840, period TAG 2), 01 with a sheet field, a table column and an
+//        additional form on lines 010/011, 02 not ready, 03 without fields;
+//   1001 "01 Заявление" (version 2020): 00 with one number;
+//   200  "200 Связанная": 00 with a formula reading 100.01.
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+#include "project/project.h"
+#include "taxpayers/faces.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace formia::test {
+
+inline TFuckingData field(const char *strN, const char *bs, const char *kom, int tag = 0)
+{
+    TFuckingData f;
+    f.Page = 1;
+    f.StrN = QString::fromUtf8(strN);
+    f.BS = QString::fromUtf8(bs);
+    f.Kom = QString::fromUtf8(kom);
+    f.Tag = std::int16_t(tag);
+    f.Len = 20;
+    f.KX = 10;
+    f.KY = 10;
+    return f;
+}
+
+inline TDec dec(int n, int verN, const char *name)
+{
+    TDec d;
+    d.N = std::uint16_t(n);
+    d.VerN = verN;
+    d.Name = QString::fromUtf8(name);
+    return d;
+}
+
+class ProjectFixture {
+public:
+    static constexpr int kYear = 2020;
+
+    ProjectFixture() : scoped(&msgs)
+    {
+        root = dir.path();
+        QDir().mkpath(root + QStringLiteral("/Data/Forms/2020"));
+        QDir().mkpath(root + QStringLiteral("/Data/Forms/2021"));
+        writeCatalogue();
+    }
+
+    // A fresh catalogue over the same folder, as a new process would have.
+    void resetCatalogue(Catalogue &c, bool with1001 = true, int year = kYear) const
+    {
+        c.FinalizeAll();
+        c.setRoot(root);
+        c.setTaxYear(year);
+        c.decs() = {dec(100, 0, "100 Тестовая декларация"), dec(200, 0, "200 Связанная")};
+        if (with1001)
+            c.decs().push_back(dec(1001, 2020, "01 Заявление"));
+    }
+
+    void setTaxpayer()
+    {
+        TFace f;
+        f.shortName = QStringLiteral("Альфа");
+        f.type = FaceCompany;
+        f.rnn = QStringLiteral("600400012345");
+        f.fullName = QStringLiteral("ТОО «Әлем»");
+        f.taxAuthority = QStringLiteral("6205");
+        faces.add(f);
+        faces.setCurrent(0);
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    Faces faces;
+    RecordingMessages msgs;
+    ScopedMessages scoped;
+
+private:
+    void writeCatalogue()
+    {
+        Catalogue c;
+        resetCatalogue(c);
+        auto pril = [](int n, const char *name, bool notReady = false) {
+            TPril p;
+            p.PrilN = std::int16_t(n);
+            p.PageKol = 1;
+            p.Name = QString::fromUtf8(name);
+            p.NotReady = notReady;
+            return p;
+        };
+        c.prils(100) = {pril(0, "ДЕКЛАРАЦИЯ_ ПО ТЕСТАМ"), pril(1, "Приложение\r\nпервое"), pril(2, "Не готово", true),
+                        pril(3, "Пустое")};
+        TDop d;
+        d.PrilN = 1;
+        d.PageKol = 1;
+        d.StrNList = QStringLiteral("010/011");
+        c.dops(100) = {d};
+
+        auto &main = c.fucks(0, 100, 0);
+        main.push_back(field("001", "A", "N"));
+        main.back().Dec = 2;
+        main.push_back(field("002", "B", "T"));
+        main.push_back(field("003", "", "P"));
+        main.push_back(field("", "", "T", 801));
+        main.push_back(field("", "", "D", 840));
+        main.push_back(field("1", "", "N", 2));
+        main.back().Len = 4;
+        main.push_back(field("004", "C", "T")); // a text with alignment "C": 8-bit
+        main.back().Vyr = QStringLiteral("C");
+        main.push_back(field("001", "A", "N")); // same key as the first
+        auto &p1 = c.fucks(0, 100, 1);
+        p1.push_back(field("010", "A", "N"));
+        p1.back().List = true;
+        p1.push_back(field("g", "C", "T"));
+        p1.back().List = true;
+        p1.back().Graf = true;
+        p1.push_back(field("", "", "T", 850));
+        p1.back().List = true;
+        c.fucks(0, 100, 2).push_back(field("001", "A", "N"));
+        auto &dop = c.fucks(1, 100, 1);
+        TFuckingData title = field("", "", "");
+        title.DopKey = QStringLiteral("010/011");
+        title.Label = QStringLiteral("Расшифровка\r\nстроки 010");
+        dop.push_back(title);
+        TFuckingData cell = field("001", "A", "T");
+        cell.DopKey = QStringLiteral("010/011");
+        dop.push_back(cell);
+
+        c.prils(200) = {pril(0, "Связанная")};
+        c.fucks(0, 200, 0).push_back(field("001", "A", "N"));
+        c.fucks(0, 200, 0).back().Formula = QStringLiteral("100.01.010A+1");
+
+        c.prils(1001) = {pril(0, "Заявление")};
+        c.fucks(0, 1001, 0).push_back(field("001", "A", "N"));
+
+        for (const FormKey k : {FormKey{100, 0}, FormKey{200, 0}, FormKey{1001, 2020}}) {
+            c.SavePrils(k.N, k.VerN);
+            c.SaveDops(k.N, k.VerN);
+            c.SaveFucks(0, k.N, k.VerN);
+            c.SaveFucks(1, k.N, k.VerN);
+        }
+    }
+};
+
+inline int decIndex(const Catalogue &c, int n)
+{
+    for (size_t i = 0; i < c.decs().size(); ++i)
+        if (c.decs()[i].N == n)
+            return int(i);
+    return -1;
+}
+
+} // namespace formia::test

@@ -1,0 +1,234 @@
+#include "project_fixture.h"
+
+#include "common/clock.h"
+#include "project/project_texts.h"
+
+#include <gtest/gtest.h>
+
+using namespace formia;
+using namespace formia::test;
+
+namespace {
+
+struct RecordingEngine : ProjectEngine {
+    QStringList calls;
+    void recalcFormHidden(int decN, int prilN, int, const QString &) override
+    {
+        calls << QStringLiteral("recalc %1.%2").arg(decN).arg(prilN);
+    }
+    void clearFormHidden(int decN, int prilN, int, const QString &lines) override
+    {
+        calls << QStringLiteral("clear %1.%2.%3").arg(decN).arg(prilN).arg(lines);
+    }
+};
+
+class ProjectModelTest : public ::testing::Test, public ProjectFixture {
+protected:
+    void SetUp() override
+    {
+        resetCatalogue(cat);
+        project.setFaces(&faces);
+        project.setEngine(&engine);
+        SetToday(QDate(2021, 5, 17));
+    }
+    void TearDown() override { SetToday({}); }
+
+    TFuckingData &main(int pos) { return cat.fucks(0, 100, 0)[size_t(pos)]; }
+    void add(int n) { ASSERT_TRUE(project.AddDecToList(decIndex(cat, n))); }
+
+    Catalogue cat;
+    Project project{cat};
+    RecordingEngine engine;
+};
+
+TEST(ProjectTexts, DecodingRules)
+{
+    EXPECT_EQ(RootDecN(QStringLiteral("100 Декларация")), 100);
+    EXPECT_EQ(RootDecN(QStringLiteral("01 Заявление")), 1001);
+    EXPECT_EQ(RootDecN(QStringLiteral("99 Форма")), 1099);
+    EXPECT_EQ(RootVariant(QStringLiteral("100 [1]  Декларация")), 1);
+    EXPECT_EQ(RootVariant(QStringLiteral("100 Декларация")), 0);
+    EXPECT_EQ(PrilNodeN(QStringLiteral("07  Приложение")), 7);
+    EXPECT_EQ(PrilNodeText(1, QStringLiteral("ПРИЛОЖЕНИЕ_\r\nК ФОРМЕ")), QStringLiteral("01  Приложение к форме"));
+
+    struct Case {
+        QString key;
+        int n, p;
+        QString lines;
+    };
+    for (const Case &c : {Case{QStringLiteral("100.02.005, 006"), 100, 2, QStringLiteral("005/006")},
+                          Case{QStringLiteral("1001.01.010"), 1001, 1, QStringLiteral("010")}}) {
+        int n = 0, p = 0;
+        QString lines;
+        ASSERT_TRUE(ParseDopKey(c.key, &n, &p, &lines)) << c.key.toStdString();
+        EXPECT_EQ(n, c.n);
+        EXPECT_EQ(p, c.p);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(MakeDopKey(n, p, lines), c.key);
+    }
+    EXPECT_FALSE(ParseDopKey(QStringLiteral("10.02"), nullptr, nullptr, nullptr));
+}
+
+TEST(ProjectTexts, FormAddresses)
+{
+    int n = 0, p = 0;
+    QString lines;
+    ASSERT_TRUE(ParseFormAddress(QStringLiteral("100.02.005/006"), &n, &p, &lines));
+    EXPECT_EQ(FormAddress(n, p, lines), QStringLiteral("100.02.005/006"));
+    ASSERT_TRUE(ParseFormAddress(QStringLiteral("1001.00"), &n, &p, &lines));
+    EXPECT_EQ(n, 1001);
+    EXPECT_TRUE(lines.isEmpty());
+    for (const char *bad : {"100", "100.2", "100.02.", "x.00", "100.02x", "2000.00"})
+        EXPECT_FALSE(ParseFormAddress(QString::fromLatin1(bad), &n, &p, &lines)) << bad;
+}
+
+TEST(ProjectTexts, AppendixMarkListStaysSorted)
+{
+    EXPECT_EQ(MarkListWith(QStringLiteral("01|03|"), 2, true), QStringLiteral("01|02|03|"));
+    EXPECT_EQ(MarkListWith(QStringLiteral("01|02|03|"), 2, false), QStringLiteral("01|03|"));
+    EXPECT_EQ(MarkListWith(QStringLiteral("01|03|"), 3, true), QStringLiteral("01|03|"));
+    EXPECT_EQ(MarkListWith(QString(), 7, true), QStringLiteral("07|"));
+}
+
+TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
+{
+    setTaxpayer();
+    add(100);
+    ProjectTreeModel &t = project.tree();
+    ASSERT_EQ(t.rootCount(), 1);
+    const ProjectNode *root = t.root(0);
+    EXPECT_EQ(root->text, QStringLiteral("100 Тестовая декларация"));
+    ASSERT_EQ(root->children.size(), 4u);
+    EXPECT_EQ(root->children[0]->text, QStringLiteral("00  Декларация по тестам"));
+    EXPECT_EQ(root->children[1]->text, QStringLiteral("01  Приложение первое"));
+    EXPECT_EQ(project.GetState(100, 0), StEmpty);
+    EXPECT_EQ(project.GetState(100, 2), StNone); // not ready
+    EXPECT_EQ(project.GetState(100, 3), StNone); // no fields
+    ASSERT_EQ(root->children[1]->children.size(), 1u);
+    EXPECT_EQ(root->children[1]->children[0]->text, QStringLiteral("100.01.010, 011  Расшифровка строки 010"));
+    EXPECT_EQ(project.GetState(100, 1, QStringLiteral("010/011")), StEmpty);
+    EXPECT_EQ(t.selectedIndex, 1);
+    EXPECT_EQ(project.GetMainFormN(), QStringLiteral("100"));
+
+    EXPECT_EQ(main(3).Value, QStringLiteral("600400012345"));   // TAG 801
+    EXPECT_EQ(main(4).Value, QStringLiteral("17.05.2021"));     // TAG 840
+    EXPECT_EQ(main(5).Value, QStringLiteral("2020"));           // TAG 2 period
+    EXPECT_EQ(cat.fucks(0, 100, 1)[2].Values, QStringList({QString(), QStringLiteral("6205")})); // TAG 850 sheet 1
+
+    // A declaration is in a project at most once.
+    t.selectedIndex = 3;
+    EXPECT_FALSE(project.AddDecToList(decIndex(cat, 100)));
+    EXPECT_EQ(t.rootCount(), 1);
+    EXPECT_EQ(t.selectedIndex, 0);
+    EXPECT_FALSE(project.AddDecToList(-1));
+    EXPECT_FALSE(project.AddDecToList(int(cat.decs().size())));
+}
+
+TEST_F(ProjectModelTest, WithoutTaxpayerOrWithManualRequisitesNothingIsFilled)
+{
+    add(100);
+    EXPECT_TRUE(main(3).Value.isEmpty());
+    project.clear();
+    setTaxpayer();
+    project.manualRequisites = true;
+    add(100);
+    EXPECT_TRUE(main(3).Value.isEmpty());
+    project.FillRekvizits(100);
+    EXPECT_EQ(main(3).Value, QStringLiteral("600400012345"));
+}
+
+TEST_F(ProjectModelTest, AutomaticAndManualStates)
+{
+    add(100);
+    TPril &p1 = cat.prils(100)[1];
+    TDop &d = cat.dops(100)[0];
+    const QString lines = QStringLiteral("010/011");
+
+    p1.runtime.filledOwn = 3;
+    project.MarkAllForms(100, 1);
+    EXPECT_EQ(project.GetState(100, 1), StDraft);
+    EXPECT_EQ(main(2).Value, QStringLiteral("01|")); // appendix marks
+
+    project.MarkForm(100, 1, {}, StFilled);
+    project.MarkAllForms(); // no form in particular: a filled form keeps its state
+    EXPECT_EQ(project.GetState(100, 1), StFilled);
+    project.MarkForm(100, 1, {}, StPrinted);
+    project.MarkAllForms(100, 1); // the changed form itself returns to draft
+    EXPECT_EQ(project.GetState(100, 1), StDraft);
+
+    p1.runtime.filledOwn = 0;
+    project.MarkAllForms(100, 1);
+    EXPECT_EQ(project.GetState(100, 1), StEmpty);
+    EXPECT_EQ(main(2).Value, QString());
+
+    // State 4 is never changed by marking.
+    cat.prils(100)[2].runtime.filledOther = 1;
+    project.MarkAllForms();
+    project.MarkForm(100, 2, {}, StFilled);
+    EXPECT_EQ(project.GetState(100, 2), StNone);
+
+    // Alt passes 1 and 2 to the additional forms, not 0.
+    project.MarkForm(100, 1, {}, StFilled, false, true);
+    EXPECT_EQ(project.GetState(100, 1, lines), StFilled);
+    project.MarkForm(100, 1, {}, StEmpty, false, true);
+    EXPECT_EQ(project.GetState(100, 1, lines), StFilled);
+
+    // A draft additional form saved from its window makes its appendix a draft.
+    project.MarkForm(QStringLiteral("100.01.010, 011"), {}, true, StDraft);
+    EXPECT_EQ(project.GetState(100, 1, lines), StDraft);
+    EXPECT_EQ(project.GetState(100, 1), StDraft);
+
+    d.runtime.filledOther = 0;
+    project.MarkAllForms(100, 1, lines);
+    EXPECT_EQ(project.GetState(100, 1, lines), StEmpty);
+    EXPECT_FALSE(project.saved);
+}
+
+TEST_F(ProjectModelTest, RemovingClearsOtherFormsOnlyWhenOthersRemain)
+{
+    add(100);
+    add(1001);
+    project.MarkForm(100, 1, {}, StDraft);
+    project.MarkForm(100, 1, QStringLiteral("010/011"), StDraft);
+    msgs.answers = {Answer::No};
+    EXPECT_FALSE(project.RemoveDec(100));
+    EXPECT_EQ(project.tree().rootCount(), 2);
+
+    msgs.answers = {Answer::Yes};
+    ASSERT_TRUE(project.RemoveDec(100));
+    EXPECT_EQ(engine.calls, QStringList({QStringLiteral("clear 100.1."), QStringLiteral("clear 100.1.010/011")}));
+    EXPECT_EQ(cat.loadedVersion(100), kNotLoaded);
+    EXPECT_TRUE(cat.fucks(0, 100, 0).empty());
+    EXPECT_EQ(project.formNumbers(), std::vector<int>{1001});
+
+    engine.calls.clear();
+    project.MarkForm(1001, 0, {}, StDraft);
+    ASSERT_TRUE(project.RemoveDec(1001, false));
+    EXPECT_TRUE(engine.calls.isEmpty()); // the only declaration: nothing to clear elsewhere
+    EXPECT_TRUE(project.tree().isEmpty());
+}
+
+TEST_F(ProjectModelTest, CaptionAndCloseQuestion)
+{
+    EXPECT_EQ(project.caption(), QStringLiteral("Заполнение - [Без имени]"));
+    EXPECT_EQ(project.closeQuestion(), QStringLiteral("Сохранить проект?"));
+    project.path = QStringLiteral("/home/u/Save/Report");
+    EXPECT_EQ(project.caption(), QStringLiteral("Заполнение - [Report]"));
+    EXPECT_EQ(project.closeQuestion(),
+              QStringLiteral("Сохранить проект?\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n/home/u/Save/Report.tax"));
+}
+
+TEST_F(ProjectModelTest, LinkedFormsAreRecalculatedOnlyAfterYes)
+{
+    add(100);
+    msgs.answers = {Answer::No};
+    add(200);
+    EXPECT_TRUE(engine.calls.isEmpty());
+    EXPECT_EQ(project.tree().rootCount(), 2); // declining keeps the declaration
+    ASSERT_TRUE(project.RemoveDec(200, false));
+    msgs.answers = {Answer::Yes};
+    add(200);
+    EXPECT_EQ(engine.calls, QStringList({QStringLiteral("recalc 100.1")}));
+}
+
+} // namespace
