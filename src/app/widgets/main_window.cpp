@@ -652,7 +652,7 @@ void TMain_f::buildToolWindows()
     checkGrid_->setColumnWidth(0, 83);
     checkGrid_->setWordWrap(true);
     checkGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    checkGrid_->setToolTip(QStringLiteral("Используйте двойной щелчёк мыши или клавишу <Enter> для перехода к соответствующей строке"));
+    checkGrid_->setStatusTip(QStringLiteral("Используйте двойной щелчёк мыши или клавишу <Enter> для перехода к соответствующей строке"));
     connect(checkGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const QTableWidgetItem *item = checkGrid_->item(row, 0);
         const QString name = item ? item->text().trimmed().section(u' ', 0, 0) : QString();
@@ -684,7 +684,7 @@ void TMain_f::buildToolWindows()
     oorList_->installEventFilter(this);
     auto *notCheck = new QCheckBox(QStringLiteral("Не показывать"), oorBody);
     notCheck->setObjectName(QStringLiteral("c_NotCheckOOR"));
-    notCheck->setToolTip(QStringLiteral("Больше не показывать предупреждения"));
+    notCheck->setStatusTip(QStringLiteral("Больше не показывать предупреждения"));
     connect(notCheck, &QCheckBox::clicked, this, [this](bool on) { config_.warnOverflow = !on; });
     oorLayout->addWidget(notCheck);
     twOOR_->setWidget(oorBody);
