@@ -9,6 +9,7 @@
 #include "common/widgets/balloon.h"
 #include "common/widgets/message_box.h"
 #include "common/widgets/status_progress.h"
+#include "platform/widgets/fonts.h"
 #include "settings/config.h"
 #include "settings/widgets/options_dialog.h"
 
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -577,6 +580,13 @@ void MainWindowTest::helpers()
     QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
     QCOMPARE(MyWarningYNC(QStringLiteral("x"), 0), Answer::Cancel);
     QVERIFY(rec_.shown.empty());
+
+    // Faces the printed forms name resolve to metric-compatible substitutes when absent.
+    InstallFontSubstitutes();
+    for (const auto &[face, substitute] : {std::pair{"Arial Narrow", "Liberation Sans Narrow"}, std::pair{"Arial", "Liberation Sans"}})
+        if (!QFontDatabase::families().contains(QLatin1String(face)) &&
+            QFontDatabase::families().contains(QLatin1String(substitute)))
+            QCOMPARE(QFontInfo(QFont(QLatin1String(face))).family(), QLatin1String(substitute));
 
     SetBalloonHintsEnabled(false);
     QWidget target;
