@@ -111,6 +111,7 @@ private slots:
     void cleanup() { setMessages(nullptr); }
 
     void newUserIsAskedForTheYearOnce();
+    void yearChangeReopensTheDeclarationsList();
     void secondCopyExitsWithoutSaving();
     void activeChildWinsSharedShortcuts();
     void noCommandStartsWhileAnOperationRuns();
@@ -172,6 +173,36 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
     QVERIFY(w.FormShow());
     QCOMPARE(requisites, 0);
     QCOMPARE(w.statusText(3), QStringLiteral("     Пример"));
+}
+
+void MainWindowTest::yearChangeReopensTheDeclarationsList()
+{
+    Fixture fx;
+    fx.addTaxpayer();
+    TMain_f w(fx.options());
+    Asked asked;
+    stubDialogs(w, asked, QStringLiteral("2025"));
+    w.FormCreate();
+    QVERIFY(w.FormShow());
+    QCOMPARE(w.windowList()->menuCaptions(), QStringList{QStringLiteral("1.  Список деклараций - [отчётный год 2025*]")});
+
+    stubDialogs(w, asked, QStringLiteral("19"));
+    QVERIFY(w.runCommand(QStringLiteral("TaxYearCmd")));
+    QCOMPARE(w.config().TaxYear, 2019);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old list window goes
+    QCOMPARE(w.windowList()->menuCaptions(), QStringList{QStringLiteral("1.  Список деклараций - [отчётный год 2019*]")});
+    QCOMPARE(w.statusText(0), QStringLiteral("Отчётный: 2019* г."));
+
+    // A cancelled input keeps the year.
+    w.setAsker([](const QString &, const QString &, QString &) { return false; });
+    QVERIFY(w.runCommand(QStringLiteral("TaxYearCmd")));
+    QCOMPARE(w.config().TaxYear, 2019);
+    // The project window refusing to close stops the change before the question.
+    int asks = 0;
+    w.setAsker([&](const QString &, const QString &, QString &) { return ++asks, true; });
+    w.setProjectCloser([] { return TMain_f::ProjectClose::Refused; });
+    QVERIFY(w.runCommand(QStringLiteral("TaxYearCmd")));
+    QCOMPARE(asks, 0);
 }
 
 void MainWindowTest::secondCopyExitsWithoutSaving()

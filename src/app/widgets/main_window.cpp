@@ -769,7 +769,11 @@ void TMain_f::TreeCmd()
     auto *w = new TTree_f;
     w->fill(catalogue());
     tree_ = addChild(w, TTree_f::captionFor(config_.TaxYear, yearFiles_.complete), 42);
-    connect(tree_, &QObject::destroyed, this, [this] { tree_ = nullptr; });
+    QMdiSubWindow *sub = tree_;
+    connect(sub, &QObject::destroyed, this, [this, sub] {
+        if (tree_ == sub)
+            tree_ = nullptr;
+    });
     tree_->resize(w->size());
     tree_->move(0, 0);
     tree_->show();

@@ -1,6 +1,7 @@
 // Start-up, reporting year, settings and shut-down of the main window.
 #include "app/widgets/main_window.h"
 
+#include "app/widgets/mdi_child.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/window_list.h"
 #include "common/messages.h"
@@ -189,9 +190,17 @@ void TMain_f::SelectTaxYear(bool reload, int suggestedYear)
     if (reload) {
         if (closeProject_ && closeProject_() == ProjectClose::Refused)
             return;
-        if (tree_) {
-            tree_->close();
+        if (QMdiSubWindow *tree = tree_) {
+            tree_ = nullptr; // deleted later; a new list opens at the end
+            tree->close();
             QApplication::processEvents();
+        }
+        for (QMdiSubWindow *sub : mdiArea()->subWindowList()) {
+            auto *child = dynamic_cast<MdiChild *>(sub->widget());
+            if (child && child->childKind() == ChildKind::TaxCode) {
+                sub->close();
+                QApplication::processEvents();
+            }
         }
     }
     QString value = QString::number(config_.TaxYear);
