@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev zipcmp libgif-dev libshp-dev libcurl4-openssl-dev libxmlsec1-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-liberation fonts-dejavu-core poppler-utils
+  qt6-translations-l10n xvfb xauth x11-utils fonts-liberation fonts-dejavu-core poppler-utils
 )
 
 missing=()

@@ -1,13 +1,86 @@
 // Formia: the main program.
 #include "app/widgets/main_window.h"
+#include "app/widgets/splash.h"
+#include "app/widgets/startup_services.h"
+#include "common/messages.h"
+#include "common/widgets/message_box.h"
+#include "common/widgets/status_progress.h"
+#include "platform/termination.h"
+#include "platform/widgets/fonts.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTranslator>
+
+using namespace formia;
+
+namespace {
+QString withSlash(const QString &s)
+{
+    return s.endsWith(u'/') ? s : s + u'/';
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Formia"));
-    formia::TMain_f window;
+    QTranslator qtRussian;
+    if (qtRussian.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtRussian);
+    InstallFontSubstitutes();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    TMain_f::Options options;
+    options.programFolder = withSlash(QApplication::applicationDirPath());
+    options.programDate = QFileInfo(QApplication::applicationFilePath()).lastModified().date();
+    options.userFolder = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
+                         QStringLiteral("Formia/");
+    options.documentsFolder = withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
+                              QStringLiteral("Formia/");
+    options.arguments = QApplication::arguments().mid(1);
+    if (QScreen *s = QApplication::primaryScreen()) {
+        options.screenWidth = s->geometry().width();
+        options.screenHeight = s->geometry().height();
+    }
+    StartupServices services;
+    services.initialise(options.programFolder);
+    options.services = &services;
+
+    QElapsedTimer shown;
+    shown.start();
+    TSplash_f splash(options.programDate, false);
+    splash.show();
+    QApplication::processEvents();
+
+    MessageBoxes boxes;
+    setMessages(&boxes);
+    TMain_f window(options);
+    boxes.setFallbackOwner(&window);
+    setProgress(window.progressIndicator());
+    window.FormCreate();
+    while (shown.elapsed() < 2000) {
+        splash.repaint();
+        QApplication::processEvents();
+        QThread::msleep(200);
+    }
+    splash.close();
+    QApplication::processEvents();
     window.show();
-    return app.exec();
+    int rc = 1;
+    if (window.FormShow()) {
+        CloseOnTermination([&window] { window.close(); });
+        rc = QApplication::exec();
+    }
+    setProgress(nullptr);
+    setMessages(nullptr);
+    return rc;
 }

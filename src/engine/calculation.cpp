@@ -17,6 +17,7 @@
 #include <QDate>
 
 #include <array>
+#include <unordered_map>
 #include <cmath>
 #include <utility>
 
@@ -135,6 +136,29 @@ int quarterOrYear(const std::vector<TFuckingData> &list, int tag)
     return 0;
 }
 
+// The first definition of (decN, prilN) of kind 0 by "Стр./П" + "БС", per form; rebuilt with
+// the link index.
+std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kPrilSlots>> &fieldNames()
+{
+    static std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kPrilSlots>> names;
+    return names;
+}
+
+const TFuckingData *declarationField(const Catalogue &cat, int decN, int prilN, QStringView rest)
+{
+    auto &slot = fieldNames()[decN][prilN];
+    const auto &list = cat.fucks(0, decN, prilN);
+    if (!slot || slot->value(QStringLiteral("\u0001count"), -1) != static_cast<int>(list.size())) {
+        slot = std::make_unique<QHash<QString, int>>();
+        slot->reserve(static_cast<qsizetype>(list.size()) + 1);
+        for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
+            slot->insert(list[i].StrN + list[i].BS, i);
+        slot->insert(QStringLiteral("\u0001count"), static_cast<int>(list.size()));
+    }
+    const auto it = slot->constFind(rest.toString());
+    return it == slot->constEnd() ? nullptr : &list[it.value()];
+}
+
 // The store seen by one evaluation.
 class StoreEnvironment : public FormulaEnvironment {
 public:
@@ -238,10 +262,9 @@ private:
 
     const TFuckingData *findDeclarationField(int decN, int prilN, QStringView rest) const
     {
-        for (const TFuckingData &f : cat_.fucks(0, decN, prilN))
-            if ((f.StrN + f.BS) == rest)
-                return &f;
-        return nullptr;
+        if (decN < 0 || decN > kMaxFormN || prilN < 0 || prilN >= kPrilSlots)
+            return nullptr;
+        return declarationField(cat_, decN, prilN, rest);
     }
 
     QString filterWanted(const FormulaFilter &filter)
@@ -366,9 +389,13 @@ void keepIndexCurrent()
         indexedInit = true;
     }
     for (int n = 0; n < kFormSlots; ++n) {
-        const std::pair<std::uint8_t, int> now{cat.loadedVersion(n), cat.fucks().count(n)};
+        const std::uint8_t version = cat.loadedVersion(n);
+        if (version == kNotLoaded && indexedAs[n].first == kNotLoaded)
+            continue;
+        const std::pair<std::uint8_t, int> now{version, version == kNotLoaded ? -1 : cat.fucks().count(n)};
         if (now != indexedAs[n]) {
             linkIndex().rebuildForm(cat, n);
+            fieldNames().erase(n);
             indexedAs[n] = now;
         }
     }
@@ -419,10 +446,8 @@ void refreshInputs(int kind, int decN, int prilN, int pos, int index)
             FillValues(*form, false);
             continue;
         }
-        for (int i = 0; i < static_cast<int>(form->inputs.size()); ++i) {
+        for (int i : form->inputsOf(pos)) {
             InputControl &in = form->inputs[i];
-            if (in.fieldPos != pos)
-                continue;
             if (isColumn(f)) {
                 const int shownIndex = (form->ListN - 1) * form->LinesPerList + in.line;
                 if (in.line == 0 || shownIndex != index)

@@ -168,10 +168,16 @@ int FormState::inputIndex(const QString &name) const
     return byName_.value(name, -1);
 }
 
+const std::vector<int> &FormState::inputsOf(int fieldPos) const
+{
+    static const std::vector<int> none;
+    return fieldPos >= 0 && fieldPos < static_cast<int>(byField_.size()) ? byField_[fieldPos] : none;
+}
+
 int FormState::inputOf(int fieldPos, int line) const
 {
-    for (int i = 0; i < static_cast<int>(inputs.size()); ++i)
-        if (inputs[i].fieldPos == fieldPos && (line < 0 || inputs[i].line == line))
+    for (int i : inputsOf(fieldPos))
+        if (line < 0 || inputs[i].line == line)
             return i;
     return -1;
 }
@@ -207,8 +213,12 @@ void FormState::rebuildIndex()
 {
     byName_.clear();
     byName_.reserve(static_cast<qsizetype>(inputs.size()));
-    for (int i = 0; i < static_cast<int>(inputs.size()); ++i)
+    byField_.assign(fields().size(), {});
+    for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
         byName_.insert(inputs[i].name, i);
+        if (inputs[i].fieldPos >= 0 && inputs[i].fieldPos < static_cast<int>(byField_.size()))
+            byField_[inputs[i].fieldPos].push_back(i);
+    }
 }
 
 namespace {

@@ -88,6 +88,8 @@ public:
     int &filledOwn() const;
 
     int inputIndex(const QString &name) const;
+    // The inputs that show a field, in creation order.
+    const std::vector<int> &inputsOf(int fieldPos) const;
     // The first input showing the field (for a table column, at that line).
     int inputOf(int fieldPos, int line = -1) const;
     // The field belongs to this form (kind 1: its key contains the form's key).
@@ -103,6 +105,7 @@ public:
 
 private:
     QHash<QString, int> byName_;
+    std::vector<std::vector<int>> byField_;
 };
 
 // Builds the form (OpenForm without a window): false when the declaration, appendix,

@@ -1,14 +1,983 @@
 #include "app/widgets/main_window.h"
 
+#include "app/widgets/about_box.h"
+#include "app/widgets/mdi_child.h"
+#include "app/widgets/pictures.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/tips.h"
+#include "app/widgets/window_list.h"
+#include "app/widgets/window_menu_style.h"
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/widgets/balloon.h"
+#include "common/widgets/status_progress.h"
+#include "platform/programs.h"
+#include "platform/widgets/desktop.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cmath>
 
 namespace formia {
 
-TMain_f::TMain_f(QWidget *parent) : QMainWindow(parent)
+namespace {
+
+const char *kNotBuilt = "В данной версии программы недоступно";
+
+// Menu text with the key shown but not bound (the frame routes these keys itself).
+QString withKeyText(const QString &text, const QKeySequence &key)
 {
-    setWindowTitle(QStringLiteral("Formia - Система заполнения и печати форм налоговой отчётности"));
-    setCentralWidget(new QMdiArea(this));
+    return text + u'\t' + key.toString(QKeySequence::NativeText);
+}
+
+struct ButtonSpec {
+    const char *name;
+    const char *action;
+    const char *caption;
+    int width;
+};
+
+const ButtonSpec kButtons[] = {
+    {"sb_Decs", "TreeCmd", "Список деклараций", 87},
+    {"sb_LoadProject", "LoadProjectCmd", "Открыть проект", 84},
+    {"sb_SaveProject", "SaveProjectCmd", "Сохранить проект", 89},
+    {"sb_XML", "XmlCmd", "Сохранить в формате XML", 101},
+    {"sb_CheckAll", "CheckAllCmd", "Проверить все формы", 92},
+    {"sb_Kodeks", "NKodeksCmd", "Налоговый Кодекс", 90},
+    {"sb_Help", "DownloadCmd", "Скачать обновление", 95},
+    {"sb_PrevW", "PrevWindowCmd", "Предыдущ. окно", 37},
+    {"sb_NextW", "NextWindowCmd", "Следующее окно", 37},
+};
+
+// Tool bar captions are word-wrapped onto two lines.
+QString wrapCaption(const QString &caption)
+{
+    const qsizetype mid = caption.size() / 2;
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (caption[i] == u' ' && (best < 0 || std::abs(i - mid) < std::abs(best - mid)))
+            best = i;
+    if (best < 0)
+        return caption;
+    QString s = caption;
+    s[best] = u'\n';
+    return s;
+}
+
+const char *kDockNames[] = {"MenuDock", "LeftDock", "RightDock", "BottomDock"};
+
+QString dockForArea(Qt::ToolBarArea area)
+{
+    switch (area) {
+    case Qt::LeftToolBarArea:
+        return QString::fromLatin1(kDockNames[1]);
+    case Qt::RightToolBarArea:
+        return QString::fromLatin1(kDockNames[2]);
+    case Qt::BottomToolBarArea:
+        return QString::fromLatin1(kDockNames[3]);
+    default:
+        return QString::fromLatin1(kDockNames[0]);
+    }
+}
+
+} // namespace
+
+quint32 TMain_f::DivColor(quint32 colour, double factor)
+{
+    auto part = [&](int shift) {
+        const double v = std::round(double((colour >> shift) & 0xFF) * factor);
+        return quint32(std::clamp(v, 0.0, 255.0)) << shift;
+    };
+    return part(0) | part(8) | part(16);
+}
+
+QList<QKeySequence> TMain_f::sharedKeys()
+{
+    return {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_I),
+            QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_R)};
+}
+
+TMain_f::TMain_f(const Options &options, QWidget *parent)
+    : QMainWindow(parent), options_(options), services_(options.services ? options.services : &builtInServices_),
+      tips_(new Tips)
+{
+    setObjectName(QStringLiteral("TMain_f"));
+    setWindowIcon(WindowPicture(42));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    setFont(f);
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MDIClient"));
+    mdi_->setBackground(palette().brush(QPalette::Dark));
+    mdi_->viewport()->installEventFilter(this);
+    setCentralWidget(mdi_);
+    config_ = DefaultConfig({options_.programFolder, options_.documentsFolder, options_.programDate});
+    asker_ = [this](const QString &title, const QString &prompt, QString &value) {
+        bool ok = false;
+        const QString v = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, value, &ok);
+        if (ok)
+            value = v;
+        return ok;
+    };
+    openRequisites_ = [this] {
+        RequisitesDialog dlg(currentTaxpayer_, this);
+        dlg.exec();
+        currentTaxpayer_ = services_->currentTaxpayer(options_.programFolder);
+        setStatusText(3, QStringLiteral("     ") + currentTaxpayer_);
+    };
+    buildActions();
+    buildMenus();
+    buildToolBars();
+    buildStatusBar();
+    buildToolWindows();
+    windows_ = new WindowList(mdi_, windowsMenu_, actions_.value(QStringLiteral("WindowsSep")), tbarWins_, this);
+    autoloadTimer_ = new QTimer(this);
+    autoloadTimer_->setObjectName(QStringLiteral("ti_Autoload"));
+    autoloadTimer_->setInterval(500);
+    autoloadTimer_->setSingleShot(true);
+    connect(autoloadTimer_, &QTimer::timeout, this, &TMain_f::autoload);
+    setCaption();
     resize(1024, 700);
+}
+
+TMain_f::~TMain_f()
+{
+    FormDestroy();
+    delete tips_;
+}
+
+QAction *TMain_f::makeAction(const QString &name, const QString &text, const QKeySequence &key, const QString &hint)
+{
+    auto *a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) {
+        if (sharedKeys().contains(key))
+            a->setText(withKeyText(text, key));
+        else
+            a->setShortcut(key);
+    }
+    if (!hint.isEmpty()) {
+        const qsizetype bar = hint.indexOf(u'|');
+        a->setToolTip(bar < 0 ? hint : (bar > 0 ? hint.left(bar) : QString(text).remove(u'&')));
+        a->setStatusTip(bar < 0 ? QString() : hint.mid(bar + 1));
+    }
+    a->setProperty("designToolTip", a->toolTip());
+    a->setProperty("designStatusTip", a->statusTip());
+    addAction(a);
+    actions_.insert(name, a);
+    connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+    return a;
+}
+
+void TMain_f::notBuilt(const QString &name)
+{
+    QAction *a = actions_.value(name);
+    a->setEnabled(false);
+    a->setToolTip(QString::fromUtf8(kNotBuilt));
+    a->setStatusTip(QString::fromUtf8(kNotBuilt));
+}
+
+void TMain_f::setCommand(const QString &name, std::function<void()> run)
+{
+    commands_.insert(name, std::move(run));
+    if (QAction *a = actions_.value(name)) {
+        a->setToolTip(a->property("designToolTip").toString());
+        a->setStatusTip(a->property("designStatusTip").toString());
+    }
+    UpdateButtons();
+}
+
+bool TMain_f::runCommand(const QString &name)
+{
+    if (OperationRunning())
+        return false;
+    QAction *a = actions_.value(name);
+    if (a && !a->isEnabled())
+        return false;
+    const auto it = commands_.constFind(name);
+    if (it == commands_.constEnd() || !*it)
+        return false;
+    HideControlMessage();
+    const std::function<void()> run = *it; // the command may replace itself
+    run();
+    return true;
+}
+
+bool TMain_f::dispatchShortcut(const QKeySequence &key)
+{
+    if (OperationRunning())
+        return false;
+    if (QMdiSubWindow *sub = mdi_->activeSubWindow()) {
+        if (auto *child = dynamic_cast<MdiChild *>(sub->widget())) {
+            if (QAction *a = child->commandFor(key)) {
+                if (a->isEnabled())
+                    a->trigger();
+                return true; // the child owns the key even while its command is disabled
+            }
+        }
+    }
+    static const char *names[] = {"SaveProjectCmd", "ImportCmd", "XmlCmd", "RequisitesCmd"};
+    const int i = int(sharedKeys().indexOf(key));
+    return i >= 0 && runCommand(QString::fromLatin1(names[i]));
+}
+
+void TMain_f::buildActions()
+{
+    auto cmd = [this](const char *name, const char *text, const QKeySequence &key = {}, const char *hint = nullptr) {
+        return makeAction(QString::fromLatin1(name), QString::fromUtf8(text), key,
+                          hint ? QString::fromUtf8(hint) : QString());
+    };
+    // Файл
+    cmd("LoadProjectCmd", "Открыть проект...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    cmd("SaveProjectCmd", "Сохранить проект", QKeySequence(Qt::CTRL | Qt::Key_S));
+    cmd("SaveProjectAsCmd", "Сохранить проект как...");
+    cmd("ImportCmd", "Приём данных...", QKeySequence(Qt::CTRL | Qt::Key_I));
+    cmd("XmlCmd", "Сохранить в формате XML", QKeySequence(Qt::CTRL | Qt::Key_X),
+        "Сохранить в XML|Сохранение в формате XML - для отправки в налоговый комитет");
+    cmd("CheckAllCmd", "Проверить все формы", {},
+        "|Проверить все формы открытого проекта. Для проверки конкретной формы, нажимайте кнопку "
+        "\"Проверить\", расположенную на самой форме.");
+    cmd("TaxYearCmd", "Отчётный год...");
+    cmd("RequisitesCmd", "Реквизиты", QKeySequence(Qt::CTRL | Qt::Key_R));
+    cmd("UpdateRequisitesCmd", "Обновить реквизиты");
+    cmd("ExitCmd", "Выход", QKeySequence(Qt::ALT | Qt::Key_F4));
+    // Документы
+    cmd("TreeCmd", "Список деклараций", QKeySequence(Qt::SHIFT | Qt::Key_F2),
+        "|Список всех деклараций (расчётов, заявлений)");
+    cmd("FillStateCmd", "Список заполнения", QKeySequence(Qt::Key_F8));
+    cmd("NKodeksCmd", "Налоговый Кодекс", QKeySequence(Qt::Key_F6), "|Налоговый кодекс РК");
+    cmd("RulezCmd", "Справочники и правила", QKeySequence(Qt::Key_F7));
+    cmd("SroksCmd", "Сроки представления ФНО", QKeySequence(Qt::Key_F10));
+    // Вид
+    cmd("ToolbarCmd", "Панель инструментов")->setCheckable(true);
+    cmd("CaptionsCmd", "Подписи к кнопкам")->setCheckable(true);
+    cmd("ColourButtonsCmd", "Цветные кнопки")->setCheckable(true);
+    cmd("StatusBarCmd", "Строка состояния")->setCheckable(true);
+    cmd("WinsBarCmd", "Панель открытых окон")->setCheckable(true);
+    cmd("ShowInfoCmd", "Информация по заполнению", QKeySequence(Qt::CTRL | Qt::Key_F1))->setCheckable(true);
+    cmd("ShowDopHintsCmd", "Дополнительные подсказки")->setCheckable(true);
+    cmd("FullScreenCmd", "Во весь экран", QKeySequence(Qt::Key_F11))->setCheckable(true);
+    // Окна
+    cmd("CascadeCmd", "Упорядочить");
+    cmd("TileHCmd", "Сверху вниз");
+    cmd("TileVCmd", "Слева направо");
+    cmd("MaximizeAllCmd", "Развернуть окна");
+    cmd("CloseAllCmd", "Закрыть все формы", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    cmd("PrevWindowCmd", "Предыдущее окно", {}, "Предыдущее окно|Перейти к предыдущему окну");
+    cmd("NextWindowCmd", "Следующее окно", {}, "Следующее окно|Перейти к следующему окну");
+    // Инструменты
+    cmd("NoCalcCmd", "Отключить авторасчёт")->setCheckable(true);
+    cmd("AutoListsCmd", "Все списки", QKeySequence(Qt::Key_F9));
+    cmd("NKCmd", "Налоговые комитеты");
+    static const char *tables[] = {"01. Справочник стран",
+                                   "02. Справочник валют",
+                                   "03. Справочник ТН ВЭД",
+                                   "04. Справочник полезных ископаемых",
+                                   "05. Коды бюджетной классификации",
+                                   "06. Коды видов доходов (1010-2470)",
+                                   "07. Коды видов доходов (3001-3039)",
+                                   "08. Виды международных договоров",
+                                   "09. Единицы измерения",
+                                   "10. Справочник ОКЭД",
+                                   "11. Доходы не подлежащие налогообложению"};
+    for (int i = 0; i < 11; ++i)
+        makeAction(QStringLiteral("N_ListDB_%1").arg(i + 1, 2, 10, QLatin1Char('0')), QString::fromUtf8(tables[i]));
+    cmd("MyCalcCmd", "Калькулятор программы", QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    cmd("WinCalcCmd", "Калькулятор Windows");
+    cmd("OptionsCmd", "Настройка...");
+    // Справка
+    cmd("HelpCmd", "Вызов справки", QKeySequence(Qt::Key_F1));
+    cmd("TipsCmd", "Полезные советы")->setCheckable(true);
+    cmd("NewsHistoryCmd", "История новостей");
+    cmd("DownloadCmd", "Скачать обновление");
+    cmd("AboutCmd", "О программе");
+    cmd("DebugModeCmd", "Режим отладки", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
+
+    for (const QKeySequence &key : sharedKeys()) {
+        auto *s = new QShortcut(key, this);
+        connect(s, &QShortcut::activated, this, [this, key] { dispatchShortcut(key); });
+    }
+
+    // What this window does itself.
+    auto toggle = [this](const char *name, bool TMyConfig::*field, std::function<void()> then) {
+        commands_.insert(QString::fromLatin1(name), [this, field, then] {
+            config_.*field = !(config_.*field);
+            then();
+        });
+    };
+    toggle("ToolbarCmd", &TMyConfig::showToolbar, [this] { ApplyConfig(); });
+    toggle("CaptionsCmd", &TMyConfig::buttonCaptions, [this] { ApplyConfig(); });
+    toggle("ColourButtonsCmd", &TMyConfig::colourButtons, [this] { ApplyConfig(); });
+    toggle("StatusBarCmd", &TMyConfig::showStatusBar, [this] { ApplyConfig(); });
+    toggle("WinsBarCmd", &TMyConfig::showWinsBar, [this] { ApplyConfig(); });
+    toggle("ShowDopHintsCmd", &TMyConfig::dopHints, [this] { ApplyConfig(); });
+    toggle("ShowInfoCmd", &TMyConfig::showFillInfo, [this] { ApplyConfig(); });
+    commands_.insert(QStringLiteral("FullScreenCmd"), [this] { FullScreenCmd(!config_.fullScreen); });
+    commands_.insert(QStringLiteral("TaxYearCmd"), [this] { SelectTaxYear(true, 0); });
+    commands_.insert(QStringLiteral("RequisitesCmd"), [this] { openRequisites_(); });
+    commands_.insert(QStringLiteral("ExitCmd"), [this] { close(); });
+    commands_.insert(QStringLiteral("TreeCmd"), [this] { TreeCmd(); });
+    commands_.insert(QStringLiteral("FillStateCmd"), [this] { FillStateCmd(); });
+    commands_.insert(QStringLiteral("CascadeCmd"), [this] { mdi_->cascadeSubWindows(); });
+    commands_.insert(QStringLiteral("TileHCmd"), [this] {
+        // One above the other, full width.
+        const auto subs = mdi_->subWindowList();
+        const int n = int(subs.size());
+        if (!n)
+            return;
+        const int h = mdi_->viewport()->height() / n;
+        for (int i = 0; i < n; ++i) {
+            subs[i]->showNormal();
+            subs[i]->setGeometry(0, i * h, mdi_->viewport()->width(), h);
+        }
+    });
+    commands_.insert(QStringLiteral("TileVCmd"), [this] { mdi_->tileSubWindows(); });
+    commands_.insert(QStringLiteral("MaximizeAllCmd"), [this] { MaximizeAllCmd(); });
+    commands_.insert(QStringLiteral("CloseAllCmd"), [this] { CloseAllCmd(); });
+    commands_.insert(QStringLiteral("PrevWindowCmd"), [this] { mdi_->activateNextSubWindow(); });
+    commands_.insert(QStringLiteral("NextWindowCmd"), [this] { mdi_->activatePreviousSubWindow(); });
+    commands_.insert(QStringLiteral("NoCalcCmd"), [] {});
+    commands_.insert(QStringLiteral("OptionsCmd"), [this] { OptionsCmd(); });
+    commands_.insert(QStringLiteral("HelpCmd"), [this] { HelpCmd(); });
+    commands_.insert(QStringLiteral("TipsCmd"), [this] { showTips(!twTips_->isVisible()); });
+    commands_.insert(QStringLiteral("AboutCmd"), [this] { AboutCmd(); });
+    commands_.insert(QStringLiteral("DebugModeCmd"), [this] { DebugModeCmd(); });
+    QString calc;
+    for (const char *c : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"})
+        if (calc.isEmpty())
+            calc = QStandardPaths::findExecutable(QLatin1String(c));
+    if (!calc.isEmpty())
+        commands_.insert(QStringLiteral("WinCalcCmd"), [calc] { StartDetached(calc); });
+
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
+        if (!commands_.contains(it.key()))
+            notBuilt(it.key());
+}
+
+void TMain_f::buildMenus()
+{
+    auto add = [this](QMenu *m, const char *name) { m->addAction(actions_.value(QString::fromLatin1(name))); };
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    add(file, "LoadProjectCmd");
+    file->addSeparator();
+    add(file, "SaveProjectCmd");
+    add(file, "SaveProjectAsCmd");
+    file->addSeparator();
+    add(file, "ImportCmd");
+    add(file, "XmlCmd");
+    add(file, "CheckAllCmd");
+    file->addSeparator();
+    add(file, "TaxYearCmd");
+    add(file, "RequisitesCmd");
+    add(file, "UpdateRequisitesCmd");
+    file->addSeparator();
+    add(file, "ExitCmd");
+
+    QMenu *docs = menuBar()->addMenu(QStringLiteral("&Документы"));
+    add(docs, "TreeCmd");
+    add(docs, "FillStateCmd");
+    docs->addSeparator();
+    add(docs, "NKodeksCmd");
+    add(docs, "RulezCmd");
+    docs->addSeparator();
+    add(docs, "SroksCmd");
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&Вид"));
+    add(view, "ToolbarCmd");
+    add(view, "CaptionsCmd");
+    add(view, "ColourButtonsCmd");
+    add(view, "StatusBarCmd");
+    view->addSeparator();
+    add(view, "WinsBarCmd");
+    view->addSeparator();
+    add(view, "ShowInfoCmd");
+    add(view, "ShowDopHintsCmd");
+    view->addSeparator();
+    add(view, "FullScreenCmd");
+
+    windowsMenu_ = menuBar()->addMenu(QStringLiteral("&Окна"));
+    auto *menuStyle = new WindowMenuStyle;
+    menuStyle->setParent(windowsMenu_);
+    windowsMenu_->setStyle(menuStyle);
+    add(windowsMenu_, "CascadeCmd");
+    add(windowsMenu_, "TileHCmd");
+    add(windowsMenu_, "TileVCmd");
+    windowsMenu_->addSeparator();
+    add(windowsMenu_, "MaximizeAllCmd");
+    windowsMenu_->addSeparator();
+    add(windowsMenu_, "CloseAllCmd");
+    QAction *sep = windowsMenu_->addSeparator();
+    sep->setObjectName(QStringLiteral("WindowsSep"));
+    actions_.insert(QStringLiteral("WindowsSep"), sep);
+
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Инструменты"));
+    add(tools, "NoCalcCmd");
+    tools->addSeparator();
+    QMenu *lists = tools->addMenu(QStringLiteral("Списки"));
+    lists->setObjectName(QStringLiteral("N_Lists"));
+    add(lists, "AutoListsCmd");
+    add(tools, "NKCmd");
+    tools->addSeparator();
+    for (int i = 1; i <= 11; ++i)
+        tools->addAction(actions_.value(QStringLiteral("N_ListDB_%1").arg(i, 2, 10, QLatin1Char('0'))));
+    tools->addSeparator();
+    add(tools, "MyCalcCmd");
+    add(tools, "WinCalcCmd");
+    tools->addSeparator();
+    add(tools, "OptionsCmd");
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Справка"));
+    add(help, "HelpCmd");
+    add(help, "TipsCmd");
+    help->addSeparator();
+    add(help, "NewsHistoryCmd");
+    add(help, "DownloadCmd");
+    help->addSeparator();
+    add(help, "AboutCmd");
+}
+
+void TMain_f::buildToolBars()
+{
+    tbarMain_ = new QToolBar(QStringLiteral("Панель инструментов"), this);
+    tbarMain_->setObjectName(QStringLiteral("TBar_Main"));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(9 + 2); // 9 pixels of the design's cell height: 11 pixels of character height here
+    for (const ButtonSpec &b : kButtons) {
+        if (QLatin1String(b.name) == QLatin1String("sb_PrevW")) {
+            sepWinWidget_ = new QWidget(tbarMain_);
+            sepWinWidget_->setObjectName(QStringLiteral("Sep_Win"));
+            sepWinWidget_->setFixedWidth(12);
+            sepWin_ = tbarMain_->addWidget(sepWinWidget_);
+        }
+        if (QLatin1String(b.name) == QLatin1String("sb_XML") || QLatin1String(b.name) == QLatin1String("sb_Kodeks"))
+            tbarMain_->addSeparator();
+        QAction *a = actions_.value(QString::fromLatin1(b.action));
+        auto *button = new QToolButton(tbarMain_);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setDefaultAction(a);
+        button->setAutoRaise(true);
+        button->setFont(f);
+        tbarMain_->addWidget(button);
+    }
+    addToolBar(Qt::TopToolBarArea, tbarMain_);
+    connect(tbarMain_, &QToolBar::topLevelChanged, this, [this] { toolbarMoved(); });
+    connect(tbarMain_, &QToolBar::orientationChanged, this, [this] { toolbarMoved(); });
+    connect(tbarMain_, &QToolBar::visibilityChanged, this, [this](bool visible) {
+        // Closing the floating bar switches the setting off.
+        if (!visible && tbarMain_->isFloating() && !destroyed_) {
+            config_.showToolbar = false;
+            actions_.value(QStringLiteral("ToolbarCmd"))->setChecked(false);
+        }
+    });
+
+    tbarWins_ = new QToolBar(QStringLiteral("Открытые окна"), this);
+    tbarWins_->setObjectName(QStringLiteral("TBar_Wins"));
+    tbarWins_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    addToolBar(Qt::BottomToolBarArea, tbarWins_);
+}
+
+void TMain_f::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("SBar"));
+    auto *panel0 = new QStackedWidget(bar);
+    panels_[0] = new QLabel(panel0);
+    progress_ = new StatusProgress(panel0);
+    panel0->addWidget(panels_[0]);
+    panel0->addWidget(progress_);
+    panel0->setFixedWidth(100);
+    connect(progress_, &StatusProgress::runningChanged, this, [panel0, this](bool running) {
+        panel0->setCurrentWidget(running ? static_cast<QWidget *>(progress_) : panels_[0]);
+    });
+    bar->addWidget(panel0);
+    panels_[1] = new QLabel(bar);
+    bar->addWidget(panels_[1], 1);
+    panels_[2] = new QLabel(bar);
+    panels_[2]->setFixedWidth(48);
+    bar->addWidget(panels_[2]);
+    auto *face = new QWidget(bar);
+    auto *faceLayout = new QHBoxLayout(face);
+    faceLayout->setContentsMargins(4, 0, 0, 0);
+    auto *imFace = new QLabel(face);
+    imFace->setObjectName(QStringLiteral("im_Face"));
+    imFace->setPixmap(WindowPicture(1).pixmap(14, 14));
+    imFace->setToolTip(QStringLiteral("Краткое наименование текущего налогоплательщика"));
+    panels_[3] = new QLabel(face);
+    faceLayout->addWidget(imFace);
+    faceLayout->addWidget(panels_[3], 1);
+    face->setMinimumWidth(100);
+    bar->addWidget(face);
+    for (int i = 0; i < 4; ++i)
+        panels_[i]->setObjectName(QStringLiteral("SBar_%1").arg(i));
+}
+
+void TMain_f::setStatusText(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < 4)
+        panels_[panel]->setText(text);
+}
+
+QString TMain_f::statusText(int panel) const
+{
+    return panel >= 0 && panel < 4 ? panels_[panel]->text() : QString();
+}
+
+void TMain_f::buildToolWindows()
+{
+    // Tips.
+    twTips_ = new QDockWidget(QStringLiteral("Полезные советы"), this);
+    twTips_->setObjectName(QStringLiteral("tw_Tips"));
+    twTips_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    auto *tipsBody = new QWidget(twTips_);
+    auto *tipsLayout = new QHBoxLayout(tipsBody);
+    auto *tipsPanel = new QWidget(tipsBody);
+    tipsPanel->setObjectName(QStringLiteral("p_Tips"));
+    tipsPanel->setAutoFillBackground(true);
+    QPalette white = tipsPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    tipsPanel->setPalette(white);
+    auto *panelLayout = new QVBoxLayout(tipsPanel);
+    tipsCaption_ = new QLabel(tipsPanel);
+    tipsCaption_->setObjectName(QStringLiteral("l_TipsCaption"));
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPixelSize(15);
+    bold.setBold(true);
+    tipsCaption_->setFont(bold);
+    tipsText_ = new QTextBrowser(tipsPanel);
+    tipsText_->setObjectName(QStringLiteral("RV_Tips"));
+    tipsText_->setFrameShape(QFrame::NoFrame);
+    panelLayout->addWidget(tipsCaption_);
+    panelLayout->addWidget(tipsText_, 1);
+    tipsLayout->addWidget(tipsPanel, 1);
+    auto *tipsButtons = new QVBoxLayout;
+    auto tipButton = [&](const char *name, const char *hint, QStyle::StandardPixmap icon, std::function<void()> run) {
+        auto *b = new QToolButton(tipsBody);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(QString::fromUtf8(hint));
+        b->setIcon(style()->standardIcon(icon));
+        connect(b, &QToolButton::clicked, this, [run] { run(); });
+        return b;
+    };
+    auto *nav = new QHBoxLayout;
+    nav->addWidget(tipButton("bb_PrevTip", "Предыдущий совет", QStyle::SP_ArrowLeft, [this] {
+        tips_->previous();
+        FillTip();
+    }));
+    nav->addWidget(tipButton("bb_NextTip", "Следующий совет", QStyle::SP_ArrowRight, [this] {
+        tips_->next();
+        FillTip();
+    }));
+    auto *edit = new QHBoxLayout;
+    const QString tipsFile = options_.programFolder + QStringLiteral("Data/Docs/Tips.txt");
+    edit->addWidget(tipButton("sb_AddTip", "Добавить совет", QStyle::SP_FileDialogNewFolder, [this, tipsFile] {
+        QString text;
+        if (asker_(QStringLiteral("Добавление совета"), QStringLiteral("Текст совета:"), text)) {
+            tips_->add(text);
+            tips_->save(tipsFile);
+            FillTip();
+        }
+    }));
+    edit->addWidget(tipButton("sb_EditTip", "Изменить совет", QStyle::SP_FileDialogDetailedView, [this, tipsFile] {
+        if (!tips_->valid())
+            return;
+        QString text = tips_->current();
+        if (asker_(QStringLiteral("Редактирование совета"), QStringLiteral("Текст совета:"), text) && tips_->edit(text)) {
+            tips_->save(tipsFile);
+            FillTip();
+        }
+    }));
+    edit->addWidget(tipButton("sb_DelTip", "Удалить текущий совет", QStyle::SP_TrashIcon, [this, tipsFile] {
+        if (tips_->valid() &&
+            MyConfirmation(QStringLiteral("Удалить этот совет?"), QStringLiteral("Удаление совета")) == Answer::Yes) {
+            tips_->removeCurrent();
+            tips_->save(tipsFile);
+            FillTip();
+        }
+    }));
+    auto *showAtStart = new QCheckBox(QStringLiteral("Показывать при запуске"), tipsBody);
+    showAtStart->setObjectName(QStringLiteral("c_ShowTips"));
+    showAtStart->setToolTip(QStringLiteral("Показывать советы при запуске программы"));
+    connect(showAtStart, &QCheckBox::clicked, this, [this](bool on) {
+        config_.showTips = on;
+        SaveConfig();
+    });
+    tipsButtons->addLayout(nav);
+    tipsButtons->addLayout(edit);
+    tipsButtons->addStretch(1);
+    tipsButtons->addWidget(showAtStart);
+    tipsLayout->addLayout(tipsButtons);
+    twTips_->setWidget(tipsBody);
+    twTips_->setMinimumSize(300, 60);
+    addDockWidget(Qt::BottomDockWidgetArea, twTips_);
+    twTips_->hide();
+    connect(twTips_, &QDockWidget::topLevelChanged, this, [this] { layoutTips(); });
+    connect(twTips_, &QDockWidget::dockLocationChanged, this, [this] { layoutTips(); });
+    connect(twTips_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        actions_.value(QStringLiteral("TipsCmd"))->setChecked(visible);
+    });
+
+    // Check results.
+    twCheck_ = new QDockWidget(QStringLiteral("Ошибки заполнения"), this);
+    twCheck_->setObjectName(QStringLiteral("tw_Check"));
+    twCheck_->setAllowedAreas(Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
+    checkGrid_ = new QTableWidget(0, 2, twCheck_);
+    checkGrid_->setObjectName(QStringLiteral("SG"));
+    checkGrid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    checkGrid_->verticalHeader()->hide();
+    checkGrid_->verticalHeader()->setDefaultSectionSize(18);
+    checkGrid_->horizontalHeader()->setStretchLastSection(true);
+    checkGrid_->setColumnWidth(0, 83);
+    checkGrid_->setWordWrap(true);
+    checkGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    checkGrid_->setStatusTip(QStringLiteral("Используйте двойной щелчёк мыши или клавишу <Enter> для перехода к соответствующей строке"));
+    connect(checkGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const QTableWidgetItem *item = checkGrid_->item(row, 0);
+        const QString name = item ? item->text().trimmed().section(u' ', 0, 0) : QString();
+        if (!name.isEmpty())
+            emit gotoCell(name, true);
+    });
+    checkGrid_->installEventFilter(this);
+    twCheck_->setWidget(checkGrid_);
+    twCheck_->resize(345, 181);
+    addDockWidget(Qt::BottomDockWidgetArea, twCheck_);
+    twCheck_->setFloating(true);
+    twCheck_->hide();
+
+    // Overflows.
+    twOOR_ = new QDockWidget(QStringLiteral("Переполнения"), this);
+    twOOR_->setObjectName(QStringLiteral("tw_OOR"));
+    twOOR_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    auto *oorBody = new QWidget(twOOR_);
+    auto *oorLayout = new QVBoxLayout(oorBody);
+    oorLayout->addWidget(new QLabel(QStringLiteral("Выход за границы ячеек"), oorBody));
+    oorList_ = new QListWidget(oorBody);
+    oorList_->setObjectName(QStringLiteral("LB_OOR"));
+    oorList_->setSortingEnabled(true);
+    oorLayout->addWidget(oorList_, 1);
+    connect(oorList_, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        if (item)
+            emit gotoCell(item->text(), false);
+    });
+    oorList_->installEventFilter(this);
+    auto *notCheck = new QCheckBox(QStringLiteral("Не показывать"), oorBody);
+    notCheck->setObjectName(QStringLiteral("c_NotCheckOOR"));
+    notCheck->setStatusTip(QStringLiteral("Больше не показывать предупреждения"));
+    connect(notCheck, &QCheckBox::clicked, this, [this](bool on) { config_.warnOverflow = !on; });
+    oorLayout->addWidget(notCheck);
+    twOOR_->setWidget(oorBody);
+    addDockWidget(Qt::LeftDockWidgetArea, twOOR_);
+    twOOR_->hide();
+    connect(twOOR_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible || destroyed_)
+            return;
+        oorList_->clear();
+        if (twOOR_->isFloating()) {
+            config_.oorLeft = twOOR_->x();
+            config_.oorTop = twOOR_->y();
+            config_.oorWidth = twOOR_->width();
+            config_.oorHeight = twOOR_->height();
+        }
+    });
+}
+
+void TMain_f::UpdateOORCaption()
+{
+    twOOR_->setWindowTitle(QStringLiteral("Переполнения: ") + QString::number(oorList_->count()));
+    twOOR_->setVisible(oorList_->count() > 0);
+}
+
+void TMain_f::FillTip()
+{
+    if (tips_->empty()) {
+        tipsCaption_->setText(QStringLiteral("Советы не определены."));
+        tipsText_->clear();
+    } else {
+        tipsCaption_->setText(QStringLiteral("Знаете ли вы, что..."));
+        tipsText_->setHtml(TipMarkupToHtml(tips_->current()));
+    }
+}
+
+void TMain_f::showTips(bool show)
+{
+    if (!show) {
+        twTips_->hide();
+        *tips_ = Tips();
+        return;
+    }
+    twTips_->findChild<QCheckBox *>(QStringLiteral("c_ShowTips"))->setChecked(config_.showTips);
+    if (tips_->load(ResolvePath(options_.programFolder + QStringLiteral("Data/Docs/Tips.txt"))) && !tips_->empty())
+        tips_->setIndex(int(std::rand() % tips_->count()));
+    FillTip();
+    layoutTips();
+    twTips_->show();
+}
+
+void TMain_f::layoutTips()
+{
+    const bool floating = twTips_->isFloating();
+    config_.tipsDock = floating ? QString() : dockForArea(Qt::ToolBarArea(
+                                                  dockWidgetArea(twTips_) == Qt::TopDockWidgetArea ? Qt::TopToolBarArea
+                                                                                                   : Qt::BottomToolBarArea));
+    for (const char *name : {"sb_AddTip", "sb_EditTip", "sb_DelTip"})
+        if (auto *b = twTips_->findChild<QToolButton *>(QString::fromLatin1(name)))
+            b->setVisible(floating);
+    if (floating)
+        twTips_->resize(400, 200);
+}
+
+QMdiSubWindow *TMain_f::addChild(QWidget *widget, const QString &title, int picture)
+{
+    QMdiSubWindow *sub = mdi_->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(WindowList::StripTildes(title));
+    sub->setWindowIcon(WindowPicture(picture));
+    windows_->InsertWM(sub, title, picture);
+    return sub;
+}
+
+void TMain_f::TreeCmd()
+{
+    if (tree_) {
+        if (tree_->isMinimized())
+            tree_->showNormal();
+        mdi_->setActiveSubWindow(tree_);
+        return;
+    }
+    auto *w = new TTree_f;
+    w->fill(catalogue());
+    tree_ = addChild(w, TTree_f::captionFor(config_.TaxYear, yearFiles_.complete), 42);
+    QMdiSubWindow *sub = tree_;
+    connect(sub, &QObject::destroyed, this, [this, sub] {
+        if (tree_ == sub)
+            tree_ = nullptr;
+    });
+    tree_->resize(w->size());
+    tree_->move(0, 0);
+    tree_->show();
+}
+
+void TMain_f::FillStateCmd()
+{
+    if (currentTaxpayer_.isEmpty()) {
+        openRequisites_();
+        if (currentTaxpayer_.isEmpty())
+            return;
+    }
+    MyInformation(QString::fromUtf8(kNotBuilt));
+}
+
+void TMain_f::CloseAllCmd()
+{
+    for (;;) {
+        bool metForm = false;
+        const auto subs = mdi_->subWindowList();
+        for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
+            auto *child = dynamic_cast<MdiChild *>((*it)->widget());
+            if (!child || (child->childKind() != ChildKind::FormWindow && child->childKind() != ChildKind::AdditionalForm))
+                continue;
+            metForm = true;
+            const qsizetype before = mdi_->subWindowList().size();
+            (*it)->close();
+            QApplication::processEvents();
+            if (mdi_->subWindowList().size() >= before)
+                return; // the user refused
+        }
+        if (!metForm)
+            return;
+    }
+}
+
+void TMain_f::MaximizeAllCmd()
+{
+    QMdiSubWindow *active = mdi_->activeSubWindow();
+    if (!active)
+        return;
+    if (active->isMaximized())
+        active->showNormal();
+    else
+        active->showMaximized();
+}
+
+void TMain_f::DebugModeCmd()
+{
+    if (debugMode_) {
+        debugMode_ = false;
+        MyInformation(QStringLiteral("Режим отладки выключен."));
+        return;
+    }
+    if (MyWarningYN(QStringLiteral("ПРЕДУПРЕЖДЕНИЕ: неправильные действия при работе\r\nв режиме отладки могут привести "
+                                   "к некорректной работе\r\nпрограммы и/или не точной печати некоторых форм.\r\n\r\n"
+                                   "Работать в режиме отладки не рекомендуется, после\r\nвыполнения необходимых "
+                                   "действий, выключите его,\r\nповторно нажав сочетание клавиш <Ctrl>+<Alt>+<E>\r\n\r\n"
+                                   "Включить режим отладки?"),
+                    2, QStringLiteral("Режим отладки")) == Answer::Yes)
+        debugMode_ = true;
+}
+
+bool TMain_f::noCalc() const
+{
+    return actions_.value(QStringLiteral("NoCalcCmd"))->isChecked();
+}
+
+QString TMain_f::helpAnchor() const
+{
+    QMdiSubWindow *sub = mdi_->activeSubWindow();
+    if (!sub)
+        return {};
+    auto *child = dynamic_cast<MdiChild *>(sub->widget());
+    return child ? HelpAnchorFor(child->childKind()) : QString();
+}
+
+void TMain_f::HelpCmd()
+{
+    OpenHelp(options_.programFolder, helpAnchor());
+}
+
+void TMain_f::AboutCmd()
+{
+    TAbout_f about(options_.programFolder, options_.programDate, this);
+    about.exec();
+}
+
+void TMain_f::FullScreenCmd(bool on)
+{
+    config_.fullScreen = on;
+    actions_.value(QStringLiteral("FullScreenCmd"))->setChecked(on);
+    tbarMain_->setVisible(config_.showToolbar && !config_.fullScreen);
+    if (!isVisible())
+        setWindowState(on ? windowState() | Qt::WindowFullScreen : windowState() & ~Qt::WindowFullScreen);
+    else if (on && !isFullScreen())
+        showFullScreen();
+    else if (!on && isFullScreen())
+        showNormal();
+}
+
+void TMain_f::toolbarMoved()
+{
+    config_.toolbarDock = tbarMain_->isFloating() ? QString() : dockForArea(toolBarArea(tbarMain_));
+    RemakeTBar();
+    if (!destroyed_ && isVisible())
+        SaveConfig();
+}
+
+void TMain_f::applyGlyphs()
+{
+    // Grey glyphs until the mouse is over a button, unless "Цветные кнопки"; grey too while the
+    // frame is inactive and "Затенять формы при деактивации" is on.
+    const bool shaded = config_.shadeInactive && !isActiveWindow() && isVisible();
+    const bool colour = config_.colourButtons && !shaded;
+    for (const ButtonSpec &b : kButtons) {
+        const QIcon glyph = ButtonGlyph(QString::fromLatin1(b.name));
+        QIcon icon;
+        QList<QSize> sizes = glyph.availableSizes();
+        if (sizes.isEmpty())
+            sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
+        for (const QSize &size : sizes) {
+            const QPixmap p = glyph.pixmap(size);
+            icon.addPixmap(colour ? p : GreyPixmap(p), QIcon::Normal);
+            icon.addPixmap(shaded ? GreyPixmap(p) : p, QIcon::Active);
+            icon.addPixmap(glyph.pixmap(size, QIcon::Disabled), QIcon::Disabled);
+        }
+        actions_.value(QString::fromLatin1(b.action))->setIcon(icon);
+    }
+}
+
+void TMain_f::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && tbarMain_)
+        applyGlyphs();
+}
+
+void TMain_f::RemakeTBar()
+{
+    applyGlyphs();
+    tbarMain_->setVisible(config_.showToolbar && !config_.fullScreen);
+    const Qt::ToolBarArea area = toolBarArea(tbarMain_);
+    const bool side = !tbarMain_->isFloating() && (area == Qt::LeftToolBarArea || area == Qt::RightToolBarArea);
+    for (const ButtonSpec &b : kButtons) {
+        auto *button = tbarMain_->findChild<QToolButton *>(QString::fromLatin1(b.name));
+        if (!button)
+            continue;
+        const bool windowButton = b.width == 37;
+        const bool caption = config_.buttonCaptions && (!windowButton || side);
+        if (caption) {
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            button->setText(wrapCaption(QString::fromUtf8(b.caption)));
+            button->setMinimumWidth(side ? 101 : b.width);
+            button->setMaximumWidth(QWIDGETSIZE_MAX);
+        } else {
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            button->setFixedWidth(37);
+        }
+    }
+    // The window buttons stand at the right end of a bar docked at the top or bottom.
+    if (tbarMain_->isFloating()) {
+        sepWinWidget_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        sepWinWidget_->setFixedWidth(6);
+    } else if (!side) {
+        sepWinWidget_->setMinimumWidth(12);
+        sepWinWidget_->setMaximumWidth(QWIDGETSIZE_MAX);
+        sepWinWidget_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    } else {
+        sepWinWidget_->setFixedHeight(12);
+    }
+}
+
+bool TMain_f::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == checkGrid_ || watched == oorList_)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape) {
+            (watched == checkGrid_ ? twCheck_ : twOOR_)->hide();
+            return true;
+        }
+        if (watched == checkGrid_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+            if (checkGrid_->currentRow() >= 0)
+                emit checkGrid_->cellDoubleClicked(checkGrid_->currentRow(), 0);
+            return true;
+        }
+    }
+    if (watched == mdi_->viewport() && mdi_->subWindowList().isEmpty()) {
+        if (event->type() == QEvent::MouseButtonPress && tbarMain_->isVisible()) {
+            ShowControlMessage(tbarMain_->findChild<QToolButton *>(QStringLiteral("sb_Decs")),
+                               QStringLiteral("Чтобы начать работу, откройте список деклараций (Shift+F2) или ранее "
+                                              "сохранённый проект (Ctrl+O)"));
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            runCommand(QStringLiteral("LoadProjectCmd"));
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain_f::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (windows_)
+        windows_->Update_Wins_Size();
 }
 
 } // namespace formia

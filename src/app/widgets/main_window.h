@@ -1,12 +1,199 @@
 #pragma once
+// The MDI frame TMain_f: menus, tool bar, bar of open windows, status bar with the progress
+// indicator, tool windows (tips, check results, overflows), start-up and shut-down.
+#include "app/widgets/startup_services.h"
+#include "platform/single_instance.h"
+#include "settings/config.h"
+#include "settings/config_dop.h"
+#include "settings/currency_list.h"
+
+#include <QDate>
+#include <QHash>
 #include <QMainWindow>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QListWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTableWidget;
+class QTextBrowser;
+class QTimer;
+class QToolBar;
 
 namespace formia {
+
+class StatusProgress;
+class WindowList;
+class Tips;
 
 class TMain_f : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMain_f(QWidget *parent = nullptr);
+    struct Options {
+        QString programFolder;   // with a trailing "/"
+        QString userFolder;      // takes the local folder's role when the program folder is read-only
+        QString documentsFolder; // default folder of projects and output, with a trailing "/"
+        QDate programDate;
+        QStringList arguments;   // the command line without the program name
+        StartupServices *services = nullptr; // not owned; null: the built-in one
+        int screenWidth = 1280, screenHeight = 1024;
+    };
+    explicit TMain_f(const Options &options, QWidget *parent = nullptr);
+    ~TMain_f() override;
+
+    // Start-up, in this order; FormShow is false when another copy runs (the program ends then).
+    void FormCreate();
+    bool FormShow();
+    bool earlyExit() const { return earlyExit_; }
+
+    // Reporting year.
+    void SetTaxYearAndFNames();
+    void SetTaxYearText();
+    void SelectTaxYear(bool reload, int suggestedYear);
+    const YearFiles &yearFiles() const { return yearFiles_; }
+    int latestYear() const { return latestYear_; }
+    // Asks for a text; false when cancelled. Replaceable for tests.
+    using Asker = std::function<bool(const QString &title, const QString &prompt, QString &value)>;
+    void setAsker(Asker asker) { asker_ = std::move(asker); }
+    // Loads a project (the project files' DoLoadProject); false when it failed. Until one is set,
+    // the autoload does nothing.
+    using ProjectLoader = std::function<bool(const QString &path, bool quiet)>;
+    void setProjectLoader(ProjectLoader load) { loadProject_ = std::move(load); }
+    // Asks the project window to close (it offers to save). Until one is set there is no project.
+    enum class ProjectClose { NoProject, Closed, Refused };
+    void setProjectCloser(std::function<ProjectClose()> close) { closeProject_ = std::move(close); }
+    // The autoload 500 ms after the first show (public for tests).
+    void autoload();
+    // Opens the taxpayers' requisites (modal). Replaceable for tests.
+    void setRequisitesOpener(std::function<void()> open) { openRequisites_ = std::move(open); }
+
+    // Settings.
+    QString GetBaseFolder(bool preferLocal) const;
+    QString programFolder() const { return options_.programFolder; }
+    QString localFolder() const { return localFolder_; }
+    TMyConfig &config() { return config_; }
+    TMyConfigDop &configDop() { return configDop_; }
+    CurrencyList &currencies() { return currencies_; }
+    void LoadConfig();
+    void SaveConfig();
+    void ApplyConfig();
+    void RemakeTBar();
+    bool OptionsCmd(); // the settings dialog; true when confirmed
+
+    // Commands.
+    QAction *action(const QString &name) const { return actions_.value(name); }
+    // Wires a command whose subsystem is built elsewhere; it becomes enabled.
+    void setCommand(const QString &name, std::function<void()> run);
+    // Runs a command unless an operation is running; false when refused or disabled.
+    bool runCommand(const QString &name);
+    // The keys that the frame and a child both bind: the active child's command wins.
+    bool dispatchShortcut(const QKeySequence &key);
+    static QList<QKeySequence> sharedKeys();
+    void UpdateButtons();
+
+    // Services for the other windows.
+    QMdiArea *mdiArea() const { return mdi_; }
+    WindowList *windowList() const { return windows_; }
+    StatusProgress *progressIndicator() const { return progress_; }
+    QMdiSubWindow *addChild(QWidget *widget, const QString &title, int picture);
+    QString helpAnchor() const;
+    void setStatusText(int panel, const QString &text);
+    QString statusText(int panel) const;
+    QListWidget *oorList() const { return oorList_; }
+    void UpdateOORCaption();
+    QTableWidget *checkGrid() const { return checkGrid_; }
+    QDockWidget *tipsWindow() const { return twTips_; }
+    Tips &tips() { return *tips_; }
+    void FillTip();
+    bool debugMode() const { return debugMode_; }
+    bool noCalc() const;
+    QString currentTaxpayer() const { return currentTaxpayer_; }
+    QMdiSubWindow *treeWindow() const { return tree_; }
+    void TreeCmd();
+    void CloseAllCmd();
+    void DebugModeCmd();
+
+    // Each of red, green and blue multiplied by the factor, rounded, capped at 255.
+    static quint32 DivColor(quint32 colour, double factor);
+
+signals:
+    // A double click (or Enter) in the check results or the overflow list: jump to that cell.
+    // `line`: the name may carry a line of a table.
+    void gotoCell(const QString &name, bool line);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBars();
+    void buildStatusBar();
+    void buildToolWindows();
+    QAction *makeAction(const QString &name, const QString &text, const QKeySequence &key = {},
+                        const QString &hint = {});
+    void notBuilt(const QString &name);
+    void setCaption();
+    void FormDestroy();
+    void showTips(bool show);
+    void layoutTips();
+    void toolbarMoved();
+    void applyGlyphs();
+    void FullScreenCmd(bool on);
+    void HelpCmd();
+    void AboutCmd();
+    void MaximizeAllCmd();
+    void FillStateCmd();
+
+    Options options_;
+    StartupServices builtInServices_;
+    StartupServices *services_;
+    QString localFolder_;
+    bool earlyExit_ = false;
+    bool destroyed_ = false;
+    bool debugMode_ = false;
+    SingleInstance instance_;
+    TMyConfig config_;
+    TMyConfigDop configDop_;
+    CurrencyList currencies_;
+    YearFiles yearFiles_;
+    int latestYear_ = 2002;
+    QString currentTaxpayer_;
+    Asker asker_;
+    std::function<void()> openRequisites_;
+    ProjectLoader loadProject_;
+    std::function<ProjectClose()> closeProject_;
+
+    QHash<QString, QAction *> actions_;
+    QHash<QString, std::function<void()>> commands_;
+    QMdiArea *mdi_ = nullptr;
+    QMenu *windowsMenu_ = nullptr;
+    QToolBar *tbarMain_ = nullptr;
+    QToolBar *tbarWins_ = nullptr;
+    QAction *sepWin_ = nullptr;
+    QWidget *sepWinWidget_ = nullptr;
+    WindowList *windows_ = nullptr;
+    StatusProgress *progress_ = nullptr;
+    QLabel *panels_[4] = {};
+    QDockWidget *twTips_ = nullptr;
+    QDockWidget *twCheck_ = nullptr;
+    QDockWidget *twOOR_ = nullptr;
+    QListWidget *oorList_ = nullptr;
+    QTableWidget *checkGrid_ = nullptr;
+    QLabel *tipsCaption_ = nullptr;
+    QTextBrowser *tipsText_ = nullptr;
+    Tips *tips_ = nullptr;
+    QTimer *autoloadTimer_ = nullptr;
+    QTimer *updateTimer_ = nullptr;
+    QMdiSubWindow *tree_ = nullptr;
 };
 
 } // namespace formia

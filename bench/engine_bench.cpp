@@ -1,0 +1,208 @@
+// Calculation speed on a generated form set, side by side in one run:
+//  - one commit and its propagation, through the name index and through the literal scan;
+//  - the whole recalculation of a 5,000-definition declaration and of a table form;
+//  - the same workbook in HyperFormula (bench/hyperformula, run with Node.js when installed:
+//    `npm install --prefix bench/hyperformula`), printed after the benchmarks.
+#include "catalogue/catalogue.h"
+#include "catalogue/codec_key.h"
+#include "common/messages.h"
+#include "engine/calculation.h"
+#include "engine/cell_entry.h"
+#include "engine/form_state.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace formia;
+
+namespace {
+
+constexpr int kDec = 500;
+constexpr int kGroups = 100; // 100 x 50 = 5,000 definitions
+int gLines = 2000;           // table lines of the additional form (FORMIA_BENCH_LINES)
+
+QString str3(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+TFuckingData number(const QString &strN, const QString &bs, const QString &formula)
+{
+    TFuckingData f;
+    f.Page = 1;
+    f.StrN = strN;
+    f.BS = bs;
+    f.Kom = QStringLiteral("N");
+    f.Len = 15;
+    f.Dec = 2;
+    f.Formula = formula;
+    return f;
+}
+
+// Writes the form set through the catalogue writers into a program folder and loads it back.
+void generate(const QString &root)
+{
+    Catalogue &cat = catalogue();
+    cat.FinalizeAll();
+    cat.setRoot(root);
+    cat.setTaxYear(2026);
+    cat.setNames(OwnYearNames(2026));
+    QDir(root).mkpath(QStringLiteral("Data/Forms/2026"));
+    TDec dec;
+    dec.GroupN = 1;
+    dec.N = kDec;
+    dec.Name = QStringLiteral("500 Синтетическая форма");
+    cat.groups() = {TGroup{1, QStringLiteral("Тест"), {}}};
+    cat.decs() = {dec};
+    TPril pril;
+    pril.PrilN = 0;
+    pril.PageKol = 1;
+    cat.prils(kDec) = {pril};
+    TDop dop;
+    dop.PrilN = 0;
+    dop.PageKol = 1;
+    dop.StrNList = QStringLiteral("900");
+    dop.GLinesKol = 50;
+    dop.GFirstN = 1;
+    cat.dops(kDec) = {dop};
+    auto &main = cat.fucks(0, kDec, 0);
+    main.clear();
+    for (int g = 0; g < kGroups; ++g) {
+        const int root = g * 8 + 1;
+        main.push_back(number(str3(root), QString(), QString()));
+        for (int level = 1; level <= 7; ++level)
+            for (int i = 0; i < 7; ++i) {
+                const QString letter(QChar(u'A' + i));
+                const QString formula = level == 1 ? QStringLiteral("500.00.%1*%2").arg(str3(root)).arg(i + 2)
+                                                   : QStringLiteral("500.00.%1%2+1").arg(str3(root + level - 1), letter);
+                main.push_back(number(str3(root + level), letter, formula));
+            }
+    }
+    auto &table = cat.fucks(1, kDec, 0);
+    table.clear();
+    const char *formulas[] = {"", "", "A*B", "C*0.12", "C+D", "E-A"};
+    for (int c = 0; c < 6; ++c) {
+        TFuckingData f = number(QStringLiteral("g"), QString(QChar(u'A' + c)), QString::fromLatin1(formulas[c]));
+        f.DopKey = QStringLiteral("900");
+        f.Graf = f.List = f.Itog = true;
+        f.Vyr = QStringLiteral("R");
+        table.push_back(f);
+    }
+    cat.SaveGroups();
+    cat.SaveDecs();
+    cat.SavePrils(kDec, 0);
+    cat.SaveDops(kDec, 0);
+    cat.SaveFucks(0, kDec, 0);
+    cat.SaveFucks(1, kDec, 0);
+    cat.FinalizeAll();
+    cat.LoadGroups();
+    cat.LoadDecs();
+    cat.EnsureLoaded(kDec, 0);
+    // The table's inputs: lines of A and B.
+    auto &loaded = cat.fucks(1, kDec, 0);
+    for (int c = 0; c < 2; ++c) {
+        QStringList values{QString()};
+        for (int l = 1; l <= gLines; ++l)
+            values << QString::number(c == 0 ? l % 97 + 1 : (l % 13) + 0.5, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+        loaded[c].Values = values;
+    }
+}
+
+struct Env {
+    QTemporaryDir dir;
+    RecordingMessages rec;
+    std::unique_ptr<FormState> form;
+    Env()
+    {
+        setMessages(&rec);
+        SetKeyMaterial(DefaultKeyMaterial());
+        generate(dir.path());
+        form = BuildForm(kDec, 0, {}, 0, true);
+        formRegistry().add(form.get());
+        FillValues(*form, true);
+    }
+    ~Env() { formRegistry().remove(form.get()); }
+};
+
+Env &env()
+{
+    static Env e;
+    return e;
+}
+
+void commitOnce(benchmark::State &state, bool literal)
+{
+    Env &e = env();
+    SetUseLiteralScan(literal);
+    int k = 0;
+    for (auto _ : state) {
+        const int group = k % kGroups;
+        const int input = e.form->inputIndex(QStringLiteral("e_%1_").arg(str3(group * 8 + 1)));
+        CommitInput(*e.form, input, QString::number(1000 + ++k));
+    }
+    SetUseLiteralScan(false);
+}
+
+void BM_CommitIndexed(benchmark::State &state)
+{
+    commitOnce(state, false);
+}
+
+void BM_CommitLiteralScan(benchmark::State &state)
+{
+    commitOnce(state, true);
+}
+
+void BM_RecalcDeclaration(benchmark::State &state)
+{
+    env();
+    for (auto _ : state)
+        RecalcFormHidden(kDec, 0, {}, 0);
+}
+
+void BM_RecalcTableForm(benchmark::State &state)
+{
+    env();
+    for (auto _ : state)
+        RecalcFormHidden(kDec, 0, QStringLiteral("900"), 0);
+}
+
+BENCHMARK(BM_CommitIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitLiteralScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecalcDeclaration)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecalcTableForm)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void runHyperFormula()
+{
+    const QString script = QStringLiteral(FORMIA_BENCH_DIR "/hyperformula/recalc.js");
+    if (!QDir(QStringLiteral(FORMIA_BENCH_DIR "/hyperformula/node_modules/hyperformula")).exists()) {
+        std::puts("HyperFormula: not installed (npm install --prefix bench/hyperformula)");
+        return;
+    }
+    QProcess node;
+    node.start(QStringLiteral("node"), {script, QString::number(kGroups), QString::number(gLines)});
+    node.waitForFinished(600000);
+    std::printf("HyperFormula (same workbook): %s\n", node.readAllStandardOutput().trimmed().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int lines = qEnvironmentVariableIntValue("FORMIA_BENCH_LINES");
+    if (lines > 0)
+        gLines = lines;
+    std::printf("Form set: %d definitions in chains and fan-outs; a table of %d lines x 6 columns\n", kGroups * 50, gLines);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    runHyperFormula();
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The template reader and the export on arbitrary templates: no crash, and an escaped value is
+// always plain XML text.
+#include "catalogue/catalogue.h"
+#include "project/xml_export.h"
+#include "project/xml_template.h"
+#include "project/xml_values.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+formia::Catalogue &fixture()
+{
+    static formia::Catalogue *c = [] {
+        auto *cat = new formia::Catalogue;
+        formia::TPril p;
+        p.PrilN = 0;
+        p.PageKol = 2;
+        p.GLinesKol = 2;
+        cat->prils(100).push_back(p);
+        formia::TDop d;
+        d.PrilN = 0;
+        d.StrNList = QStringLiteral("001");
+        d.GLinesKol = 2;
+        cat->dops(100).push_back(d);
+        auto &a = cat->fucks(0, 100, 0);
+        formia::TFuckingData f;
+        f.Page = 1;
+        f.StrN = QStringLiteral("001");
+        f.Kom = QStringLiteral("T");
+        f.XML = QStringLiteral("a/b_#/c@1D");
+        f.Value = QStringLiteral("<&>");
+        a.push_back(f);
+        f.Kom = QStringLiteral("N");
+        f.List = f.Graf = f.Itog = true;
+        f.XML = QStringLiteral("t/r_#");
+        f.Values = {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        a.push_back(f);
+        f.DopKey = QStringLiteral("001");
+        cat->fucks(1, 100, 0).push_back(f);
+        return cat;
+    }();
+    return *c;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const formia::ProjectForms project{{formia::FormRef{100, 0, {}, 0}, 1},
+                                       {formia::FormRef{100, 0, QStringLiteral("001"), 0}, 1}};
+    formia::ParseIncludeLine(text.section(u'\n', 0, 0));
+    formia::StampDocumentId(text, formia::NewDocumentGuid());
+    formia::XmlWellFormedError(text);
+    for (formia::XmlDialect d : {formia::XmlDialect::Sono, formia::XmlDialect::Efno, formia::XmlDialect::Kabinet}) {
+        formia::XmlExportOptions o;
+        o.dialect = d;
+        o.guid = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+        o.grafsOnePage = size % 2;
+        const QString doc = formia::BuildXmlDocument(fixture(), project, formia::FormRef{100, 0, {}, 0}, text, {}, o);
+        formia::XmlWellFormedError(doc);
+    }
+    const QString element = QStringLiteral("<a>") + formia::EscapeXmlText(text) + QStringLiteral("</a>");
+    if (!formia::XmlWellFormedError(element).isEmpty())
+        std::abort();
+    return 0;
+}

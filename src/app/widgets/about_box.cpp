@@ -1,0 +1,83 @@
+#include "app/widgets/about_box.h"
+
+#include "app/widgets/splash.h"
+#include "catalogue/codec.h"
+#include "common/cp1251.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace formia {
+
+QString TAbout_f::MemoryText()
+{
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("N/A");
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("MemTotal:")) {
+            const qint64 kb = line.mid(9).trimmed().split(' ').value(0).toLongLong();
+            if (kb > 0)
+                return QString::number(std::lround(double(kb) / 1024.0) - 1) + QStringLiteral(" MB");
+        }
+    return QStringLiteral("N/A");
+}
+
+TAbout_f::TAbout_f(const QString &programFolder, const QDate &programDate, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TAbout_f"));
+    setWindowTitle(QStringLiteral("О программе Formia"));
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Автоматизированная\nсистема формирования\nналоговой отчётности"), this);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPixelSize(16);
+    title->setFont(f);
+    layout->addWidget(title);
+    layout->addWidget(new QLabel(TSplash_f::BuildLabel(programDate), this));
+
+    // Contacts: "Data/Contact.dat", Name=Value lines.
+    QString phone, mail1, mail2;
+    const CodecOptions options = CodecOptionsFor(CodecFileKind::Contact, 0);
+    const QString text = fromCp1251(LoadAndDecode(programFolder + QStringLiteral("Data/Contact.dat"), true, options.prefixLength));
+    {
+        for (const QString &line : text.split(u'\n')) {
+            const qsizetype eq = line.indexOf(u'=');
+            const QString key = line.left(eq).trimmed();
+            const QString value = line.mid(eq + 1).trimmed();
+            if (key == u"Phone")
+                phone = value;
+            else if (key == u"Mail1")
+                mail1 = value;
+            else if (key == u"Mail2")
+                mail2 = value;
+        }
+    }
+    auto *support = new QFormLayout;
+    layout->addWidget(new QLabel(QStringLiteral("Техническая поддержка:"), this));
+    if (!phone.isEmpty())
+        support->addRow(QStringLiteral("Тел.:"), new QLabel(phone, this));
+    for (const QString &mail : {mail1, mail2})
+        if (!mail.isEmpty()) {
+            auto *l = new QLabel(QStringLiteral("<a href=\"mailto:%1?subject=АС%20\"Formia\"\">%1</a>").arg(mail.toHtmlEscaped()), this);
+            l->setOpenExternalLinks(true);
+            support->addRow(QStringLiteral("E-mail:"), l);
+        }
+    layout->addLayout(support);
+    auto *system = new QFormLayout;
+    system->addRow(QStringLiteral("Физическая память:"), new QLabel(MemoryText(), this));
+    system->addRow(QStringLiteral("Система:"), new QLabel(QSysInfo::prettyProductName(), this));
+    layout->addLayout(system);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(buttons);
+}
+
+} // namespace formia

@@ -1,0 +1,16 @@
+#pragma once
+// "О программе Formia": build, support contacts and a few facts about the machine.
+#include <QDate>
+#include <QDialog>
+
+namespace formia {
+
+class TAbout_f : public QDialog {
+    Q_OBJECT
+public:
+    TAbout_f(const QString &programFolder, const QDate &programDate, QWidget *parent = nullptr);
+    // Total physical memory in megabytes minus 1, as "N MB"; "N/A" when unknown.
+    static QString MemoryText();
+};
+
+} // namespace formia

@@ -1,0 +1,336 @@
+// Start-up, reporting year, settings and shut-down of the main window.
+#include "app/widgets/main_window.h"
+
+#include "app/widgets/mdi_child.h"
+#include "app/widgets/placeholders.h"
+#include "app/widgets/window_list.h"
+#include "common/messages.h"
+#include "common/paths.h"
+#include "common/widgets/balloon.h"
+#include "common/widgets/status_progress.h"
+#include "catalogue/start_up.h"
+#include "platform/programs.h"
+#include "platform/widgets/fonts.h"
+#include "settings/widgets/options_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolBar>
+
+namespace formia {
+
+namespace {
+const char *kCaption = "Formia 25 - Автоматизированная система формирования налоговой отчётности";
+} // namespace
+
+QString TMain_f::GetBaseFolder(bool preferLocal) const
+{
+    return preferLocal && !localFolder_.isEmpty() ? localFolder_ : options_.programFolder;
+}
+
+void TMain_f::setCaption()
+{
+    setWindowTitle(QString::fromUtf8(kCaption));
+}
+
+void TMain_f::FormCreate()
+{
+    earlyExit_ = false;
+    // The local folder takes over when the program folder is read-only.
+    SetProgramFolder(options_.programFolder);
+    Prepare_NET_Ver(options_.userFolder);
+    localFolder_ = LocalFolder();
+    setStatusText(2, u' ' + options_.programDate.toString(QStringLiteral("ddMMyy")));
+    setCaption();
+    checkGrid()->setHorizontalHeaderLabels({QStringLiteral("Строки"), QStringLiteral("Замечания по заполнению")});
+    latestYear_ = services_->latestYear(options_.programFolder);
+
+    LoadConfig();
+    configDop_ = LoadConfigDop(GetBaseFolder(true) + QStringLiteral("Data/NalogDop.ini"));
+    const bool autoloadPending = config_.autoloadLast && !config_.lastProject.isEmpty();
+    action(QStringLiteral("LoadProjectCmd"))->setProperty("autoloadPending", autoloadPending);
+
+    const QString fone = ResolvePath(options_.programFolder + QStringLiteral("Data/Images/MDIFone.bmp"));
+    if (QFileInfo::exists(fone)) {
+        const QPixmap p(fone);
+        if (!p.isNull())
+            mdiArea()->setBackground(QBrush(p));
+    }
+    SetTaxYearAndFNames();
+    services_->loadCatalogue(options_.programFolder, config_.TaxYear);
+
+    const QString background = ResolvePath(options_.programFolder + QStringLiteral("Data/Images/Fone.bmp"));
+    if (QFileInfo::exists(background) && QImageReader(background).read().isNull())
+        MyError(QStringLiteral("Невозможно загрузить файл фонового рисунка:\r\n") + options_.programFolder +
+                    QStringLiteral("Data/Images/Fone.bmp"),
+                QStringLiteral("Файл повреждён"));
+    if (config_.fullScreen)
+        FullScreenCmd(true);
+
+    currentTaxpayer_ = services_->currentTaxpayer(options_.programFolder);
+    setStatusText(3, QStringLiteral("     ") + currentTaxpayer_);
+    InstallFonts(options_.programFolder);
+    UpdateButtons();
+
+    // Reference tables: a missing file disables its item with the path as the hint.
+    static const char *tables[] = {"01_Stran.DBF", "02_Vals.DBF",  "03_TNVed.dbf", "04_UF.dbf",
+                                   "05_KBK.dbf",   "06_KVR1.dbf",  "07_KVR2.dbf",  "08_VMD.dbf",
+                                   "09_EdIzm.DBF", "10_OKED.DBF",  "11_INT.DBF"};
+    for (int i = 0; i < 11; ++i) {
+        const QString path = options_.programFolder + QStringLiteral("Data/ListsDBF/") + QLatin1String(tables[i]);
+        if (!PathExists(path)) {
+            QAction *a = action(QStringLiteral("N_ListDB_%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+            a->setEnabled(false);
+            a->setStatusTip(QStringLiteral("Файл не найден: ") + path);
+            a->setToolTip(a->statusTip());
+        }
+    }
+}
+
+bool TMain_f::FormShow()
+{
+    setCaption();
+    QDir().mkpath(GetBaseFolder(true) + QStringLiteral("Data"));
+    if (!instance_.acquire(GetBaseFolder(true) + QStringLiteral("Data/started.dat"))) {
+        MyError(QStringLiteral("Приложение уже запущено."));
+        earlyExit_ = true;
+        return false;
+    }
+    FixImageFolders(options_.programFolder);
+    TreeCmd();
+    if (config_.showTips)
+        showTips(true);
+    if (currentTaxpayer_.isEmpty()) {
+        repaint();
+        openRequisites_();
+    }
+    autoloadTimer_->start();
+    // The update checker: five seconds after start, then hourly.
+    updateTimer_ = new QTimer(this);
+    updateTimer_->setSingleShot(true);
+    connect(updateTimer_, &QTimer::timeout, this, [this] {
+        StartUpdateChecker(options_.programFolder);
+        updateTimer_->setSingleShot(false);
+        updateTimer_->start(3600 * 1000);
+    });
+    updateTimer_->start(5000);
+    return true;
+}
+
+void TMain_f::autoload()
+{
+    if (OperationRunning()) {
+        autoloadTimer_->start(); // try again once the operation is over
+        return;
+    }
+    autoloadTimer_->stop();
+    if (!currentTaxpayer_.isEmpty() && loadProject_) {
+        repaint();
+        const QString arg = options_.arguments.isEmpty() ? QString() : options_.arguments.first().trimmed();
+        const QString ext = QFileInfo(arg).suffix().toLower();
+        if (ext == u"tax" || ext == u"tax6") {
+            loadProject_(ResolvePath(arg), false);
+        } else if (config_.autoloadLast && !config_.lastProject.isEmpty()) {
+            if (!loadProject_(config_.lastProject + QStringLiteral(".tax6"), true))
+                config_.lastProject.clear();
+        }
+    }
+    action(QStringLiteral("LoadProjectCmd"))->setProperty("autoloadPending", false);
+    UpdateButtons();
+}
+
+void TMain_f::UpdateButtons()
+{
+    for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
+        if (commands_.contains(it.key()) && !it.key().startsWith(QLatin1String("N_ListDB_")))
+            it.value()->setEnabled(true);
+    QAction *load = action(QStringLiteral("LoadProjectCmd"));
+    if (load->property("autoloadPending").toBool())
+        load->setEnabled(false);
+}
+
+void TMain_f::SetTaxYearAndFNames()
+{
+    if (config_.TaxYear < 2002 || config_.TaxYear > 2100) {
+        MyInformation(QStringLiteral("Для работы с программой необходимо указать\r\nотчётный период (год). Это требуется "
+                                     "для загрузки\r\nформ соответствующей версии.\r\n\r\nВ дальнейшем, для смены "
+                                     "отчётного года следует\r\nиспользовать пункт Меню - Файл - Отчётный год.\r\n\r\n"
+                                     "Текущий отчётный год отображается в левой части\r\nстроки состояния и в "
+                                     "заголовке окна списка деклараций."),
+                      QStringLiteral("Выбор отчётного года"));
+        config_.TaxYear = quint16(QDate::currentDate().year());
+        SelectTaxYear(false, 0);
+    }
+    yearFiles_ = services_->yearFiles(options_.programFolder, config_.TaxYear);
+    SetTaxYearText();
+}
+
+void TMain_f::SetTaxYearText()
+{
+    const QString year = QString::number(config_.TaxYear) + (yearFiles_.complete ? "" : "*");
+    setStatusText(0, QStringLiteral("Отчётный: ") + year + QStringLiteral(" г."));
+    action(QStringLiteral("TaxYearCmd"))->setText(QStringLiteral("Отчётный год (") + year + QStringLiteral(")..."));
+}
+
+void TMain_f::SelectTaxYear(bool reload, int suggestedYear)
+{
+    if (reload) {
+        if (closeProject_ && closeProject_() == ProjectClose::Refused)
+            return;
+        if (QMdiSubWindow *tree = tree_) {
+            tree_ = nullptr; // deleted later; a new list opens at the end
+            tree->close();
+            QApplication::processEvents();
+        }
+        for (QMdiSubWindow *sub : mdiArea()->subWindowList()) {
+            auto *child = dynamic_cast<MdiChild *>(sub->widget());
+            if (child && child->childKind() == ChildKind::TaxCode) {
+                sub->close();
+                QApplication::processEvents();
+            }
+        }
+    }
+    QString value = QString::number(config_.TaxYear);
+    bool accepted = true;
+    if (suggestedYear < 2002)
+        accepted = asker_(QStringLiteral("Выбор") + QStringLiteral(" отчётного года"),
+                          QStringLiteral("Укажите отчётный год (2002-") + QString::number(latestYear_) + QStringLiteral("):"),
+                          value);
+    else
+        value = QString::number(suggestedYear);
+    if (accepted) {
+        const int year = services_->normaliseYear(value, latestYear_);
+        if (year) {
+            config_.TaxYear = quint16(year);
+            SaveConfig();
+            SetTaxYearText();
+        }
+    }
+    if (!reload)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetTaxYearAndFNames();
+    services_->loadCatalogue(options_.programFolder, config_.TaxYear);
+    QApplication::restoreOverrideCursor();
+    TreeCmd();
+}
+
+void TMain_f::LoadConfig()
+{
+    const QString local = GetBaseFolder(true) + QStringLiteral("Data/Valuta.lst");
+    currencies_.load(QFileInfo::exists(local) ? local : options_.programFolder + QStringLiteral("Data/Valuta.lst"));
+    LoadConfigFile(GetBaseFolder(true) + QStringLiteral("Data/Nalog.ini"),
+                   {options_.programFolder, options_.documentsFolder, options_.programDate}, config_);
+    NormaliseConfig(config_, options_.screenWidth, options_.screenHeight);
+    if (config_.mainCurrency >= currencies_.codes().size())
+        config_.mainCurrency = 0;
+    ApplyConfig();
+}
+
+void TMain_f::SaveConfig()
+{
+    QDir().mkpath(GetBaseFolder(true) + QStringLiteral("Data"));
+    if (SaveConfigFile(GetBaseFolder(true) + QStringLiteral("Data/Nalog.ini"), config_))
+        if (!currencies_.save(GetBaseFolder(true) + QStringLiteral("Data/Valuta.lst")))
+            MyWarning(QStringLiteral("Не удалось сохранить файл конфигурации."));
+}
+
+void TMain_f::ApplyConfig()
+{
+    auto check = [this](const char *name, bool on) { action(QString::fromLatin1(name))->setChecked(on); };
+    check("ToolbarCmd", config_.showToolbar);
+    check("CaptionsCmd", config_.buttonCaptions);
+    check("ColourButtonsCmd", config_.colourButtons);
+    check("StatusBarCmd", config_.showStatusBar);
+    check("WinsBarCmd", config_.showWinsBar);
+    check("ShowDopHintsCmd", config_.dopHints);
+    check("ShowInfoCmd", config_.showFillInfo);
+    check("FullScreenCmd", config_.fullScreen);
+    const QString dock = config_.toolbarDock;
+    const Qt::ToolBarArea area = dock == u"LeftDock"     ? Qt::LeftToolBarArea
+                                 : dock == u"RightDock"  ? Qt::RightToolBarArea
+                                 : dock == u"BottomDock" ? Qt::BottomToolBarArea
+                                                         : Qt::TopToolBarArea;
+    if (!dock.isEmpty() && toolBarArea(tbarMain_) != area)
+        addToolBar(area, tbarMain_);
+    if (config_.tipsDock == u"MenuDock" && dockWidgetArea(tipsWindow()) != Qt::TopDockWidgetArea)
+        addDockWidget(Qt::TopDockWidgetArea, tipsWindow());
+    statusBar()->setVisible(config_.showStatusBar);
+    SetBalloonHintsEnabled(config_.dopHints);
+    windowList()->setBarEnabled(config_.showWinsBar);
+    if (auto *c = oorList()->parentWidget()->findChild<QCheckBox *>(QStringLiteral("c_NotCheckOOR")))
+        c->setChecked(!config_.warnOverflow);
+    RemakeTBar();
+}
+
+bool TMain_f::OptionsCmd()
+{
+    TOptions_f dlg(config_, currencies_, options_.programFolder, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    const bool captionsChanged = dlg.config().showFormCaptions != config_.showFormCaptions;
+    config_ = dlg.config();
+    currencies_ = dlg.currencies();
+    if (config_.mainCurrency < 0 || config_.mainCurrency >= currencies_.codes().size())
+        config_.mainCurrency = 0;
+    if (captionsChanged) {
+        // Form windows show or hide their caption bar.
+        for (QMdiSubWindow *sub : mdiArea()->subWindowList()) {
+            auto *child = dynamic_cast<MdiChild *>(sub->widget());
+            if (child && (child->childKind() == ChildKind::FormWindow || child->childKind() == ChildKind::AdditionalForm))
+                sub->setWindowFlag(Qt::FramelessWindowHint, !config_.showFormCaptions);
+        }
+    }
+    SaveConfig();
+    ApplyConfig();
+    return true;
+}
+
+void TMain_f::closeEvent(QCloseEvent *event)
+{
+    if (OperationRunning()) {
+        event->ignore();
+        return;
+    }
+    // The last project is opened again at the next start only when its window closed now.
+    const ProjectClose project = closeProject_ ? closeProject_() : ProjectClose::NoProject;
+    if (project != ProjectClose::Closed)
+        config_.lastProject.clear();
+    if (project == ProjectClose::Refused) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    FormDestroy();
+}
+
+void TMain_f::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    autoloadTimer_->stop();
+    if (updateTimer_)
+        updateTimer_->stop();
+    if (earlyExit_)
+        return;
+    if (instance_.held()) {
+        SaveConfig();
+        instance_.release();
+    }
+}
+
+} // namespace formia

@@ -1,0 +1,60 @@
+#include "app/widgets/placeholders.h"
+
+#include "catalogue/catalogue.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace formia {
+
+TTree_f::TTree_f(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TTree_f"));
+    auto *layout = new QVBoxLayout(this);
+    auto *tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("TV"));
+    tree->setHeaderHidden(true);
+    layout->addWidget(tree, 1);
+    auto *info = new QLabel(QStringLiteral("Список групп и деклараций отчётного года."), this);
+    info->setWordWrap(true);
+    info->setMinimumHeight(60);
+    layout->addWidget(info);
+    resize(420, 460);
+}
+
+void TTree_f::fill(const Catalogue &catalogue)
+{
+    auto *tree = findChild<QTreeWidget *>(QStringLiteral("TV"));
+    tree->clear();
+    for (const TGroup &g : catalogue.groups()) {
+        auto *group = new QTreeWidgetItem(tree, {g.Name});
+        for (const TDec &d : catalogue.decs())
+            if (d.GroupN == g.GroupN && d.N > 0)
+                new QTreeWidgetItem(group, {QString::number(d.N).rightJustified(3, u'0') + QStringLiteral(" - ") + d.Name});
+    }
+    tree->expandAll();
+}
+
+QString TTree_f::captionFor(int year, bool complete)
+{
+    return QStringLiteral("Список деклараций - [отчётный год ") + QString::number(year) + (complete ? "" : "*") + u']';
+}
+
+RequisitesDialog::RequisitesDialog(const QString &current, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TFaces_f"));
+    setWindowTitle(QStringLiteral("Реквизиты налогоплательщика"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(current.isEmpty() ? QStringLiteral("Текущий налогоплательщик не выбран.")
+                                                   : QStringLiteral("Текущий налогоплательщик: ") + current,
+                                 this));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+} // namespace formia

@@ -1,0 +1,65 @@
+#include "app/widgets/startup_services.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/start_up.h"
+#include "catalogue/tax_year.h"
+#include "taxpayers/faces.h"
+
+#include <QFileInfo>
+
+namespace formia {
+
+void StartupServices::initialise(const QString &programFolder)
+{
+    SetProgramFolder(programFolder);
+    InitialiseYearFolders(programFolder);
+}
+
+int StartupServices::latestYear(const QString &programFolder)
+{
+    return LatestYear(programFolder);
+}
+
+YearFiles StartupServices::yearFiles(const QString &programFolder, int year)
+{
+    const YearNames n = YearNamesFor(programFolder, year);
+    YearFiles f;
+    f.groupsFile = n.GroupsFile;
+    f.treeFile = n.TreeFile;
+    f.decsFile = n.DecsFile;
+    f.formsDir = n.FormsDir;
+    f.kodeksDir = n.KodeksDir;
+    f.kodeksIni = n.KodeksIni;
+    f.imagesDir = n.ImagesDir;
+    f.complete = n.YearDataComplete;
+    return f;
+}
+
+int StartupServices::normaliseYear(const QString &input, int latestYear)
+{
+    return NormaliseTaxYear(input, 0, latestYear);
+}
+
+void StartupServices::loadCatalogue(const QString &programFolder, int year)
+{
+    Catalogue &c = catalogue();
+    c.setRoot(programFolder);
+    c.setTaxYear(year);
+    c.FinalizeAll();
+    c.InitRazdels();
+    c.LoadGroups();
+    c.LoadDecs();
+}
+
+QString StartupServices::currentTaxpayer(const QString &programFolder)
+{
+    // A program folder without a taxpayers file simply has none yet.
+    if (!QFileInfo::exists(Faces::fileName(programFolder)))
+        return {};
+    Faces faces;
+    faces.load(programFolder);
+    const TFace *face = faces.currentFace();
+    return face ? face->shortName : QString();
+}
+
+} // namespace formia

@@ -1,0 +1,108 @@
+// formia-cli project check PROJECT [FORM]: the check rules of one form or of the whole project.
+#include "catalogue/catalogue.h"
+#include "catalogue/fucking_data.h"
+#include "cli/cli.h"
+#include "cli/project_session.h"
+#include "project/check_rules.h"
+#include "project/project_texts.h"
+#include "project/project_tree.h"
+
+#include <optional>
+
+namespace formia::cli {
+
+// The project's forms in tree order as the check and the export take them (also used by
+// "project xml").
+ProjectForms ProjectFormsOf(const ProjectTreeModel &tree)
+{
+    const Catalogue &cat = catalogue();
+    ProjectForms forms;
+    for (int i = 0; i < tree.rootCount(); ++i) {
+        const ProjectNode *root = tree.root(i);
+        const int n = RootDecN(root->text);
+        int version = 0;
+        for (const TDec &d : cat.decs())
+            if (d.N == n && VersionByte(d.VerN) == cat.loadedVersion(n))
+                version = d.VerN;
+        for (const auto &c : root->children) {
+            const int pril = PrilNodeN(c->text);
+            forms.push_back({FormRef{n, pril, {}, version}, c->state});
+            for (const auto &g : c->children) {
+                QString lines;
+                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+                forms.push_back({FormRef{n, pril, lines, version}, g->state});
+            }
+        }
+    }
+    return forms;
+}
+
+// A form address DDD.PP or DDD.PP.L of the command line among the project's forms.
+std::optional<FormRef> FindProjectForm(const ProjectForms &forms, const QString &address)
+{
+    for (const ProjectFormEntry &e : forms)
+        if (e.form.text() == address || FormAddress(e.form.declaration, e.form.appendix, e.form.lineList) == address)
+            return e.form;
+    return std::nullopt;
+}
+
+namespace {
+
+int runCheck(Context &ctx)
+{
+    Args a(ctx.args);
+    QString unknown;
+    if (a.error())
+        return usage(ctx, a.errorText());
+    if (a.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    const QStringList p = a.positional();
+    if (p.size() < 1 || p.size() > 2)
+        return usage(ctx, QStringLiteral("project check PROJECT [FORM]"));
+    ProjectSession s(ctx);
+    if (int rc = s.load(p[0]); rc != ExitOk)
+        return rc;
+    const Catalogue &cat = catalogue();
+    const ProjectForms forms = ProjectFormsOf(s.project().tree());
+
+    if (p.size() == 1) {
+        const ProjectCheckResult r = CheckProject(cat, forms);
+        if (r.violations.empty()) {
+            ctx.out->line({QStringLiteral("message")}, {NoProjectErrorsText()});
+            return ExitOk;
+        }
+        for (const RuleViolation &v : r.violations)
+            ctx.out->line({QStringLiteral("references"), QStringLiteral("message")},
+                          {ErrorListText(v.references.join(u' ')), ErrorListText(v.message)});
+        return ExitCheck;
+    }
+
+    const std::optional<FormRef> form = FindProjectForm(forms, p[1]);
+    if (!form)
+        return dataError(ctx, QStringLiteral("form %1 is not in the project").arg(p[1]));
+    const FormCheckResult r = CheckForm(cat, *form, false);
+    if (r.violations.empty()) {
+        ctx.out->line({QStringLiteral("message")}, {NoFormErrorsText()});
+        return ExitOk;
+    }
+    const RuleViolation &v = r.violations.front();
+    QString cell;
+    if (v.location.kind >= 0) {
+        const auto &list = cat.fucks(v.location.kind, v.location.form.declaration, v.location.form.appendix);
+        if (v.location.position >= 0 && v.location.position < int(list.size()))
+            cell = CellIdentifier(v.location.kind, v.location.form.declaration, v.location.form.appendix,
+                                  list[size_t(v.location.position)]);
+    }
+    ctx.out->line({QStringLiteral("references"), QStringLiteral("message"), QStringLiteral("goto-cell"),
+                   QStringLiteral("index")},
+                  {ErrorListText(v.references.join(u' ')), ErrorListText(v.message), cell,
+                   QString::number(v.location.index)});
+    return ExitCheck;
+}
+
+SubRegistrar reg("project", "check", runCheck,
+                 "PROJECT [FORM]: check rules; per violation references<TAB>message (FORM: the first, with the cell)");
+
+} // namespace
+
+} // namespace formia::cli

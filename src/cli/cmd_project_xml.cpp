@@ -1,0 +1,96 @@
+// formia-cli project xml PROJECT --dialect efno|sono|kabinet --out DIR [FORM ...]: the XML export.
+#include "catalogue/catalogue.h"
+#include "cli/cli.h"
+#include "cli/project_session.h"
+#include "project/project_tree.h"
+#include "project/xml_export.h"
+#include "taxpayers/face.h"
+
+#include <QDir>
+
+#include <optional>
+
+namespace formia::cli {
+
+// From cmd_project_check.cpp.
+ProjectForms ProjectFormsOf(const ProjectTreeModel &tree);
+std::optional<FormRef> FindProjectForm(const ProjectForms &forms, const QString &address);
+
+namespace {
+
+int runXml(Context &ctx)
+{
+    Args a(ctx.args);
+    XmlExportOptions o;
+    const std::optional<QString> dialect = a.option(QStringLiteral("--dialect"));
+    const std::optional<QString> out = a.option(QStringLiteral("--out"));
+    o.addYear = a.flag(QStringLiteral("--add-year"));
+    o.addName = a.flag(QStringLiteral("--add-name"));
+    o.addDate = a.flag(QStringLiteral("--add-date"));
+    o.foldersByYear = a.flag(QStringLiteral("--folders-by-year"));
+    o.foldersByName = a.flag(QStringLiteral("--folders-by-name"));
+    o.grafsOnePage = a.flag(QStringLiteral("--one-page"));
+    o.dotDecimal = a.flag(QStringLiteral("--xml-dot"));
+    const std::optional<QString> maxPril = a.option(QStringLiteral("--max-pril"));
+    o.sheetLimit = a.option(QStringLiteral("--sheets")).value_or(QString());
+    o.guid = a.option(QStringLiteral("--guid")).value_or(QString());
+    const bool sign = a.flag(QStringLiteral("--sign"));
+    a.option(QStringLiteral("--key-file"));
+    a.option(QStringLiteral("--password-file"));
+    QString unknown;
+    if (a.error())
+        return usage(ctx, a.errorText());
+    if (a.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    const QStringList p = a.positional();
+    const QString usageText = QStringLiteral("project xml PROJECT --dialect efno|sono|kabinet --out DIR [FORM ...]");
+    if (p.isEmpty() || !dialect || !out)
+        return usage(ctx, usageText);
+    if (*dialect == u"efno")
+        o.dialect = XmlDialect::Efno;
+    else if (*dialect == u"sono")
+        o.dialect = XmlDialect::Sono;
+    else if (*dialect == u"kabinet")
+        o.dialect = XmlDialect::Kabinet;
+    else
+        return usage(ctx, usageText);
+    if (maxPril) {
+        bool ok = false;
+        o.maxPril = maxPril->toInt(&ok);
+        if (!ok || o.maxPril < 0)
+            return usage(ctx, QStringLiteral("--max-pril N"));
+    }
+    if (sign)
+        return usage(ctx, QStringLiteral("--sign: signing is not available in this build"));
+    o.folder = *out;
+
+    ProjectSession s(ctx);
+    if (int rc = s.load(p[0]); rc != ExitOk)
+        return rc;
+    if (const TFace *face = s.project().currentFace())
+        o.taxpayerName = face->shortName;
+    const ProjectForms forms = ProjectFormsOf(s.project().tree());
+    std::vector<FormRef> items;
+    if (p.size() == 1) {
+        items = XmlExportItems(catalogue(), forms);
+    } else {
+        for (const QString &address : p.mid(1)) {
+            const std::optional<FormRef> form = FindProjectForm(forms, address);
+            if (!form)
+                return dataError(ctx, QStringLiteral("form %1 is not in the project").arg(address));
+            items.push_back(*form);
+        }
+    }
+    const QStringList files = ExportXml(catalogue(), forms, items, o);
+    const QDir base(*out);
+    for (const QString &file : files)
+        ctx.out->line({QStringLiteral("file")}, {base.relativeFilePath(file)});
+    return ExitOk;
+}
+
+SubRegistrar reg("project", "xml", runXml,
+                 "PROJECT --dialect efno|sono|kabinet --out DIR [FORM ...] [options]: XML files of the forms");
+
+} // namespace
+
+} // namespace formia::cli

@@ -1,0 +1,19 @@
+#include "platform/programs.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace formia {
+
+bool StartDetached(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+}
+
+bool StartUpdateChecker(const QString &programFolder)
+{
+    const QString exe = programFolder + QStringLiteral("up/fm_up_checker");
+    return QFileInfo(exe).isExecutable() && StartDetached(exe);
+}
+
+} // namespace formia

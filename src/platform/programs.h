@@ -1,0 +1,12 @@
+#pragma once
+// Starting other programs: detached, never waited for.
+#include <QString>
+#include <QStringList>
+
+namespace formia {
+
+bool StartDetached(const QString &program, const QStringList &arguments = {});
+// "up/fm_up_checker" of the program folder, without arguments, in its own folder.
+bool StartUpdateChecker(const QString &programFolder);
+
+} // namespace formia

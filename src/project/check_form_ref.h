@@ -1,0 +1,35 @@
+#pragma once
+// The identity of one form of a project as the check and the export take it: an appendix of a
+// declaration, or an additional form attached to lines of an appendix.
+#include <QString>
+
+#include <vector>
+
+namespace formia {
+
+struct FormRef {
+    int declaration = 0; // 1..1099
+    int appendix = 0;    // 0..99
+    QString lineList;    // the additional form's line list ("005/006"); empty for an appendix
+    int version = 0;     // the declaration's VerN
+
+    bool isAdditional() const { return !lineList.isEmpty(); }
+    // 200.01, 200.01.001 (the way forms are named in messages and on the command line).
+    QString text() const;
+};
+
+// One node of the project's form list, in tree order.
+struct ProjectFormEntry {
+    FormRef form;
+    int state = 0; // 0 "Пустая" .. 4 "*** НЕТ ***"
+};
+
+using ProjectForms = std::vector<ProjectFormEntry>;
+
+// The declaration number as forms and cell names write it: three digits; applications (from
+// 1001) as their number less 1000.
+QString DeclarationDigits(int declaration);
+// Applications: declarations below 10, or from 1001 on (shown as their number less 1000).
+inline bool IsApplication(int declaration) { return declaration < 10 || declaration > 1000; }
+
+} // namespace formia

@@ -1,0 +1,169 @@
+#include "project/check_rules.h"
+
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/text.h"
+#include "project/check_expression.h"
+
+namespace formia {
+
+QString DeclarationDigits(int declaration)
+{
+    return QStringLiteral("%1").arg(declaration > 1000 ? declaration - 1000 : declaration, 3, 10, QLatin1Char('0'));
+}
+
+QString FormRef::text() const
+{
+    QString t = DeclarationDigits(declaration) + u'.' + QStringLiteral("%1").arg(appendix, 2, 10, QLatin1Char('0'));
+    if (isAdditional())
+        t += u'.' + lineList;
+    return t;
+}
+
+QString NoFormErrorsText() { return QStringLiteral("В данной форме ошибок заполнения не обнаружено."); }
+QString FormCheckCaption() { return QStringLiteral("Проверка формы"); }
+QString NoProjectErrorsText() { return QStringLiteral("Ошибок заполнения не обнаружено."); }
+QString ProjectCheckCaption() { return QStringLiteral("Проверка всех форм"); }
+
+int RuleCount(const QString &ctrlThen) { return int(ctrlThen.count(u'/')); }
+
+QString ErrorListText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+    while (t.contains(u"  "))
+        t.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return t.trimmed();
+}
+
+namespace {
+
+struct RuleTable {
+    QString ctrlIf, ctrlThen, ctrlElse;
+    bool additional = false;
+    int firstLine = 1; // GFirstN of an additional form
+};
+
+bool findTable(const Catalogue &catalogue, const FormRef &form, RuleTable *table)
+{
+    if (form.declaration <= 0 || form.declaration > kMaxFormN || form.appendix < 0 || form.appendix >= kPrilSlots)
+        return false;
+    if (!form.isAdditional()) {
+        const int i = catalogue.GetPrilIndex(form.declaration, form.appendix);
+        if (i < 0)
+            return false;
+        const TPril &p = catalogue.prils(form.declaration)[i];
+        *table = {p.CtrlIf, p.CtrlThen, p.CtrlElse, false, 1};
+        return true;
+    }
+    for (const TDop &d : catalogue.dops(form.declaration)) {
+        if (d.PrilN == form.appendix && d.StrNList == form.lineList) {
+            *table = {d.CtrlIf, d.CtrlThen, d.CtrlElse, true, d.GFirstN};
+            return true;
+        }
+    }
+    return false;
+}
+
+// A table column with a total, on sheets, headed "№".
+bool hasNumberingColumn(const Catalogue &catalogue, const FormRef &form)
+{
+    for (const TFuckingData &f : catalogue.fucks(0, form.declaration, form.appendix)) {
+        QString label = f.Label;
+        label.remove(u'\r').remove(u'\n');
+        if (f.Graf && f.Itog && f.List && label.trimmed() == u"№")
+            return true;
+    }
+    return false;
+}
+
+QString messageSuffix(const Catalogue &catalogue, const FormRef &form, const RuleTable &table,
+                      const RuleLocation &loc)
+{
+    if (!loc.indexed)
+        return {};
+    if (loc.index == 0)
+        return QStringLiteral(" (на одном или нескольких из листов формы)");
+    if (loc.tableColumn) {
+        const int line = table.additional ? table.firstLine + loc.index - 1
+                                          : loc.index + (hasNumberingColumn(catalogue, form) ? 1 : 0);
+        return QStringLiteral(" (строка %1)").arg(line);
+    }
+    if (loc.sheetField)
+        return QStringLiteral(" (лист %1)").arg(loc.index);
+    return {};
+}
+
+} // namespace
+
+FormCheckResult CheckForm(const Catalogue &catalogue, const FormRef &form, bool silent)
+{
+    FormCheckResult result;
+    RuleTable table;
+    if (!findTable(catalogue, form, &table))
+        return result;
+    result.checked = true;
+
+    const int count = RuleCount(table.ctrlThen);
+    if (!silent)
+        PrepareProgress(count, FormCheckCaption());
+    RuleEvaluator evaluator(catalogue, form, silent);
+    for (int i = 0; i < count; ++i) {
+        const QString condition = ExDef(table.ctrlIf, i).trimmed();
+        const QString requirement = ExDef(table.ctrlThen, i).trimmed();
+        if (condition.isEmpty() && requirement.isEmpty())
+            continue;
+        evaluator.clearProblems();
+        bool violated = false;
+        const bool applies = condition.isEmpty() || evaluator.evaluate(condition, requirement.isEmpty());
+        if (applies)
+            violated = requirement.isEmpty() || !evaluator.evaluate(requirement);
+        for (const QString &p : evaluator.problems()) {
+            const QString text = QStringLiteral("Форма %1, правило %2: %3").arg(form.text()).arg(i + 1).arg(p);
+            result.problems.push_back({form, i, text});
+            MyWarning(text, QStringLiteral("Ошибка в правиле проверки"));
+        }
+        if (violated) {
+            RuleViolation v;
+            v.form = form;
+            v.rule = i;
+            v.location = evaluator.location();
+            v.references = evaluator.failing();
+            QString message = ExDef(table.ctrlElse, i);
+            if (message.trimmed().isEmpty())
+                message = QStringLiteral("Ошибка заполнения");
+            v.message = message + messageSuffix(catalogue, form, table, v.location);
+            result.violations.push_back(std::move(v));
+            if (!silent)
+                break;
+        }
+        if (!silent)
+            StepProgress(i + 1);
+    }
+    if (!silent)
+        CloseProgress();
+    return result;
+}
+
+ProjectCheckResult CheckProject(const Catalogue &catalogue, const ProjectForms &forms)
+{
+    ProjectCheckResult result;
+    PrepareProgress(int(forms.size()), QStringLiteral("Проверка проекта"), true);
+    for (size_t i = 0; i < forms.size(); ++i) {
+        if (ProgressCancelled()) {
+            result.cancelled = true;
+            break;
+        }
+        FormCheckResult r = CheckForm(catalogue, forms[i].form, true);
+        for (auto &v : r.violations)
+            result.violations.push_back(std::move(v));
+        for (auto &p : r.problems)
+            result.problems.push_back(std::move(p));
+        StepProgress(int(i) + 1);
+    }
+    CloseProgress();
+    return result;
+}
+
+} // namespace formia

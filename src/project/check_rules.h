@@ -1,0 +1,75 @@
+#pragma once
+// Check rules of the forms: the control table of an appendix or additional form ("Если",
+// "То (должно быть)", "Иначе (сообщение)") evaluated against the values in the field store.
+#include "project/check_form_ref.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace formia {
+
+class Catalogue;
+
+// Where a violated rule points: the cell to jump to.
+struct RuleLocation {
+    QString reference;       // the failing cell name, "d" written "Д." (200.02.003, Д.200.01.001D)
+    int index = 0;           // line or sheet index it failed at; 0 = none
+    bool indexed = false;    // the reference carried "@" (a range or an explicit index)
+    bool tableColumn = false;
+    bool sheetField = false;
+    // The field itself; kind -1 when no field was found.
+    int kind = -1;
+    FormRef form;
+    int position = -1;       // position of the definition in Fucks[kind][declaration][appendix]
+};
+
+struct RuleViolation {
+    FormRef form;
+    int rule = 0;            // 0-based row of the control table
+    QStringList references;  // the failing references (each once)
+    QString message;         // with the line or sheet suffix
+    RuleLocation location;
+};
+
+// A rule that could not be read: the form and the rule are named in the text.
+struct RuleProblem {
+    FormRef form;
+    int rule = 0;
+    QString text;
+};
+
+struct FormCheckResult {
+    bool checked = false;    // the form exists in the catalogue
+    std::vector<RuleViolation> violations;
+    std::vector<RuleProblem> problems;
+};
+
+// Checks one form. Not silent: stops at the first violation (progress "Проверка формы");
+// silent: every violated rule. Problems are also shown as warnings unless quiet.
+FormCheckResult CheckForm(const Catalogue &catalogue, const FormRef &form, bool silent);
+
+struct ProjectCheckResult {
+    std::vector<RuleViolation> violations;
+    std::vector<RuleProblem> problems;
+    bool cancelled = false;
+};
+
+// Every form of the project in order, whatever its state (progress "Проверка проекта", which
+// the user may cancel: what was found so far is kept).
+ProjectCheckResult CheckProject(const Catalogue &catalogue, const ProjectForms &forms);
+
+// The number of rules of a form: the items of its requirement list.
+int RuleCount(const QString &ctrlThen);
+
+// The system's texts around a check.
+QString NoFormErrorsText();      // "В данной форме ошибок заполнения не обнаружено."
+QString FormCheckCaption();      // "Проверка формы"
+QString NoProjectErrorsText();   // "Ошибок заполнения не обнаружено."
+QString ProjectCheckCaption();   // "Проверка всех форм"
+
+// A row of the error list: line breaks and double spaces as single spaces, trimmed.
+QString ErrorListText(const QString &text);
+
+} // namespace formia

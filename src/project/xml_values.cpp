@@ -1,0 +1,177 @@
+#include "project/xml_values.h"
+
+#include "catalogue/catalogue.h"
+#include "common/numbers.h"
+#include "project/check_form_ref.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace formia {
+
+namespace {
+
+bool keepsDigits(const TFuckingData &f)
+{
+    static const int tags[] = {1, 13, 15, 19, 33, 801, 826, 833};
+    return std::find(std::begin(tags), std::end(tags), f.Tag) != std::end(tags) || f.C1.contains(u'/');
+}
+
+QString wholeNumber(const QString &text)
+{
+    QString t = text;
+    t.remove(u' ');
+    bool ok = false;
+    qint64 v = t.toInt(&ok);
+    if (!ok)
+        v = t.toLongLong(&ok);
+    if (!ok || v == 0)
+        return {};
+    return QString::number(v);
+}
+
+QString dateText(const QString &value)
+{
+    QString v = value.trimmed();
+    if (v.size() == 8 && v[2] == u'.' && v[5] == u'.') {
+        const int yy = v.right(2).toInt();
+        v.insert(6, yy < 50 ? QStringLiteral("20") : QStringLiteral("19"));
+    }
+    const QDate d = ParseDate(v);
+    return d.isValid() ? FormatDate(d) : v;
+}
+
+bool isNumberingLabel(const QString &label)
+{
+    QString l = label;
+    l.remove(u'\r').remove(u'\n');
+    return l.trimmed() == u"№";
+}
+
+} // namespace
+
+QString EscapeXmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (u == u'&')
+            out += QStringLiteral("&amp;");
+        else if (u == u'<')
+            out += QStringLiteral("&lt;");
+        else if (u == u'>')
+            out += QStringLiteral("&gt;");
+        else if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+        } else if (c.isSurrogate())
+            continue;
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString FormatXmlValue(const TFuckingData &f, const QString &value, const XmlFormatOptions &options)
+{
+    const bool efno = options.dialect == XmlDialect::Efno;
+    const QChar kom = f.Kom.isEmpty() ? QChar() : f.Kom[0].toUpper();
+    QString v = value;
+    if (kom == u'C' || kom == u'P') {
+        const bool on = !v.isEmpty() && v != u"0";
+        return efno ? (on ? QStringLiteral("1") : QStringLiteral("0"))
+                    : (on ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    if (kom == u'D')
+        return EscapeXmlText(dateText(v));
+    if (kom == u'N') {
+        if (f.Tag == 14 && f.Len == 1)
+            return v == u"1" ? QStringLiteral("1") : QStringLiteral("0");
+        if (f.Tag == 19 && f.Len == 1)
+            return v == u"1" ? QStringLiteral("true") : QStringLiteral("false");
+        if (f.Tag == 17)
+            return EscapeXmlText(v.remove(u' '));
+        if (f.Tag == 21) {
+            if (v.trimmed().isEmpty())
+                return {};
+            return QString::number(std::llround(ParseNumber(v)));
+        }
+        if ((f.Tag == 22 || f.Tag == 15) && v.trimmed().isEmpty())
+            return QStringLiteral("0");
+        if (!efno && f.Tag == 3 && f.XML == u"p_month" && !v.trimmed().isEmpty())
+            return EscapeXmlText(v.trimmed().rightJustified(2, u'0'));
+        if (f.Dec > 0) {
+            v.remove(u' ');
+            v.replace(u',', u'.');
+            if (efno && v.contains(u'.')) {
+                while (v.endsWith(u'0'))
+                    v.chop(1);
+                if (v.endsWith(u'.'))
+                    v.chop(1);
+            }
+            if (!efno && v.isEmpty())
+                v = QStringLiteral("0");
+            if (f.Tag != 20 && !options.dotDecimal)
+                v.replace(u'.', options.decimalSeparator);
+            return EscapeXmlText(v);
+        }
+        if (!keepsDigits(f))
+            return wholeNumber(v);
+        if (f.Vyr == u"R")
+            return EscapeXmlText(v);
+    }
+    // Text: upper case except sheet fields, hand-kept requisites and reference-table values.
+    v.replace(u'№', u'N');
+    const bool requisite = f.Tag >= 801 && f.Tag <= 850;
+    if (!f.List && !(requisite && options.requisitesByHand) && f.C1.isEmpty())
+        v = v.toUpper();
+    v.replace(u'\'', u'"');
+    v.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return EscapeXmlText(v);
+}
+
+int SheetCount(int lines, int linesPerSheet, int sheetValues)
+{
+    int tableSheets = 0;
+    if (lines > 0)
+        tableSheets = linesPerSheet > 0 ? (lines + linesPerSheet - 1) / linesPerSheet : 1;
+    return std::max({1, tableSheets, sheetValues});
+}
+
+SheetLayout FormSheetLayout(const Catalogue &catalogue, const FormRef &form)
+{
+    SheetLayout layout;
+    const int kind = form.isAdditional() ? 1 : 0;
+    if (form.isAdditional()) {
+        for (const TDop &d : catalogue.dops(form.declaration))
+            if (d.PrilN == form.appendix && d.StrNList == form.lineList)
+                layout.linesPerSheet = d.GLinesKol;
+    } else {
+        const int i = catalogue.GetPrilIndex(form.declaration, form.appendix);
+        if (i >= 0)
+            layout.linesPerSheet = catalogue.prils(form.declaration)[i].GLinesKol;
+    }
+    int sheetValues = 0;
+    for (const TFuckingData &f : catalogue.fucks(kind, form.declaration, form.appendix)) {
+        if (!f.List || isNumberingLabel(f.Label))
+            continue;
+        if (kind == 1 && !f.DopKey.contains(form.lineList))
+            continue;
+        const int count = std::max<int>(0, int(f.Values.size()) - 1);
+        if (f.Graf) {
+            layout.lines = std::max(layout.lines, count);
+            continue;
+        }
+        if (!f.Formula.isEmpty() || !f.Predef.isEmpty())
+            continue;
+        sheetValues = std::max(sheetValues, count);
+    }
+    layout.sheets = SheetCount(layout.lines, layout.linesPerSheet, sheetValues);
+    return layout;
+}
+
+} // namespace formia

@@ -1,0 +1,44 @@
+#include "settings/config_dop.h"
+
+#include "settings/ini_file.h"
+
+namespace formia {
+
+namespace {
+const QString kSave = QStringLiteral("xmlSave");
+const QString kSign = QStringLiteral("xmlSign");
+
+// One table for both directions.
+template <class F> void eachFlag(TMyConfigDop &c, F &&f)
+{
+    f(kSave, QStringLiteral("OpenFolder"), c.openFolder);
+    f(kSave, QStringLiteral("FoldersByYear"), c.foldersByYear);
+    f(kSave, QStringLiteral("FoldersByName"), c.foldersByName);
+    f(kSave, QStringLiteral("AddYear"), c.addYear);
+    f(kSave, QStringLiteral("AddName"), c.addName);
+    f(kSave, QStringLiteral("AddDate"), c.addDate);
+    f(kSign, QStringLiteral("Sign"), c.sign);
+}
+} // namespace
+
+TMyConfigDop LoadConfigDop(const QString &path)
+{
+    TMyConfigDop c;
+    IniFile ini;
+    ini.load(path);
+    eachFlag(c, [&](const QString &s, const QString &k, bool &v) { v = ini.boolValue(s, k, v); });
+    c.keyPath = ini.value(kSign, QStringLiteral("KeyPath"));
+    return c;
+}
+
+bool SaveConfigDop(const QString &path, const TMyConfigDop &config)
+{
+    TMyConfigDop c = config;
+    IniFile ini;
+    ini.load(path);
+    eachFlag(c, [&](const QString &s, const QString &k, bool &v) { ini.setBool(s, k, v); });
+    ini.setValue(kSign, QStringLiteral("KeyPath"), c.keyPath);
+    return ini.save(path);
+}
+
+} // namespace formia

@@ -1,0 +1,22 @@
+#pragma once
+// The extra settings "Data/NalogDop.ini": options of the XML export and signing.
+#include <QString>
+
+namespace formia {
+
+struct TMyConfigDop {
+    bool openFolder = true;     // [xmlSave] OpenFolder
+    bool foldersByYear = false; // [xmlSave] FoldersByYear
+    bool foldersByName = false; // [xmlSave] FoldersByName
+    bool addYear = false;       // [xmlSave] AddYear
+    bool addName = false;       // [xmlSave] AddName
+    bool addDate = false;       // [xmlSave] AddDate
+    bool sign = false;          // [xmlSign] Sign
+    QString keyPath;            // [xmlSign] KeyPath
+};
+
+// A missing file or key reads as the default. Other sections and keys of the file are kept on save.
+TMyConfigDop LoadConfigDop(const QString &path);
+bool SaveConfigDop(const QString &path, const TMyConfigDop &config);
+
+} // namespace formia

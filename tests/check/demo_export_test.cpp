@@ -1,0 +1,151 @@
+// The demo form set: every form's check rules run without problems and every form exports in
+// the three dialects as well-formed XML that holds the filled values. Skipped when the program
+// folder has no forms (FORMIA_DEMO_ROOT may name another program folder).
+#include "catalogue/catalogue.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "project/check_rules.h"
+#include "project/xml_export.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+using namespace formia;
+
+namespace {
+
+QString demoRoot() { return qEnvironmentVariable("FORMIA_DEMO_ROOT", QStringLiteral(FORMIA_DIST)); }
+
+int newestYear(const QString &root)
+{
+    int year = 0;
+    for (const QString &d : QDir(root + QStringLiteral("/Data/Forms")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        year = std::max(year, d.toInt());
+    return year;
+}
+
+class DemoForms : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        year = newestYear(demoRoot());
+        if (year == 0)
+            GTEST_SKIP() << "no demo forms in " << demoRoot().toStdString();
+        SetToday(QDate(year, 7, 20));
+        cat.setRoot(demoRoot());
+        cat.setTaxYear(year);
+        cat.LoadGroups();
+        cat.LoadDecs();
+        for (const TDec &d : cat.decs()) {
+            cat.EnsureLoaded(d.N, d.VerN);
+            for (const TPril &p : cat.prils(d.N)) {
+                project.push_back({FormRef{d.N, p.PrilN, {}, d.VerN}, 0});
+                for (const TDop &dop : cat.dops(d.N))
+                    if (dop.PrilN == p.PrilN)
+                        project.push_back({FormRef{d.N, p.PrilN, dop.StrNList, d.VerN}, 0});
+            }
+        }
+    }
+    void TearDown() override { SetToday(QDate()); }
+
+    // Every exported cell gets a value: numbers 1, texts "Т&<1>", dates, check boxes, three lines.
+    void fillEverything()
+    {
+        for (const TDec &d : cat.decs()) {
+            for (int kind = 0; kind < 2; ++kind) {
+                for (int p = 0; p < 100; ++p) {
+                    for (TFuckingData &f : cat.fucks(kind, d.N, p)) {
+                        if (f.Kom.isEmpty())
+                            continue;
+                        QString v = QStringLiteral("1");
+                        if (f.Kom == u"T")
+                            v = QStringLiteral("Т&<1>");
+                        else if (f.Kom == u"D")
+                            v = QStringLiteral("01.07.%1").arg(year);
+                        else if (f.Kom == u"C")
+                            v = QStringLiteral("-1");
+                        else if (f.Kom == u"P")
+                            v = QStringLiteral("01|");
+                        if (f.List || f.Graf)
+                            f.Values = {f.Itog ? QStringLiteral("3") : QString(), v, v, v};
+                        else
+                            f.Value = v;
+                    }
+                }
+            }
+        }
+    }
+
+    int year = 0;
+    Catalogue cat;
+    ProjectForms project;
+    RecordingMessages sink;
+    ScopedMessages scope{&sink};
+};
+
+TEST_F(DemoForms, RulesReadWithoutProblems)
+{
+    const ProjectCheckResult empty = CheckProject(cat, project);
+    EXPECT_TRUE(empty.problems.empty()) << (empty.problems.empty() ? "" : empty.problems[0].text.toStdString());
+    fillEverything();
+    const ProjectCheckResult filled = CheckProject(cat, project);
+    EXPECT_TRUE(filled.problems.empty());
+    for (const RuleViolation &v : filled.violations)
+        std::cout << "  " << v.form.text().toStdString() << "\t" << v.references.join(u' ').toStdString() << "\t"
+                  << v.message.toStdString() << "\n";
+}
+
+TEST_F(DemoForms, EveryFormExportsAsWellFormedXml)
+{
+    fillEverything();
+    const std::vector<FormRef> items = XmlExportItems(cat, project);
+    ASSERT_FALSE(items.empty());
+    for (XmlDialect dialect : {XmlDialect::Sono, XmlDialect::Efno, XmlDialect::Kabinet}) {
+        QTemporaryDir out;
+        XmlExportOptions options;
+        options.dialect = dialect;
+        options.folder = out.path();
+        sink.shown.clear();
+        const QStringList files = ExportXml(cat, project, items, options);
+        // The only message allowed: a form without a template of this dialect is skipped.
+        qsizetype skipped = 0;
+        for (const Message &m : sink.shown) {
+            EXPECT_EQ(m.kind, MessageKind::Information) << m.text.toStdString();
+            skipped += m.kind == MessageKind::Information;
+        }
+        EXPECT_EQ(files.size() + skipped, qsizetype(items.size())) << int(dialect);
+        for (const QString &file : files) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QXmlStreamReader r(&f);
+            int filled = 0, empty = 0;
+            while (!r.atEnd()) {
+                r.readNext();
+                if (dialect != XmlDialect::Efno && r.isStartElement() && r.name() == u"field") {
+                    const QString name = r.attributes().value(QStringLiteral("name")).toString();
+                    if (r.readElementText().isEmpty()) {
+                        ++empty;
+                        std::cout << "    empty: " << name.toStdString() << "\n";
+                    } else {
+                        ++filled;
+                    }
+                }
+            }
+            EXPECT_FALSE(r.hasError()) << file.toStdString() << ": " << r.errorString().toStdString();
+            if (dialect == XmlDialect::Sono) {
+                EXPECT_GT(filled, 0) << file.toStdString();
+                std::cout << "  " << QFileInfo(file).fileName().toStdString() << ": " << filled << " filled, " << empty
+                          << " empty\n";
+            }
+        }
+    }
+}
+
+} // namespace
