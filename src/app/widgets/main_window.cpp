@@ -774,7 +774,7 @@ void TMain_f::TreeCmd()
         if (tree_ == sub)
             tree_ = nullptr;
     });
-    tree_->resize(w->size());
+    tree_->resize(w->size() + QSize(10, 32)); // the frame and the caption bar
     tree_->move(0, 0);
     tree_->show();
 }

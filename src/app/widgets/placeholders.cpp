@@ -3,6 +3,8 @@
 #include "catalogue/catalogue.h"
 
 #include <QDialogButtonBox>
+
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -33,9 +35,12 @@ void TTree_f::fill(const Catalogue &catalogue)
         auto *group = new QTreeWidgetItem(tree, {g.Name});
         for (const TDec &d : catalogue.decs())
             if (d.GroupN == g.GroupN && d.N > 0)
-                new QTreeWidgetItem(group, {QString::number(d.N).rightJustified(3, u'0') + QStringLiteral(" - ") + d.Name});
+                new QTreeWidgetItem(group, {d.Name});
     }
     tree->expandAll();
+    tree->resizeColumnToContents(0);
+    // Wide enough for the longest name.
+    resize(std::max(width(), tree->columnWidth(0) + 48), height());
 }
 
 QString TTree_f::captionFor(int year, bool complete)
