@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -91,12 +92,7 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
     QAction *fill = addCommand("FillFormCmd", QStringLiteral("Заполнять"), QKeySequence(Qt::Key_Return));
     fill->setToolTip(QStringLiteral("Заполнение"));
     fill->setStatusTip(QStringLiteral("Открыть выделенную форму для заполнения"));
-    connect(fill, &QAction::triggered, this, [this] {
-        if (action("FillFormCmd")->isEnabled() || !selectedNode())
-            openSelected();
-        else
-            tree_->setExpanded(tree_->currentIndex(), !tree_->isExpanded(tree_->currentIndex()));
-    });
+    connect(fill, &QAction::triggered, this, &TFillState_f::enter);
     QAction *print = addCommand("PrintFormCmd", QStringLiteral("Печать форму..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(print, &QAction::triggered, this, [this] {
         if (printForm && selectedNode())
@@ -359,6 +355,14 @@ void TFillState_f::openSelected()
         openForm(t.decN, t.prilN, t.variant, t.strNList);
 }
 
+void TFillState_f::enter()
+{
+    if (DecodeFormNode(project_, selectedNode()).ok || !selectedNode())
+        openSelected();
+    else
+        tree_->setExpanded(tree_->currentIndex(), !tree_->isExpanded(tree_->currentIndex()));
+}
+
 void TFillState_f::markSelected(int state, bool alt)
 {
     const FormTarget t = DecodeFormNode(project_, selectedNode());
@@ -439,6 +443,14 @@ void TFillState_f::showWhatIsIt()
 
 bool TFillState_f::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == tree_ && event->type() == QEvent::KeyPress) {
+        // Enter reaches the tree itself when the window is not the active one.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            enter();
+            return true;
+        }
+    }
     if (watched == prompt_ && event->type() == QEvent::MouseButtonRelease && showDecList) {
         showDecList();
         return true;

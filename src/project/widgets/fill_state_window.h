@@ -69,6 +69,8 @@ protected:
 private:
     QAction *addCommand(const char *name, const QString &text, const QKeySequence &key = {});
     void selectionChanged();
+    // Enter: opens a form, or toggles a node that is no form.
+    void enter();
     void updateButtons();
     void updateInfo();
     void fullCollapse();
