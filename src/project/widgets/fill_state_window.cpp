@@ -170,7 +170,7 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
     number_->setFont(bold);
     state_ = new QPushButton;
     state_->setObjectName(QStringLiteral("l_State"));
-    state_->setFlat(true);
+    state_->setMinimumWidth(state_->fontMetrics().horizontalAdvance(StateCaption(StNone)) + 24);
     state_->setAutoFillBackground(true);
     state_->setCursor(Qt::PointingHandCursor);
     connect(state_, &QPushButton::clicked, this,
@@ -335,7 +335,7 @@ void TFillState_f::updateInfo()
         static const QColor text[] = {Qt::black, Qt::white, Qt::black, Qt::white, Qt::white};
         const int s = qBound(0, node->state, 4);
         state_->setText(StateCaption(s));
-        state_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; padding: 2px 8px; }")
+        state_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid gray; padding: 2px 8px; }")
                                   .arg((s == 0 ? light : back[s]).name(), text[s].name()));
     }
     FillRV(rv_, info.text, info.prilN, info.decN);
