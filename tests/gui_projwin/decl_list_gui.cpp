@@ -107,7 +107,7 @@ TEST_F(DeclarationsList, RefusedLanguageSwitchRestoresTheButton)
     EXPECT_FALSE(catalogue().english());
 }
 
-TEST_F(DeclarationsList, DebugModeAddsAGroupButRefusesADuplicateName)
+TEST_F(DeclarationsList, EditingCommandsOnlyInDebugMode)
 {
     TTree_f w(catalogue());
     QAction *add = w.findChild<QAction *>(QStringLiteral("AddGroupCmd"));

@@ -33,9 +33,9 @@ void typeAndLeave(TRekvizit_f &d, const char *name, const QString &text)
 
 } // namespace
 
-using Requisites = DemoFolder;
+using RequisitesWindows = DemoFolder;
 
-TEST_F(Requisites, DialogFiltersKeysAndChecksTheIinBinAtTheField)
+TEST_F(RequisitesWindows, DialogFiltersKeysAndChecksTheIinBinAtTheField)
 {
     TRekvizit_f d(faces, -1);
     d.show();
@@ -78,7 +78,7 @@ TEST_F(Requisites, DialogFiltersKeysAndChecksTheIinBinAtTheField)
     EXPECT_EQ(d.face().fullName, QStringLiteral("ТОО Альфа  "));
 }
 
-TEST_F(Requisites, EditingKeepsItsOwnShortNameAndIin)
+TEST_F(RequisitesWindows, EditingKeepsItsOwnShortNameAndIin)
 {
     TRekvizit_f d(faces, 0);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Изменение реквизитов - ДЕМО-ТОО"));
@@ -87,7 +87,7 @@ TEST_F(Requisites, EditingKeepsItsOwnShortNameAndIin)
     EXPECT_EQ(d.fieldMessage(), QString());
 }
 
-TEST_F(Requisites, ListWindowAddsMakesCurrentAndDeletes)
+TEST_F(RequisitesWindows, ListWindowAddsMakesCurrentAndDeletes)
 {
     // Start from an empty list: the first taxpayer added becomes current.
     while (faces.size() > 0)
@@ -131,7 +131,7 @@ TEST_F(Requisites, ListWindowAddsMakesCurrentAndDeletes)
     EXPECT_EQ(faces.current(), -1); // the current one was deleted
 }
 
-TEST_F(Requisites, SampleListIsPointedOut)
+TEST_F(RequisitesWindows, SampleListIsPointedOut)
 {
     ASSERT_TRUE(faces.isSampleList());
     TFaces_f w(faces, root);
