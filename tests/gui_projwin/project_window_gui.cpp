@@ -297,3 +297,41 @@ TEST_F(LanguageSwitchTest, ClosingDuringTheSwitchDoesNotAsk)
     EXPECT_EQ(msgs.shown.size(), before + 1); // only "Сменить язык проекта?"
     EXPECT_EQ(project->tree().rootCount(), 1);
 }
+
+using CheckForAddFormTest = DemoFolder;
+
+TEST_F(CheckForAddFormTest, AddsAMissingFormAfterTheQuestion)
+{
+    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
+    EXPECT_TRUE(CheckForAddForm(*project, 910, true, {}));
+    EXPECT_TRUE(msgs.shown.empty());
+
+    EXPECT_FALSE(CheckForAddForm(*project, 555, true, {}));
+    EXPECT_EQ(msgs.shown.back().text, QStringLiteral("Форма 555 не найдена."));
+
+    msgs.answers = {Answer::No};
+    EXPECT_FALSE(CheckForAddForm(*project, 300, true, {}));
+    EXPECT_EQ(msgs.shown.back().caption, QStringLiteral("Открытие формы 300"));
+    EXPECT_TRUE(msgs.shown.back().text.endsWith(QStringLiteral("Добавить эту форму в спиок?")));
+    EXPECT_EQ(project->tree().rootCount(), 1);
+
+    msgs.answers = {Answer::Yes};
+    int added = -1;
+    EXPECT_TRUE(CheckForAddForm(*project, 300, true, [&](int i) { added = i; project->AddDecToList(i); }));
+    EXPECT_EQ(added, decIndex(300));
+    EXPECT_EQ(project->tree().rootCount(), 2);
+}
+
+TEST_F(CheckForAddFormTest, AutoloadTakesTheCommandLineOrTheLastProject)
+{
+    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
+    const QString file = root + QStringLiteral("/Save/last.tax6");
+    ASSERT_TRUE(DoSaveProject(*project, file));
+    const QString last = project->lastProjectName;
+    EXPECT_EQ(last, root + QStringLiteral("/Save/last"));
+    project->clear();
+    project->lastProjectName = last;
+    EXPECT_TRUE(AutoloadProject(*project, {}));
+    EXPECT_EQ(project->tree().rootCount(), 1);
+    EXPECT_FALSE(AutoloadProject(*project, root + QStringLiteral("/Save/missing.tax6")));
+}

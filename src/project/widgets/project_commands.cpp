@@ -4,6 +4,9 @@
 #include "project/project.h"
 #include "project/project_file.h"
 #include "project/project_texts.h"
+#include "common/messages.h"
+#include "taxpayers/faces.h"
+#include "taxpayers/widgets/faces_window.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -139,6 +142,81 @@ bool SaveProjectOrAsk(QWidget *parent, Project &project)
     if (!project.path.isEmpty())
         return SaveAll(project);
     return SaveProjectAsDialog(parent, project);
+}
+
+bool CheckForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec)
+{
+    Catalogue &cat = project.cat();
+    if (n >= 0 && n <= kMaxFormN && cat.loadedVersion(n) != kNotLoaded)
+        return true;
+    const QString three = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    int dec = -1;
+    for (size_t i = 0; i < cat.decs().size(); ++i) {
+        const TDec &d = cat.decs()[i];
+        if (d.N != n)
+            continue;
+        if (dec < 0 || NormalVerN(d.VerN) == cat.taxYear() ||
+            (NormalVerN(cat.decs()[size_t(dec)].VerN) != cat.taxYear() && d.VerN > cat.decs()[size_t(dec)].VerN))
+            dec = int(i);
+    }
+    if (dec < 0) {
+        MyInformation(QStringLiteral("Форма ") + three + QStringLiteral(" не найдена."));
+        return false;
+    }
+    if (confirm) {
+        const QString text = QStringLiteral("Формы \"") + cat.decs()[size_t(dec)].Name + QStringLiteral("\"\r\n") +
+                             QStringLiteral("нет в списке заполняемых форм.\r\nЗаполнять можно только формы из списка."
+                                            "\r\n\r\nДобавить эту форму в спиок?");
+        if (MyConfirmation(text, QStringLiteral("Открытие формы ") + three) != Answer::Yes)
+            return false;
+    }
+    if (addDec)
+        addDec(dec);
+    else
+        project.AddDecToList(dec);
+    return cat.loadedVersion(n) != kNotLoaded;
+}
+
+bool AutoloadProject(Project &project, const QString &commandLineFile)
+{
+    if (!commandLineFile.isEmpty())
+        return DoLoadProject(project, commandLineFile, true);
+    if (project.lastProjectName.isEmpty())
+        return false;
+    return DoLoadProject(project, project.lastProjectName + QStringLiteral(".tax6"), true);
+}
+
+bool UpdateRequisitesCmd(Project &project, Faces &faces, const QString &root, bool projectWindowOpen)
+{
+    if (!faces.currentFace())
+        MyWarning(QStringLiteral("Не задан текущий налогоплательщик. Укажите его в Меню - Файл - Реквизиты."),
+                  QStringLiteral("Предупреждение"));
+    if (!projectWindowOpen || MyConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
+                                             QStringLiteral("Обновление реквизитов")) != Answer::Yes)
+        return false;
+    faces.load(root);
+    project.FillAllRekvizits();
+    project.setUnsaved();
+    return true;
+}
+
+void RunRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Project *project)
+{
+    faces.load(root);
+    TFaces_f w(faces, root, parent);
+    w.exec();
+    faces.save(root);
+    faces.takeFirstMarked();
+    if (!project)
+        return;
+    if (w.changed() && faces.currentFace() &&
+        MyConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
+                       QStringLiteral("Реквизиты изменены")) == Answer::Yes) {
+        project->FillAllRekvizits();
+        project->setUnsaved();
+    }
+    project->storeKey = faces.currentRnn();
+    project->lastData.load(root, project->storeKey);
 }
 
 } // namespace formia

@@ -4,10 +4,13 @@
 // dialogs of opening and saving a project.
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace formia {
 
+class Faces;
 class Project;
 struct ProjectNode;
 
@@ -59,5 +62,20 @@ bool LoadProjectDialog(QWidget *parent, Project &project);
 bool SaveProjectAsDialog(QWidget *parent, Project &project);
 // `SaveProjectCmd` / `SaveAll`: to the project path, or through the save dialog without one.
 bool SaveProjectOrAsk(QWidget *parent, Project &project);
+
+// `CheckForAddForm`(N) before a link opens form N: true when it is in the project; otherwise
+// its declaration (the one of the reporting year, else the newest) is added through `addDec`
+// after the question when `confirm` is on. False with a message when there is no such form.
+bool CheckForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec);
+
+// The autoload 500 ms after start: the project named on the command line, else the last one.
+bool AutoloadProject(Project &project, const QString &commandLineFile);
+
+// "Обновить реквизиты": the requisites of the current taxpayer into every declaration of the
+// open project after the question. False when nothing was refreshed.
+bool UpdateRequisitesCmd(Project &project, Faces &faces, const QString &root, bool projectWindowOpen);
+// "Реквизиты": the list window, then the question whether the open forms take the changes.
+// `project` is null when no project window is open.
+void RunRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Project *project);
 
 } // namespace formia
