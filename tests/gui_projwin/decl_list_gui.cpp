@@ -1,9 +1,11 @@
 #include "demo_folder.hpp"
 
 #include "catalogue/widgets/dec_tree.h"
+#include "catalogue/widgets/enter_dec_dialog.h"
 #include "catalogue/widgets/tree_window.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTextBrowser>
 #include <QTest>
 #include <QToolButton>
@@ -118,4 +120,30 @@ TEST_F(DeclarationsList, EditingCommandsOnlyInDebugMode)
     // A group with children cannot be deleted.
     w.tree()->setCurrentItem(w.tree()->topLevelItem(0));
     EXPECT_FALSE(w.findChild<QAction *>(QStringLiteral("DelGroupCmd"))->isEnabled());
+}
+
+TEST_F(DeclarationsList, DeclarationDialogRulesAndDuplicates)
+{
+    TDec d;
+    d.Light = 0xF0FFF0; // TColor: blue in the high byte
+    TEnterDec_f dialog(d, false);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Новая декларация"));
+    EXPECT_FALSE(dialog.okEnabled());
+    EXPECT_EQ(dialog.colourLabel(0), QStringLiteral("Цвет Lighт ($F0FFF0):"));
+    dialog.setColour(1, 0x0000FF);
+    EXPECT_EQ(dialog.colourLabel(1), QStringLiteral("Цвет Dark ($FF0000):"));
+    QTest::keyClicks(dialog.edit("e_N"), QStringLiteral("9a1x0"));
+    EXPECT_EQ(dialog.edit("e_N")->text(), QStringLiteral("910"));
+    QTest::keyClicks(dialog.edit("e_Name"), QStringLiteral("N/E@W|"));
+    EXPECT_EQ(dialog.edit("e_Name")->text(), QStringLiteral("NEW"));
+    EXPECT_TRUE(dialog.okEnabled());
+    EXPECT_EQ(dialog.dec().N, 910);
+
+    Catalogue &cat = catalogue();
+    const int i910 = decIndex(910);
+    const int group = cat.decs()[size_t(i910)].GroupN;
+    EXPECT_TRUE(DecNameTaken(cat, group, cat.decs()[size_t(i910)].Name.toUpper(), -1));
+    EXPECT_FALSE(DecNameTaken(cat, group, cat.decs()[size_t(i910)].Name, i910));
+    EXPECT_TRUE(DecNumberTaken(cat, 910, 2025, -1));
+    EXPECT_FALSE(DecNumberTaken(cat, 910, 2024, -1));
 }

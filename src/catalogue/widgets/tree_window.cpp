@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/widgets/dec_tree.h"
+#include "catalogue/widgets/enter_dec_dialog.h"
 #include "catalogue/widgets/rich_view.h"
 #include "common/messages.h"
 #include "common/text.h"
@@ -112,15 +113,14 @@ TTree_f::TTree_f(Catalogue &cat, QWidget *parent) : QWidget(parent), cat_(cat)
     connect(delGroupCmd_, &QAction::triggered, this, &TTree_f::deleteGroup);
     connect(infoDown, &QAction::triggered, this, [this] { scrollInfo(1); });
     connect(infoUp, &QAction::triggered, this, [this] { scrollInfo(-1); });
-    // Declarations are added through the catalogue editor of their own Part.
-    newDecCmd_->setEnabled(false);
+    connect(newDecCmd_, &QAction::triggered, this, &TTree_f::newDec);
 
     auto *bar = new QHBoxLayout;
     auto *fillButton = new QToolButton;
     fillButton->setDefaultAction(fillCmd_);
     fillButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(fillButton);
-    for (QAction *a : {addGroupCmd_, editCmd_, delGroupCmd_}) {
+    for (QAction *a : {addGroupCmd_, newDecCmd_, editCmd_, delGroupCmd_}) {
         auto *b = new QToolButton;
         b->setDefaultAction(a);
         b->setVisible(false);
@@ -258,6 +258,7 @@ void TTree_f::selectionChanged()
     f.setBold(fillCmd_->isEnabled() && dec >= 0 && HasEnglishVersion(cat_, dec));
     sbEng_->setFont(f);
     editCmd_->setEnabled(debug_ && item);
+    newDecCmd_->setEnabled(debug_ && item);
     delGroupCmd_->setEnabled(debug_ && item && !item->parent() && item->childCount() == 0);
     addGroupCmd_->setEnabled(debug_);
 
@@ -386,11 +387,65 @@ void TTree_f::addGroup()
     saveTree();
 }
 
+void TTree_f::newDec()
+{
+    QTreeWidgetItem *item = tree_->currentItem();
+    if (!debug_ || !item)
+        return;
+    TDec d;
+    d.GroupN = std::int16_t(groupN_);
+    TEnterDec_f dialog(d, false, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    d = dialog.dec();
+    d.GroupN = std::int16_t(groupN_);
+    if (d.Name.isEmpty())
+        return;
+    if (DecNameTaken(cat_, groupN_, d.Name, -1) || DecNumberTaken(cat_, d.N, d.VerN, -1)) {
+        MyWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
+                  QStringLiteral("Добавление декларации"));
+        return;
+    }
+    cat_.decs().push_back(d);
+    cat_.SaveDecs();
+    QTreeWidgetItem *group = item->parent() ? item->parent() : item;
+    tree_->setCurrentItem(new QTreeWidgetItem(group, {d.Name}));
+    saveTree();
+}
+
+void TTree_f::editDec(QTreeWidgetItem *item)
+{
+    const int i = selectedDecIndex();
+    if (i < 0)
+        return;
+    const TDec old = cat_.decs()[size_t(i)];
+    TEnterDec_f dialog(old, true, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const TDec d = dialog.dec();
+    const bool free = !DecNameTaken(cat_, groupN_, d.Name, i) && !DecNumberTaken(cat_, d.N, d.VerN, i);
+    if (d.Name.isEmpty() ||
+        !(free || d.Name == old.Name || (d.N == old.N && NormalVerN(d.VerN) == NormalVerN(old.VerN)))) {
+        MyWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
+                  QStringLiteral("Изменение декларации"));
+        return;
+    }
+    cat_.decs()[size_t(i)] = d;
+    cat_.SaveDecs();
+    item->setText(0, d.Name);
+    saveTree();
+    selectionChanged();
+}
+
 void TTree_f::editNode()
 {
     QTreeWidgetItem *item = tree_->currentItem();
-    if (!debug_ || !item || item->parent())
+    if (!debug_ || !item)
         return;
+    if (item->parent()) {
+        editDec(item);
+        return;
+    }
     const int g = GroupIndexByName(cat_, item->text(0));
     if (g < 0)
         return;

@@ -58,7 +58,9 @@ private:
     void engToggled(bool down);
     void scrollInfo(int lines);
     void addGroup();
+    void newDec();
     void editNode();
+    void editDec(QTreeWidgetItem *item);
     void deleteGroup();
     void saveTree();
     int groupOf(QTreeWidgetItem *item) const;
