@@ -4,11 +4,14 @@
 #include "engine/form_state.h"
 #include "project/project_file.h"
 #include "project/project_texts.h"
+#include "catalogue/widgets/tree_window.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/language_switch.h"
 #include "project/widgets/project_commands.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QProcess>
 #include <QTest>
@@ -177,28 +180,44 @@ TEST_F(ProjectWindow, ClosingAnUnsavedProjectAsks)
     EXPECT_TRUE(project->tree().isEmpty());
 }
 
-// The road of one value without the form window: the income typed into 910.00, the tax
-// computed, the node a draft, the project saved from the window and read by formia-cli, and
-// read back into a new window.
+// The road of one value without the form window and without restarting: 910 picked in the
+// declarations list, the income typed into 910.00, the tax computed, the node a draft, the
+// project saved and read by formia-cli, then read back into a new window. Both windows sit in
+// an MDI area as the main window holds them.
 TEST_F(ProjectWindow, ValueTravelsFromTheWindowToTheCliAndBack)
 {
     const QString file = root + QStringLiteral("/Save/road.tax6");
     {
-        TFillState_f w(*project);
-        w.show();
-        ASSERT_TRUE(w.addDeclaration(decIndex(910)));
+        QMdiArea area;
+        area.resize(1000, 600);
+        auto *list = new TTree_f(catalogue());
+        auto *w = new TFillState_f(*project);
+        QMdiSubWindow *listSub = area.addSubWindow(list);
+        QMdiSubWindow *projectSub = area.addSubWindow(w);
+        listSub->setGeometry(0, 0, 420, 560);
+        projectSub->setGeometry(430, 0, 560, 560);
+        list->addToProject = [&](int i) { w->addDeclaration(i); };
+        area.show();
+
+        ASSERT_TRUE(list->selectNode(k910));
+        list->fillCmd()->trigger();
+        ASSERT_EQ(project->tree().rootCount(), 1);
+        screenshot(&area, "project_road_1_added");
+
         typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
         project->MarkAllForms(910, 0);
-        const QString tax = fieldValue(910, 0, QStringLiteral("004"));
-        EXPECT_EQ(tax, QStringLiteral("30000"));
-        EXPECT_EQ(w.selectedNode()->state, int(StDraft));
-        EXPECT_EQ(w.stateLabel()->text(), QStringLiteral("Черновик"));
-        w.markSelected(StFilled);
+        EXPECT_EQ(fieldValue(910, 0, QStringLiteral("004")), QStringLiteral("30000"));
+        EXPECT_EQ(w->selectedNode()->state, int(StDraft));
+        EXPECT_EQ(w->stateLabel()->text(), QStringLiteral("Черновик"));
+        screenshot(&area, "project_road_2_draft");
+
+        w->markSelected(StFilled);
         ASSERT_TRUE(DoSaveProject(*project, file));
-        w.refresh();
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Заполнение - [road]"));
+        w->refresh();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Заполнение - [road]"));
         EXPECT_TRUE(project->saved);
-        screenshot(&w, "project_saved");
+        screenshot(w, "project_saved");
+        screenshot(&area, "project_road_3_saved");
 
         const QString out = cli(root, {QStringLiteral("project"), QStringLiteral("get"), file,
                                        QStringLiteral("910.00.001_"), QStringLiteral("910.00.004_")});
@@ -208,12 +227,15 @@ TEST_F(ProjectWindow, ValueTravelsFromTheWindowToTheCliAndBack)
     catalogue().FinalizeAll();
     catalogue().LoadYear(2025);
 
-    ASSERT_TRUE(DoLoadProject(*project, file));
+    project->lastProjectName = root + QStringLiteral("/Save/road");
+    ASSERT_TRUE(AutoloadProject(*project, {}));
     TFillState_f again(*project);
     again.show();
     ASSERT_EQ(project->tree().rootCount(), 1);
     EXPECT_EQ(project->tree().root(0)->children.front()->state, int(StFilled));
+    EXPECT_EQ(fieldValue(910, 0, QStringLiteral("001")), QStringLiteral("1000000"));
     EXPECT_EQ(fieldValue(910, 0, QStringLiteral("004")), QStringLiteral("30000"));
+    screenshot(&again, "project_road_4_reloaded");
 }
 
 TEST_F(ProjectWindow, ProjectMadeByTheCliOpensInTheWindow)

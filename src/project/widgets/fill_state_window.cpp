@@ -117,7 +117,7 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
     QAction *save = addCommand("SaveAllCmd", QStringLiteral("Сохранить проект"), QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(save, &QAction::triggered, this, [this] { saveAll(); });
     QAction *remove =
-        addCommand("RemoveDecCmd", QStringLiteral("Удалить декларацию из списка"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+        addCommand("RemoveDecCmd", QStringLiteral("Удалить из списка"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     connect(remove, &QAction::triggered, this, &TFillState_f::removeSelected);
     QAction *collapse =
         addCommand("FullCollapseCmd", QStringLiteral("Свернуть всё"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
