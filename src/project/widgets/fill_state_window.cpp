@@ -215,6 +215,7 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
     auto *model = &project_.tree();
     connect(model, &QAbstractItemModel::dataChanged, this, [this] { updateInfo(); updateButtons(); });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateInfo(); updateButtons(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { refresh(); });
 
     resize(440, 560);
