@@ -8,6 +8,8 @@
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/language_switch.h"
 #include "project/widgets/project_commands.h"
+#include "project/widgets/project_windows.h"
+#include "catalogue/widgets/rich_view.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -16,7 +18,9 @@
 #include <QProcess>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 using namespace formia;
 using namespace formia::test;
@@ -356,4 +360,59 @@ TEST_F(CheckForAddFormTest, AutoloadTakesTheCommandLineOrTheLastProject)
     EXPECT_TRUE(AutoloadProject(*project, {}));
     EXPECT_EQ(project->tree().rootCount(), 1);
     EXPECT_FALSE(AutoloadProject(*project, root + QStringLiteral("/Save/missing.tax6")));
+}
+
+using ProjectWindowsTest = DemoFolder;
+
+TEST_F(ProjectWindowsTest, ListAddsIntoOneProjectWindowAndTheSwitchKeepsTheProject)
+{
+    copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
+    QMdiArea area;
+    area.resize(1000, 600);
+    area.show();
+    ProjectWindows windows(&area, *project, faces, root);
+    std::vector<QString> opened;
+    windows.openForm = [&](int d, int p, int, const QString &, const QString &cell) {
+        opened.push_back(MakeMyStr(d, p) + QLatin1Char(' ') + cell);
+    };
+    TTree_f *list = windows.showDecList();
+    EXPECT_EQ(windows.showDecList(), list); // one list
+    EXPECT_EQ(windows.projectWindow(), nullptr);
+
+    ASSERT_TRUE(list->selectNode(k910));
+    list->fill();
+    ASSERT_NE(windows.projectWindow(), nullptr);
+    EXPECT_EQ(project->tree().rootCount(), 1);
+    TFillState_f *first = windows.projectWindow();
+
+    // A link to a form not in the project adds it after the question, then opens it.
+    msgs.answers = {Answer::Yes};
+    RVJump(QUrl(QStringLiteral("formia-form:300.00.001")));
+    EXPECT_EQ(project->tree().rootCount(), 2);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QStringLiteral("300.00 001"));
+    EXPECT_EQ(windows.projectWindow(), first);
+
+    // 300 has no English version: refused, nothing changes.
+    msgs.answers = {Answer::Yes};
+    list->engButton()->setChecked(true);
+    EXPECT_FALSE(list->engButton()->isChecked());
+    EXPECT_EQ(project->tree().rootCount(), 2);
+
+    project->RemoveDec(300, false);
+    msgs.answers = {Answer::Yes};
+    list->engButton()->setChecked(true);
+    EXPECT_TRUE(list->engButton()->isChecked());
+    EXPECT_TRUE(catalogue().english());
+    ASSERT_NE(windows.projectWindow(), nullptr);
+    EXPECT_EQ(project->tree().rootCount(), 1);
+    screenshot(&area, "project_language_switched");
+
+    // The year switch closes both; the unsaved project asks first.
+    msgs.answers = {Answer::Cancel};
+    EXPECT_FALSE(windows.closeAll());
+    msgs.answers = {Answer::No};
+    EXPECT_TRUE(windows.closeAll());
+    EXPECT_EQ(windows.projectWindow(), nullptr);
+    EXPECT_TRUE(project->tree().isEmpty());
 }
