@@ -1,0 +1,125 @@
+#include "catalogue/widgets/dec_tree.h"
+
+#include "catalogue/catalogue.h"
+#include "common/cp1251.h"
+#include "common/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace formia {
+
+std::vector<DecTreeLine> ParseDecTree(const QByteArray &bytes)
+{
+    std::vector<DecTreeLine> out;
+    const QString body = fromCp1251(bytes);
+    for (QString line : body.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        int depth = 0;
+        while (depth < line.size() && (line[depth] == u'\t' || line[depth] == u' '))
+            ++depth;
+        const QString text = line.mid(depth).trimmed();
+        if (text.isEmpty())
+            continue;
+        out.push_back({qMin(depth, 1), text});
+    }
+    return out;
+}
+
+QByteArray DecTreeBytes(const std::vector<DecTreeLine> &lines)
+{
+    QString body;
+    for (const DecTreeLine &l : lines)
+        body += QString(l.depth, QLatin1Char('\t')) + l.text + QStringLiteral("\r\n");
+    return toCp1251(body);
+}
+
+std::vector<DecTreeLine> LoadDecTree(const Catalogue &cat)
+{
+    const QString path = cat.fullPath(cat.names().TreeFile);
+    if (!QFileInfo::exists(path))
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        MyWarning(QStringLiteral("Не удалось загрузить дерево деклараций."), QStringLiteral("Предупреждение"));
+        return {};
+    }
+    return ParseDecTree(f.readAll());
+}
+
+bool SaveDecTree(const Catalogue &cat, const std::vector<DecTreeLine> &lines)
+{
+    QSaveFile f(cat.fullPath(cat.names().TreeFile));
+    if (!f.open(QIODevice::WriteOnly) || f.write(DecTreeBytes(lines)) < 0 || !f.commit()) {
+        MyWarning(QStringLiteral("Не удалось сохранить дерево деклараций."), QStringLiteral("Предупреждение"));
+        return false;
+    }
+    return true;
+}
+
+QString DecTreeCaption(const Catalogue &cat)
+{
+    return QStringLiteral("Список деклараций - [отчётный год ") + QString::number(cat.taxYear()) +
+           (cat.names().YearDataComplete ? QString() : QStringLiteral("*")) + QLatin1Char(']');
+}
+
+int GroupIndexByName(const Catalogue &cat, const QString &name)
+{
+    for (size_t i = 0; i < cat.groups().size(); ++i)
+        if (cat.groups()[i].Name == name)
+            return int(i);
+    return -1;
+}
+
+int DecIndexOfNode(const Catalogue &cat, int groupN, const QString &text)
+{
+    for (size_t i = 0; i < cat.decs().size(); ++i) {
+        const TDec &d = cat.decs()[i];
+        if (d.GroupN == groupN && d.Name.compare(text, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int DecNodePicture(const Catalogue &cat, const QString &text, bool isGroup, bool expanded, int groupN)
+{
+    if (isGroup || GroupIndexByName(cat, text) >= 0)
+        return expanded ? PicGroupExpanded : PicGroupCollapsed;
+    if (text.endsWith(QLatin1String("--")))
+        return PicNotReady;
+    for (const TGroup &g : cat.groups())
+        if (g.GroupN == groupN && g.Name == QStringLiteral("Налоговые заявления"))
+            return PicStatement;
+    return text.endsWith(QLatin1Char('-')) ? PicStatement : PicDec;
+}
+
+QString BaseFormFolder(const Catalogue &cat, int decIndex)
+{
+    if (decIndex < 0 || decIndex >= int(cat.decs().size()))
+        return {};
+    const TDec &d = cat.decs()[size_t(decIndex)];
+    QString f = cat.FormFolder(d.N, d.VerN);
+    if (f.endsWith(QLatin1Char('/')))
+        f.chop(1);
+    if (cat.english() && f.endsWith(QLatin1String(" eng")))
+        f.chop(4);
+    return f;
+}
+
+bool HasEnglishVersion(const Catalogue &cat, int decIndex)
+{
+    const QString base = BaseFormFolder(cat, decIndex);
+    return !base.isEmpty() && QFileInfo(cat.fullPath(base + QStringLiteral(" eng"))).isDir();
+}
+
+bool HasFormData(const Catalogue &cat, int decIndex)
+{
+    const QString base = BaseFormFolder(cat, decIndex);
+    if (base.isEmpty())
+        return false;
+    return QFileInfo(cat.fullPath(cat.english() ? base + QStringLiteral(" eng") : base)).isDir();
+}
+
+} // namespace formia

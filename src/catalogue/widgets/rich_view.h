@@ -1,0 +1,32 @@
+#pragma once
+// Explanation texts in a read-only rich-text view, with their links routed to the windows that
+// can follow them (the tax code viewer, the form windows). The main window sets the routes.
+#include "common/fill_rv.h"
+
+#include <QString>
+
+#include <functional>
+
+class QTextBrowser;
+class QUrl;
+class QWidget;
+
+namespace formia {
+
+struct RVRoutes {
+    // A tax code article or section; unset: "not available yet".
+    std::function<void(const RVLink &)> kodeks;
+    // A form (made sure to be in the project, then opened at the cell).
+    std::function<void(const RVLink &)> form;
+};
+RVRoutes &rvRoutes();
+
+// A view whose links go through RVJump instead of being opened as documents.
+QTextBrowser *NewRichView(QWidget *parent);
+// `FillRV`: the text rendered into the view, scrolled to the top. decN/prilN: the form the
+// calling window shows (its own references stay text).
+void FillRV(QTextBrowser *view, const QString &text, int prilN = -1, int decN = -1);
+// `RVJump`: follows one link.
+void RVJump(const QUrl &url);
+
+} // namespace formia

@@ -1,0 +1,28 @@
+#pragma once
+// Explanation texts of the catalogue into rich text: "@" and line breaks start paragraphs,
+// "~...~" is bold, tax code articles and sections and other forms become links. The result is
+// HTML for a QTextBrowser; the links carry their targets in their own URL schemes.
+#include <QString>
+
+namespace formia {
+
+// Step one of the rendering: line breaks as "@", and the fixed phrases ("не заполняется",
+// "за исключением", ...) at the start or after a blank, "." or "@" enclosed in "~".
+QString MarkExplanationPhrases(const QString &text);
+
+// The whole rendering. decN/prilN name the form the calling window shows: a reference to that
+// very form stays plain text (-1: none).
+QString FillRVHtml(const QString &text, int decN = -1, int prilN = -1);
+
+// What a link of a rendered text points at.
+struct RVLink {
+    enum Kind { None, Article, Section, Form } kind = None;
+    int number = 0;       // article or section number
+    int decN = 0;         // form links: declaration and appendix
+    int prilN = 0;
+    QString cell;         // form links: the rest after the seventh character (a cell name)
+};
+// Reads a link target back (the href of a rendered link).
+RVLink ParseRVLink(const QString &href);
+
+} // namespace formia

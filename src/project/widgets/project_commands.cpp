@@ -1,0 +1,222 @@
+#include "project/widgets/project_commands.h"
+
+#include "catalogue/catalogue.h"
+#include "project/project.h"
+#include "project/project_file.h"
+#include "project/project_texts.h"
+#include "common/messages.h"
+#include "taxpayers/faces.h"
+#include "taxpayers/widgets/faces_window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace formia {
+
+namespace {
+
+const QString kFilter = QStringLiteral("Файлы налоговой отчётности Formia (*.tax6 *.tax)");
+
+QString startFolder(const Project &project)
+{
+    if (!project.lastProjectFolder.isEmpty() && QFileInfo(project.lastProjectFolder).isDir())
+        return project.lastProjectFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
+ProjectCommands EnabledProjectCommands(const Project &project, const ProjectNode *selected)
+{
+    ProjectCommands c;
+    const int level = selected ? selected->level() : -1;
+    c.xml = selected != nullptr;
+    c.checkAll = !project.tree().isEmpty();
+    c.saveAs = selected != nullptr;
+    c.fillForm = level >= 1;
+    c.removeDec = level == 0;
+    c.saveAll = !project.saved && !project.tree().isEmpty();
+    c.markState = level >= 1 && (selected->state != StNone || project.authoring);
+    return c;
+}
+
+FormTarget DecodeFormNode(const Project &project, const ProjectNode *node)
+{
+    FormTarget t;
+    if (!node || !node->parent)
+        return t;
+    if (node->level() == 1) {
+        t.decN = RootDecN(node->parent->text);
+        t.prilN = PrilNodeN(node->text);
+    } else if (!ParseDopKey(DopNodeKey(node->text), &t.decN, &t.prilN, &t.strNList)) {
+        return t;
+    }
+    t.variant = project.variantOf(t.decN);
+    t.ok = t.prilN >= 0;
+    return t;
+}
+
+int NextStateOnClick(int state, bool back)
+{
+    if (state < StEmpty || state > StPrinted)
+        return state;
+    return back ? (state + 3) % 4 : (state + 1) % 4;
+}
+
+NodeInfo ProjectNodeInfo(const Project &project, const ProjectNode *node)
+{
+    NodeInfo info;
+    if (!node)
+        return info;
+    const Catalogue &cat = project.cat();
+    const ProjectNode *root = node;
+    while (root->parent)
+        root = root->parent;
+    info.decN = RootDecN(root->text);
+    if (!node->parent) {
+        for (const TDec &d : cat.decs())
+            if (d.Name == root->text)
+                info.text = d.Info;
+        return info;
+    }
+    const FormTarget t = DecodeFormNode(project, node);
+    info.prilN = t.prilN;
+    if (node->level() == 1) {
+        info.caption = QStringLiteral("Форма");
+        info.number = MakeMyStr(t.decN, t.prilN);
+        const int i = cat.GetPrilIndex(t.decN, t.prilN);
+        if (i >= 0) {
+            info.name = cat.prils(t.decN)[size_t(i)].Name;
+            info.text = cat.prils(t.decN)[size_t(i)].Info;
+        }
+        return info;
+    }
+    info.number = DopNodeKey(node->text);
+    info.caption = info.number.size() <= 10 ? QStringLiteral("Дополнительная форма к строке")
+                                            : QStringLiteral("Дополнительная форма к строкам");
+    info.name = node->text.mid(info.number.size()).trimmed();
+    for (const TPunkt &p : cat.punkts(t.decN, t.prilN))
+        if (p.OwnerKey == t.strNList && p.StrN.startsWith(QLatin1Char('_'))) {
+            info.text = p.Info;
+            break;
+        }
+    return info;
+}
+
+QString NormaliseOpenName(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix.isEmpty())
+        return fileName + QStringLiteral(".tax6");
+    return suffix == QLatin1String("tax") || suffix == QLatin1String("tax6") ? fileName : QString();
+}
+
+bool LoadProjectDialog(QWidget *parent, Project &project)
+{
+    const QString name = NormaliseOpenName(
+        QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть проект"), startFolder(project), kFilter));
+    if (name.isEmpty())
+        return false;
+    return DoLoadProject(project, name);
+}
+
+bool SaveProjectAsDialog(QWidget *parent, Project &project)
+{
+    if (project.tree().isEmpty())
+        return false;
+    const QString proposed = QDir(startFolder(project)).filePath(ProposedProjectName(project) + QStringLiteral(".tax6"));
+    const QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить проект как..."), proposed, kFilter);
+    if (name.isEmpty())
+        return false;
+    return DoSaveProject(project, name);
+}
+
+bool SaveProjectOrAsk(QWidget *parent, Project &project)
+{
+    if (project.tree().isEmpty())
+        return false;
+    if (!project.path.isEmpty())
+        return SaveAll(project);
+    return SaveProjectAsDialog(parent, project);
+}
+
+bool CheckForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec)
+{
+    Catalogue &cat = project.cat();
+    if (n >= 0 && n <= kMaxFormN && cat.loadedVersion(n) != kNotLoaded)
+        return true;
+    const QString three = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    int dec = -1;
+    for (size_t i = 0; i < cat.decs().size(); ++i) {
+        const TDec &d = cat.decs()[i];
+        if (d.N != n)
+            continue;
+        if (dec < 0 || NormalVerN(d.VerN) == cat.taxYear() ||
+            (NormalVerN(cat.decs()[size_t(dec)].VerN) != cat.taxYear() && d.VerN > cat.decs()[size_t(dec)].VerN))
+            dec = int(i);
+    }
+    if (dec < 0) {
+        MyInformation(QStringLiteral("Форма ") + three + QStringLiteral(" не найдена."));
+        return false;
+    }
+    if (confirm) {
+        const QString text = QStringLiteral("Формы \"") + cat.decs()[size_t(dec)].Name + QStringLiteral("\"\r\n") +
+                             QStringLiteral("нет в списке заполняемых форм.\r\nЗаполнять можно только формы из списка."
+                                            "\r\n\r\nДобавить эту форму в спиок?");
+        if (MyConfirmation(text, QStringLiteral("Открытие формы ") + three) != Answer::Yes)
+            return false;
+    }
+    if (addDec)
+        addDec(dec);
+    else
+        project.AddDecToList(dec);
+    return cat.loadedVersion(n) != kNotLoaded;
+}
+
+bool AutoloadProject(Project &project, const QString &commandLineFile)
+{
+    if (!commandLineFile.isEmpty())
+        return DoLoadProject(project, commandLineFile, true);
+    if (project.lastProjectName.isEmpty())
+        return false;
+    return DoLoadProject(project, project.lastProjectName + QStringLiteral(".tax6"), true);
+}
+
+bool UpdateRequisitesCmd(Project &project, Faces &faces, const QString &root, bool projectWindowOpen)
+{
+    if (!faces.currentFace())
+        MyWarning(QStringLiteral("Не задан текущий налогоплательщик. Укажите его в Меню - Файл - Реквизиты."),
+                  QStringLiteral("Предупреждение"));
+    if (!projectWindowOpen || MyConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
+                                             QStringLiteral("Обновление реквизитов")) != Answer::Yes)
+        return false;
+    faces.load(root);
+    project.FillAllRekvizits();
+    project.setUnsaved();
+    return true;
+}
+
+void RunRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Project *project)
+{
+    faces.load(root);
+    TFaces_f w(faces, root, parent);
+    w.exec();
+    faces.save(root);
+    faces.takeFirstMarked();
+    if (!project)
+        return;
+    if (w.changed() && faces.currentFace() &&
+        MyConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
+                       QStringLiteral("Реквизиты изменены")) == Answer::Yes) {
+        project->FillAllRekvizits();
+        project->setUnsaved();
+    }
+    project->storeKey = faces.currentRnn();
+    project->lastData.load(root, project->storeKey);
+}
+
+} // namespace formia

@@ -1,0 +1,150 @@
+#include "project/widgets/project_windows.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/widgets/rich_view.h"
+#include "catalogue/widgets/tree_window.h"
+#include "project/project.h"
+#include "project/project_file.h"
+#include "project/widgets/fill_state_window.h"
+#include "project/widgets/language_switch.h"
+#include "project/widgets/project_commands.h"
+#include "taxpayers/faces.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeView>
+
+namespace formia {
+
+namespace {
+
+QMdiSubWindow *subWindowOf(QWidget *w)
+{
+    return w ? qobject_cast<QMdiSubWindow *>(w->parentWidget()) : nullptr;
+}
+
+// Through the sub-window, so that a refusing window keeps its frame.
+bool closeWindow(QWidget *w)
+{
+    QMdiSubWindow *sub = subWindowOf(w);
+    return sub ? sub->close() : w->close();
+}
+
+void toFront(QMdiArea *area, QWidget *w)
+{
+    if (QMdiSubWindow *sub = subWindowOf(w)) {
+        if (sub->isMinimized())
+            sub->showNormal();
+        area->setActiveSubWindow(sub);
+    }
+}
+
+} // namespace
+
+ProjectWindows::ProjectWindows(QMdiArea *area, Project &project, Faces &faces, const QString &root, QObject *parent)
+    : QObject(parent), area_(area), project_(project), faces_(faces), root_(root)
+{
+    rvRoutes().form = [this](const RVLink &link) {
+        if (!CheckForAddForm(project_, link.decN, confirmAdditions, [this](int i) { addDeclaration(i); }))
+            return;
+        if (openForm)
+            openForm(link.decN, link.prilN, project_.variantOf(link.decN), {}, link.cell);
+    };
+}
+
+ProjectWindows::~ProjectWindows()
+{
+    rvRoutes().form = nullptr;
+}
+
+TTree_f *ProjectWindows::showDecList()
+{
+    if (!decList_) {
+        decList_ = new TTree_f(project_.cat());
+        decList_->addToProject = [this](int i) { addDeclaration(i); };
+        decList_->switchLanguage = [this](bool english) { return switchLanguage(english); };
+        decList_->ensureTaxpayer = [this] { return ensureTaxpayer(); };
+        area_->addSubWindow(decList_)->show();
+    }
+    toFront(area_, decList_);
+    return decList_;
+}
+
+TFillState_f *ProjectWindows::showProjectWindow()
+{
+    if (!projectWindow_) {
+        projectWindow_ = new TFillState_f(project_);
+        projectWindow_->openForm = [this](int d, int p, int v, const QString &l) {
+            if (openForm)
+                openForm(d, p, v, l, {});
+        };
+        projectWindow_->closeForms = [this] { return closeForms ? closeForms() : true; };
+        projectWindow_->showDecList = [this] { showDecList(); };
+        area_->addSubWindow(projectWindow_)->show();
+    }
+    toFront(area_, projectWindow_);
+    return projectWindow_;
+}
+
+bool ProjectWindows::ensureTaxpayer()
+{
+    if (faces_.currentFace())
+        return true;
+    RunRequisitesWindow(area_, faces_, root_, projectWindow_ ? &project_ : nullptr);
+    return faces_.currentFace() != nullptr;
+}
+
+bool ProjectWindows::addDeclaration(int decIndex)
+{
+    return showProjectWindow()->addDeclaration(decIndex);
+}
+
+bool ProjectWindows::loadProject(const QString &fileName, bool autoload)
+{
+    const bool existed = projectWindow_;
+    if (existed && !project_.tree().isEmpty()) {
+        if (!closeWindow(projectWindow_))
+            return false;
+        projectWindow_ = nullptr;
+    }
+    const bool ok = DoLoadProject(project_, fileName, autoload);
+    if (ok || existed) {
+        TFillState_f *w = showProjectWindow();
+        w->tree()->expandAll();
+        w->refresh();
+    }
+    return ok;
+}
+
+void ProjectWindows::closeProjectWindowQuietly()
+{
+    if (projectWindow_ && closeWindow(projectWindow_))
+        projectWindow_ = nullptr;
+}
+
+bool ProjectWindows::switchLanguage(bool english)
+{
+    LanguageSwitchHooks hooks;
+    hooks.closeForms = [this] { return closeForms ? closeForms() : true; };
+    hooks.closeProjectWindow = [this] { closeProjectWindowQuietly(); };
+    hooks.showProject = [this] {
+        TFillState_f *w = showProjectWindow();
+        w->tree()->expandAll();
+        w->refresh();
+    };
+    return SwitchFormLanguage(project_, english, hooks) != LanguageSwitch::Refused;
+}
+
+bool ProjectWindows::closeAll()
+{
+    if (projectWindow_) {
+        if (!closeWindow(projectWindow_))
+            return false;
+        projectWindow_ = nullptr;
+    }
+    if (decList_ && closeWindow(decList_))
+        decList_ = nullptr;
+    return true;
+}
+
+} // namespace formia

@@ -1,0 +1,65 @@
+#pragma once
+// The declarations list and the project window as the main window holds them: at most one of
+// each in an MDI area, wired to each other, to the project, the taxpayers, the language switch
+// and the links of explanation texts. The main window adds its menus and the form windows.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace formia {
+
+class Faces;
+class Project;
+class TFillState_f;
+class TTree_f;
+
+class ProjectWindows : public QObject {
+    Q_OBJECT
+public:
+    ProjectWindows(QMdiArea *area, Project &project, Faces &faces, const QString &root, QObject *parent = nullptr);
+    ~ProjectWindows() override;
+
+    // --- What the main window plugs in ------------------------------------------------------
+    // Opens a form window; `cell` names the cell a link points at (empty: none).
+    std::function<void(int decN, int prilN, int variant, const QString &strNList, const QString &cell)> openForm;
+    // `CloseForms`: every form window asked to close; false when one refuses.
+    std::function<bool()> closeForms;
+    // The setting that asks before a link adds a form to the project.
+    bool confirmAdditions = true;
+
+    // `TreeCmd`: the declarations list to the front, created when needed.
+    TTree_f *showDecList();
+    // The project window to the front, created when needed ("Список заполнения").
+    TFillState_f *showProjectWindow();
+    TTree_f *decList() const { return decList_; }
+    TFillState_f *projectWindow() const { return projectWindow_; }
+
+    // A declaration into the project (the declarations list, links, the import).
+    bool addDeclaration(int decIndex);
+    // `LoadProjectCmd` after the file is chosen, and the autoload: the open project's window is
+    // asked first; false when it refuses or loading failed.
+    bool loadProject(const QString &fileName, bool autoload = false);
+    // The form language; false when the switch was refused.
+    bool switchLanguage(bool english);
+    // The year switch: both windows closed (the project window asks about saving). False when
+    // the project window stays open.
+    bool closeAll();
+
+private:
+    bool ensureTaxpayer();
+    void closeProjectWindowQuietly();
+
+    QMdiArea *area_;
+    Project &project_;
+    Faces &faces_;
+    QString root_;
+    QPointer<TTree_f> decList_;
+    QPointer<TFillState_f> projectWindow_;
+};
+
+} // namespace formia

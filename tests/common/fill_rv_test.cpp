@@ -1,0 +1,73 @@
+#include "common/fill_rv.h"
+
+#include <gtest/gtest.h>
+
+using namespace formia;
+
+QT_BEGIN_NAMESPACE
+// Readable failures.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << s.toStdString();
+}
+QT_END_NAMESPACE
+
+TEST(FillRV, PhrasesAreEmphasisedOnlyAtWordStartsAndOnce)
+{
+    EXPECT_EQ(MarkExplanationPhrases(QStringLiteral("Строка не заполняется.\r\nДалее")),
+              QStringLiteral("Строка ~не заполняется~.@Далее"));
+    EXPECT_EQ(MarkExplanationPhrases(QStringLiteral("за исключением")), QStringLiteral("~за исключением~"));
+    // Already marked, or inside a word: unchanged.
+    EXPECT_EQ(MarkExplanationPhrases(QStringLiteral("~не заполняется~")), QStringLiteral("~не заполняется~"));
+    EXPECT_EQ(MarkExplanationPhrases(QStringLiteral("xне заполняется")), QStringLiteral("xне заполняется"));
+    // The Latin B of "B случае" is the one marked; a Cyrillic В is ordinary text.
+    EXPECT_EQ(MarkExplanationPhrases(QStringLiteral("B случае")), QStringLiteral("~B случае~"));
+    EXPECT_EQ(MarkExplanationPhrases(QStringLiteral("В случае")), QStringLiteral("В случае"));
+}
+
+TEST(FillRV, ParagraphsBoldAndEscaping)
+{
+    EXPECT_EQ(FillRVHtml(QStringLiteral("Один@Два ~жирно~ <x> & y")),
+              QStringLiteral("<p>Один</p><p>Два <b>жирно</b> &lt;x&gt; &amp; y</p>"));
+    // An unclosed "~" makes the rest bold.
+    EXPECT_EQ(FillRVHtml(QStringLiteral("a ~b")), QStringLiteral("<p>a <b>b</b></p>"));
+}
+
+TEST(FillRV, TaxCodeReferencesBecomeLinks)
+{
+    EXPECT_EQ(FillRVHtml(QStringLiteral("см. статью 12.")),
+              QStringLiteral("<p>см. <a href=\"formia-article:12\">статью 12</a>.</p>"));
+    EXPECT_EQ(FillRVHtml(QStringLiteral("Статьи 12 и 14")),
+              QStringLiteral("<p><a href=\"formia-article:12\">Статьи 12</a> и <a href=\"formia-article:14\">14</a></p>"));
+    EXPECT_EQ(FillRVHtml(QStringLiteral("раздел 3")), QStringLiteral("<p><a href=\"formia-section:3\">раздел 3</a></p>"));
+    // No digit after the blank, or the word is inside another word: plain.
+    EXPECT_EQ(FillRVHtml(QStringLiteral("статья закона")), QStringLiteral("<p>статья закона</p>"));
+    EXPECT_EQ(FillRVHtml(QStringLiteral("подраздел 3")), QStringLiteral("<p>подраздел 3</p>"));
+    const RVLink a = ParseRVLink(QStringLiteral("formia-article:12"));
+    EXPECT_EQ(a.kind, RVLink::Article);
+    EXPECT_EQ(a.number, 12);
+    EXPECT_EQ(ParseRVLink(QStringLiteral("formia-section:3")).kind, RVLink::Section);
+}
+
+TEST(FillRV, FormReferencesExceptTheFormShown)
+{
+    const QString text = QStringLiteral("Из строки 100.01.001A. и 910.00");
+    EXPECT_EQ(FillRVHtml(text),
+              QStringLiteral("<p>Из строки <a href=\"formia-form:100.01.001A\">100.01.001A</a>. и "
+                             "<a href=\"formia-form:910.00\">910.00</a></p>"));
+    // Shown from 100.01 its own reference is text.
+    EXPECT_EQ(FillRVHtml(text, 100, 1),
+              QStringLiteral("<p>Из строки 100.01.001A. и <a href=\"formia-form:910.00\">910.00</a></p>"));
+    // The cell part stops at characters outside "." to "9" and "A" to "Z".
+    EXPECT_EQ(FillRVHtml(QStringLiteral("100.01.001_A")),
+              QStringLiteral("<p><a href=\"formia-form:100.01.001\">100.01.001</a>_A</p>"));
+    // Form number 0 and digits inside a longer number are no references.
+    EXPECT_EQ(FillRVHtml(QStringLiteral("000.01 и 1234.56")), QStringLiteral("<p>000.01 и 1234.56</p>"));
+
+    const RVLink f = ParseRVLink(QStringLiteral("formia-form:100.01.001A"));
+    EXPECT_EQ(f.kind, RVLink::Form);
+    EXPECT_EQ(f.decN, 100);
+    EXPECT_EQ(f.prilN, 1);
+    EXPECT_EQ(f.cell, QStringLiteral("001A"));
+    EXPECT_EQ(ParseRVLink(QStringLiteral("http://x")).kind, RVLink::None);
+}
