@@ -122,18 +122,34 @@ private slots:
 
     void refusedKeysAndBadValuesShowBalloons()
     {
-        TForm3 *w = TForm3::OpenForm(1001, 0, {}, {}, kYear);
+        TForm3 *w = TForm3::OpenForm(1001, 1, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        // A date in the future: cleared, and the balloon waits for the next input.
-        typeAndLeave(w, QStringLiteral("d_05_1"), QStringLiteral("01.01.2026"), QStringLiteral("d_06_1"));
+        // The next input that takes typing.
+        const FormState &f = w->form();
+        const int date = f.inputIndex(QStringLiteral("d_04_1"));
+        QVERIFY(date >= 0);
+        int next = 0;
+        while (next < int(f.inputs.size()) &&
+               (next == date || !f.inputs[size_t(next)].tabStop || f.inputs[size_t(next)].readOnly ||
+                f.inputs[size_t(next)].kind != InputKind::Edit))
+            ++next;
+        QVERIFY(next < int(f.inputs.size()));
+        const QString nextName = f.inputs[size_t(next)].name;
+
+        // A date in the future: cleared; the balloon waits for the next input and points at the date.
+        w->SetFocusTo(date);
+        QTest::keyClicks(edit(w, QStringLiteral("d_04_1")), QStringLiteral("01.01.2026"));
+        QCOMPARE(w->balloonText(), QString());
+        w->SetFocusTo(nextName);
         QCOMPARE(w->balloonText(), QStringLiteral("Дата не может быть больше текущей"));
-        QCOMPARE(w->balloonInput(), QStringLiteral("d_05_1"));
-        QCOMPARE(edit(w, QStringLiteral("d_05_1"))->text(), QString());
+        QCOMPARE(w->balloonInput(), QStringLiteral("d_04_1"));
+        QCOMPARE(edit(w, QStringLiteral("d_04_1"))->text(), QString());
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("balloon")));
 
         // A letter in a date cell is refused at once.
-        QLineEdit *d6 = edit(w, QStringLiteral("d_06_1"));
+        QLineEdit *d6 = edit(w, QStringLiteral("d_04_1"));
+        w->SetFocusTo(date);
         QTest::keyClicks(d6, QStringLiteral("x"));
         QCOMPARE(d6->text(), QString());
         QCOMPARE(w->balloonText(), QStringLiteral("В данную ячейку можно вводить только дату (цифрами)"));
@@ -193,7 +209,8 @@ private slots:
         for (int i = 0; i < int(f.inputs.size()); ++i) {
             const InputControl &in = f.inputs[size_t(i)];
             const TFuckingData *fd = f.field(in.fieldPos);
-            if (in.line == 1 && in.tabStop && !in.readOnly && in.kind == InputKind::Edit && fd->Kom == QLatin1String("T")) {
+            if (in.line == 1 && in.tabStop && !in.readOnly && in.kind == InputKind::Edit && fd->Tag == 0 &&
+                fd->Formula.isEmpty()) {
                 first = i;
                 break;
             }
@@ -203,7 +220,7 @@ private slots:
         for (int line = 1; line <= f.LinesPerList; ++line) {
             const int i = f.inputOf(pos, line);
             QVERIFY(i >= 0);
-            typeAndLeave(w, f.inputs[size_t(i)].name, QStringLiteral("Line %1").arg(line), f.inputs[size_t(first)].name);
+            typeAndLeave(w, f.inputs[size_t(i)].name, QString::number(line), f.inputs[size_t(first)].name);
         }
         // Inserting a line at line 1 pushes the last one onto sheet 2.
         w->SetFocusTo(first);
@@ -212,7 +229,7 @@ private slots:
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("st_ListN"))->isVisibleTo(w));
         w->NextListCmd();
         QCOMPARE(f.ListN, 2);
-        QCOMPARE(edit(w, f.inputs[size_t(f.inputOf(pos, 1))].name)->text(), QStringLiteral("Line %1").arg(f.LinesPerList));
+        QCOMPARE(edit(w, f.inputs[size_t(f.inputOf(pos, 1))].name)->text(), QString::number(f.LinesPerList));
         w->PrevListCmd();
         QCOMPARE(f.ListN, 1);
         QCOMPARE(edit(w, f.inputs[size_t(first)].name)->text(), QString());

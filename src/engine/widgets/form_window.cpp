@@ -161,7 +161,8 @@ TForm3::TForm3(std::unique_ptr<FormState> form) : form_(std::move(form))
     panels_.assign(static_cast<size_t>(std::max(1, form_->PageCount)), nullptr);
     buildFrame();
     filling_ = true;
-    FillValues(*form_, true);
+    // The numbering inputs follow the form's numbering mode; this fills the values as well.
+    SetHandNumbering(*form_, form_->HandNumbering());
     filling_ = false;
     SetActivePage(form_->PageN);
     form_->Changed = false;
@@ -343,7 +344,9 @@ void TForm3::createInput(int index, QWidget *panel)
     if (in.kind == InputKind::Edit || in.kind == InputKind::Date) {
         auto *e = new QLineEdit(panel);
         e->setFont(QFont(QStringLiteral("Arial"), 10));
-        if (in.maxLength > 0)
+        if (in.kind == InputKind::Date)
+            e->setMaxLength(f->Len == 8 ? 10 : 8); // with the dots
+        else if (in.maxLength > 0)
             e->setMaxLength(in.maxLength);
         if (f->Vyr == QLatin1String("C"))
             e->setAlignment(Qt::AlignCenter);
@@ -368,6 +371,7 @@ void TForm3::createInput(int index, QWidget *panel)
             if (!ClickCheck(*form_, index))
                 showBalloon(index, form_->inputs[static_cast<size_t>(index)].message);
             showInput(index);
+            showInOtherWindows(index);
             UpdateButtons();
         });
         w = c;
@@ -381,6 +385,7 @@ void TForm3::createInput(int index, QWidget *panel)
                 return;
             ClickMark(*form_, index, QApplication::keyboardModifiers() & Qt::ShiftModifier);
             showInput(index);
+            showInOtherWindows(index);
             UpdateButtons();
         });
         w = b;
@@ -647,7 +652,26 @@ void TForm3::inputLeft(int index)
     if (!form_->inputs[static_cast<size_t>(index)].message.isEmpty())
         pendingMessage_ = index;
     showInput(index);
+    showInOtherWindows(index);
     UpdateButtons();
+}
+
+void TForm3::showInOtherWindows(int index)
+{
+    // The typed cell itself in other windows of the same form on the same sheet (the
+    // calculation refreshes only the cells it computes).
+    const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    for (TForm3 *w : windows()) {
+        if (w == this || !w->form_->sameForm(form_->FormKind, form_->DecN, form_->PrilN, form_->DopKey) ||
+            w->form_->ListN != form_->ListN)
+            continue;
+        const int j = w->form_->inputIndex(in.name);
+        if (j < 0)
+            continue;
+        w->form_->inputs[static_cast<size_t>(j)].text = in.text;
+        w->form_->inputs[static_cast<size_t>(j)].checked = in.checked;
+        w->showInput(j);
+    }
 }
 
 bool TForm3::CommitActive()
@@ -662,6 +686,7 @@ bool TForm3::CommitActive()
     form_->CalcCount = 0;
     const bool ok = CommitInput(*form_, i, e->text());
     showInput(i);
+    showInOtherWindows(i);
     if (!form_->inputs[static_cast<size_t>(i)].message.isEmpty()) {
         const QString message = form_->inputs[static_cast<size_t>(i)].message;
         form_->inputs[static_cast<size_t>(i)].message.clear();
@@ -757,6 +782,7 @@ void TForm3::stateChanged()
 void TForm3::afterStructureChange()
 {
     filling_ = true;
+    FillGrafaNumbers(*form_, true);
     FillValues(*form_, true);
     filling_ = false;
     valuesFilled();

@@ -90,6 +90,7 @@ private:
     void buildPage(int page);
     void createInput(int index, QWidget *panel);
     void showInput(int index);
+    void showInOtherWindows(int index);
     void applyColours(int index);
     void inputEntered(int index);
     void inputLeft(int index);
