@@ -286,6 +286,7 @@ private slots:
             }
             if (s.n == 910) {
                 w->show();
+                QVERIFY(QTest::qWaitForWindowActive(w));
                 typeAndLeave(w, QStringLiteral("e_001_"), QStringLiteral("1000000"), QStringLiteral("e_002_"));
             }
             w->SetActivePage(s.page);

@@ -5,9 +5,7 @@
 
 #include <QFile>
 #include <QFrame>
-#include <QImageReader>
 #include <QLabel>
-#include <QPixmap>
 #include <QRegularExpression>
 
 namespace formia {
@@ -45,6 +43,19 @@ void colourise(QWidget *w, QColor back, QColor fore, bool autoFill = true)
     pal.setColor(QPalette::WindowText, fore);
     w->setPalette(pal);
     w->setAutoFillBackground(autoFill);
+}
+
+// An item text stops short of its own input when the input sits to its right.
+void clipBefore(QLabel *l, const FormState &form, int pos)
+{
+    l->adjustSize();
+    const int in = form.inputOf(pos);
+    if (in < 0)
+        return;
+    const InputControl &c = form.inputs[static_cast<size_t>(in)];
+    const int room = c.x - l->x() - 4;
+    if (c.x > l->x() && room < l->width() && c.y < l->y() + l->height() && c.y + c.h > l->y())
+        l->resize(std::max(room, 10), l->height());
 }
 
 QLabel *label(QWidget *panel, const QString &name, const QString &text, int x, int y)
@@ -139,20 +150,6 @@ int PagePanelHeight(const FormState &form, int page)
 void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor, QColor textColor)
 {
     const int panelW = panel->width();
-    const QString image = PageImageFile(form, page);
-    if (!image.isEmpty()) {
-        QImageReader reader(image);
-        reader.setScaledSize(panel->size());
-        const QImage img = reader.read();
-        if (!img.isNull()) {
-            QLabel *im = label(panel, QStringLiteral("im_Blank_") + QString::number(page), QString(), 0, 0);
-            im->setPixmap(QPixmap::fromImage(img));
-            im->resize(panel->size());
-            im->lower();
-            return; // the image carries the texts of the blank
-        }
-    }
-
     const bool header = page == 1;
     if (header) {
         const QString text = headerText(form);
@@ -274,7 +271,7 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
                 font.setBold(f.Bold);
                 l->setFont(font);
                 colourise(l, formColor, textColor, false);
-                l->adjustSize();
+                clipBefore(l, form, pos);
             }
         } else if (!text.isEmpty() && f.MX > 0) {
             QLabel *l = label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.MX, f.MY + 2);
@@ -282,7 +279,7 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             font.setBold(f.Bold);
             l->setFont(font);
             colourise(l, formColor, textColor, false);
-            l->adjustSize();
+            clipBefore(l, form, pos);
         }
         if (isLineLetter(f.BS, false) && !f.Kom.isEmpty()) {
             const int in = form.inputOf(pos);

@@ -1,7 +1,8 @@
 #pragma once
-// The blank behind the inputs of one page panel: the page image where the form has one, the
-// page header, labels, section headers, item number boxes, line letters and column headings,
-// all drawn from the field definitions.
+// The blank behind the inputs of one page panel: the page header, labels, section headers, item
+// number boxes, line letters and column headings, all drawn from the field definitions. The page
+// images are laid out for paper (print positions), not for the screen positions of the inputs,
+// so the window draws the blank itself; PageImageFile is for the print preview.
 #include <QColor>
 #include <QString>
 

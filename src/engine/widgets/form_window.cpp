@@ -240,13 +240,13 @@ void TForm3::buildFrame()
     nextPage_->setText(QStringLiteral("▶"));
     prevList_ = addCommand(QStringLiteral("PrevListCmd"), QStringLiteral("Предыдущий лист"), QKeySequence(Qt::Key_PageUp),
                            [this] { PrevListCmd(); });
-    prevList_->setText(QStringLiteral("⏮"));
+    prevList_->setText(QStringLiteral("«"));
     nextList_ = addCommand(QStringLiteral("NextListCmd"),
                            QStringLiteral("Следующий лист|Следующий лист (удерживайте Ctrl при щелчке по кнопке, для "
                                           "дублирования последнего листа)"),
                            QKeySequence(Qt::Key_PageDown),
                            [this] { NextListCmd(QApplication::keyboardModifiers() & Qt::ControlModifier); });
-    nextList_->setText(QStringLiteral("⏭"));
+    nextList_->setText(QStringLiteral("»"));
     tool_->addSeparator();
     saveDraft_ = addCommand(QStringLiteral("SaveDraftCmd"), QStringLiteral("Сохранить как черновик"), QKeySequence(Qt::CTRL | Qt::Key_S),
                             [this] { SaveDraftCmd(); });
