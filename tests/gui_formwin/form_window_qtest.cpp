@@ -7,12 +7,16 @@
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
 #include "engine/widgets/form_window.h"
+#include "project/project.h"
+#include "project/project_file.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace formia;
@@ -120,6 +124,40 @@ private slots:
         QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
     }
 
+    // The road of one value: a project made by the CLI, typed into in the window, saved, read back.
+    void typedIncomeReachesTheSavedProject()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/p.tax6");
+        const QString cli = QStringLiteral(FORMIA_DIST "/formia-cli");
+        const QStringList common = {QStringLiteral("--year"), QString::number(kYear), QStringLiteral("--today"),
+                                    QStringLiteral("2025-07-20")};
+        QProcess make;
+        make.start(cli, common + QStringList{QStringLiteral("project"), QStringLiteral("new"), file, QStringLiteral("--add"),
+                                             QStringLiteral("910")});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+
+        Project project(catalogue());
+        QVERIFY(DoLoadProject(project, file));
+        TForm3 *w = TForm3::OpenForm(910, 0, QStringLiteral("001"), {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(edit(w, QStringLiteral("e_001_"))->hasFocus());
+        typeAndLeave(w, QStringLiteral("e_001_"), QStringLiteral("1000000"), QStringLiteral("e_002_"));
+        QVERIFY(w->close());
+        QVERIFY(DoSaveProject(project, file, true));
+
+        QProcess get;
+        get.start(cli, common + QStringList{QStringLiteral("project"), QStringLiteral("get"), file,
+                                            QStringLiteral("910.00.001_"), QStringLiteral("910.00.004_")});
+        QVERIFY(get.waitForFinished(60000));
+        QCOMPARE(get.exitCode(), 0);
+        const QString out = QString::fromUtf8(get.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("910.00.001_\t\t1000000")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("910.00.004_\t\t30000")), qPrintable(out));
+    }
+
     void refusedKeysAndBadValuesShowBalloons()
     {
         TForm3 *w = TForm3::OpenForm(1001, 1, {}, {}, kYear);
@@ -174,6 +212,16 @@ private slots:
         // Arithmetic is evaluated on leaving the cell.
         w->SetFocusTo(QStringLiteral("e_002_"));
         QCOMPARE(fieldValue(0, 910, 0, "001", ""), QStringLiteral("15"));
+
+        // With calculation off the computed cells take typing, and the focus stays where it was.
+        SetNoCalc(true);
+        TForm3::CalcSwitched();
+        QVERIFY(!edit(w, QStringLiteral("e_004_"))->isReadOnly());
+        QVERIFY(edit(w, QStringLiteral("e_002_"))->hasFocus());
+        QCOMPARE(edit(w, QStringLiteral("e_001_"))->text(), QStringLiteral("15"));
+        SetNoCalc(false);
+        TForm3::CalcSwitched();
+        QVERIFY(edit(w, QStringLiteral("e_004_"))->isReadOnly());
     }
 
     void checkBoxesOfAGroupExcludeEachOther()

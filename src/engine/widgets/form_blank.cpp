@@ -152,13 +152,14 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
     const int panelW = panel->width();
     const bool header = page == 1;
     if (header) {
-        const QString text = headerText(form);
+        const QString text = headerText(form).remove(QLatin1Char('\r'));
         QLabel *h = label(panel, QStringLiteral("lHeader_") + QString::number(page), text, 0, 2);
         QFont font(QStringLiteral("Arial"), form.DecN < 10 && form.FormKind == 0 && !text.contains(u'\n') ? 14 : 12);
         font.setBold(true);
         h->setFont(font);
         h->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        h->resize(panelW, (text.count(u'\n') + 1) * 20 + (form.PrilN > 0 ? 7 : 12));
+        h->setWordWrap(true);
+        h->resize(panelW, std::max(h->heightForWidth(panelW), 20) + (form.PrilN > 0 ? 7 : 12));
         colourise(h, formColor, Qt::black, false);
     }
 
@@ -218,6 +219,8 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             QLabel *l = label(panel, name, text, f.MX + 15, f.MY);
             const int lines = static_cast<int>(text.count(u'\n')) + 1;
             QFont font(QStringLiteral("Arial Narrow"), lines > 1 && !f.Bold ? 7 : 8);
+            if (QFontMetrics(font).horizontalAdvance(text) > w - 4)
+                font.setPointSize(6);
             l->setFont(font);
             l->setWordWrap(true);
             l->setAlignment(Qt::AlignCenter);

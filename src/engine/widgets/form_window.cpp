@@ -229,7 +229,9 @@ void TForm3::buildFrame()
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         l->setMargin(2);
-        tool_->addWidget(l);
+        QAction *a = tool_->addWidget(l);
+        if (l == stList_)
+            listBox_ = a;
     }
     tool_->addSeparator();
     prevPage_ = addCommand(QStringLiteral("PrevPageCmd"), QStringLiteral("Предыдущая страница"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
@@ -554,7 +556,7 @@ void TForm3::UpdateCaption()
         stList_->setText(QStringLiteral("Стр. %1/%2").arg(f.ListN).arg(f.ListCount));
         setWindowTitle(QStringLiteral("Дополнительная форма к строке ") + number);
     }
-    stList_->setVisible(f.MultiSheet);
+    listBox_->setVisible(f.MultiSheet);
 }
 
 void TForm3::UpdateButtons()
@@ -654,6 +656,41 @@ void TForm3::inputLeft(int index)
     showInput(index);
     showInOtherWindows(index);
     UpdateButtons();
+}
+
+void TForm3::CalcSwitched()
+{
+    for (TForm3 *w : std::vector<TForm3 *>(windows()))
+        w->rebuild();
+}
+
+void TForm3::rebuild()
+{
+    CommitActive();
+    std::unique_ptr<FormState> fresh =
+        BuildForm(form_->DecN, form_->PrilN, form_->FormKind == 1 ? form_->DopKey : QString(), form_->Version, true, form_->PageN);
+    if (!fresh)
+        return;
+    fresh->ListN = form_->ListN;
+    fresh->Changed = form_->Changed;
+    fresh->Cleared = form_->Cleared;
+    const QString focusName = lastInput_ >= 0 ? form_->inputs[static_cast<size_t>(lastInput_)].name : QString();
+    formRegistry().remove(form_.get());
+    form_->view = nullptr;
+    for (QWidget *panel : panels_)
+        delete panel;
+    form_ = std::move(fresh);
+    form_->view = this;
+    formRegistry().add(form_.get());
+    panels_.assign(static_cast<size_t>(std::max(1, form_->PageCount)), nullptr);
+    widgets_.assign(form_->inputs.size(), nullptr);
+    lastInput_ = pendingMessage_ = -1;
+    filling_ = true;
+    SetHandNumbering(*form_, form_->HandNumbering());
+    filling_ = false;
+    SetActivePage(form_->PageN);
+    if (!focusName.isEmpty() && isVisible())
+        SetFocusTo(focusName);
 }
 
 void TForm3::showInOtherWindows(int index)

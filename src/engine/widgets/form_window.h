@@ -33,6 +33,9 @@ public:
     // window is shown top-level.
     static void setAttachHook(std::function<void(TForm3 *)> hook);
     static const std::vector<TForm3 *> &openWindows();
+    // The automatic calculation switch changed: which inputs take typing follows it, so every
+    // open window builds its inputs again.
+    static void CalcSwitched();
 
     ~TForm3() override;
 
@@ -87,6 +90,7 @@ protected:
 private:
     explicit TForm3(std::unique_ptr<FormState> form);
     void buildFrame();
+    void rebuild();
     void buildPage(int page);
     void createInput(int index, QWidget *panel);
     void showInput(int index);
@@ -109,6 +113,7 @@ private:
     std::vector<QWidget *> widgets_;      // by input; nullptr until its page is built
     QToolBar *tool_ = nullptr;
     QLabel *stForm_ = nullptr, *stPage_ = nullptr, *stList_ = nullptr;
+    QAction *listBox_ = nullptr;
     QTextBrowser *rv_ = nullptr;
     QAction *prevPage_ = nullptr, *nextPage_ = nullptr, *prevList_ = nullptr, *nextList_ = nullptr;
     QAction *saveDraft_ = nullptr, *clear_ = nullptr, *handNumber_ = nullptr;
