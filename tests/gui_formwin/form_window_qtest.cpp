@@ -10,6 +10,7 @@
 #include "project/project.h"
 #include "project/project_file.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -222,6 +223,43 @@ private slots:
         SetNoCalc(false);
         TForm3::CalcSwitched();
         QVERIFY(edit(w, QStringLiteral("e_004_"))->isReadOnly());
+    }
+
+    void pagesSwitchByCommandAndWheel()
+    {
+        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(!w->pagePanel(2)); // built on the first visit
+        w->NextPageCmd();
+        QCOMPARE(w->form().PageN, 2);
+        QVERIFY(w->pagePanel(2)->isVisible());
+        QVERIFY(!w->pagePanel(1)->isVisible());
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("st_PageN"))->text(), QStringLiteral("Стр. 2/2"));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && w->pagePanel(2)->isAncestorOf(focused));
+        // Ctrl + wheel up over the blank goes back.
+        QWidget *viewport = w->pagePanel(2)->parentWidget()->parentWidget();
+        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(w->form().PageN, 1);
+    }
+
+    void dateCalendarFillsTheCell()
+    {
+        TForm3 *w = TForm3::OpenForm(1001, 1, QStringLiteral("d_04_1"), {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *d = edit(w, QStringLiteral("d_04_1"));
+        QVERIFY(d->hasFocus());
+        QTest::keyClick(d, Qt::Key_F4);
+        auto *cal = w->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+        QVERIFY(cal);
+        emit cal->activated(QDate(2025, 7, 1));
+        QCOMPARE(d->text(), QStringLiteral("01.07.2025"));
+        w->SetFocusTo(QStringLiteral("e_01_1"));
+        QCOMPARE(fieldValue(0, 1001, 1, "04", ""), QStringLiteral("01.07.2025"));
     }
 
     void checkBoxesOfAGroupExcludeEachOther()

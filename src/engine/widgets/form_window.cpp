@@ -1,7 +1,9 @@
 #include "engine/widgets/form_window.h"
 
 #include "catalogue/catalogue.h"
+#include "common/clock.h"
 #include "common/messages.h"
+#include "common/numbers.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
 #include "engine/sheets.h"
@@ -10,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -210,6 +213,7 @@ void TForm3::buildFrame()
     pages_->setPalette(sp);
     pages_->setAutoFillBackground(true);
     sb_->setWidget(pages_);
+    sb_->viewport()->installEventFilter(this);
     layout->addWidget(sb_, 1);
 
     auto *bottom = new QWidget(this);
@@ -734,6 +738,8 @@ bool TForm3::CommitActive()
 
 bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == sb_->viewport() && event->type() == QEvent::Wheel)
+        return wheelOverBlank(static_cast<QWheelEvent *>(event));
     const int index = inputOfWidget(watched);
     if (index < 0)
         return QWidget::eventFilter(watched, event);
@@ -747,8 +753,26 @@ bool TForm3::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (balloon_ && key->key() != Qt::Key_Escape)
+        const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+        if (key->key() == Qt::Key_Escape) {
+            if (balloon_)
+                delete balloon_.data();
+            else
+                close();
+            return true;
+        }
+        if (balloon_)
             delete balloon_.data();
+        if (in.kind == InputKind::Date && !in.readOnly &&
+            ((key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) || key->key() == Qt::Key_F4)) {
+            openCalendar(index);
+            return true;
+        }
+        if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !in.openTargets.isEmpty() && in.readOnly) {
+            openTarget(in.openTargets.front(), form_->Version);
+            return true;
+        }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             break;
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
@@ -784,6 +808,62 @@ void TForm3::wheelEvent(QWheelEvent *event)
     if (balloon_)
         delete balloon_.data();
     QWidget::wheelEvent(event);
+}
+
+bool TForm3::wheelOverBlank(QWheelEvent *event)
+{
+    if (balloon_)
+        delete balloon_.data();
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+    // Ctrl + wheel: the neighbouring page (or sheet), else the end of the blank.
+    const bool down = event->angleDelta().y() < 0;
+    if (down) {
+        if (nextPage_->isEnabled() || nextList_->isEnabled())
+            NextPageCmd();
+        else
+            sb_->verticalScrollBar()->setValue(sb_->verticalScrollBar()->maximum());
+    } else {
+        if (prevPage_->isEnabled() || prevList_->isEnabled())
+            PrevPageCmd();
+        else
+            sb_->verticalScrollBar()->setValue(0);
+    }
+    return true;
+}
+
+void TForm3::openCalendar(int index)
+{
+    auto *e = qobject_cast<QLineEdit *>(widgets_[static_cast<size_t>(index)]);
+    if (!e)
+        return;
+    auto *cal = new QCalendarWidget(this);
+    cal->setWindowFlags(Qt::Popup);
+    cal->setAttribute(Qt::WA_DeleteOnClose);
+    cal->setObjectName(QStringLiteral("calendar"));
+    const QDate shown = ParseDate(e->text());
+    cal->setSelectedDate(shown.isValid() ? shown : Today());
+    const int len = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos)->Len;
+    connect(cal, &QCalendarWidget::activated, this, [this, e, cal, len](const QDate &d) {
+        e->setText(d.toString(len == 8 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy")));
+        cal->close();
+        e->setFocus();
+    });
+    cal->move(e->mapToGlobal(QPoint(0, e->height())));
+    cal->show();
+}
+
+void TForm3::focusFirstInput()
+{
+    if (!isVisible())
+        return;
+    for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i) {
+        const InputControl &in = form_->inputs[static_cast<size_t>(i)];
+        if (in.page == form_->PageN && in.tabStop && in.enabled && !in.readOnly) {
+            SetFocusTo(i);
+            return;
+        }
+    }
 }
 
 void TForm3::closeEvent(QCloseEvent *event)
@@ -834,6 +914,7 @@ void TForm3::PrevPageCmd()
     }
     CommitActive();
     SetActivePage(form_->PageN - 1);
+    focusFirstInput();
 }
 
 void TForm3::NextPageCmd()
@@ -845,6 +926,7 @@ void TForm3::NextPageCmd()
     }
     CommitActive();
     SetActivePage(form_->PageN + 1);
+    focusFirstInput();
 }
 
 void TForm3::PrevListCmd()

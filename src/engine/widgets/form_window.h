@@ -99,6 +99,9 @@ private:
     void inputEntered(int index);
     void inputLeft(int index);
     void showBalloon(int index, const QString &text);
+    bool wheelOverBlank(QWheelEvent *event);
+    void openCalendar(int index);
+    void focusFirstInput();
     void afterStructureChange();
     int focusedInput() const;
     int inputOfWidget(const QObject *w) const;
