@@ -16,6 +16,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QInputDialog>
+#include <QScreen>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace formia {
 
@@ -169,6 +173,13 @@ TForm3::TForm3(std::unique_ptr<FormState> form) : form_(std::move(form))
     filling_ = false;
     SetActivePage(form_->PageN);
     form_->Changed = false;
+    // The size of page 1 plus the scroll bar and the bottom panel, within the screen.
+    if (QWidget *panel = pagePanel(form_->PageN)) {
+        const QSize avail = screen() ? screen()->availableSize() : QSize(1280, 1000);
+        const int bottom = layout()->itemAt(1)->sizeHint().height();
+        resize(std::min(panel->width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 14, avail.width()),
+               std::min(panel->height() + bottom + 16, avail.height() - 40));
+    }
 }
 
 TForm3::~TForm3()
@@ -229,6 +240,7 @@ void TForm3::buildFrame()
     stPage_->setObjectName(QStringLiteral("st_PageN"));
     stList_ = new QLabel(tool_);
     stList_->setObjectName(QStringLiteral("st_ListN"));
+    stList_->installEventFilter(this);
     for (QLabel *l : {stForm_, stPage_, stList_}) {
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
@@ -740,6 +752,10 @@ bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == sb_->viewport() && event->type() == QEvent::Wheel)
         return wheelOverBlank(static_cast<QWheelEvent *>(event));
+    if (watched == stList_ && event->type() == QEvent::MouseButtonRelease) {
+        GoToListAsked();
+        return true;
+    }
     const int index = inputOfWidget(watched);
     if (index < 0)
         return QWidget::eventFilter(watched, event);
@@ -1046,6 +1062,7 @@ void TForm3::SaveDraftCmd()
 {
     if (!CommitActive())
         return;
+    emit saved(this, false);
     form_->Changed = false;
     UpdateButtons();
 }
@@ -1054,8 +1071,25 @@ void TForm3::SaveCmd()
 {
     if (!CommitActive())
         return;
+    emit saved(this, true);
     form_->Changed = false;
     close();
+}
+
+void TForm3::GoToListAsked()
+{
+    const FormState &f = *form_;
+    if (!f.MultiSheet || f.SingleSheet)
+        return;
+    bool ok = false;
+    const int n = QInputDialog::getInt(this, QStringLiteral("Переход к странице (листу)"),
+                                       QStringLiteral("Номер страницы (1-%1):").arg(f.ListCount), f.ListN,
+                                       std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1, &ok);
+    if (!ok)
+        return;
+    CommitActive();
+    GoToList(*form_, std::clamp(n, 1, std::max(1, f.ListCount)));
+    afterStructureChange();
 }
 
 } // namespace formia

@@ -73,6 +73,8 @@ public:
     void RecalcCellCmd();
     void SaveDraftCmd();
     void SaveCmd();
+    // A click on the sheet box: asks for the sheet to show.
+    void GoToListAsked();
 
     // FormView
     void inputChanged(int index) override;
@@ -81,6 +83,9 @@ public:
 
 signals:
     void closed(TForm3 *window);
+    // The form was saved (its active cell committed): the project recomputes its fill states;
+    // markFilled: the user saved it as filled ("Заполнена").
+    void saved(TForm3 *window, bool markFilled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
