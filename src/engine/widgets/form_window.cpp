@@ -184,6 +184,7 @@ TForm3::TForm3(std::unique_ptr<FormState> form) : form_(std::move(form))
 
 TForm3::~TForm3()
 {
+    destroying_ = true;
     if (balloon_)
         delete balloon_.data();
     formRegistry().remove(form_.get());
@@ -410,6 +411,7 @@ void TForm3::createInput(int index, QWidget *panel)
     }
     w->setObjectName(in.name);
     w->setProperty("tag", in.fieldPos);
+    w->setProperty("input", index);
     w->setGeometry(in.x, in.y, in.w, in.h);
     w->setToolTip(tip);
     w->installEventFilter(this);
@@ -488,7 +490,36 @@ void TForm3::showInput(int index)
         b->setChecked(in.checked);
     }
     applyColours(index);
+    showNoteMarker(index);
     filling_ = was;
+}
+
+void TForm3::showNoteMarker(int index)
+{
+    const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    const TFuckingData *f = form_->field(in.fieldPos);
+    QWidget *w = widgets_[static_cast<size_t>(index)];
+    QLabel *marker = notes_.value(index);
+    const bool note = f && !f->Note.isEmpty();
+    if (!note) {
+        if (marker)
+            marker->hide();
+        return;
+    }
+    // Made when a cell first shows a note: most cells never have one.
+    if (!marker) {
+        marker = new QLabel(QStringLiteral("▾"), w->parentWidget());
+        marker->setObjectName(QStringLiteral("im_Prim_") + in.name);
+        notes_.insert(index, marker);
+        marker->setProperty("tag", -1);
+        marker->setToolTip(QStringLiteral("Примечание"));
+        QPalette pal = marker->palette();
+        pal.setColor(QPalette::WindowText, Qt::red);
+        marker->setPalette(pal);
+        marker->setGeometry(w->x() + w->width() - 8, w->y() - 4, 8, 10);
+    }
+    marker->show();
+    marker->raise();
 }
 
 QWidget *TForm3::inputWidget(int input)
@@ -589,10 +620,9 @@ void TForm3::UpdateButtons()
 
 int TForm3::inputOfWidget(const QObject *w) const
 {
-    for (int i = 0; i < static_cast<int>(widgets_.size()); ++i)
-        if (widgets_[static_cast<size_t>(i)] == w)
-            return i;
-    return -1;
+    bool ok = false;
+    const int i = w->property("input").toInt(&ok);
+    return ok && i >= 0 && i < static_cast<int>(widgets_.size()) && widgets_[static_cast<size_t>(i)] == w ? i : -1;
 }
 
 int TForm3::focusedInput() const
@@ -693,8 +723,11 @@ void TForm3::rebuild()
     const QString focusName = lastInput_ >= 0 ? form_->inputs[static_cast<size_t>(lastInput_)].name : QString();
     formRegistry().remove(form_.get());
     form_->view = nullptr;
+    notes_.clear();
+    filling_ = true; // no commits while the old inputs go
     for (QWidget *panel : panels_)
         delete panel;
+    filling_ = false;
     form_ = std::move(fresh);
     form_->view = this;
     formRegistry().add(form_.get());
@@ -750,6 +783,8 @@ bool TForm3::CommitActive()
 
 bool TForm3::eventFilter(QObject *watched, QEvent *event)
 {
+    if (destroying_)
+        return false;
     if (watched == sb_->viewport() && event->type() == QEvent::Wheel)
         return wheelOverBlank(static_cast<QWheelEvent *>(event));
     if (watched == stList_ && event->type() == QEvent::MouseButtonRelease) {

@@ -5,6 +5,7 @@
 #include "engine/form_state.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -100,6 +101,7 @@ private:
     void createInput(int index, QWidget *panel);
     void showInput(int index);
     void showInOtherWindows(int index);
+    void showNoteMarker(int index);
     void applyColours(int index);
     void inputEntered(int index);
     void inputLeft(int index);
@@ -119,6 +121,7 @@ private:
     QWidget *pages_ = nullptr;
     std::vector<QWidget *> panels_;       // by page - 1; nullptr until built
     std::vector<QWidget *> widgets_;      // by input; nullptr until its page is built
+    QHash<int, QLabel *> notes_;          // note markers by input, made on demand
     QToolBar *tool_ = nullptr;
     QLabel *stForm_ = nullptr, *stPage_ = nullptr, *stList_ = nullptr;
     QAction *listBox_ = nullptr;
@@ -130,6 +133,7 @@ private:
     int lastInput_ = -1;   // the input that had the focus last
     int pendingMessage_ = -1; // the input whose message waits for the next focus
     bool filling_ = false;
+    bool destroying_ = false;
 };
 
 } // namespace formia
