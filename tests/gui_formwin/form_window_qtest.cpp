@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/widgets/cell_keys.h"
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
 #include "project/project_file.h"
@@ -319,6 +320,71 @@ private slots:
         w->PrevListCmd();
         QCOMPARE(f.ListN, 1);
         QCOMPARE(edit(w, f.inputs[size_t(first)].name)->text(), QString());
+    }
+
+    // The keystroke filters by cell type, on one made-up field per case.
+    void keyFilters_data()
+    {
+        QTest::addColumn<QString>("kom");
+        QTest::addColumn<int>("dec");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("len");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result"); // the inserted character, or "" when refused
+        QTest::addColumn<bool>("balloon");
+        const QString N = QStringLiteral("N"), T = QStringLiteral("T"), D = QStringLiteral("D");
+        QTest::newRow("decimal: space is the comma") << N << 2 << 0 << 10 << "" << " " << "," << false;
+        QTest::newRow("decimal: Б is the comma") << N << 2 << 0 << 10 << "" << "Б" << "," << false;
+        QTest::newRow("decimal: arithmetic") << N << 2 << 0 << 10 << "" << "*" << "*" << false;
+        QTest::newRow("decimal: letter") << N << 2 << 0 << 10 << "" << "x" << "" << true;
+        QTest::newRow("whole: dot is the comma") << N << 0 << 0 << 10 << "" << "." << "," << false;
+        QTest::newRow("whole: letter") << N << 0 << 0 << 10 << "" << "q" << "" << true;
+        QTest::newRow("taxpayer number: digits only") << N << 0 << 1 << 12 << "" << "+" << "" << true;
+        QTest::newRow("one digit cell: digits only") << N << 0 << 0 << 1 << "" << "-" << "" << true;
+        QTest::newRow("date: digit") << D << 0 << 0 << 8 << "" << "7" << "7" << false;
+        QTest::newRow("date: letter") << D << 0 << 0 << 8 << "" << "a" << "" << true;
+        QTest::newRow("text: first letter capital") << T << 0 << 0 << 20 << "" << "а" << "А" << false;
+        QTest::newRow("text: after a dot capital") << T << 0 << 0 << 20 << "ТОО." << "б" << "Б" << false;
+        QTest::newRow("text: inside a word as typed") << T << 0 << 0 << 20 << "То" << "в" << "в" << false;
+        QTest::newRow("text: record separator refused silently") << T << 0 << 0 << 20 << "" << "|" << "" << false;
+        QTest::newRow("currency: latin upper-cased") << T << 0 << 7 << 3 << "" << "u" << "U" << false;
+        QTest::newRow("currency: cyrillic refused") << T << 0 << 7 << 3 << "" << "ю" << "" << false;
+    }
+
+    void keyFilters()
+    {
+        QFETCH(QString, kom);
+        QFETCH(int, dec);
+        QFETCH(int, tag);
+        QFETCH(int, len);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QFETCH(bool, balloon);
+        const int decN = 999;
+        auto &list = catalogue().fucks(0, decN, 0);
+        list.clear();
+        TFuckingData f;
+        f.Page = 1;
+        f.StrN = QStringLiteral("001");
+        f.Kom = kom;
+        f.Dec = std::uint8_t(dec);
+        f.Tag = std::int16_t(tag);
+        f.Len = std::int16_t(len);
+        f.C1 = QString();
+        list.push_back(f);
+        FormState form;
+        form.DecN = decN;
+        InputControl in;
+        in.name = QStringLiteral("e_001_");
+        in.fieldPos = 0;
+        in.kind = kom == QLatin1String("D") ? InputKind::Date : InputKind::Edit;
+        form.inputs.push_back(in);
+        const KeyVerdict v = FilterKey(form, 0, typed[0], before);
+        QCOMPARE(v.accept ? QString(v.ch) : QString(), result);
+        QCOMPARE(!v.message.isEmpty(), balloon);
+        list.clear();
     }
 
     void everyPageOfEveryFormOpensCleanly()
