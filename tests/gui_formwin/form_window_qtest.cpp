@@ -290,6 +290,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         FormState &f = w->form();
         QVERIFY(f.LinesPerList > 1);
+        // Right at the end of a cell's text moves along the table line.
+        {
+            const int b = f.inputIndex(QStringLiteral("e_g_B_1"));
+            QVERIFY(b >= 0);
+            w->SetFocusTo(b);
+            QTest::keyClick(w->inputWidget(b), Qt::Key_Right);
+            const int now = w->form().inputIndex(QApplication::focusWidget()->objectName());
+            QVERIFY(now >= 0);
+            QCOMPARE(f.inputs[size_t(now)].line, 1);
+            QVERIFY(f.inputs[size_t(now)].x > f.inputs[size_t(b)].x);
+        }
         QCOMPARE(f.ListN, 1);
         // The first editable text or number column: fill every line of sheet 1.
         int first = -1;

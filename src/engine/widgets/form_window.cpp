@@ -826,6 +826,20 @@ bool TForm3::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             break;
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            // At the edge of its text the cursor moves on to the neighbour in the same row.
+            auto *e = qobject_cast<QLineEdit *>(watched);
+            const bool left = key->key() == Qt::Key_Left;
+            const bool atEdge = !e || (left ? e->cursorPosition() == 0 : e->cursorPosition() == e->text().size());
+            if (atEdge) {
+                const int next = neighbourInRow(index, left);
+                if (next >= 0) {
+                    SetFocusTo(next);
+                    return true;
+                }
+            }
+            break;
+        }
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
             key->key() == Qt::Key_Enter) {
             const bool down = key->key() != Qt::Key_Up;
@@ -902,6 +916,23 @@ void TForm3::openCalendar(int index)
     });
     cal->move(e->mapToGlobal(QPoint(0, e->height())));
     cal->show();
+}
+
+int TForm3::neighbourInRow(int index, bool left) const
+{
+    const InputControl &from = form_->inputs[static_cast<size_t>(index)];
+    int best = -1, bestDistance = 0;
+    for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i) {
+        const InputControl &in = form_->inputs[static_cast<size_t>(i)];
+        if (i == index || in.page != from.page || in.y != from.y || !in.enabled || !in.tabStop)
+            continue;
+        const int distance = left ? from.x - in.x : in.x - from.x;
+        if (distance > 0 && (best < 0 || distance < bestDistance)) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void TForm3::focusFirstInput()

@@ -109,6 +109,7 @@ private:
     bool wheelOverBlank(QWheelEvent *event);
     void openCalendar(int index);
     void focusFirstInput();
+    int neighbourInRow(int index, bool left) const;
     void afterStructureChange();
     int focusedInput() const;
     int inputOfWidget(const QObject *w) const;
