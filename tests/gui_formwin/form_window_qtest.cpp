@@ -226,6 +226,18 @@ private slots:
         QVERIFY(edit(w, QStringLiteral("e_004_"))->isReadOnly());
     }
 
+    void additionalFormIsFoundAgainByItsKey()
+    {
+        TForm3 *w = TForm3::OpenForm(200, 1, {}, QStringLiteral("001"), kYear);
+        QVERIFY(w);
+        QCOMPARE(w->form().FormKind, 1);
+        QCOMPARE(TForm3::OpenForm(200, 1, {}, QStringLiteral("001"), kYear), w);
+        // A longer key that matches no record falls back to its first three characters.
+        QCOMPARE(TForm3::OpenForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
+        QCOMPARE(int(TForm3::openWindows().size()), 1);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Дополнительная форма к строке 200.01.001")));
+    }
+
     void pagesSwitchByCommandAndWheel()
     {
         TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);

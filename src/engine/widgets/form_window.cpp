@@ -115,12 +115,22 @@ TForm3 *TForm3::OpenForm(int decN, int prilN, const QString &focusCell, const QS
     if (version >= 10 && version <= 99)
         version += 2000;
     const int kind = dopKey.isEmpty() ? 0 : 1;
+    // The full line designation of the additional form, found as the build finds it.
+    QString fullKey = dopKey;
+    if (kind == 1) {
+        const Catalogue &cat = catalogue();
+        int di = cat.GetDopIndex(decN, prilN, dopKey);
+        if (di < 0 && dopKey.size() > 3)
+            di = cat.GetDopIndex(decN, prilN, dopKey.left(3));
+        if (di >= 0)
+            fullKey = cat.dops(decN)[static_cast<size_t>(di)].StrNList;
+    }
     if (asChild) {
         for (TForm3 *w : windows()) {
             const FormState &f = *w->form_;
             if (f.FormKind != kind || f.DecN != decN || f.PrilN != prilN)
                 continue;
-            if (kind == 1 && f.DopKey != dopKey && !f.DopKey.startsWith(dopKey.left(3)))
+            if (kind == 1 && f.DopKey != fullKey)
                 continue;
             QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
             if (frame->isMinimized())
