@@ -94,7 +94,7 @@ QString Project::dopTitle(int decN, int prilN, const QString &strNList) const
     for (const TFuckingData &f : cat_.fucks(1, decN, prilN)) {
         if (f.DopKey != strNList || !f.StrN.isEmpty() || f.MX != 0 || f.Label.isEmpty())
             continue;
-        if (f.Label.contains(QLatin1String("Общая информация")) || f.Label.contains(QLatin1String("General Information")))
+        if (f.Label.contains(QStringLiteral("Общая информация")) || f.Label.contains(QLatin1String("General Information")))
             continue;
         QString t = f.Label;
         t.replace(QLatin1String("\r\n"), QLatin1String(" "));

@@ -311,7 +311,7 @@ void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
                 QString label = f.Label;
                 label.remove(QLatin1Char('\r'));
                 label.remove(QLatin1Char('\n'));
-                if (label != QLatin1String("№"))
+                if (label != QStringLiteral("№"))
                     continue;
             }
             if (CellIdentifier(kind, formN, prilN, f).mid(prefix) != key)

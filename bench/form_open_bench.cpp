@@ -1,0 +1,110 @@
+// Opening the largest demo form window and switching its pages (offscreen).
+// Run: QT_QPA_PLATFORM=offscreen build/bench/form_open_bench
+#include "catalogue/catalogue.h"
+#include "catalogue/codec_key.h"
+#include "common/messages.h"
+#include "engine/calculation.h"
+#include "engine/widgets/form_window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+using namespace formia;
+
+namespace {
+
+struct Largest {
+    int decN = 0, prilN = 0, version = 0, inputs = 0, pages = 0;
+    QString key;
+};
+
+// The form with the most inputs among the demo appendices and additional forms.
+Largest findLargest()
+{
+    Largest best;
+    Catalogue &cat = catalogue();
+    for (const TDec &d : std::vector<TDec>(cat.decs())) {
+        auto consider = [&](int prilN, const QString &key, int pages) {
+            auto form = BuildForm(d.N, prilN, key, d.VerN, false);
+            if (form && int(form->inputs.size()) > best.inputs)
+                best = {d.N, prilN, d.VerN, int(form->inputs.size()), pages, key};
+        };
+        for (const TPril &p : std::vector<TPril>(cat.prils(d.N)))
+            consider(p.PrilN, {}, p.PageKol);
+        for (const TDop &p : std::vector<TDop>(cat.dops(d.N)))
+            consider(p.PrilN, p.StrNList, p.PageKol);
+    }
+    return best;
+}
+
+const Largest &largest()
+{
+    static const Largest l = findLargest();
+    return l;
+}
+
+void BM_OpenLargestForm(benchmark::State &state)
+{
+    const Largest &l = largest();
+    for (auto _ : state) {
+        TForm3 *w = TForm3::OpenForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+        benchmark::DoNotOptimize(w);
+        delete w;
+    }
+    state.counters["inputs"] = l.inputs;
+}
+BENCHMARK(BM_OpenLargestForm)->Unit(benchmark::kMillisecond);
+
+void BM_SwitchPages(benchmark::State &state)
+{
+    const Largest &l = largest();
+    TForm3 *w = TForm3::OpenForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+    for (int p = 1; p <= l.pages; ++p)
+        w->SetActivePage(p); // built once; switching shows a built panel
+    int page = 1;
+    for (auto _ : state) {
+        page = page % std::max(1, l.pages) + 1;
+        w->SetActivePage(page);
+    }
+    delete w;
+}
+BENCHMARK(BM_SwitchPages)->Unit(benchmark::kMicrosecond);
+
+void BM_FirstVisitOfEveryPage(benchmark::State &state)
+{
+    const Largest &l = largest();
+    for (auto _ : state) {
+        TForm3 *w = TForm3::OpenForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+        for (int p = 2; p <= l.pages; ++p)
+            w->SetActivePage(p);
+        delete w;
+    }
+}
+BENCHMARK(BM_FirstVisitOfEveryPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    RecordingMessages rec;
+    setMessages(&rec);
+    SetKeyMaterial(LoadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+    Catalogue &cat = catalogue();
+    cat.setRoot(QStringLiteral(FORMIA_DIST));
+    cat.setTaxYear(2025);
+    cat.LoadGroups();
+    cat.LoadDecs();
+    for (const TDec &d : cat.decs()) {
+        cat.EnsureLoaded(d.N, d.VerN);
+        InvalidateLinks(d.N);
+    }
+    const Largest &l = largest();
+    std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.decN, l.prilN, qPrintable(l.key), l.inputs, l.pages);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The keystroke filters of form inputs by cell type: which typed characters a cell takes, which
+// it turns into another character, and what it tells the user about a refused key.
+#include <QChar>
+#include <QString>
+
+namespace formia {
+
+class FormState;
+
+struct KeyVerdict {
+    bool accept = true;
+    QChar ch;        // the character to insert (may differ from the typed one)
+    QString message; // balloon text for a refused key; empty: refused silently
+};
+
+// `before` is the text left of the cursor (for the capitals of free text). Control characters
+// (Backspace, Enter, Esc) always pass.
+KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &before = {});
+
+} // namespace formia

@@ -1,0 +1,311 @@
+#include "engine/widgets/form_blank.h"
+
+#include "catalogue/catalogue.h"
+#include "engine/form_state.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace formia {
+
+namespace {
+
+QString num2(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString num3(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+QString pageList(const FormState &form, bool widths)
+{
+    const Catalogue &cat = catalogue();
+    if (form.FormKind == 1 && form.DopIndex >= 0) {
+        const TDop &d = cat.dops(form.DecN)[static_cast<size_t>(form.DopIndex)];
+        return widths ? d.PageWidths : d.PageHeights;
+    }
+    if (form.PrilIndex >= 0) {
+        const TPril &p = cat.prils(form.DecN)[static_cast<size_t>(form.PrilIndex)];
+        return widths ? p.PageWidths : p.PageHeights;
+    }
+    return {};
+}
+
+void colourise(QWidget *w, QColor back, QColor fore, bool autoFill = true)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, back);
+    pal.setColor(QPalette::WindowText, fore);
+    w->setPalette(pal);
+    w->setAutoFillBackground(autoFill);
+}
+
+// An item text stops short of its own input when the input sits to its right.
+void clipBefore(QLabel *l, const FormState &form, int pos)
+{
+    l->adjustSize();
+    const int in = form.inputOf(pos);
+    if (in < 0)
+        return;
+    const InputControl &c = form.inputs[static_cast<size_t>(in)];
+    const int room = c.x - l->x() - 4;
+    if (c.x > l->x() && room < l->width() && c.y < l->y() + l->height() && c.y + c.h > l->y())
+        l->resize(std::max(room, 10), l->height());
+}
+
+QLabel *label(QWidget *panel, const QString &name, const QString &text, int x, int y)
+{
+    auto *l = new QLabel(text, panel);
+    l->setObjectName(name);
+    l->setProperty("tag", -1);
+    l->move(x, y);
+    return l;
+}
+
+// Roman numerals I..XIX, anything starting with XX, Latin capitals; digits for columns.
+bool isLineLetter(const QString &bs, bool column)
+{
+    if (bs.isEmpty())
+        return false;
+    if (column && bs.size() == 1 && bs[0] >= u'1' && bs[0] <= u'9')
+        return true;
+    static const QRegularExpression roman(QStringLiteral("^(X?(IX|IV|V?I{0,3})|XX.*)$"));
+    if (roman.match(bs).hasMatch())
+        return true;
+    return bs.size() == 1 && bs[0] >= u'A' && bs[0] <= u'Z';
+}
+
+QString headerText(const FormState &form)
+{
+    const Catalogue &cat = catalogue();
+    QString title;
+    if (form.PrilIndex >= 0)
+        title = cat.prils(form.DecN)[static_cast<size_t>(form.PrilIndex)].Name;
+    title.replace(QStringLiteral("  "), QStringLiteral(" "));
+    if (title.startsWith(QLatin1Char('_')))
+        title.remove(0, 1);
+    if (form.FormKind == 0)
+        return title;
+    const QString number = num3(form.DecN) + QLatin1Char('.') + num2(form.PrilN);
+    if (form.DecN < 10)
+        return title.toUpper() + QStringLiteral("\r\n") + form.DopKey;
+    QString text = QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА");
+    if (form.DopKey.contains(QStringLiteral("000"))) {
+        text += QStringLiteral(" к форме ") + number;
+    } else {
+        QString lines = form.DopKey;
+        lines.replace(QLatin1Char('/'), QStringLiteral(", "));
+        text += (form.DopKey.size() <= 10 ? QStringLiteral(" к строке ") : QStringLiteral(" к строкам ")) + lines;
+    }
+    const TDop &dop = cat.dops(form.DecN)[static_cast<size_t>(form.DopIndex)];
+    if (form.DecN % 10 == 1) {
+        if (dop.ThisIsPril)
+            return QStringLiteral("Приложение к Расчёту ") + number;
+        text += (title.left(6).contains(QStringLiteral("ОТЧЁТ")) ? QStringLiteral(" отчёта ") : QStringLiteral(" расчёта ")) + number;
+    } else {
+        if (dop.ThisIsPril)
+            return QStringLiteral("Приложение ") + (form.PrilN > 0 ? QString::number(form.PrilN) : QString()) +
+                   QStringLiteral(" к Декларации");
+        text += QStringLiteral(" приложения ") + number;
+    }
+    return text + QStringLiteral("\r\n") + title;
+}
+
+} // namespace
+
+QString PageImageFile(const FormState &form, int page)
+{
+    Catalogue &cat = catalogue();
+    if (form.DecIndex < 0)
+        return {};
+    const TDec &dec = cat.decs()[static_cast<size_t>(form.DecIndex)];
+    const QString relative = cat.FormFolder(dec.N, dec.VerN).mid(cat.names().FormsDir.size());
+    QString file;
+    if (form.FormKind == 1) {
+        QString key = form.DopKey;
+        key.replace(QLatin1Char('/'), QLatin1Char(','));
+        file = QStringLiteral("%1.%2-%3.gif").arg(num2(form.PrilN), key).arg(page);
+    } else {
+        file = QStringLiteral("%1-%2.gif").arg(num2(form.PrilN)).arg(page);
+    }
+    const QString path = cat.root() + QStringLiteral("/Data/FImages/%1/").arg(cat.taxYear()) + relative + file;
+    return QFile::exists(path) ? path : QString();
+}
+
+int PagePanelWidth(const FormState &form, int page)
+{
+    return Catalogue::ExDef(pageList(form, true), page).toInt();
+}
+
+int PagePanelHeight(const FormState &form, int page)
+{
+    return Catalogue::ExDef(pageList(form, false), page).toInt();
+}
+
+void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor, QColor textColor)
+{
+    const int panelW = panel->width();
+    const bool header = page == 1;
+    if (header) {
+        const QString text = headerText(form).remove(QLatin1Char('\r'));
+        QLabel *h = label(panel, QStringLiteral("lHeader_") + QString::number(page), text, 0, 2);
+        QFont font(QStringLiteral("Arial"), form.DecN < 10 && form.FormKind == 0 && !text.contains(u'\n') ? 14 : 12);
+        font.setBold(true);
+        h->setFont(font);
+        h->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        h->setWordWrap(true);
+        h->resize(panelW, std::max(h->heightForWidth(panelW), 20) + (form.PrilN > 0 ? 7 : 12));
+        colourise(h, formColor, Qt::black, false);
+    }
+
+    const std::vector<TFuckingData> &list = form.fields();
+    const QString formNumber = num3(form.DecN > 1000 ? form.DecN - 1000 : form.DecN) + QLatin1Char('.') + num2(form.PrilN);
+    for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+        const TFuckingData &f = list[static_cast<size_t>(pos)];
+        if (f.Page != page || !form.ownsField(f))
+            continue;
+        const int tag = f.Tag;
+        if (((tag >= 822 && tag <= 826 && f.St == 0) || (tag >= 840 && tag <= 849)) && form.DecN != 328)
+            continue;
+        if (tag == 850 && f.StrN.isEmpty() && f.BS.isEmpty())
+            continue;
+        const bool column = f.Graf && f.StrN == QLatin1String("g");
+        const QString key = f.StrN + QLatin1Char('_') + f.BS;
+        const QString pageSuffix = f.StrN.size() < 3 ? QString::number(page) : QString();
+        QString text = f.Label;
+        text.remove(QLatin1Char('\r'));
+
+        if (f.StrN.isEmpty() && !column) {
+            if (text.isEmpty() && f.MX > 0)
+                continue;
+            if (f.MX > 0) {
+                QLabel *l = label(panel, QStringLiteral("l_") + QString::number(pos), text, f.MX, f.MY);
+                QFont font(QStringLiteral("Arial"), 9);
+                font.setBold(f.Bold);
+                l->setFont(font);
+                colourise(l, formColor, textColor, false);
+                l->adjustSize();
+            } else {
+                if (form.DecN >= 10 && form.DecN <= 1000 && !text.isEmpty() && !text.startsWith(QStringLiteral("Раздел")))
+                    text = QStringLiteral("Раздел. ") + text;
+                QLabel *l = label(panel, QStringLiteral("lRazdel_") + QString::number(pos), text.isEmpty() ? QStringLiteral(" ") : text,
+                                  0, f.MY);
+                QFont font(QStringLiteral("Arial"), 10);
+                font.setBold(!f.Bold);
+                l->setFont(font);
+                l->setAlignment(Qt::AlignCenter);
+                l->resize(panelW, text.isEmpty() ? 1 : (f.ELen > 0 ? f.ELen : 18));
+                colourise(l, textColor, formColor);
+            }
+            continue;
+        }
+
+        if (column) {
+            if (text.isEmpty())
+                continue;
+            const int in = form.inputOf(pos);
+            const int inputW = in >= 0 ? form.inputs[static_cast<size_t>(in)].w : 8 * f.Len + 10;
+            const int w = f.ELenM > 0 ? f.ELenM : inputW - 15;
+            if (w < 0)
+                continue;
+            const bool numbering = text.trimmed() == QStringLiteral("№");
+            const QString name = QStringLiteral("shaG_") + key +
+                                 (numbering || f.BS == QLatin1String("A") ? QLatin1Char('_') + QString::number(page) : QString());
+            QLabel *l = label(panel, name, text, f.MX + 15, f.MY);
+            const int lines = static_cast<int>(text.count(u'\n')) + 1;
+            QFont font(QStringLiteral("Arial Narrow"), lines > 1 && !f.Bold ? 7 : 8);
+            if (QFontMetrics(font).horizontalAdvance(text) > w - 4)
+                font.setPointSize(6);
+            l->setFont(font);
+            l->setWordWrap(true);
+            l->setAlignment(Qt::AlignCenter);
+            l->setFrameShape(QFrame::Box);
+            l->resize(w, lines > 1 ? 12 * lines + 16 : 19);
+            const bool numbered = f.BS.size() == 1 && f.BS[0].isDigit();
+            QColor back = numbered ? formColor : QColor(Qt::white);
+            QColor fore = numbering ? QColor(Qt::black) : textColor;
+            if (f.Proc && f.Kom.isEmpty()) {
+                back = QColor(std::min(255, int(textColor.red() * 1.3333334)), std::min(255, int(textColor.green() * 1.3333334)),
+                              std::min(255, int(textColor.blue() * 1.3333334)));
+                fore = Qt::white;
+            }
+            colourise(l, back, fore);
+            if (!f.BS.isEmpty() && isLineLetter(f.BS, true)) {
+                QLabel *letter = label(panel, QStringLiteral("lLetter_") + key, f.BS, f.MX + 15, f.MY + l->height());
+                QFont lf(QStringLiteral("Arial"), 8);
+                lf.setBold(true);
+                letter->setFont(lf);
+                letter->setAlignment(Qt::AlignCenter);
+                letter->resize(w, 14);
+                colourise(letter, textColor, formColor);
+            }
+            continue;
+        }
+
+        // An item of the form: number box, bar and text.
+        const bool sheetField = tag == 8 || tag == 108 || tag == 208 || tag == 9;
+        if ((f.StrN.size() <= 3 && f.BS.isEmpty()) || sheetField) {
+            QString number = f.StrN;
+            int w = 11 + 4 * static_cast<int>(f.StrN.size());
+            if (f.StrN.size() == 3) {
+                number = formNumber + QLatin1Char('.') + f.StrN;
+                w = 63;
+            }
+            QLabel *box = label(panel, QStringLiteral("ePunkt_") + key + pageSuffix, number, f.MX, f.MY);
+            box->setAlignment(Qt::AlignCenter);
+            box->setFrameShape(QFrame::Box);
+            box->resize(w, 19);
+            colourise(box, Qt::white, Qt::black);
+            QPalette pal = box->palette();
+            pal.setColor(QPalette::WindowText, Qt::black);
+            box->setPalette(pal);
+            QLabel *bar = label(panel, QStringLiteral("lBar_") + QString::number(pos), QString(), f.MX + w, f.MY);
+            bar->resize(3, 19);
+            colourise(bar, textColor, textColor);
+            if (!text.isEmpty()) {
+                const int dy = text.contains(u'\n') ? -3 : 2;
+                QLabel *l = label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.MX + w + 7, f.MY + dy);
+                QFont font(QStringLiteral("Arial"), 9);
+                font.setBold(f.Bold);
+                l->setFont(font);
+                colourise(l, formColor, textColor, false);
+                clipBefore(l, form, pos);
+            }
+        } else if (!text.isEmpty() && f.MX > 0) {
+            QLabel *l = label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.MX, f.MY + 2);
+            QFont font(QStringLiteral("Arial"), 9);
+            font.setBold(f.Bold);
+            l->setFont(font);
+            colourise(l, formColor, textColor, false);
+            clipBefore(l, form, pos);
+        }
+        if (isLineLetter(f.BS, false) && !f.Kom.isEmpty()) {
+            const int in = form.inputOf(pos);
+            const int x = in >= 0 ? form.inputs[static_cast<size_t>(in)].x : f.KX;
+            const int y = in >= 0 ? form.inputs[static_cast<size_t>(in)].y : f.KY;
+            int extra = f.BS.size() > 2 ? 8 * (static_cast<int>(f.BS.size()) - 2) : 0;
+            QLabel *letter = label(panel, QStringLiteral("lLetter_") + key + pageSuffix, f.BS, x - 17 - extra, y + 1);
+            QFont lf(QStringLiteral("Arial"), 9);
+            lf.setBold(true);
+            letter->setFont(lf);
+            letter->setAlignment(Qt::AlignCenter);
+            letter->resize(15 + extra, 19);
+            colourise(letter, textColor, formColor);
+        }
+        if (f.Proc && !f.Kom.isEmpty()) {
+            const int in = form.inputOf(pos);
+            if (in >= 0) {
+                const InputControl &c = form.inputs[static_cast<size_t>(in)];
+                QLabel *pct = label(panel, QStringLiteral("lProc_") + QString::number(pos), QStringLiteral("%"), c.x + c.w + 3, c.y + 2);
+                colourise(pct, formColor, textColor, false);
+            }
+        }
+    }
+}
+
+} // namespace formia

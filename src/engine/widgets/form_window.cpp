@@ -1,0 +1,1171 @@
+#include "engine/widgets/form_window.h"
+
+#include "catalogue/catalogue.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "common/numbers.h"
+#include "engine/calculation.h"
+#include "engine/cell_entry.h"
+#include "engine/sheets.h"
+#include "engine/widgets/cell_keys.h"
+#include "engine/widgets/form_blank.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QInputDialog>
+#include <QScreen>
+#include <QStyle>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
+
+namespace formia {
+
+namespace {
+
+std::vector<TForm3 *> &windows()
+{
+    static std::vector<TForm3 *> list;
+    return list;
+}
+
+std::function<void(TForm3 *)> &attachHook()
+{
+    static std::function<void(TForm3 *)> hook;
+    return hook;
+}
+
+// Colours of the catalogue are stored blue-green-red.
+QColor fromBgr(std::uint32_t c)
+{
+    return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
+}
+
+QColor scaled(QColor c, double k)
+{
+    return QColor(std::min(255, int(c.red() * k + 0.5)), std::min(255, int(c.green() * k + 0.5)),
+                  std::min(255, int(c.blue() * k + 0.5)));
+}
+
+QString num2(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString num3(int n)
+{
+    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+}
+
+bool isColumn(const TFuckingData &f)
+{
+    return f.Graf && f.StrN == QLatin1String("g");
+}
+
+double shownNumber(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble();
+}
+
+// "Ф. 100.01" or "Д. 100.02.005": the form a cross-form button opens.
+void openTarget(const QString &target, int version)
+{
+    const QString ref = target.mid(3).trimmed();
+    const QStringList parts = ref.split(QLatin1Char('.'));
+    if (parts.size() < 2)
+        return;
+    const int decN = parts[0].toInt();
+    const int prilN = parts[1].toInt();
+    const QString key = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('.')) : QString();
+    TForm3::OpenForm(decN, prilN, {}, key, version);
+}
+
+} // namespace
+
+const std::vector<TForm3 *> &TForm3::openWindows()
+{
+    return windows();
+}
+
+void TForm3::setAttachHook(std::function<void(TForm3 *)> hook)
+{
+    attachHook() = std::move(hook);
+}
+
+TForm3 *TForm3::OpenForm(int decN, int prilN, const QString &focusCell, const QString &dopKey, int version, int page,
+                         bool asChild)
+{
+    if (version >= 10 && version <= 99)
+        version += 2000;
+    const int kind = dopKey.isEmpty() ? 0 : 1;
+    // The full line designation of the additional form, found as the build finds it.
+    QString fullKey = dopKey;
+    if (kind == 1) {
+        const Catalogue &cat = catalogue();
+        int di = cat.GetDopIndex(decN, prilN, dopKey);
+        if (di < 0 && dopKey.size() > 3)
+            di = cat.GetDopIndex(decN, prilN, dopKey.left(3));
+        if (di >= 0)
+            fullKey = cat.dops(decN)[static_cast<size_t>(di)].StrNList;
+    }
+    if (asChild) {
+        for (TForm3 *w : windows()) {
+            const FormState &f = *w->form_;
+            if (f.FormKind != kind || f.DecN != decN || f.PrilN != prilN)
+                continue;
+            if (kind == 1 && f.DopKey != fullKey)
+                continue;
+            QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
+            if (frame->isMinimized())
+                frame->showNormal();
+            frame->raise();
+            w->activateWindow();
+            if (!focusCell.isEmpty())
+                w->SetFocusTo(focusCell);
+            return w;
+        }
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<FormState> state = BuildForm(decN, prilN, dopKey, version, asChild, page);
+    QApplication::restoreOverrideCursor();
+    if (!state)
+        return nullptr;
+    auto *w = new TForm3(std::move(state));
+    if (asChild) {
+        if (attachHook())
+            attachHook()(w);
+        else
+            w->show();
+        if (!focusCell.isEmpty())
+            w->SetFocusTo(focusCell);
+    }
+    return w;
+}
+
+TForm3::TForm3(std::unique_ptr<FormState> form) : form_(std::move(form))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(QFont(QStringLiteral("Arial"), 9));
+    const Catalogue &cat = catalogue();
+    formColor_ = QColor(0xF0, 0xF0, 0xE6);
+    textColor_ = QColor(0x40, 0x40, 0x80);
+    if (form_->DecIndex >= 0) {
+        const TDec &dec = cat.decs()[static_cast<size_t>(form_->DecIndex)];
+        formColor_ = fromBgr(dec.Light);
+        textColor_ = fromBgr(dec.Dark);
+    }
+    form_->view = this;
+    formRegistry().add(form_.get());
+    windows().push_back(this);
+    widgets_.assign(form_->inputs.size(), nullptr);
+    panels_.assign(static_cast<size_t>(std::max(1, form_->PageCount)), nullptr);
+    buildFrame();
+    filling_ = true;
+    // The numbering inputs follow the form's numbering mode; this fills the values as well.
+    SetHandNumbering(*form_, form_->HandNumbering());
+    filling_ = false;
+    SetActivePage(form_->PageN);
+    form_->Changed = false;
+    // The size of page 1 plus the scroll bar and the bottom panel, within the screen.
+    if (QWidget *panel = pagePanel(form_->PageN)) {
+        const QSize avail = screen() ? screen()->availableSize() : QSize(1280, 1000);
+        const int bottom = layout()->itemAt(1)->sizeHint().height();
+        resize(std::min(panel->width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 14, avail.width()),
+               std::min(panel->height() + bottom + 16, avail.height() - 40));
+    }
+}
+
+TForm3::~TForm3()
+{
+    destroying_ = true;
+    if (balloon_)
+        delete balloon_.data();
+    formRegistry().remove(form_.get());
+    form_->view = nullptr;
+    auto &list = windows();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+QAction *TForm3::addCommand(const QString &name, const QString &hint, const QKeySequence &key, std::function<void()> run)
+{
+    auto *a = new QAction(hint.section(QLatin1Char('|'), 0, 0), this);
+    a->setObjectName(name);
+    a->setToolTip(hint.section(QLatin1Char('|'), -1));
+    if (!key.isEmpty()) {
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    connect(a, &QAction::triggered, this, [run] { run(); });
+    addAction(a);
+    tool_->addAction(a);
+    return a;
+}
+
+void TForm3::buildFrame()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    sb_ = new QScrollArea(this);
+    sb_->setObjectName(QStringLiteral("SB"));
+    QPalette sp = sb_->palette();
+    sp.setColor(QPalette::Window, scaled(formColor_, 0.8));
+    sb_->setPalette(sp);
+    sb_->setBackgroundRole(QPalette::Window);
+    pages_ = new QWidget;
+    pages_->setObjectName(QStringLiteral("pages"));
+    pages_->setPalette(sp);
+    pages_->setAutoFillBackground(true);
+    sb_->setWidget(pages_);
+    sb_->viewport()->installEventFilter(this);
+    layout->addWidget(sb_, 1);
+
+    auto *bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("p_Tool"));
+    auto *bl = new QVBoxLayout(bottom);
+    bl->setContentsMargins(2, 2, 2, 2);
+    bl->setSpacing(2);
+    tool_ = new QToolBar(bottom);
+    tool_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    stForm_ = new QLabel(tool_);
+    stForm_->setObjectName(QStringLiteral("st_FormN"));
+    stPage_ = new QLabel(tool_);
+    stPage_->setObjectName(QStringLiteral("st_PageN"));
+    stList_ = new QLabel(tool_);
+    stList_->setObjectName(QStringLiteral("st_ListN"));
+    stList_->installEventFilter(this);
+    for (QLabel *l : {stForm_, stPage_, stList_}) {
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMargin(2);
+        QAction *a = tool_->addWidget(l);
+        if (l == stList_)
+            listBox_ = a;
+    }
+    tool_->addSeparator();
+    prevPage_ = addCommand(QStringLiteral("PrevPageCmd"), QStringLiteral("Предыдущая страница"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+                           [this] { PrevPageCmd(); });
+    prevPage_->setText(QStringLiteral("◀"));
+    nextPage_ = addCommand(QStringLiteral("NextPageCmd"), QStringLiteral("Следующая страница"),
+                           QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { NextPageCmd(); });
+    nextPage_->setText(QStringLiteral("▶"));
+    prevList_ = addCommand(QStringLiteral("PrevListCmd"), QStringLiteral("Предыдущий лист"), QKeySequence(Qt::Key_PageUp),
+                           [this] { PrevListCmd(); });
+    prevList_->setText(QStringLiteral("«"));
+    nextList_ = addCommand(QStringLiteral("NextListCmd"),
+                           QStringLiteral("Следующий лист|Следующий лист (удерживайте Ctrl при щелчке по кнопке, для "
+                                          "дублирования последнего листа)"),
+                           QKeySequence(Qt::Key_PageDown),
+                           [this] { NextListCmd(QApplication::keyboardModifiers() & Qt::ControlModifier); });
+    nextList_->setText(QStringLiteral("»"));
+    tool_->addSeparator();
+    saveDraft_ = addCommand(QStringLiteral("SaveDraftCmd"), QStringLiteral("Сохранить как черновик"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                            [this] { SaveDraftCmd(); });
+    addCommand(QStringLiteral("SaveCmd"), QStringLiteral("Сохранить изменения|Сохранить изменения и закрыть окно формы"),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveCmd(); });
+    addCommand(QStringLiteral("CancelCmd"), QStringLiteral("Закрыть форму"), {}, [this] { close(); });
+    tool_->addSeparator();
+    clear_ = addCommand(QStringLiteral("ClearCmd"),
+                        QStringLiteral("Очистить форму|Удерживайте Shift для удаления текущего листа (для листовых форм)"),
+                        QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                        [this] { ClearCmd(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    addCommand(QStringLiteral("ClearGrafaCmd"),
+               QStringLiteral("Очистить столбец|Очистить выделенную графу. Для очистки всей формы нажмите кнопку \"Очистить "
+                              "форму\" на панели инструментов"),
+               {}, [this] { ClearGrafaCmd(); });
+    addCommand(QStringLiteral("RecalcFormCmd"), QStringLiteral("Пересчитать форму"), {}, [this] { RecalcFormCmd(); });
+    addCommand(QStringLiteral("RecalcCellCmd"),
+               QStringLiteral("Пересчитать ячейку|Пересчитать выделенную ячейку. Для пересчёта всей формы нажмите кнопку "
+                              "\"Пересчитать форму\" на панели инструментов"),
+               {}, [this] { RecalcCellCmd(); });
+    tool_->addSeparator();
+    handNumber_ = addCommand(QStringLiteral("HandNumberCmd"),
+                             form_->PrilN == 0 && form_->FormKind == 0
+                                 ? QStringLiteral("#|Ручная пометка представленных приложений")
+                                 : QStringLiteral("#|Отключить автоматическую нумерацию строк граф. Распространяется на данную форму."),
+                             {}, [this] { HandNumberCmd(); });
+    handNumber_->setCheckable(true);
+    addCommand(QStringLiteral("InsertLineCmd"),
+               QStringLiteral("Вставить строку|Вставить пустую строку в текущую позицию (остальные строки будут сдвинуты вниз)"),
+               QKeySequence(Qt::CTRL | Qt::Key_N), [this] { InsertLineCmd(); });
+    addCommand(QStringLiteral("DeleteLineCmd"),
+               QStringLiteral("Удалить строку|Удалить текущую строку (остальные строки будут сдвинуты вверх)"),
+               QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { DeleteLineCmd(); });
+    bl->addWidget(tool_);
+
+    rv_ = new QTextBrowser(bottom);
+    rv_->setObjectName(QStringLiteral("RV"));
+    rv_->setMaximumHeight(70);
+    QPalette ip = rv_->palette();
+    ip.setColor(QPalette::Base, formColor_);
+    rv_->setPalette(ip);
+    auto *info = new QWidget(bottom);
+    info->setObjectName(QStringLiteral("p_Info"));
+    auto *il = new QVBoxLayout(info);
+    il->setContentsMargins(0, 0, 0, 0);
+    il->addWidget(rv_);
+    info->setVisible(!catalogue().punkts(form_->DecN, form_->PrilN).empty());
+    bl->addWidget(info);
+    layout->addWidget(bottom);
+}
+
+QWidget *TForm3::pagePanel(int page) const
+{
+    if (page < 1 || page > static_cast<int>(panels_.size()))
+        return nullptr;
+    return panels_[static_cast<size_t>(page - 1)];
+}
+
+void TForm3::buildPage(int page)
+{
+    if (page < 1 || page > static_cast<int>(panels_.size()) || panels_[static_cast<size_t>(page - 1)])
+        return;
+    auto *panel = new QFrame(pages_);
+    panel->setObjectName(QStringLiteral("pan_") + QString::number(page));
+    panel->setProperty("tag", -1);
+    panel->setFrameShape(QFrame::Box);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, formColor_);
+    panel->setPalette(pal);
+    panel->setAutoFillBackground(true);
+    int w = PagePanelWidth(*form_, page), h = PagePanelHeight(*form_, page);
+    // Without sizes in the record the panel takes the extent of its inputs.
+    for (const InputControl &in : form_->inputs)
+        if (in.page == page) {
+            w = std::max(w, in.x + in.w + 10);
+            h = std::max(h, in.y + in.h + 10);
+        }
+    panel->setGeometry(5, 5, w, h);
+    panel->hide();
+    panels_[static_cast<size_t>(page - 1)] = panel;
+    DrawBlank(panel, *form_, page, formColor_, textColor_);
+    for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i)
+        if (form_->inputs[static_cast<size_t>(i)].page == page)
+            createInput(i, panel);
+}
+
+void TForm3::createInput(int index, QWidget *panel)
+{
+    const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    const TFuckingData *f = form_->field(in.fieldPos);
+    if (!f)
+        return;
+    QWidget *w = nullptr;
+    const QString tip = f->Label.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (in.kind == InputKind::Edit || in.kind == InputKind::Date) {
+        auto *e = new QLineEdit(panel);
+        e->setFont(QFont(QStringLiteral("Arial"), 10));
+        if (in.kind == InputKind::Date)
+            e->setMaxLength(f->Len == 8 ? 10 : 8); // with the dots
+        else if (in.maxLength > 0)
+            e->setMaxLength(in.maxLength);
+        if (f->Vyr == QLatin1String("C"))
+            e->setAlignment(Qt::AlignCenter);
+        else if (f->Vyr == QLatin1String("R"))
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (in.kind == InputKind::Date)
+            e->setPlaceholderText(QStringLiteral("  .  .    "));
+        e->setTextMargins(1, 0, 1, 0);
+        w = e;
+    } else if (in.kind == InputKind::Check) {
+        auto *c = new QCheckBox(isColumn(*f) ? QString() : QString(f->Label).remove(QLatin1Char('\r')), panel);
+        if (f->Vyr == QLatin1String("R"))
+            c->setLayoutDirection(Qt::RightToLeft);
+        QFont font(QStringLiteral("Arial"), 9);
+        font.setBold(f->Bold);
+        c->setFont(font);
+        connect(c, &QCheckBox::clicked, this, [this, index](bool on) {
+            if (filling_)
+                return;
+            form_->inputs[static_cast<size_t>(index)].checked = on;
+            form_->CalcCount = 0;
+            if (!ClickCheck(*form_, index))
+                showBalloon(index, form_->inputs[static_cast<size_t>(index)].message);
+            showInput(index);
+            showInOtherWindows(index);
+            UpdateButtons();
+        });
+        w = c;
+    } else {
+        auto *b = new QToolButton(panel);
+        b->setCheckable(true);
+        b->setText(num2(in.markPril));
+        b->setFont(QFont(QStringLiteral("Arial Narrow"), 8));
+        connect(b, &QToolButton::clicked, this, [this, index] {
+            if (filling_)
+                return;
+            ClickMark(*form_, index, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+            showInput(index);
+            showInOtherWindows(index);
+            UpdateButtons();
+        });
+        w = b;
+    }
+    w->setObjectName(in.name);
+    w->setProperty("tag", in.fieldPos);
+    w->setProperty("input", index);
+    w->setGeometry(in.x, in.y, in.w, in.h);
+    w->setToolTip(tip);
+    w->installEventFilter(this);
+    widgets_[static_cast<size_t>(index)] = w;
+
+    // The button that opens the forms a formula reads, or the reference table.
+    if (!in.openTargets.isEmpty() && in.line <= 1) {
+        auto *sb = new QToolButton(panel);
+        sb->setObjectName(QStringLiteral("sb_") + f->StrN + QLatin1Char('_') + f->BS);
+        sb->setProperty("tag", -1);
+        sb->setText(QStringLiteral("…"));
+        sb->setGeometry(in.x + in.w + 1, in.y + 1, 18, 19);
+        const QStringList targets = in.openTargets;
+        QString hint = QStringLiteral("Открыть форму...");
+        if (targets.size() == 1)
+            hint = targets[0].startsWith(QStringLiteral("Ф.")) ? QStringLiteral("Открыть форму ") + targets[0].mid(3)
+                                                               : QStringLiteral("Открыть дополнительную\r\nформу к строке ") +
+                                                                     targets[0].mid(3);
+        sb->setToolTip(hint);
+        sb->setFocusPolicy(Qt::NoFocus);
+        const int version = form_->Version;
+        connect(sb, &QToolButton::clicked, this, [targets, version] { openTarget(targets[0], version); });
+    }
+}
+
+void TForm3::applyColours(int index)
+{
+    QWidget *w = widgets_[static_cast<size_t>(index)];
+    const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    const TFuckingData *f = form_->field(in.fieldPos);
+    if (!w || !f)
+        return;
+    QPalette pal = w->palette();
+    const bool editable = in.enabled && !in.readOnly && in.tabStop;
+    QColor fore = Qt::black;
+    if (in.grey) {
+        fore = Qt::gray;
+    } else if (in.kind == InputKind::Edit || in.kind == InputKind::Date) {
+        const bool hasFormula = !f->Formula.isEmpty() && !(f->Tag >= 801 && f->Tag <= 850);
+        if (shownNumber(in.text) < 0)
+            fore = Qt::red;
+        else if (isColumn(*f) ? hasFormula || in.line == 0 : hasFormula && !NoCalc())
+            fore = Qt::blue;
+    }
+    if (in.kind == InputKind::Mark) {
+        pal.setColor(QPalette::Button, in.checked ? textColor_ : QColor(Qt::white));
+        pal.setColor(QPalette::ButtonText, in.checked ? QColor(Qt::white) : QColor(Qt::gray));
+        w->setAutoFillBackground(true);
+    } else {
+        pal.setColor(QPalette::Base, editable ? QColor(Qt::white) : formColor_);
+        pal.setColor(QPalette::Window, formColor_);
+        pal.setColor(QPalette::Text, fore);
+        pal.setColor(QPalette::WindowText, in.kind == InputKind::Check ? textColor_ : fore);
+    }
+    w->setPalette(pal);
+}
+
+void TForm3::showInput(int index)
+{
+    QWidget *w = widgets_[static_cast<size_t>(index)];
+    if (!w)
+        return;
+    const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    const bool was = filling_;
+    filling_ = true;
+    w->setEnabled(in.enabled);
+    w->setFocusPolicy(in.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setReadOnly(in.readOnly);
+        if (e->text() != in.text)
+            e->setText(in.text);
+        e->setCursorPosition(0);
+    } else if (auto *c = qobject_cast<QCheckBox *>(w)) {
+        c->setChecked(in.checked);
+    } else if (auto *b = qobject_cast<QToolButton *>(w)) {
+        b->setChecked(in.checked);
+    }
+    applyColours(index);
+    showNoteMarker(index);
+    filling_ = was;
+}
+
+void TForm3::showNoteMarker(int index)
+{
+    const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    const TFuckingData *f = form_->field(in.fieldPos);
+    QWidget *w = widgets_[static_cast<size_t>(index)];
+    QLabel *marker = notes_.value(index);
+    const bool note = f && !f->Note.isEmpty();
+    if (!note) {
+        if (marker)
+            marker->hide();
+        return;
+    }
+    // Made when a cell first shows a note: most cells never have one.
+    if (!marker) {
+        marker = new QLabel(QStringLiteral("▾"), w->parentWidget());
+        marker->setObjectName(QStringLiteral("im_Prim_") + in.name);
+        notes_.insert(index, marker);
+        marker->setProperty("tag", -1);
+        marker->setToolTip(QStringLiteral("Примечание"));
+        QPalette pal = marker->palette();
+        pal.setColor(QPalette::WindowText, Qt::red);
+        marker->setPalette(pal);
+        marker->setGeometry(w->x() + w->width() - 8, w->y() - 4, 8, 10);
+    }
+    marker->show();
+    marker->raise();
+}
+
+QWidget *TForm3::inputWidget(int input)
+{
+    if (input < 0 || input >= static_cast<int>(widgets_.size()))
+        return nullptr;
+    if (!widgets_[static_cast<size_t>(input)]) {
+        const int page = form_->inputs[static_cast<size_t>(input)].page;
+        buildPage(page);
+        for (int i = 0; i < static_cast<int>(widgets_.size()); ++i)
+            if (form_->inputs[static_cast<size_t>(i)].page == page)
+                showInput(i);
+    }
+    return widgets_[static_cast<size_t>(input)];
+}
+
+void TForm3::SetActivePage(int page)
+{
+    page = std::clamp(page, 1, std::max(1, form_->PageCount));
+    const bool fresh = !pagePanel(page);
+    buildPage(page);
+    if (fresh)
+        for (int i = 0; i < static_cast<int>(widgets_.size()); ++i)
+            if (form_->inputs[static_cast<size_t>(i)].page == page)
+                showInput(i);
+    form_->PageN = page;
+    for (int p = 1; p <= static_cast<int>(panels_.size()); ++p)
+        if (QWidget *panel = pagePanel(p))
+            panel->setVisible(p == page);
+    QWidget *panel = pagePanel(page);
+    pages_->resize(panel->width() + 10, panel->height() + 10);
+    sb_->verticalScrollBar()->setValue(0);
+    rv_->clear();
+    UpdateCaption();
+    UpdateButtons();
+}
+
+void TForm3::SetFocusTo(int input)
+{
+    QWidget *w = inputWidget(input);
+    if (!w)
+        return;
+    const int page = form_->inputs[static_cast<size_t>(input)].page;
+    if (page != form_->PageN)
+        SetActivePage(page);
+    w->setFocus(Qt::OtherFocusReason);
+    sb_->ensureWidgetVisible(w);
+}
+
+void TForm3::SetFocusTo(const QString &name)
+{
+    int index = form_->inputIndex(name);
+    if (index < 0) {
+        QString wanted = name;
+        wanted.remove(QLatin1Char('_'));
+        for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i) {
+            QString n = form_->inputs[static_cast<size_t>(i)].name;
+            if (n.remove(QLatin1Char('_')).contains(wanted)) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (index >= 0)
+        SetFocusTo(index);
+}
+
+void TForm3::UpdateCaption()
+{
+    const FormState &f = *form_;
+    QString number = num3(f.DecN > 1000 ? f.DecN - 1000 : f.DecN) + QLatin1Char('.') + num2(f.PrilN);
+    if (f.FormKind == 0) {
+        stForm_->setText(QStringLiteral(" Форма ") + number + QLatin1Char(' '));
+        stPage_->setText(QStringLiteral("Стр. %1/%2").arg(f.PageN).arg(f.PageCount));
+        stList_->setText(QStringLiteral("Лист %1/%2").arg(f.ListN).arg(f.ListCount));
+        setWindowTitle(QStringLiteral("Форма ") + number);
+    } else {
+        number += QLatin1Char('.') + f.DopKey.left(3);
+        stForm_->setText(QStringLiteral(" Форма ") + number + QLatin1Char(' '));
+        stPage_->setText(QStringLiteral("Лист ") + QChar(u'A' + (f.PageN - 1)));
+        stList_->setText(QStringLiteral("Стр. %1/%2").arg(f.ListN).arg(f.ListCount));
+        setWindowTitle(QStringLiteral("Дополнительная форма к строке ") + number);
+    }
+    listBox_->setVisible(f.MultiSheet);
+}
+
+void TForm3::UpdateButtons()
+{
+    const FormState &f = *form_;
+    nextPage_->setEnabled(f.PageN < f.PageCount && !f.FitAll);
+    prevPage_->setEnabled(f.PageN > 1 && !f.FitAll);
+    prevList_->setEnabled(CanPrevList(f));
+    nextList_->setEnabled(CanNextList(f));
+    saveDraft_->setEnabled(f.Changed);
+    clear_->setEnabled(!f.Cleared);
+    handNumber_->setChecked(f.HandNumbering());
+}
+
+int TForm3::inputOfWidget(const QObject *w) const
+{
+    bool ok = false;
+    const int i = w->property("input").toInt(&ok);
+    return ok && i >= 0 && i < static_cast<int>(widgets_.size()) && widgets_[static_cast<size_t>(i)] == w ? i : -1;
+}
+
+int TForm3::focusedInput() const
+{
+    QWidget *w = QApplication::focusWidget();
+    const int i = w ? inputOfWidget(w) : -1;
+    return i >= 0 ? i : lastInput_;
+}
+
+void TForm3::showBalloon(int index, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    balloonText_ = text;
+    balloonInput_ = form_->inputs[static_cast<size_t>(index)].name;
+    QWidget *at = widgets_[static_cast<size_t>(index)];
+    if (!at || !isVisible())
+        return;
+    if (balloon_)
+        delete balloon_.data();
+    auto *b = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'), this,
+                         Qt::ToolTip);
+    b->setObjectName(QStringLiteral("balloon"));
+    b->setFrameShape(QFrame::Box);
+    b->setMargin(4);
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
+    pal.setColor(QPalette::WindowText, text.contains(QStringLiteral("ПРОВЕРЬТЕ")) ? QColor(Qt::red) : QColor(Qt::black));
+    b->setPalette(pal);
+    b->setAutoFillBackground(true);
+    b->adjustSize();
+    b->move(at->mapToGlobal(QPoint(at->width() / 2, at->height())));
+    b->show();
+    balloon_ = b;
+    QPointer<QLabel> guard(b);
+    QTimer::singleShot(6000, b, [guard] {
+        if (guard)
+            guard->deleteLater();
+    });
+}
+
+void TForm3::inputEntered(int index)
+{
+    lastInput_ = index;
+    if (pendingMessage_ >= 0 && pendingMessage_ != index) {
+        InputControl &bad = form_->inputs[static_cast<size_t>(pendingMessage_)];
+        const QString message = bad.message;
+        bad.message.clear();
+        showBalloon(pendingMessage_, message);
+    }
+    pendingMessage_ = -1;
+    // The guidance of the line in the information panel.
+    const TFuckingData *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
+    if (f && rv_->parentWidget()->isVisible()) {
+        for (const TPunkt &p : catalogue().punkts(form_->DecN, form_->PrilN))
+            if (p.StrN == f->StrN && (form_->FormKind == 0 ? p.OwnerKey.isEmpty() : form_->DopKey.contains(p.OwnerKey))) {
+                rv_->setPlainText(p.Name + QLatin1Char('\n') + QString(p.Info).replace(QLatin1Char('@'), QLatin1Char('\n')));
+                break;
+            }
+    }
+}
+
+void TForm3::inputLeft(int index)
+{
+    InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    if (in.kind != InputKind::Edit && in.kind != InputKind::Date)
+        return;
+    if (!in.tabStop || in.readOnly || !in.enabled)
+        return;
+    auto *e = qobject_cast<QLineEdit *>(widgets_[static_cast<size_t>(index)]);
+    if (!e)
+        return;
+    form_->CalcCount = 0;
+    CommitInput(*form_, index, e->text());
+    if (!form_->inputs[static_cast<size_t>(index)].message.isEmpty())
+        pendingMessage_ = index;
+    showInput(index);
+    showInOtherWindows(index);
+    UpdateButtons();
+}
+
+void TForm3::CalcSwitched()
+{
+    for (TForm3 *w : std::vector<TForm3 *>(windows()))
+        w->rebuild();
+}
+
+void TForm3::rebuild()
+{
+    CommitActive();
+    std::unique_ptr<FormState> fresh =
+        BuildForm(form_->DecN, form_->PrilN, form_->FormKind == 1 ? form_->DopKey : QString(), form_->Version, true, form_->PageN);
+    if (!fresh)
+        return;
+    fresh->ListN = form_->ListN;
+    fresh->Changed = form_->Changed;
+    fresh->Cleared = form_->Cleared;
+    const QString focusName = lastInput_ >= 0 ? form_->inputs[static_cast<size_t>(lastInput_)].name : QString();
+    formRegistry().remove(form_.get());
+    form_->view = nullptr;
+    notes_.clear();
+    filling_ = true; // no commits while the old inputs go
+    for (QWidget *panel : panels_)
+        delete panel;
+    filling_ = false;
+    form_ = std::move(fresh);
+    form_->view = this;
+    formRegistry().add(form_.get());
+    panels_.assign(static_cast<size_t>(std::max(1, form_->PageCount)), nullptr);
+    widgets_.assign(form_->inputs.size(), nullptr);
+    lastInput_ = pendingMessage_ = -1;
+    filling_ = true;
+    SetHandNumbering(*form_, form_->HandNumbering());
+    filling_ = false;
+    SetActivePage(form_->PageN);
+    if (!focusName.isEmpty() && isVisible())
+        SetFocusTo(focusName);
+}
+
+void TForm3::showInOtherWindows(int index)
+{
+    // The typed cell itself in other windows of the same form on the same sheet (the
+    // calculation refreshes only the cells it computes).
+    const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    for (TForm3 *w : windows()) {
+        if (w == this || !w->form_->sameForm(form_->FormKind, form_->DecN, form_->PrilN, form_->DopKey) ||
+            w->form_->ListN != form_->ListN)
+            continue;
+        const int j = w->form_->inputIndex(in.name);
+        if (j < 0)
+            continue;
+        w->form_->inputs[static_cast<size_t>(j)].text = in.text;
+        w->form_->inputs[static_cast<size_t>(j)].checked = in.checked;
+        w->showInput(j);
+    }
+}
+
+bool TForm3::CommitActive()
+{
+    const int i = focusedInput();
+    if (i < 0)
+        return true;
+    const InputControl &in = form_->inputs[static_cast<size_t>(i)];
+    auto *e = qobject_cast<QLineEdit *>(widgets_[static_cast<size_t>(i)]);
+    if (!e || (in.kind != InputKind::Edit && in.kind != InputKind::Date) || !in.tabStop || in.readOnly || !in.enabled)
+        return true;
+    form_->CalcCount = 0;
+    const bool ok = CommitInput(*form_, i, e->text());
+    showInput(i);
+    showInOtherWindows(i);
+    if (!form_->inputs[static_cast<size_t>(i)].message.isEmpty()) {
+        const QString message = form_->inputs[static_cast<size_t>(i)].message;
+        form_->inputs[static_cast<size_t>(i)].message.clear();
+        showBalloon(i, message);
+    }
+    return ok;
+}
+
+bool TForm3::eventFilter(QObject *watched, QEvent *event)
+{
+    if (destroying_)
+        return false;
+    if (watched == sb_->viewport() && event->type() == QEvent::Wheel)
+        return wheelOverBlank(static_cast<QWheelEvent *>(event));
+    if (watched == stList_ && event->type() == QEvent::MouseButtonRelease) {
+        GoToListAsked();
+        return true;
+    }
+    const int index = inputOfWidget(watched);
+    if (index < 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        inputEntered(index);
+        break;
+    case QEvent::FocusOut:
+        if (!filling_)
+            inputLeft(index);
+        break;
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+        if (key->key() == Qt::Key_Escape) {
+            if (balloon_)
+                delete balloon_.data();
+            else
+                close();
+            return true;
+        }
+        if (balloon_)
+            delete balloon_.data();
+        if (in.kind == InputKind::Date && !in.readOnly &&
+            ((key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) || key->key() == Qt::Key_F4)) {
+            openCalendar(index);
+            return true;
+        }
+        if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !in.openTargets.isEmpty() && in.readOnly) {
+            openTarget(in.openTargets.front(), form_->Version);
+            return true;
+        }
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            break;
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            // At the edge of its text the cursor moves on to the neighbour in the same row.
+            auto *e = qobject_cast<QLineEdit *>(watched);
+            const bool left = key->key() == Qt::Key_Left;
+            const bool atEdge = !e || (left ? e->cursorPosition() == 0 : e->cursorPosition() == e->text().size());
+            if (atEdge) {
+                const int next = neighbourInRow(index, left);
+                if (next >= 0) {
+                    SetFocusTo(next);
+                    return true;
+                }
+            }
+            break;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
+            key->key() == Qt::Key_Enter) {
+            const bool down = key->key() != Qt::Key_Up;
+            focusNextPrevChild(down);
+            return true;
+        }
+        const QString text = key->text();
+        if (text.size() != 1 || text[0].unicode() < 0x20)
+            break;
+        auto *e = qobject_cast<QLineEdit *>(watched);
+        const QString before = e ? e->text().left(e->cursorPosition()) : QString();
+        const KeyVerdict v = FilterKey(*form_, index, text[0], before);
+        if (!v.accept) {
+            showBalloon(index, v.message);
+            return true;
+        }
+        if (e && v.ch != text[0]) {
+            e->insert(QString(v.ch));
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm3::wheelEvent(QWheelEvent *event)
+{
+    if (balloon_)
+        delete balloon_.data();
+    QWidget::wheelEvent(event);
+}
+
+bool TForm3::wheelOverBlank(QWheelEvent *event)
+{
+    if (balloon_)
+        delete balloon_.data();
+    if (!(event->modifiers() & Qt::ControlModifier))
+        return false;
+    // Ctrl + wheel: the neighbouring page (or sheet), else the end of the blank.
+    const bool down = event->angleDelta().y() < 0;
+    if (down) {
+        if (nextPage_->isEnabled() || nextList_->isEnabled())
+            NextPageCmd();
+        else
+            sb_->verticalScrollBar()->setValue(sb_->verticalScrollBar()->maximum());
+    } else {
+        if (prevPage_->isEnabled() || prevList_->isEnabled())
+            PrevPageCmd();
+        else
+            sb_->verticalScrollBar()->setValue(0);
+    }
+    return true;
+}
+
+void TForm3::openCalendar(int index)
+{
+    auto *e = qobject_cast<QLineEdit *>(widgets_[static_cast<size_t>(index)]);
+    if (!e)
+        return;
+    auto *cal = new QCalendarWidget(this);
+    cal->setWindowFlags(Qt::Popup);
+    cal->setAttribute(Qt::WA_DeleteOnClose);
+    cal->setObjectName(QStringLiteral("calendar"));
+    const QDate shown = ParseDate(e->text());
+    cal->setSelectedDate(shown.isValid() ? shown : Today());
+    const int len = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos)->Len;
+    connect(cal, &QCalendarWidget::activated, this, [this, e, cal, len](const QDate &d) {
+        e->setText(d.toString(len == 8 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy")));
+        cal->close();
+        e->setFocus();
+    });
+    cal->move(e->mapToGlobal(QPoint(0, e->height())));
+    cal->show();
+}
+
+int TForm3::neighbourInRow(int index, bool left) const
+{
+    const InputControl &from = form_->inputs[static_cast<size_t>(index)];
+    int best = -1, bestDistance = 0;
+    for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i) {
+        const InputControl &in = form_->inputs[static_cast<size_t>(i)];
+        if (i == index || in.page != from.page || in.y != from.y || !in.enabled || !in.tabStop)
+            continue;
+        const int distance = left ? from.x - in.x : in.x - from.x;
+        if (distance > 0 && (best < 0 || distance < bestDistance)) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void TForm3::focusFirstInput()
+{
+    if (!isVisible())
+        return;
+    for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i) {
+        const InputControl &in = form_->inputs[static_cast<size_t>(i)];
+        if (in.page == form_->PageN && in.tabStop && in.enabled && !in.readOnly) {
+            SetFocusTo(i);
+            return;
+        }
+    }
+}
+
+void TForm3::closeEvent(QCloseEvent *event)
+{
+    if (!CommitActive()) {
+        event->ignore();
+        return;
+    }
+    emit closed(this);
+    event->accept();
+}
+
+void TForm3::inputChanged(int index)
+{
+    if (index >= 0 && index < static_cast<int>(widgets_.size()))
+        showInput(index);
+}
+
+void TForm3::valuesFilled()
+{
+    for (int i = 0; i < static_cast<int>(widgets_.size()); ++i)
+        showInput(i);
+    UpdateCaption();
+    UpdateButtons();
+}
+
+void TForm3::stateChanged()
+{
+    UpdateCaption();
+    UpdateButtons();
+}
+
+void TForm3::afterStructureChange()
+{
+    filling_ = true;
+    FillGrafaNumbers(*form_, true);
+    FillValues(*form_, true);
+    filling_ = false;
+    valuesFilled();
+}
+
+void TForm3::PrevPageCmd()
+{
+    if (form_->PageN <= 1 || form_->FitAll) {
+        if (CanPrevList(*form_))
+            PrevListCmd();
+        return;
+    }
+    CommitActive();
+    SetActivePage(form_->PageN - 1);
+    focusFirstInput();
+}
+
+void TForm3::NextPageCmd()
+{
+    if (form_->PageN >= form_->PageCount || form_->FitAll) {
+        if (CanNextList(*form_))
+            NextListCmd();
+        return;
+    }
+    CommitActive();
+    SetActivePage(form_->PageN + 1);
+    focusFirstInput();
+}
+
+void TForm3::PrevListCmd()
+{
+    if (!CanPrevList(*form_))
+        return;
+    CommitActive();
+    const int step = QApplication::keyboardModifiers() & Qt::ShiftModifier ? 10 : 1;
+    GoToList(*form_, std::max(1, form_->ListN - step));
+    afterStructureChange();
+}
+
+void TForm3::NextListCmd(bool duplicateLast)
+{
+    if (!CanNextList(*form_) && !duplicateLast)
+        return;
+    const int i = focusedInput();
+    const bool tableCell = i >= 0 && form_->inputs[static_cast<size_t>(i)].line > 0;
+    CommitActive();
+    if (duplicateLast) {
+        DuplicateLastSheet(*form_);
+        if (tableCell) {
+            afterStructureChange();
+            return;
+        }
+    }
+    const int step = QApplication::keyboardModifiers() & Qt::ShiftModifier ? 10 : 1;
+    GoToList(*form_, form_->ListN + step);
+    afterStructureChange();
+}
+
+void TForm3::InsertLineCmd()
+{
+    const int i = focusedInput();
+    if (i < 0 || form_->inputs[static_cast<size_t>(i)].line <= 0)
+        return;
+    CommitActive();
+    if (InsertLine(*form_, i))
+        afterStructureChange();
+}
+
+void TForm3::DeleteLineCmd()
+{
+    const int i = focusedInput();
+    if (i < 0 || form_->inputs[static_cast<size_t>(i)].line <= 0)
+        return;
+    CommitActive();
+    if (DeleteLine(*form_, i))
+        afterStructureChange();
+}
+
+void TForm3::ClearCmd(bool currentSheet)
+{
+    FormState &f = *form_;
+    if (currentSheet && f.ListN <= f.ListCount && f.MultiSheet && !f.SingleSheet && !f.FitAll && f.FormKind == 0) {
+        if (MyConfirmation(QStringLiteral("Удалить текущий лист?"), QStringLiteral("Удаление листа")) != Answer::Yes)
+            return;
+        CommitActive();
+        RemoveCurrentSheet(f);
+        afterStructureChange();
+        return;
+    }
+    QString text = QStringLiteral("Очистка также отразится на других формах,\r\nиспользующих данные из этой формы.\r\n\r\nОчистить "
+                                  "все ячейки формы?");
+    if (f.ListCount > 1000)
+        text += QStringLiteral("\r\rПродецура может занять длительное время.");
+    if (MyWarningYN(text, 2, QStringLiteral("Очистка формы")) != Answer::Yes)
+        return;
+    ClearForm(f);
+    f.Cleared = true;
+    afterStructureChange();
+}
+
+void TForm3::ClearGrafaCmd()
+{
+    const int i = focusedInput();
+    if (i < 0)
+        return;
+    const InputControl &in = form_->inputs[static_cast<size_t>(i)];
+    const TFuckingData *f = form_->field(in.fieldPos);
+    if (!f || !isColumn(*f) || !f->Predef.isEmpty() ||
+        (!f->Formula.isEmpty() && !f->Formula.startsWith(QLatin1Char('=')) && !NoCalc()))
+        return;
+    QString text = QStringLiteral("Очистить графу ") + f->BS + QLatin1Char('?');
+    if (f->Kom != QLatin1String("T") && f->Vyr == QLatin1String("R") && form_->ListCount > 1000)
+        text += QStringLiteral("\r\rПредупреждение: пересчёт значений формы может\rзанять длительное время.");
+    if (MyConfirmation(text, QStringLiteral("Очистка графы")) != Answer::Yes)
+        return;
+    if (ClearColumn(*form_, in.fieldPos))
+        afterStructureChange();
+}
+
+void TForm3::HandNumberCmd()
+{
+    CommitActive();
+    SetHandNumbering(*form_, !form_->HandNumbering());
+    afterStructureChange();
+}
+
+void TForm3::RecalcFormCmd()
+{
+    CommitActive();
+    ReCalcFormValues(*form_);
+    afterStructureChange();
+}
+
+void TForm3::RecalcCellCmd()
+{
+    const int i = focusedInput();
+    if (i < 0)
+        return;
+    RecalcCell(*form_, form_->inputs[static_cast<size_t>(i)].fieldPos);
+    showInput(i);
+}
+
+void TForm3::SaveDraftCmd()
+{
+    if (!CommitActive())
+        return;
+    emit saved(this, false);
+    form_->Changed = false;
+    UpdateButtons();
+}
+
+void TForm3::SaveCmd()
+{
+    if (!CommitActive())
+        return;
+    emit saved(this, true);
+    form_->Changed = false;
+    close();
+}
+
+void TForm3::GoToListAsked()
+{
+    const FormState &f = *form_;
+    if (!f.MultiSheet || f.SingleSheet)
+        return;
+    bool ok = false;
+    const int n = QInputDialog::getInt(this, QStringLiteral("Переход к странице (листу)"),
+                                       QStringLiteral("Номер страницы (1-%1):").arg(f.ListCount), f.ListN,
+                                       std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1, &ok);
+    if (!ok)
+        return;
+    CommitActive();
+    GoToList(*form_, std::clamp(n, 1, std::max(1, f.ListCount)));
+    afterStructureChange();
+}
+
+} // namespace formia

@@ -1,0 +1,140 @@
+#pragma once
+// TForm3: the window of one form. A thin view over the core's FormState: it draws the blank
+// (page image, labels, item boxes, column headings) and the inputs the core built, hands typed
+// text back to the core's commit and follows every change the core announces.
+#include "engine/form_state.h"
+
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QScrollArea;
+class QTextBrowser;
+class QToolBar;
+
+namespace formia {
+
+class TForm3 : public QWidget, public FormView {
+    Q_OBJECT
+public:
+    // Finds the open window of the form (brought to the front) or builds one. asChild: the
+    // window is for the user and goes through the attach hook (the main window's MDI area);
+    // without it the window is built but neither attached nor shown. focusCell: an input whose
+    // name without "_" contains it gets the focus. nullptr when the form does not exist.
+    static TForm3 *OpenForm(int decN, int prilN, const QString &focusCell = {}, const QString &dopKey = {},
+                            int version = 0, int page = 1, bool asChild = true);
+    // The main window puts new windows into its MDI area through this hook; without a hook a
+    // window is shown top-level.
+    static void setAttachHook(std::function<void(TForm3 *)> hook);
+    static const std::vector<TForm3 *> &openWindows();
+    // The automatic calculation switch changed: which inputs take typing follows it, so every
+    // open window builds its inputs again.
+    static void CalcSwitched();
+
+    ~TForm3() override;
+
+    FormState &form() { return *form_; }
+    QColor formColor() const { return formColor_; }
+    QColor textColor() const { return textColor_; }
+
+    void SetActivePage(int page);
+    // Switches to the input's page when needed and focuses it.
+    void SetFocusTo(int input);
+    void SetFocusTo(const QString &name);
+    // The widget of an input (builds its page when needed).
+    QWidget *inputWidget(int input);
+    QWidget *pagePanel(int page) const;
+    // The balloon shown last (the message of a rejected value or a refused key).
+    QString balloonText() const { return balloonText_; }
+    QString balloonInput() const { return balloonInput_; }
+    void UpdateCaption();
+    void UpdateButtons();
+
+    // Commits the focused input; false when its value was rejected.
+    bool CommitActive();
+
+    // Commands
+    void PrevPageCmd();
+    void NextPageCmd();
+    void PrevListCmd();
+    void NextListCmd(bool duplicateLast = false);
+    void InsertLineCmd();
+    void DeleteLineCmd();
+    void ClearCmd(bool currentSheet = false);
+    void ClearGrafaCmd();
+    void HandNumberCmd();
+    void RecalcFormCmd();
+    void RecalcCellCmd();
+    void SaveDraftCmd();
+    void SaveCmd();
+    // A click on the sheet box: asks for the sheet to show.
+    void GoToListAsked();
+
+    // FormView
+    void inputChanged(int index) override;
+    void valuesFilled() override;
+    void stateChanged() override;
+
+signals:
+    void closed(TForm3 *window);
+    // The form was saved (its active cell committed): the project recomputes its fill states;
+    // markFilled: the user saved it as filled ("Заполнена").
+    void saved(TForm3 *window, bool markFilled);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    explicit TForm3(std::unique_ptr<FormState> form);
+    void buildFrame();
+    void rebuild();
+    void buildPage(int page);
+    void createInput(int index, QWidget *panel);
+    void showInput(int index);
+    void showInOtherWindows(int index);
+    void showNoteMarker(int index);
+    void applyColours(int index);
+    void inputEntered(int index);
+    void inputLeft(int index);
+    void showBalloon(int index, const QString &text);
+    bool wheelOverBlank(QWheelEvent *event);
+    void openCalendar(int index);
+    void focusFirstInput();
+    int neighbourInRow(int index, bool left) const;
+    void afterStructureChange();
+    int focusedInput() const;
+    int inputOfWidget(const QObject *w) const;
+    QAction *addCommand(const QString &name, const QString &hint, const QKeySequence &key,
+                        std::function<void()> run);
+
+    std::unique_ptr<FormState> form_;
+    QColor formColor_, textColor_;
+    QScrollArea *sb_ = nullptr;
+    QWidget *pages_ = nullptr;
+    std::vector<QWidget *> panels_;       // by page - 1; nullptr until built
+    std::vector<QWidget *> widgets_;      // by input; nullptr until its page is built
+    QHash<int, QLabel *> notes_;          // note markers by input, made on demand
+    QToolBar *tool_ = nullptr;
+    QLabel *stForm_ = nullptr, *stPage_ = nullptr, *stList_ = nullptr;
+    QAction *listBox_ = nullptr;
+    QTextBrowser *rv_ = nullptr;
+    QAction *prevPage_ = nullptr, *nextPage_ = nullptr, *prevList_ = nullptr, *nextList_ = nullptr;
+    QAction *saveDraft_ = nullptr, *clear_ = nullptr, *handNumber_ = nullptr;
+    QPointer<QWidget> balloon_;
+    QString balloonText_, balloonInput_;
+    int lastInput_ = -1;   // the input that had the focus last
+    int pendingMessage_ = -1; // the input whose message waits for the next focus
+    bool filling_ = false;
+    bool destroying_ = false;
+};
+
+} // namespace formia

@@ -1,0 +1,480 @@
+// The form window on the demo forms: typing and leaving a cell, balloons, check-box groups,
+// sheets of a table, and every page of every form opening cleanly.
+#include "catalogue/catalogue.h"
+#include "catalogue/codec_key.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "engine/calculation.h"
+#include "engine/cell_entry.h"
+#include "engine/widgets/cell_keys.h"
+#include "engine/widgets/form_window.h"
+#include "project/project.h"
+#include "project/project_file.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace formia;
+
+namespace {
+
+const int kYear = 2025;
+
+QString fieldValue(int kind, int n, int pril, const char *str, const char *bs)
+{
+    for (const TFuckingData &f : catalogue().fucks(kind, n, pril))
+        if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs))
+            return f.Value;
+    return QStringLiteral("<none>");
+}
+
+const TFuckingData *fieldOf(int kind, int n, int pril, const char *str, const char *bs)
+{
+    for (const TFuckingData &f : catalogue().fucks(kind, n, pril))
+        if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs))
+            return &f;
+    return nullptr;
+}
+
+QLineEdit *edit(TForm3 *w, const QString &name)
+{
+    const int i = w->form().inputIndex(name);
+    return i >= 0 ? qobject_cast<QLineEdit *>(w->inputWidget(i)) : nullptr;
+}
+
+// Types into the input and leaves it for the next one, as the user does.
+void typeAndLeave(TForm3 *w, const QString &name, const QString &text, const QString &next)
+{
+    QLineEdit *e = edit(w, name);
+    QVERIFY2(e, qPrintable(name));
+    w->SetFocusTo(name);
+    QVERIFY(e->hasFocus());
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    w->SetFocusTo(next);
+}
+
+} // namespace
+
+class FormWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        setMessages(&rec_);
+        SetToday(QDate(2025, 7, 20));
+        SetKeyMaterial(LoadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+    }
+
+    void init()
+    {
+        Catalogue &cat = catalogue();
+        cat.FinalizeAll();
+        cat.setRoot(QStringLiteral(FORMIA_DIST));
+        cat.setTaxYear(kYear);
+        QVERIFY(cat.LoadGroups());
+        QVERIFY(cat.LoadDecs());
+        for (const TDec &d : cat.decs()) {
+            cat.EnsureLoaded(d.N, d.VerN);
+            InvalidateLinks(d.N);
+        }
+        SetNoCalc(false);
+        rec_.shown.clear();
+    }
+
+    void cleanup()
+    {
+        for (TForm3 *w : std::vector<TForm3 *>(TForm3::openWindows()))
+            delete w;
+        QVERIFY(formRegistry().forms().empty());
+        catalogue().FinalizeAll();
+    }
+
+    void incomeFillsTaxLinesInEveryOpenWindow()
+    {
+        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // A second window over the same form (not the user's: OpenForm would reuse the first).
+        TForm3 *other = TForm3::OpenForm(910, 0, {}, {}, kYear, 1, false);
+        QVERIFY(other && other != w);
+        other->show();
+        QCOMPARE(TForm3::OpenForm(910, 0, {}, {}, kYear), w);
+
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        typeAndLeave(w, QStringLiteral("e_001_"), QStringLiteral("1000000"), QStringLiteral("e_002_"));
+        QCOMPARE(fieldValue(0, 910, 0, "001", ""), QStringLiteral("1000000"));
+        const QString tax = fieldValue(0, 910, 0, "004", "");
+        QCOMPARE(tax, QStringLiteral("30000"));
+        const QString shown = DisplayText(*fieldOf(0, 910, 0, "004", ""), tax);
+        QCOMPARE(edit(w, QStringLiteral("e_004_"))->text(), shown);
+        QCOMPARE(edit(other, QStringLiteral("e_004_"))->text(), shown);
+        QCOMPARE(edit(other, QStringLiteral("e_001_"))->text(),
+                 DisplayText(*fieldOf(0, 910, 0, "001", ""), QStringLiteral("1000000")));
+        // Calculated values are blue, typed ones black.
+        QCOMPARE(edit(w, QStringLiteral("e_004_"))->palette().color(QPalette::Text), QColor(Qt::blue));
+        QCOMPARE(edit(w, QStringLiteral("e_001_"))->palette().color(QPalette::Text), QColor(Qt::black));
+        QVERIFY(w->form().Changed);
+        QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
+    }
+
+    // The road of one value: a project made by the CLI, typed into in the window, saved, read back.
+    void typedIncomeReachesTheSavedProject()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/p.tax6");
+        const QString cli = QStringLiteral(FORMIA_DIST "/formia-cli");
+        const QStringList common = {QStringLiteral("--year"), QString::number(kYear), QStringLiteral("--today"),
+                                    QStringLiteral("2025-07-20")};
+        QProcess make;
+        make.start(cli, common + QStringList{QStringLiteral("project"), QStringLiteral("new"), file, QStringLiteral("--add"),
+                                             QStringLiteral("910")});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+
+        Project project(catalogue());
+        QVERIFY(DoLoadProject(project, file));
+        TForm3 *w = TForm3::OpenForm(910, 0, QStringLiteral("001"), {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(edit(w, QStringLiteral("e_001_"))->hasFocus());
+        typeAndLeave(w, QStringLiteral("e_001_"), QStringLiteral("1000000"), QStringLiteral("e_002_"));
+        QVERIFY(w->close());
+        QVERIFY(DoSaveProject(project, file, true));
+
+        QProcess get;
+        get.start(cli, common + QStringList{QStringLiteral("project"), QStringLiteral("get"), file,
+                                            QStringLiteral("910.00.001_"), QStringLiteral("910.00.004_")});
+        QVERIFY(get.waitForFinished(60000));
+        QCOMPARE(get.exitCode(), 0);
+        const QString out = QString::fromUtf8(get.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral("910.00.001_\t\t1000000")), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("910.00.004_\t\t30000")), qPrintable(out));
+    }
+
+    void refusedKeysAndBadValuesShowBalloons()
+    {
+        TForm3 *w = TForm3::OpenForm(1001, 1, {}, {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // The next input that takes typing.
+        const FormState &f = w->form();
+        const int date = f.inputIndex(QStringLiteral("d_04_1"));
+        QVERIFY(date >= 0);
+        int next = 0;
+        while (next < int(f.inputs.size()) &&
+               (next == date || !f.inputs[size_t(next)].tabStop || f.inputs[size_t(next)].readOnly ||
+                f.inputs[size_t(next)].kind != InputKind::Edit))
+            ++next;
+        QVERIFY(next < int(f.inputs.size()));
+        const QString nextName = f.inputs[size_t(next)].name;
+
+        // A date in the future: cleared; the balloon waits for the next input and points at the date.
+        w->SetFocusTo(date);
+        QTest::keyClicks(edit(w, QStringLiteral("d_04_1")), QStringLiteral("01.01.2026"));
+        QCOMPARE(w->balloonText(), QString());
+        w->SetFocusTo(nextName);
+        QCOMPARE(w->balloonText(), QStringLiteral("Дата не может быть больше текущей"));
+        QCOMPARE(w->balloonInput(), QStringLiteral("d_04_1"));
+        QCOMPARE(edit(w, QStringLiteral("d_04_1"))->text(), QString());
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("balloon")));
+
+        // A letter in a date cell is refused at once.
+        QLineEdit *d6 = edit(w, QStringLiteral("d_04_1"));
+        w->SetFocusTo(date);
+        QTest::keyClicks(d6, QStringLiteral("x"));
+        QCOMPARE(d6->text(), QString());
+        QCOMPARE(w->balloonText(), QStringLiteral("В данную ячейку можно вводить только дату (цифрами)"));
+    }
+
+    void numberCellsFilterKeys()
+    {
+        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *e = edit(w, QStringLiteral("e_001_"));
+        w->SetFocusTo(QStringLiteral("e_001_"));
+        QTest::keyClicks(e, QStringLiteral("12a+3"));
+        QCOMPARE(e->text(), QStringLiteral("12+3"));
+        QCOMPARE(w->balloonText(), QStringLiteral("В данную ячейку можно вводить только цифры"));
+        // A computed cell refuses typing and says why.
+        QLineEdit *tax = edit(w, QStringLiteral("e_004_"));
+        QVERIFY(tax->isReadOnly());
+        w->SetFocusTo(QStringLiteral("e_004_"));
+        QTest::keyClicks(tax, QStringLiteral("5"));
+        QVERIFY(w->balloonText().startsWith(QStringLiteral("Значение этой ячейки рассчитывается автоматически")));
+        // Arithmetic is evaluated on leaving the cell.
+        w->SetFocusTo(QStringLiteral("e_002_"));
+        QCOMPARE(fieldValue(0, 910, 0, "001", ""), QStringLiteral("15"));
+
+        // With calculation off the computed cells take typing, and the focus stays where it was.
+        SetNoCalc(true);
+        TForm3::CalcSwitched();
+        QVERIFY(!edit(w, QStringLiteral("e_004_"))->isReadOnly());
+        QVERIFY(edit(w, QStringLiteral("e_002_"))->hasFocus());
+        QCOMPARE(edit(w, QStringLiteral("e_001_"))->text(), QStringLiteral("15"));
+        SetNoCalc(false);
+        TForm3::CalcSwitched();
+        QVERIFY(edit(w, QStringLiteral("e_004_"))->isReadOnly());
+    }
+
+    void additionalFormIsFoundAgainByItsKey()
+    {
+        TForm3 *w = TForm3::OpenForm(200, 1, {}, QStringLiteral("001"), kYear);
+        QVERIFY(w);
+        QCOMPARE(w->form().FormKind, 1);
+        QCOMPARE(TForm3::OpenForm(200, 1, {}, QStringLiteral("001"), kYear), w);
+        // A longer key that matches no record falls back to its first three characters.
+        QCOMPARE(TForm3::OpenForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
+        QCOMPARE(int(TForm3::openWindows().size()), 1);
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Дополнительная форма к строке 200.01.001")));
+    }
+
+    void pagesSwitchByCommandAndWheel()
+    {
+        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(!w->pagePanel(2)); // built on the first visit
+        w->NextPageCmd();
+        QCOMPARE(w->form().PageN, 2);
+        QVERIFY(w->pagePanel(2)->isVisible());
+        QVERIFY(!w->pagePanel(1)->isVisible());
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("st_PageN"))->text(), QStringLiteral("Стр. 2/2"));
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && w->pagePanel(2)->isAncestorOf(focused));
+        // Ctrl + wheel up over the blank goes back.
+        QWidget *viewport = w->pagePanel(2)->parentWidget()->parentWidget();
+        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+        QCOMPARE(w->form().PageN, 1);
+    }
+
+    void dateCalendarFillsTheCell()
+    {
+        TForm3 *w = TForm3::OpenForm(1001, 1, QStringLiteral("d_04_1"), {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *d = edit(w, QStringLiteral("d_04_1"));
+        QVERIFY(d->hasFocus());
+        QTest::keyClick(d, Qt::Key_F4);
+        auto *cal = w->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+        QVERIFY(cal);
+        emit cal->activated(QDate(2025, 7, 1));
+        QCOMPARE(d->text(), QStringLiteral("01.07.2025"));
+        w->SetFocusTo(QStringLiteral("e_01_1"));
+        QCOMPARE(fieldValue(0, 1001, 1, "04", ""), QStringLiteral("01.07.2025"));
+    }
+
+    void checkBoxesOfAGroupExcludeEachOther()
+    {
+        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto box = [w](const char *name) {
+            return qobject_cast<QCheckBox *>(w->inputWidget(w->form().inputIndex(QString::fromLatin1(name))));
+        };
+        QCheckBox *a = box("c_05_A_1"), *b = box("c_05_B_1");
+        QVERIFY(a && b);
+        QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(6, a->height() / 2));
+        QVERIFY(a->isChecked());
+        QCOMPARE(fieldValue(0, 910, 0, "05", "A"), QStringLiteral("-1"));
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+        QVERIFY(b->isChecked());
+        QVERIFY(!a->isChecked());
+        QCOMPARE(fieldValue(0, 910, 0, "05", "A"), QString());
+        QCOMPARE(fieldValue(0, 910, 0, "05", "B"), QStringLiteral("-1"));
+    }
+
+    void tableGrowsOntoTheSecondSheet()
+    {
+        TForm3 *w = TForm3::OpenForm(300, 1, {}, {}, kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        FormState &f = w->form();
+        QVERIFY(f.LinesPerList > 1);
+        // Right at the end of a cell's text moves along the table line.
+        {
+            const int b = f.inputIndex(QStringLiteral("e_g_B_1"));
+            QVERIFY(b >= 0);
+            w->SetFocusTo(b);
+            QTest::keyClick(w->inputWidget(b), Qt::Key_Right);
+            const int now = w->form().inputIndex(QApplication::focusWidget()->objectName());
+            QVERIFY(now >= 0);
+            QCOMPARE(f.inputs[size_t(now)].line, 1);
+            QVERIFY(f.inputs[size_t(now)].x > f.inputs[size_t(b)].x);
+        }
+        QCOMPARE(f.ListN, 1);
+        // The first editable text or number column: fill every line of sheet 1.
+        int first = -1;
+        for (int i = 0; i < int(f.inputs.size()); ++i) {
+            const InputControl &in = f.inputs[size_t(i)];
+            const TFuckingData *fd = f.field(in.fieldPos);
+            if (in.line == 1 && in.tabStop && !in.readOnly && in.kind == InputKind::Edit && fd->Tag == 0 &&
+                fd->Formula.isEmpty()) {
+                first = i;
+                break;
+            }
+        }
+        QVERIFY(first >= 0);
+        const int pos = f.inputs[size_t(first)].fieldPos;
+        for (int line = 1; line <= f.LinesPerList; ++line) {
+            const int i = f.inputOf(pos, line);
+            QVERIFY(i >= 0);
+            typeAndLeave(w, f.inputs[size_t(i)].name, QString::number(line), f.inputs[size_t(first)].name);
+        }
+        // Inserting a line at line 1 pushes the last one onto sheet 2.
+        w->SetFocusTo(first);
+        w->InsertLineCmd();
+        QCOMPARE(f.ListCount, 2);
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("st_ListN"))->isVisibleTo(w));
+        w->NextListCmd();
+        QCOMPARE(f.ListN, 2);
+        QCOMPARE(edit(w, f.inputs[size_t(f.inputOf(pos, 1))].name)->text(), QString::number(f.LinesPerList));
+        w->PrevListCmd();
+        QCOMPARE(f.ListN, 1);
+        QCOMPARE(edit(w, f.inputs[size_t(first)].name)->text(), QString());
+    }
+
+    // The keystroke filters by cell type, on one made-up field per case.
+    void keyFilters_data()
+    {
+        QTest::addColumn<QString>("kom");
+        QTest::addColumn<int>("dec");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("len");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result"); // the inserted character, or "" when refused
+        QTest::addColumn<bool>("balloon");
+        const QString N = QStringLiteral("N"), T = QStringLiteral("T"), D = QStringLiteral("D");
+        QTest::newRow("decimal: space is the comma") << N << 2 << 0 << 10 << "" << " " << "," << false;
+        QTest::newRow("decimal: Б is the comma") << N << 2 << 0 << 10 << "" << "Б" << "," << false;
+        QTest::newRow("decimal: arithmetic") << N << 2 << 0 << 10 << "" << "*" << "*" << false;
+        QTest::newRow("decimal: letter") << N << 2 << 0 << 10 << "" << "x" << "" << true;
+        QTest::newRow("whole: dot is the comma") << N << 0 << 0 << 10 << "" << "." << "," << false;
+        QTest::newRow("whole: letter") << N << 0 << 0 << 10 << "" << "q" << "" << true;
+        QTest::newRow("taxpayer number: digits only") << N << 0 << 1 << 12 << "" << "+" << "" << true;
+        QTest::newRow("one digit cell: digits only") << N << 0 << 0 << 1 << "" << "-" << "" << true;
+        QTest::newRow("date: digit") << D << 0 << 0 << 8 << "" << "7" << "7" << false;
+        QTest::newRow("date: letter") << D << 0 << 0 << 8 << "" << "a" << "" << true;
+        QTest::newRow("text: first letter capital") << T << 0 << 0 << 20 << "" << "а" << "А" << false;
+        QTest::newRow("text: after a dot capital") << T << 0 << 0 << 20 << "ТОО." << "б" << "Б" << false;
+        QTest::newRow("text: inside a word as typed") << T << 0 << 0 << 20 << "То" << "в" << "в" << false;
+        QTest::newRow("text: record separator refused silently") << T << 0 << 0 << 20 << "" << "|" << "" << false;
+        QTest::newRow("currency: latin upper-cased") << T << 0 << 7 << 3 << "" << "u" << "U" << false;
+        QTest::newRow("currency: cyrillic refused") << T << 0 << 7 << 3 << "" << "ю" << "" << false;
+    }
+
+    void keyFilters()
+    {
+        QFETCH(QString, kom);
+        QFETCH(int, dec);
+        QFETCH(int, tag);
+        QFETCH(int, len);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QFETCH(bool, balloon);
+        const int decN = 999;
+        auto &list = catalogue().fucks(0, decN, 0);
+        list.clear();
+        TFuckingData f;
+        f.Page = 1;
+        f.StrN = QStringLiteral("001");
+        f.Kom = kom;
+        f.Dec = std::uint8_t(dec);
+        f.Tag = std::int16_t(tag);
+        f.Len = std::int16_t(len);
+        f.C1 = QString();
+        list.push_back(f);
+        FormState form;
+        form.DecN = decN;
+        InputControl in;
+        in.name = QStringLiteral("e_001_");
+        in.fieldPos = 0;
+        in.kind = kom == QLatin1String("D") ? InputKind::Date : InputKind::Edit;
+        form.inputs.push_back(in);
+        const KeyVerdict v = FilterKey(form, 0, typed[0], before);
+        QCOMPARE(v.accept ? QString(v.ch) : QString(), result);
+        QCOMPARE(!v.message.isEmpty(), balloon);
+        list.clear();
+    }
+
+    void everyPageOfEveryFormOpensCleanly()
+    {
+        Catalogue &cat = catalogue();
+        int pages = 0;
+        for (const TDec &d : std::vector<TDec>(cat.decs())) {
+            auto openAll = [&](int prilN, const QString &key, int pageCount) {
+                TForm3 *w = TForm3::OpenForm(d.N, prilN, {}, key, d.VerN, 1, false);
+                QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.N).arg(prilN).arg(key)));
+                for (int p = 1; p <= pageCount; ++p) {
+                    w->SetActivePage(p);
+                    QVERIFY(w->pagePanel(p));
+                    QVERIFY(w->pagePanel(p)->width() > 0 && w->pagePanel(p)->height() > 0);
+                    ++pages;
+                }
+                delete w;
+            };
+            for (const TPril &p : std::vector<TPril>(cat.prils(d.N)))
+                openAll(p.PrilN, {}, p.PageKol);
+            for (const TDop &p : std::vector<TDop>(cat.dops(d.N)))
+                openAll(p.PrilN, p.StrNList, p.PageKol);
+        }
+        QVERIFY(pages > 10);
+        QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
+    }
+
+    // FORMIA_SCREENSHOTS=<folder>: pictures of the demo windows.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("FORMIA_SCREENSHOTS");
+        if (dir.isEmpty())
+            QSKIP("FORMIA_SCREENSHOTS not set");
+        QDir().mkpath(dir);
+        struct Shot {
+            int n, pril;
+            QString key;
+            int page;
+            const char *file;
+        };
+        const Shot shots[] = {{910, 0, {}, 1, "form_910_00_p1.png"},
+                              {910, 0, {}, 2, "form_910_00_p2.png"},
+                              {200, 1, QStringLiteral("001"), 1, "form_200_01_dop.png"},
+                              {300, 1, {}, 1, "form_300_01.png"},
+                              {1001, 0, {}, 1, "form_1001_00.png"}};
+        for (const Shot &s : shots) {
+            TForm3 *w = TForm3::OpenForm(s.n, s.pril, {}, s.key, kYear, 1, false);
+            if (!w) {
+                qWarning("no form %d.%d %s", s.n, s.pril, qPrintable(s.key));
+                continue;
+            }
+            if (s.n == 910) {
+                w->show();
+                QVERIFY(QTest::qWaitForWindowActive(w));
+                typeAndLeave(w, QStringLiteral("e_001_"), QStringLiteral("1000000"), QStringLiteral("e_002_"));
+            }
+            w->SetActivePage(s.page);
+            QWidget *panel = w->pagePanel(s.page);
+            w->resize(std::min(panel->width() + 40, 1000), std::min(panel->height() + 160, 1300));
+            w->grab().save(dir + QLatin1Char('/') + QLatin1String(s.file));
+            delete w;
+        }
+    }
+
+private:
+    RecordingMessages rec_;
+};
+
+QTEST_MAIN(FormWindowTest)
+#include "form_window_qtest.moc"
