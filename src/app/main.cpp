@@ -1,4 +1,5 @@
 // Formia: the main program.
+#include "app/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/splash.h"
 #include "app/widgets/startup_services.h"
@@ -64,6 +65,7 @@ int main(int argc, char **argv)
     MessageBoxes boxes;
     setMessages(&boxes);
     TMain_f window(options);
+    AppWiring wiring(window);
     boxes.setFallbackOwner(&window);
     setProgress(window.progressIndicator());
     window.FormCreate();

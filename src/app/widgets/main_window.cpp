@@ -760,15 +760,19 @@ QMdiSubWindow *TMain_f::addChild(QWidget *widget, const QString &title, int pict
 
 void TMain_f::TreeCmd()
 {
+    if (openTree_) {
+        openTree_();
+        return;
+    }
     if (tree_) {
         if (tree_->isMinimized())
             tree_->showNormal();
         mdi_->setActiveSubWindow(tree_);
         return;
     }
-    auto *w = new TTree_f;
+    auto *w = new DeclarationsPlaceholder;
     w->fill(catalogue());
-    tree_ = addChild(w, TTree_f::captionFor(config_.TaxYear, yearFiles_.complete), 42);
+    tree_ = addChild(w, DeclarationsPlaceholder::captionFor(config_.TaxYear, yearFiles_.complete), 42);
     QMdiSubWindow *sub = tree_;
     connect(sub, &QObject::destroyed, this, [this, sub] {
         if (tree_ == sub)

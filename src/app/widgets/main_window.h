@@ -69,6 +69,8 @@ public:
     void setProjectCloser(std::function<ProjectClose()> close) { closeProject_ = std::move(close); }
     // The autoload 500 ms after the first show (public for tests).
     void autoload();
+    // Opens the declarations list of the project windows; until one is set, a plain list.
+    void setTreeOpener(std::function<void()> open) { openTree_ = std::move(open); }
     // Opens the taxpayers' requisites (modal). Replaceable for tests.
     void setRequisitesOpener(std::function<void()> open) { openRequisites_ = std::move(open); }
 
@@ -133,6 +135,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    std::function<void()> openTree_;
     void buildActions();
     void buildMenus();
     void buildToolBars();

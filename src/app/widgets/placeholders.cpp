@@ -12,9 +12,9 @@
 
 namespace formia {
 
-TTree_f::TTree_f(QWidget *parent) : QWidget(parent)
+DeclarationsPlaceholder::DeclarationsPlaceholder(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("TTree_f"));
+    setObjectName(QStringLiteral("DeclarationsPlaceholder"));
     auto *layout = new QVBoxLayout(this);
     auto *tree = new QTreeWidget(this);
     tree->setObjectName(QStringLiteral("TV"));
@@ -27,7 +27,7 @@ TTree_f::TTree_f(QWidget *parent) : QWidget(parent)
     resize(420, 460);
 }
 
-void TTree_f::fill(const Catalogue &catalogue)
+void DeclarationsPlaceholder::fill(const Catalogue &catalogue)
 {
     auto *tree = findChild<QTreeWidget *>(QStringLiteral("TV"));
     tree->clear();
@@ -43,7 +43,7 @@ void TTree_f::fill(const Catalogue &catalogue)
     resize(std::max(width(), tree->columnWidth(0) + 48), height());
 }
 
-QString TTree_f::captionFor(int year, bool complete)
+QString DeclarationsPlaceholder::captionFor(int year, bool complete)
 {
     return QStringLiteral("Список деклараций - [отчётный год ") + QString::number(year) + (complete ? "" : "*") + u']';
 }

@@ -10,10 +10,10 @@ namespace formia {
 
 class Catalogue;
 
-class TTree_f : public QWidget, public MdiChild {
+class DeclarationsPlaceholder : public QWidget, public MdiChild {
     Q_OBJECT
 public:
-    explicit TTree_f(QWidget *parent = nullptr);
+    explicit DeclarationsPlaceholder(QWidget *parent = nullptr);
     ChildKind childKind() const override { return ChildKind::DeclarationsList; }
     static QString captionFor(int year, bool complete);
     // Groups of the reporting year with their declarations.

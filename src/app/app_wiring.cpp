@@ -1,0 +1,87 @@
+#include "app/app_wiring.h"
+
+#include "app/widgets/main_window.h"
+#include "catalogue/catalogue.h"
+#include "engine/calculation.h"
+#include "engine/widgets/form_window.h"
+#include "project/widgets/project_commands.h"
+#include "catalogue/widgets/tree_window.h"
+#include "project/widgets/fill_state_window.h"
+#include "project/widgets/project_windows.h"
+
+#include <QMdiSubWindow>
+
+namespace formia {
+
+void GuiProjectEngine::closeFormWindows(int decN, int prilN, const QString &strNList)
+{
+    const std::vector<TForm3 *> open = TForm3::openWindows();
+    for (TForm3 *w : open) {
+        const FormState &f = w->form();
+        if (f.DecN == decN && f.PrilN == prilN && (strNList.isEmpty() || f.DopKey == strNList)) {
+            if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
+                frame->close();
+            else
+                w->close();
+        }
+    }
+}
+
+AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
+{
+    const QString root = window.programFolder();
+    faces_.load(root);
+    project_.setFaces(&faces_);
+    project_.setEngine(&engine_);
+    windows_ = new ProjectWindows(window.mdiArea(), project_, faces_, root, &window);
+
+    TForm3::setAttachHook([this](TForm3 *form) {
+        window_.addChild(form, form->windowTitle(), 0)->show();
+        QObject::connect(form, &TForm3::saved, &window_, [this](TForm3 *w, bool filled) {
+            const FormState &f = w->form();
+            project_.setUnsaved();
+            if (filled)
+                project_.MarkForm(f.DecN, f.PrilN, f.FormKind == 1 ? f.DopKey : QString(), 2, true);
+            project_.MarkAllForms(f.DecN, f.PrilN, f.FormKind == 1 ? f.DopKey : QString());
+        });
+    });
+    windows_->openForm = [](int decN, int prilN, int variant, const QString &strNList, const QString &cell) {
+        TForm3::OpenForm(decN, prilN, cell, strNList, variant, 1, true);
+    };
+    windows_->closeForms = [] {
+        const std::vector<TForm3 *> open = TForm3::openWindows();
+        for (TForm3 *w : open) {
+            if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
+                frame->close();
+            else
+                w->close();
+        }
+        return TForm3::openWindows().empty();
+    };
+
+    window.setTreeOpener([this] { windows_->showDecList(); });
+    window.setCommand(QStringLiteral("FillStateCmd"), [this] { windows_->showProjectWindow(); });
+    window.setCommand(QStringLiteral("LoadProjectCmd"), [this] {
+        if (LoadProjectDialog(&window_, project_))
+            windows_->showProjectWindow();
+    });
+    window.setCommand(QStringLiteral("SaveProjectCmd"), [this] { SaveProjectOrAsk(&window_, project_); });
+    window.setCommand(QStringLiteral("SaveProjectAsCmd"), [this] { SaveProjectAsDialog(&window_, project_); });
+    window.setCommand(QStringLiteral("NoCalcCmd"), [this] {
+        SetNoCalc(window_.noCalc());
+        TForm3::CalcSwitched();
+    });
+    window.setProjectLoader([this](const QString &path, bool quiet) { return windows_->loadProject(path, quiet); });
+    window.setProjectCloser([this] {
+        if (!windows_->projectWindow())
+            return TMain_f::ProjectClose::NoProject;
+        return windows_->closeAll() ? TMain_f::ProjectClose::Closed : TMain_f::ProjectClose::Refused;
+    });
+}
+
+AppWiring::~AppWiring()
+{
+    TForm3::setAttachHook({});
+}
+
+} // namespace formia
