@@ -6,6 +6,7 @@
 #include "common/progress.h"
 #include "engine/cell_entry.h"
 #include "engine/form_state.h"
+#include "engine/value_lists.h"
 #include "engine/formula.h"
 #include "engine/formula_names.h"
 #include "engine/formula_refs.h"
@@ -31,29 +32,6 @@ std::array<std::pair<std::uint8_t, int>, kFormSlots> indexedAs; // (loaded versi
 bool indexedInit = false;
 std::function<void(const QString &, int, const QString &)> evalTrace;
 
-QString num3(int n)
-{
-    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
-QString num2(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-bool isColumn(const TFuckingData &f)
-{
-    return f.Graf && f.List;
-}
-
-bool isNumberingLabel(const QString &label)
-{
-    QString l = label;
-    l.remove(QLatin1Char('\r'));
-    l.remove(QLatin1Char('\n'));
-    return l.trimmed() == QStringLiteral("№");
-}
-
 QString keyPart(const QString &dopKey)
 {
     return dopKey.section(QLatin1Char('/'), 0, 0);
@@ -66,23 +44,7 @@ QString lineNumberText(const QString &strN)
     return ok ? QString::number(n) : strN;
 }
 
-QString entry(const TFuckingData &f, int index)
-{
-    return index >= 0 && index < f.Values.size() ? f.Values[index] : QString();
-}
-
 // Sets entry `index`, growing the list, and drops trailing empty entries.
-void setEntry(TFuckingData &f, int index, const QString &value)
-{
-    if (index < 0)
-        return;
-    while (f.Values.size() <= index)
-        f.Values.append(QString());
-    f.Values[index] = value;
-    while (!f.Values.isEmpty() && f.Values.last().isEmpty())
-        f.Values.removeLast();
-}
-
 CellNameParts partsOf(int kind, int decN, int prilN, const TFuckingData &f)
 {
     CellNameParts p;
@@ -92,7 +54,7 @@ CellNameParts partsOf(int kind, int decN, int prilN, const TFuckingData &f)
     p.dopKey = f.DopKey;
     p.str = f.StrN;
     p.bs = f.BS;
-    p.tableColumn = isColumn(f);
+    p.tableColumn = IsColumn(f);
     return p;
 }
 
@@ -125,7 +87,7 @@ bool passes(const TFuckingData *testColumn, int line, const QString &wanted)
 {
     if (!testColumn)
         return false;
-    return entry(*testColumn, line).trimmed() == wanted.trimmed();
+    return ValueEntry(*testColumn, line).trimmed() == wanted.trimmed();
 }
 
 int quarterOrYear(const std::vector<TFuckingData> &list, int tag)
@@ -157,6 +119,17 @@ const TFuckingData *declarationField(const Catalogue &cat, int decN, int prilN, 
     }
     const auto it = slot->constFind(rest.toString());
     return it == slot->constEnd() ? nullptr : &list[it.value()];
+}
+
+FormulaTarget targetOf(int kind, const TFuckingData &f)
+{
+    FormulaTarget target;
+    target.kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
+    target.dec = f.Dec;
+    target.len = f.Len;
+    target.tag = f.Tag;
+    target.additional = kind == 1;
+    return target;
 }
 
 // The store seen by one evaluation.
@@ -206,8 +179,8 @@ public:
     {
         const auto &list = cat_.fucks(kind_, decN_, prilN_);
         for (const TFuckingData &f : list)
-            if (f.DopKey == self_.DopKey && isColumn(f) && f.BS.size() == 1 && f.BS[0] == letter)
-                return entry(f, index_);
+            if (f.DopKey == self_.DopKey && IsColumn(f) && f.BS.size() == 1 && f.BS[0] == letter)
+                return ValueEntry(f, index_);
         return std::nullopt;
     }
 
@@ -225,7 +198,7 @@ public:
             if (!f.List)
                 v = f.Value;
             else if (self_.List)
-                v = entry(f, index_);
+                v = ValueEntry(f, index_);
             else {
                 double sum = 0;
                 for (int i = 1; i < f.Values.size(); ++i)
@@ -283,22 +256,22 @@ private:
         const TFuckingData *g = findDeclarationField(n.declaration, n.appendix, n.rest);
         if (!g)
             return {};
-        const bool label = isNumberingLabel(g->Label);
+        const bool label = IsNumberingLabel(g->Label);
         if ((g->List && g->Itog && !ref.filter.present) || label)
-            return self_.List ? entry(*g, index_) : entry(*g, 0);
+            return self_.List ? ValueEntry(*g, index_) : ValueEntry(*g, 0);
         if (g->List) {
             if (g->Kom != QLatin1String("N")) {
                 if (g->Kom == QLatin1String("C") || self_.List)
-                    return entry(*g, index_);
+                    return ValueEntry(*g, index_);
                 nonNumericMulti = true;
                 return {};
             }
             if (self_.List)
-                return formattedNumber(CellNumber(entry(*g, index_)), g->Dec);
+                return formattedNumber(CellNumber(ValueEntry(*g, index_)), g->Dec);
             if (self_.Tag == 13)
                 return QString::number(std::max<qsizetype>(g->Values.size() - 1, 0));
             if (ref.index >= 0)
-                return formattedNumber(CellNumber(entry(*g, ref.index)), g->Dec);
+                return formattedNumber(CellNumber(ValueEntry(*g, ref.index)), g->Dec);
             const TFuckingData *test = nullptr;
             QString wanted;
             if (ref.filter.present) {
@@ -333,7 +306,7 @@ private:
         }
         if (!g)
             return {};
-        if (isColumn(*g) && g->Itog) {
+        if (IsColumn(*g) && g->Itog) {
             if (self_.Tag == 11 || self_.Tag == 12) {
                 double sum = 0;
                 for (int i = 1; i < g->Values.size(); ++i) {
@@ -344,7 +317,7 @@ private:
                 return formattedNumber(sum, g->Dec);
             }
             if (self_.List)
-                return entry(*g, index_);
+                return ValueEntry(*g, index_);
             if (ref.filter.present) {
                 const TFuckingData *test = nullptr;
                 for (const TFuckingData &f : list)
@@ -359,7 +332,7 @@ private:
                         sum += CellNumber(g->Values[i]);
                 return formattedNumber(sum, g->Dec);
             }
-            const QString total = entry(*g, 0);
+            const QString total = ValueEntry(*g, 0);
             if (ref.index >= 1) {
                 QString t = total;
                 t.replace(QLatin1Char('/'), QLatin1Char('|'));
@@ -428,7 +401,7 @@ QString inputNameOf(int kind, const TFuckingData &f, int index)
 {
     const QString key = f.StrN + QLatin1Char('_') + f.BS;
     const QString prefix = f.Kom == QLatin1String("D") ? QStringLiteral("d_") : f.Kom == QLatin1String("C") ? QStringLiteral("c_") : QStringLiteral("e_");
-    if (isColumn(f))
+    if (IsColumn(f))
         return prefix + key + QLatin1Char('_') + QString::number(std::max(index, 0));
     Q_UNUSED(kind);
     return prefix + key;
@@ -448,14 +421,14 @@ void refreshInputs(int kind, int decN, int prilN, int pos, int index)
         }
         for (int i : form->inputsOf(pos)) {
             InputControl &in = form->inputs[i];
-            if (isColumn(f)) {
+            if (IsColumn(f)) {
                 const int shownIndex = (form->ListN - 1) * form->LinesPerList + in.line;
                 if (in.line == 0 || shownIndex != index)
                     continue;
             } else if (f.List && index != form->ListN) {
                 continue;
             }
-            in.text = DisplayText(f, isColumn(f) ? entry(f, index) : f.List ? entry(f, form->ListN) : f.Value);
+            in.text = DisplayText(f, IsColumn(f) ? ValueEntry(f, index) : f.List ? ValueEntry(f, form->ListN) : f.Value);
             if (f.Tag == 10)
                 in.readOnly = !in.text.isEmpty() || (f.Flags & kFlagFromFormula);
             form->notifyInput(i);
@@ -469,8 +442,8 @@ bool storeResult(FormState &chain, int kind, int decN, int prilN, TFuckingData &
 {
     const QString key = kind == 1 ? f.DopKey : QString();
     if (f.List) {
-        const QString old = entry(f, index);
-        setEntry(f, index, result);
+        const QString old = ValueEntry(f, index);
+        SetValueEntry(f, index, result);
         if (!chain.InDoubleRefill)
             MarkIt(chain, kind, decN, prilN, key, result, old);
         return true;
@@ -513,7 +486,7 @@ private:
 
 void carry(int kind, int decN, int prilN, const TFuckingData &f, int index, const QString &value)
 {
-    if (kind != 0 || isColumn(f) || f.GrafaDY.trimmed() != QLatin1String("+"))
+    if (kind != 0 || IsColumn(f) || f.GrafaDY.trimmed() != QLatin1String("+"))
         return;
     PeriodOfForm period(kind, decN, prilN);
     SavePeriodValue(lastDataStore(), period, CarryName(decN, prilN, f.StrN, f.BS), f.List ? std::max(index, 0) : 0, value);
@@ -585,14 +558,14 @@ QString TotalText(double value)
 QString AnnounceName(int kind, int decN, int prilN, const TFuckingData &f)
 {
     if (kind == 1) {
-        QString name = QLatin1Char('d') + num3(decN) + QLatin1Char('.') + num2(prilN) + QLatin1Char('.') + keyPart(f.DopKey) + f.BS;
-        if (!isColumn(f) && f.StrN.size() == 3)
+        QString name = QLatin1Char('d') + Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + keyPart(f.DopKey) + f.BS;
+        if (!IsColumn(f) && f.StrN.size() == 3)
             name += lineNumberText(f.StrN);
         return name;
     }
-    if (isColumn(f))
-        return num3(decN) + QLatin1Char('.') + num2(prilN) + QStringLiteral(".g") + f.BS;
-    return num3(decN) + QLatin1Char('.') + num2(prilN) + QLatin1Char('.') + f.StrN + f.BS;
+    if (IsColumn(f))
+        return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QStringLiteral(".g") + f.BS;
+    return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.StrN + f.BS;
 }
 
 QString DisplayName(int kind, int decN, int prilN, const TFuckingData &f)
@@ -670,12 +643,7 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
     if (f.Formula.isEmpty())
         return;
     StoreEnvironment env(kind, decN, prilN, pos, index);
-    FormulaTarget target;
-    target.kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
-    target.dec = f.Dec;
-    target.len = f.Len;
-    target.tag = f.Tag;
-    target.additional = kind == 1;
+    const FormulaTarget target = targetOf(kind, f);
     const FormulaOutcome out = EvaluateFieldFormula(f.Formula, target, env, chain.InRecalc || chain.InDoubleRefill);
     if (out.status == FormulaStatus::Skipped)
         return;
@@ -696,11 +664,11 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
     }
     // Propagation.
     if (kind == 1) {
-        if (isColumn(f) && f.Itog)
+        if (IsColumn(f) && f.Itog)
             CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
         CheckForLinks(chain, AnnounceName(kind, decN, prilN, f), index);
         const QString letter = f.BS;
-        const QString lineToken = f.StrN.size() == 3 && !isColumn(f) ? f.BS + lineNumberText(f.StrN) : QString();
+        const QString lineToken = f.StrN.size() == 3 && !IsColumn(f) ? f.BS + lineNumberText(f.StrN) : QString();
         for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
             const TFuckingData &g = list[i];
             if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
@@ -710,10 +678,10 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
         }
         return;
     }
-    if (isColumn(f) && f.Itog)
+    if (IsColumn(f) && f.Itog)
         CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
-    if (!isColumn(f))
-        carry(kind, decN, prilN, f, index, f.List ? entry(f, index) : f.Value);
+    if (!IsColumn(f))
+        carry(kind, decN, prilN, f, index, f.List ? ValueEntry(f, index) : f.Value);
     const QString name = AnnounceName(kind, decN, prilN, f);
     for (const FieldRef &r : dependentsOf(name)) {
         if (chainStopped(chain))
@@ -735,12 +703,7 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
     if (f.Formula.isEmpty())
         return;
     StoreEnvironment env(kind, decN, prilN, pos, index);
-    FormulaTarget target;
-    target.kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
-    target.dec = f.Dec;
-    target.len = f.Len;
-    target.tag = f.Tag;
-    target.additional = kind == 1;
+    const FormulaTarget target = targetOf(kind, f);
     const FormulaOutcome out = EvaluateColumnFormula(f.Formula, target, env, chain.InRecalc || chain.InDoubleRefill);
     if (out.status == FormulaStatus::Skipped)
         return;
@@ -754,13 +717,13 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
     storeResult(chain, kind, decN, prilN, f, f.List ? index : -1, result, false, false);
     CheckOORNow(result, kind, decN, prilN, f);
     refreshInputs(kind, decN, prilN, pos, f.List ? index : -1);
-    if (!isColumn(f))
-        carry(kind, decN, prilN, f, index, f.List ? entry(f, index) : f.Value);
+    if (!IsColumn(f))
+        carry(kind, decN, prilN, f, index, f.List ? ValueEntry(f, index) : f.Value);
     if (++chain.CalcCount > 1000) {
         cycleWarning(inputNameOf(kind, f, index));
         return;
     }
-    const bool column = isColumn(f);
+    const bool column = IsColumn(f);
     const QString lineToken = f.BS + lineNumberText(f.StrN);
     bool plainNumber = false;
     lineToken.toDouble(&plainNumber);
@@ -769,7 +732,7 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
         if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
             continue;
         if (column) {
-            if (isColumn(g) && usesToken(g.Formula, f.BS))
+            if (IsColumn(g) && usesToken(g.Formula, f.BS))
                 CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
         } else if ((g.StrN != f.StrN || g.BS != f.BS) && !plainNumber && usesToken(g.Formula, lineToken)) {
             CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
@@ -778,7 +741,7 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
     if (f.Itog)
         CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
     else if (kind == 0)
-        CheckForLinks(chain, num3(decN) + QLatin1Char('.') + num2(prilN) + QLatin1Char('.') + f.StrN + f.BS, index);
+        CheckForLinks(chain, Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.StrN + f.BS, index);
     if (kind == 1) {
         const QString name = AnnounceName(kind, decN, prilN, f);
         int announceIndex = index;
@@ -819,7 +782,7 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
             break;
         }
     }
-    const QString old = entry(f, 0);
+    const QString old = ValueEntry(f, 0);
     const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].Tag == 18 && list[pos + 1].List;
 
     double sum = 0;
@@ -856,10 +819,10 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
     }
     if (subtotal) {
         TFuckingData &s = list[pos + 1];
-        const QString before = entry(s, chain.ListN);
+        const QString before = ValueEntry(s, chain.ListN);
         for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.ListN; ++sheet)
-            setEntry(s, sheet, TotalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
-        if (entry(s, chain.ListN) != before)
+            SetValueEntry(s, sheet, TotalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
+        if (ValueEntry(s, chain.ListN) != before)
             refreshInputs(kind, decN, prilN, pos + 1, chain.ListN);
     }
     QString total;
@@ -874,9 +837,9 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
         if (f.Values.size() == 1 && total.isEmpty())
             f.Values.clear();
     }
-    if (entry(f, 0) == old && !force)
+    if (ValueEntry(f, 0) == old && !force)
         return;
-    CheckOORNow(entry(f, 0), kind, decN, prilN, f);
+    CheckOORNow(ValueEntry(f, 0), kind, decN, prilN, f);
     for (FormState *form : formRegistry().forms()) {
         if (form->FormKind != kind || form->DecN != decN || form->PrilN != prilN || !form->ownsField(f))
             continue;
@@ -893,8 +856,8 @@ void ReCalcFormValues(FormState &form)
 {
     const int controls = static_cast<int>(form.inputs.size());
     PrepareProgress(std::max(controls * form.ListCount, 1),
-                    QStringLiteral("Пересчёт ") + (form.FormKind == 1 ? QStringLiteral("d") : QString()) + num3(form.DecN) +
-                        QLatin1Char('.') + num2(form.PrilN),
+                    QStringLiteral("Пересчёт ") + (form.FormKind == 1 ? QStringLiteral("d") : QString()) + Number3(form.DecN) +
+                        QLatin1Char('.') + Number2(form.PrilN),
                     true);
     form.filledOwn() = 0;
     form.InBulkChange = true;
@@ -956,7 +919,7 @@ bool RecalcFormHidden(int decN, int prilN, const QString &dopKey, int version)
 void RecalcCell(FormState &form, int fieldPos)
 {
     TFuckingData *f = form.field(fieldPos);
-    if (!f || f->Kom != QLatin1String("N") || f->Formula.isEmpty() || !f->Predef.isEmpty() || isColumn(*f))
+    if (!f || f->Kom != QLatin1String("N") || f->Formula.isEmpty() || !f->Predef.isEmpty() || IsColumn(*f))
         return;
     form.CalcCount = 0;
     try {

@@ -6,6 +6,7 @@
 #include "common/numbers.h"
 #include "engine/calculation.h"
 #include "engine/form_state.h"
+#include "engine/value_lists.h"
 #include "engine/formula.h"
 #include "engine/last_data.h"
 #include "engine/last_data_period.h"
@@ -20,40 +21,6 @@
 namespace formia {
 
 namespace {
-
-QString num2(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-bool isColumn(const TFuckingData &f)
-{
-    return f.Graf && f.List;
-}
-
-QString entry(const TFuckingData &f, int index)
-{
-    return index >= 0 && index < f.Values.size() ? f.Values[index] : QString();
-}
-
-void setEntry(TFuckingData &f, int index, const QString &value)
-{
-    if (index < 0)
-        return;
-    while (f.Values.size() <= index)
-        f.Values.append(QString());
-    f.Values[index] = value;
-    while (!f.Values.isEmpty() && f.Values.last().isEmpty())
-        f.Values.removeLast();
-}
-
-bool isNumberingLabel(const QString &label)
-{
-    QString l = label;
-    l.remove(QLatin1Char('\r'));
-    l.remove(QLatin1Char('\n'));
-    return l.trimmed() == QStringLiteral("№");
-}
 
 QString withoutSpaces(QString s)
 {
@@ -75,7 +42,7 @@ bool hasArithmetic(const QString &text)
 // The index of the entry an input shows (-1 for a plain field).
 int shownIndex(const FormState &form, const InputControl &in, const TFuckingData &f)
 {
-    if (isColumn(f))
+    if (IsColumn(f))
         return (form.ListN - 1) * form.LinesPerList + in.line;
     if (f.List)
         return form.ListN;
@@ -85,7 +52,7 @@ int shownIndex(const FormState &form, const InputControl &in, const TFuckingData
 QString storedShown(const FormState &form, const InputControl &in, const TFuckingData &f)
 {
     const int idx = shownIndex(form, in, f);
-    return idx < 0 ? f.Value : entry(f, idx);
+    return idx < 0 ? f.Value : ValueEntry(f, idx);
 }
 
 QString padded(int value, int length)
@@ -200,9 +167,9 @@ void copyToFollowers(FormState &form, const TFuckingData &item, const QString &t
                     QString v = g.Kom == QLatin1String("T") ? text.trimmed() : withoutSpaces(text);
                     if (g.Len > 0 && v.size() > g.Len)
                         v = v.right(g.Len);
-                    const QString old = g.List ? entry(g, form.ListN) : g.Value;
+                    const QString old = g.List ? ValueEntry(g, form.ListN) : g.Value;
                     if (g.List)
-                        setEntry(g, form.ListN, v);
+                        SetValueEntry(g, form.ListN, v);
                     else
                         g.Value = v;
                     MarkIt(form, kind, n, p, kind == 1 ? g.DopKey : QString(), v, old);
@@ -274,7 +241,7 @@ int SheetMonth(const std::vector<TFuckingData> &list, int monthField, int sheet)
         if (monthField + k >= static_cast<int>(list.size()))
             return 0;
         bool ok = false;
-        const int v = entry(list[monthField + k], sheet).toInt(&ok);
+        const int v = ValueEntry(list[monthField + k], sheet).toInt(&ok);
         sum += (ok ? v : 0) * k;
     }
     const int m = -sum;
@@ -283,7 +250,7 @@ int SheetMonth(const std::vector<TFuckingData> &list, int monthField, int sheet)
 
 QString TotalInputText(const FormState &form, const TFuckingData &f)
 {
-    const QString total = entry(f, 0);
+    const QString total = ValueEntry(f, 0);
     if (total.contains(QLatin1Char('|'))) {
         const int m = form.MonthField >= 0 ? SheetMonth(form.fields(), form.MonthField, form.ListN) : 0;
         if (m == 0)
@@ -322,13 +289,13 @@ void FillValues(FormState &form, bool refresh)
             in.text = padded(form.ListCount, f.Len);
             continue;
         }
-        if (isColumn(f))
+        if (IsColumn(f))
             table = true;
         if (in.kind == InputKind::Mark) {
-            in.checked = f.Value.contains(num2(in.markPril) + QLatin1Char('|'));
+            in.checked = f.Value.contains(Number2(in.markPril) + QLatin1Char('|'));
             continue;
         }
-        if (isColumn(f) && in.line == 0) {
+        if (IsColumn(f) && in.line == 0) {
             in.text = TotalInputText(form, f);
             continue;
         }
@@ -339,7 +306,7 @@ void FillValues(FormState &form, bool refresh)
         }
         in.text = DisplayText(f, value);
         if (in.text.isEmpty() && !f.Predef.isEmpty()) {
-            const QString part = f.Predef.split(QLatin1Char('/')).value(isColumn(f) ? in.line : 0);
+            const QString part = f.Predef.split(QLatin1Char('/')).value(IsColumn(f) ? in.line : 0);
             if (!part.isEmpty() && !part.startsWith(QLatin1Char('_')))
                 in.text = part.startsWith(QLatin1Char('=')) ? part.mid(1) : part;
         }
@@ -374,7 +341,7 @@ void ClearShownEntry(FormState &form, int input)
     if (idx < 0)
         f->Value.clear();
     else if (idx < f->Values.size())
-        setEntry(*f, idx, QString());
+        SetValueEntry(*f, idx, QString());
 }
 
 QString ReadOnlyMessage(const FormState &form, int input)
@@ -412,7 +379,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     QString message;
     const QDate today = Today();
     const bool editable = in.enabled && !in.readOnly;
-    const bool numbering = isColumn(f) && isNumberingLabel(f.Label);
+    const bool numbering = IsColumn(f) && IsNumberingLabel(f.Label);
 
     // 1. Dates.
     if (in.kind == InputKind::Date) {
@@ -548,9 +515,9 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 11. Store.
     QString stored = text;
-    if (kom != u'T' && (f.List || isColumn(f)))
+    if (kom != u'T' && (f.List || IsColumn(f)))
         stored = withoutSpaces(stored);
-    else if (kom == u'T' && (f.List || isColumn(f)))
+    else if (kom == u'T' && (f.List || IsColumn(f)))
         stored = stored.trimmed();
     if (kom == u'N')
         stored = withoutSpaces(stored);
@@ -563,7 +530,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     if (idx < 0)
         f.Value = stored;
     else
-        setEntry(f, idx, stored);
+        SetValueEntry(f, idx, stored);
     in.text = DisplayText(f, stored);
     in.message = message;
     if (!message.isEmpty())
@@ -578,7 +545,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
             form.Changed = true;
             form.Cleared = false;
             const QString prefix = form.formNumber() + QLatin1Char('.');
-            if (isColumn(f)) {
+            if (IsColumn(f)) {
                 const bool subtotal = in.fieldPos + 1 < static_cast<int>(form.fields().size()) &&
                                       form.fields()[in.fieldPos + 1].Tag == 18 && form.fields()[in.fieldPos + 1].List;
                 if (!numbering && (f.Itog || subtotal))
@@ -588,7 +555,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const TFuckingData &g = list[i];
-                        if (i == in.fieldPos || g.DopKey != f.DopKey || !isColumn(g) || g.Formula.isEmpty())
+                        if (i == in.fieldPos || g.DopKey != f.DopKey || !IsColumn(g) || g.Formula.isEmpty())
                             continue;
                         if (QRegularExpression(QStringLiteral("(^|[^0-9A-Z_])") + QRegularExpression::escape(f.BS) + QStringLiteral("($|[^0-9A-Z_])"))
                                 .match(g.Formula)
@@ -650,11 +617,11 @@ bool ClickCheck(FormState &form, int input, bool bulk)
     }
     const QString value = in.checked ? QStringLiteral("-1") : QString();
     const int idx = shownIndex(form, in, f);
-    const QString old = idx < 0 ? f.Value : entry(f, idx);
+    const QString old = idx < 0 ? f.Value : ValueEntry(f, idx);
     if (idx < 0)
         f.Value = value;
     else
-        setEntry(f, idx, value);
+        SetValueEntry(f, idx, value);
     form.Changed = true;
     MarkIt(form, form.FormKind, form.DecN, form.PrilN, form.FormKind == 1 ? f.DopKey : QString(), value, old);
     auto &list = form.fields();
@@ -671,7 +638,7 @@ bool ClickCheck(FormState &form, int input, bool bulk)
                 if (gi < 0)
                     g.Value = value;
                 else
-                    setEntry(g, gi, value);
+                    SetValueEntry(g, gi, value);
                 form.notifyInput(i);
             }
             // Radio groups: the other boxes of the group are cleared and announced.
@@ -679,11 +646,11 @@ bool ClickCheck(FormState &form, int input, bool bulk)
                 g.Formula != self) {
                 other.checked = false;
                 const int gi = shownIndex(form, other, g);
-                const QString gold = gi < 0 ? g.Value : entry(g, gi);
+                const QString gold = gi < 0 ? g.Value : ValueEntry(g, gi);
                 if (gi < 0)
                     g.Value.clear();
                 else
-                    setEntry(g, gi, QString());
+                    SetValueEntry(g, gi, QString());
                 MarkIt(form, form.FormKind, form.DecN, form.PrilN, form.FormKind == 1 ? g.DopKey : QString(), QString(), gold);
                 form.notifyInput(i);
                 CheckForLinks(form, form.formNumber() + QLatin1Char('.') + g.StrN + g.BS, form.ListN);
@@ -692,7 +659,7 @@ bool ClickCheck(FormState &form, int input, bool bulk)
         // A month mark changes the month sums of the form.
         if (form.MonthField >= 0 && list[form.MonthField].StrN == f.StrN) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (isColumn(list[i]) && list[i].Itog && list[i].Kom == QLatin1String("N") && form.ownsField(list[i]))
+                if (IsColumn(list[i]) && list[i].Itog && list[i].Kom == QLatin1String("N") && form.ownsField(list[i]))
                     CalcGrafaItog(form, form.FormKind, form.DecN, true, (form.ListN - 1) * form.LinesPerList + 1, i, form.PrilN);
         }
         CheckForLinks(form, form.formNumber() + QLatin1Char('.') + f.StrN + f.BS, form.ListN);
@@ -721,7 +688,7 @@ void ClickMark(FormState &form, int input, bool shift)
     QString value;
     for (const InputControl &o : form.inputs)
         if (o.fieldPos == in.fieldPos && o.kind == InputKind::Mark && o.checked)
-            value += num2(o.markPril) + QLatin1Char('|');
+            value += Number2(o.markPril) + QLatin1Char('|');
     const QString old = fp->Value;
     fp->Value = value;
     form.Changed = true;

@@ -1,4 +1,5 @@
 #include "engine/form_state.h"
+#include "engine/value_lists.h"
 
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
@@ -10,24 +11,6 @@
 namespace formia {
 
 namespace {
-
-QString num3(int n)
-{
-    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
-QString num2(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-bool isNumberingLabel(const QString &label)
-{
-    QString l = label;
-    l.remove(QLatin1Char('\r'));
-    l.remove(QLatin1Char('\n'));
-    return l.trimmed() == QStringLiteral("№");
-}
 
 bool isRequisiteTag(int tag)
 {
@@ -59,9 +42,9 @@ QStringList openFormTargets(const TFuckingData &f, int kind, int decN, int prilN
         QString target;
         if (name.additional) {
             if (kind == 0)
-                target = QStringLiteral("Д. %1.%2.%3").arg(num3(name.declaration), num2(name.appendix), name.keyPart.toString());
+                target = QStringLiteral("Д. %1.%2.%3").arg(Number3(name.declaration), Number2(name.appendix), name.keyPart.toString());
         } else if (name.declaration != decN || name.appendix != prilN) {
-            target = QStringLiteral("Ф. %1.%2").arg(num3(name.declaration), num2(name.appendix));
+            target = QStringLiteral("Ф. %1.%2").arg(Number3(name.declaration), Number2(name.appendix));
         }
         if (!target.isEmpty() && !targets.contains(target))
             targets << target;
@@ -194,7 +177,7 @@ bool FormState::sameForm(int kind, int decN, int prilN, const QString &dopKey) c
 
 QString FormState::formNumber() const
 {
-    return num3(DecN) + QLatin1Char('.') + num2(PrilN);
+    return Number3(DecN) + QLatin1Char('.') + Number2(PrilN);
 }
 
 void FormState::notifyInput(int index)
@@ -240,7 +223,7 @@ public:
         const QChar kom = f.Kom[0];
         const QString key = f.StrN + QLatin1Char('_') + f.BS;
         const bool column = f.Graf && f.StrN == QLatin1String("g");
-        const bool numbering = column && isNumberingLabel(f.Label);
+        const bool numbering = column && IsNumberingLabel(f.Label);
         const bool shortItemNoLetter = f.StrN.size() < 3 && f.BS.isEmpty();
         const QString pageText = QString::number(page);
 
@@ -399,7 +382,7 @@ private:
             in.fieldPos = pos;
             in.page = page;
             in.markPril = p;
-            in.name = QStringLiteral("shaPr_") + key + num2(p) + (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
+            in.name = QStringLiteral("shaPr_") + key + Number2(p) + (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
             const int row = ok && perRow > 0 ? placed / perRow : 0;
             const int col = ok && perRow > 0 ? placed % perRow : placed;
             in.x = f.KX + col * 16;
@@ -441,7 +424,7 @@ std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey,
     if (!dopKey.isEmpty()) {
         if (form->PrilIndex < 0 || page < 1) {
             MyWarning(QStringLiteral("Нельзя использовать дополнительную форму\r\nбез приложения к которому она относится."),
-                      QStringLiteral("Нет приложения %1.%2").arg(num3(decN), num2(prilN)));
+                      QStringLiteral("Нет приложения %1.%2").arg(Number3(decN), Number2(prilN)));
             return nullptr;
         }
         int di = cat.GetDopIndex(decN, prilN, dopKey);

@@ -5,24 +5,13 @@
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
 #include "engine/form_state.h"
+#include "engine/value_lists.h"
 
 #include <algorithm>
 
 namespace formia {
 
 namespace {
-
-bool isColumn(const TFuckingData &f)
-{
-    return f.Graf && f.List;
-}
-
-bool isNumberingLabel(const QString &label)
-{
-    QString l = label.section(QLatin1Char('\n'), 0, 0);
-    l.remove(QLatin1Char('\r'));
-    return l.trimmed() == QStringLiteral("№");
-}
 
 void trimTrailing(TFuckingData &f)
 {
@@ -51,7 +40,7 @@ int numberingColumn(const FormState &form, bool *withTotal)
     *withTotal = false;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const TFuckingData &f = list[i];
-        if (!form.ownsField(f) || !isColumn(f) || !isNumberingLabel(f.Label))
+        if (!form.ownsField(f) || !IsColumn(f) || !IsNumberingLabel(f.Label))
             continue;
         if (f.Itog)
             *withTotal = true;
@@ -93,9 +82,9 @@ void numberLines(FormState &form, int f, int g)
 // The sheet fields that follow a duplicated or removed sheet.
 bool sheetMoves(const FormState &form, const TFuckingData &f)
 {
-    if (!form.ownsField(f) || !f.List || isNumberingLabel(f.Label) || !f.Predef.isEmpty())
+    if (!form.ownsField(f) || !f.List || IsNumberingLabel(f.Label) || !f.Predef.isEmpty())
         return false;
-    if (isColumn(f) && f.Values.size() - 1 <= 1)
+    if (IsColumn(f) && f.Values.size() - 1 <= 1)
         return false;
     return f.Formula.isEmpty() || f.Formula.startsWith(QLatin1Char('=')) || f.Formula.contains(QLatin1Char('.')) || NoCalc();
 }
@@ -123,10 +112,10 @@ bool moveLines(FormState &form, int a, bool insert)
     std::vector<int> columns;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const TFuckingData &f = list[i];
-        if (!form.ownsField(f) || !isColumn(f))
+        if (!form.ownsField(f) || !IsColumn(f))
             continue;
         columns.push_back(i);
-        if (f.Formula.isEmpty() && f.Predef.isEmpty() && !isNumberingLabel(f.Label))
+        if (f.Formula.isEmpty() && f.Predef.isEmpty() && !IsNumberingLabel(f.Label))
             editableColumn = true;
     }
     if (!editableColumn)
@@ -134,7 +123,7 @@ bool moveLines(FormState &form, int a, bool insert)
     PrepareProgress(static_cast<int>(columns.size()), insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
     for (int i : columns) {
         TFuckingData &f = list[i];
-        const bool numbering = isNumberingLabel(f.Label);
+        const bool numbering = IsNumberingLabel(f.Label);
         StepProgress();
         if ((!f.Predef.isEmpty() && !numbering) || (numbering && !hand))
             continue;
@@ -158,7 +147,7 @@ bool moveLines(FormState &form, int a, bool insert)
                 const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].Tag == 18 && list[i + 1].List;
                 if (f.Itog || subtotal) {
                     CalcGrafaItog(form, form.FormKind, form.DecN, false, a, i, form.PrilN);
-                } else if (!isNumberingLabel(f.Label) || hand) {
+                } else if (!IsNumberingLabel(f.Label) || hand) {
                     form.Changed = true;
                     CheckForLinks(form, AnnounceName(form.FormKind, form.DecN, form.PrilN, f), a);
                 }
@@ -184,10 +173,10 @@ void FillGrafaNumbers(FormState &form, bool recount)
     const int f = withTotal ? 1 : 0;
     if (recount) {
         for (const TFuckingData &d : list) {
-            if (!form.ownsField(d) || !d.List || isNumberingLabel(d.Label) || !d.Predef.isEmpty())
+            if (!form.ownsField(d) || !d.List || IsNumberingLabel(d.Label) || !d.Predef.isEmpty())
                 continue;
             const int h = static_cast<int>(d.Values.size()) - 1;
-            if (isColumn(d))
+            if (IsColumn(d))
                 form.UsedLines = std::max(form.UsedLines, h);
             else
                 a = std::max(a, h);
@@ -296,7 +285,7 @@ bool RemoveCurrentSheet(FormState &form)
     for (TFuckingData &f : form.fields()) {
         if (!sheetMoves(form, f))
             continue;
-        if (isColumn(f)) {
+        if (IsColumn(f)) {
             // A table loses the lines of the sheet, not a single entry.
             const int first = (s - 1) * form.LinesPerList + 1;
             for (int k = 0; k < form.LinesPerList && first < f.Values.size(); ++k)
@@ -327,7 +316,7 @@ void ClearForm(FormState &form)
             continue;
         if (!f.Formula.isEmpty() && !f.Formula.startsWith(QLatin1Char('=')) && !NoCalc())
             continue;
-        if (!f.Predef.isEmpty() && !f.Predef.startsWith(QLatin1Char('=')) && !isNumberingLabel(f.Label))
+        if (!f.Predef.isEmpty() && !f.Predef.startsWith(QLatin1Char('=')) && !IsNumberingLabel(f.Label))
             continue;
         if (f.Tag >= 801 && f.Tag <= 850)
             continue;
@@ -357,7 +346,7 @@ void ClearForm(FormState &form)
 bool ClearColumn(FormState &form, int fieldPos)
 {
     TFuckingData *f = form.field(fieldPos);
-    if (!f || !isColumn(*f) || !f->Predef.isEmpty())
+    if (!f || !IsColumn(*f) || !f->Predef.isEmpty())
         return false;
     if (!f->Formula.isEmpty() && !f->Formula.startsWith(QLatin1Char('=')) && !NoCalc())
         return false;

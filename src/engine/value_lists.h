@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers over the values of field definitions, shared by entry, calculation and sheets.
+#include "catalogue/fucking_data.h"
+
+#include <QString>
+
+namespace formia {
+
+// A table column: "Граф?" and "Лист?".
+inline bool IsColumn(const TFuckingData &f)
+{
+    return f.Graf && f.List;
+}
+
+// The label's first line is "№": the numbering column of a table.
+bool IsNumberingLabel(const QString &label);
+
+// Entry `index` of the list of values; empty when there is none.
+QString ValueEntry(const TFuckingData &f, int index);
+// Sets entry `index`, growing the list, and drops trailing empty entries.
+void SetValueEntry(TFuckingData &f, int index, const QString &value);
+
+// NNN and PP as names write them.
+QString Number3(int n);
+QString Number2(int n);
+
+} // namespace formia
