@@ -540,6 +540,39 @@ OverflowList &overflowList()
 
 double CellNumber(const QString &text)
 {
+    // Totals read every entry of a column at each change: the common forms ("-1234,56") are
+    // read without copies. A mantissa below 2^53 over an exact power of ten divides to the
+    // correctly rounded value, the same as the general reader gives.
+    {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        std::uint64_t mantissa = 0;
+        int digits = 0, decimals = 0;
+        bool negative = false, point = false, simple = true;
+        for (qsizetype i = 0; i < text.size() && simple; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= u'0' && c <= u'9') {
+                mantissa = mantissa * 10 + (c - u'0');
+                if (mantissa || digits)
+                    ++digits;
+                if (point)
+                    ++decimals;
+                simple = digits <= 15;
+            } else if (c == u' ' || c == 0x00A0) {
+                continue;
+            } else if (c == u'-' && !negative && mantissa == 0 && !point && digits == 0) {
+                negative = true;
+            } else if ((c == u',' || c == u'.') && !point) {
+                point = true;
+            } else {
+                simple = false;
+            }
+        }
+        if (simple && decimals <= 22) {
+            const double v = static_cast<double>(mantissa) / kPow10[decimals];
+            return negative ? -v : v;
+        }
+    }
     QString t = text;
     t.remove(QLatin1Char(' '));
     t.remove(QChar(0x00A0));

@@ -1,4 +1,5 @@
 // Cell entry and automatic calculation on a small form set held in memory.
+#include "common/numbers.h"
 #include "engine/cell_entry.h"
 #include "engine/sheets.h"
 #include "engine_fixture.h"
@@ -249,4 +250,18 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
     EXPECT_EQ(results[0], results[1]);
     EXPECT_GT(results[0].count(QString()), 0);
     EXPECT_LT(results[0].count(QString()), results[0].size());
+}
+
+TEST(CellNumbers, FastReaderAgreesWithTheGeneralOne)
+{
+    const char *texts[] = {"12,50", "-1 234,56", "0,1", "007", "1234567890123,45", "0,3", "-", "", "5-", "1e5",
+                           "12.5", "99999999999999999999", "2,675", " 7 ", ",5", "1,2,3"};
+    for (const char *t : texts) {
+        const QString text = QString::fromLatin1(t);
+        QString plain = text;
+        plain.remove(QLatin1Char(' '));
+        bool ok = false;
+        const double general = ParseNumber(plain, &ok);
+        EXPECT_EQ(CellNumber(text), ok ? general : 0.0) << t;
+    }
 }
