@@ -1,5 +1,5 @@
 // Formia: the main program.
-#include "app/app_wiring.h"
+#include "app/widgets/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/splash.h"
 #include "app/widgets/startup_services.h"

@@ -402,6 +402,7 @@ void TForm3::createInput(int index, QWidget *panel)
             showInput(index);
             showInOtherWindows(index);
             UpdateButtons();
+            emit valuesChanged(this);
         });
         w = c;
     } else {
@@ -416,6 +417,7 @@ void TForm3::createInput(int index, QWidget *panel)
             showInput(index);
             showInOtherWindows(index);
             UpdateButtons();
+            emit valuesChanged(this);
         });
         w = b;
     }
@@ -707,6 +709,7 @@ void TForm3::inputLeft(int index)
         return;
     form_->CalcCount = 0;
     CommitInput(*form_, index, e->text());
+    emit valuesChanged(this);
     if (!form_->inputs[static_cast<size_t>(index)].message.isEmpty())
         pendingMessage_ = index;
     showInput(index);
@@ -781,6 +784,7 @@ bool TForm3::CommitActive()
         return true;
     form_->CalcCount = 0;
     const bool ok = CommitInput(*form_, i, e->text());
+    emit valuesChanged(this);
     showInput(i);
     showInOtherWindows(i);
     if (!form_->inputs[static_cast<size_t>(i)].message.isEmpty()) {

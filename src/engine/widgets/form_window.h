@@ -84,6 +84,8 @@ public:
 
 signals:
     void closed(TForm3 *window);
+    // A cell was committed or clicked: the project recomputes the automatic fill states.
+    void valuesChanged(TForm3 *window);
     // The form was saved (its active cell committed): the project recomputes its fill states;
     // markFilled: the user saved it as filled ("Заполнена").
     void saved(TForm3 *window, bool markFilled);

@@ -1,4 +1,4 @@
-#include "app/app_wiring.h"
+#include "app/widgets/app_wiring.h"
 
 #include "app/widgets/main_window.h"
 #include "catalogue/catalogue.h"
@@ -37,6 +37,16 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
 
     TForm3::setAttachHook([this](TForm3 *form) {
         window_.addChild(form, form->windowTitle(), 0)->show();
+        QObject::connect(form, &TForm3::valuesChanged, &window_, [this](TForm3 *w) {
+            const FormState &f = w->form();
+            if (!f.Changed)
+                return;
+            project_.setUnsaved();
+            if (!NoCalc())
+                project_.MarkAllForms(f.DecN, f.PrilN, f.FormKind == 1 ? f.DopKey : QString());
+            if (TFillState_f *pw = windows_->projectWindow())
+                pw->refresh();
+        });
         QObject::connect(form, &TForm3::saved, &window_, [this](TForm3 *w, bool filled) {
             const FormState &f = w->form();
             project_.setUnsaved();
@@ -49,14 +59,15 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
         TForm3::OpenForm(decN, prilN, cell, strNList, variant, 1, true);
     };
     windows_->closeForms = [] {
+        // Last first; a window that refuses (its cell was rejected) keeps the project open.
         const std::vector<TForm3 *> open = TForm3::openWindows();
-        for (TForm3 *w : open) {
-            if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
-                frame->close();
-            else
-                w->close();
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            QWidget *frame = (*it)->parentWidget();
+            const bool closed = frame && qobject_cast<QMdiSubWindow *>(frame) ? frame->close() : (*it)->close();
+            if (!closed)
+                return false;
         }
-        return TForm3::openWindows().empty();
+        return true;
     };
 
     window.setTreeOpener([this] { windows_->showDecList(); });
@@ -73,6 +84,11 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
     });
     window.setProjectLoader([this](const QString &path, bool quiet) { return windows_->loadProject(path, quiet); });
     window.setProjectCloser([this] {
+        // The settings remember the project for the next start's autoload.
+        if (!project_.lastProjectName.isEmpty()) {
+            window_.config().lastProject = project_.lastProjectName;
+            window_.config().lastProjectFolder = project_.lastProjectFolder;
+        }
         if (!windows_->projectWindow())
             return TMain_f::ProjectClose::NoProject;
         return windows_->closeAll() ? TMain_f::ProjectClose::Closed : TMain_f::ProjectClose::Refused;

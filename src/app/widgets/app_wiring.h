@@ -20,6 +20,8 @@ class AppWiring {
 public:
     explicit AppWiring(TMain_f &window);
     ~AppWiring();
+    Project &project() { return project_; }
+    ProjectWindows &windows() { return *windows_; }
 
 private:
     TMain_f &window_;

@@ -1,0 +1,176 @@
+// The road of one value through the wired program in a real window (under the X server that
+// ./test.sh starts): a new user's first start on a copy of the demo program folder, 910.00
+// added from the declarations list, its main form opened from the project tree, the income
+// typed and the cell left, the tax computed on screen, the node a draft, the project saved as
+// .tax6; then a second start that autoloads the project with the same values.
+#include "app/widgets/app_wiring.h"
+#include "app/widgets/main_window.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/widgets/tree_window.h"
+#include "common/messages.h"
+#include "engine/widgets/form_window.h"
+#include "project/project_file.h"
+#include "project/widgets/fill_state_window.h"
+#include "project/widgets/project_windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+
+using namespace formia;
+
+namespace {
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    const QDir src(from);
+    for (const QFileInfo &e : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = to + u'/' + e.fileName();
+        if (e.isDir() ? !copyTree(e.filePath(), target) : !QFile::copy(e.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+void shot(QWidget &w, const char *name)
+{
+    QApplication::processEvents();
+    const QString dir = QStringLiteral(FORMIA_SCREENSHOTS);
+    QDir().mkpath(dir);
+    w.grab().save(dir + QStringLiteral("/road_%1.png").arg(QLatin1String(name)));
+}
+
+TMain_f::Options options(const QTemporaryDir &program, const QTemporaryDir &user, const QTemporaryDir &docs)
+{
+    TMain_f::Options o;
+    o.programFolder = program.path() + u'/';
+    o.userFolder = user.path() + u'/';
+    o.documentsFolder = docs.path() + u'/';
+    o.programDate = QDate(2026, 12, 1);
+    return o;
+}
+
+QString shownText(TForm3 *form, const QString &name)
+{
+    const int i = form->form().inputIndex(name);
+    auto *edit = i >= 0 ? qobject_cast<QLineEdit *>(form->inputWidget(i)) : nullptr;
+    return edit ? edit->text() : QStringLiteral("<no input %1>").arg(name);
+}
+
+} // namespace
+
+class Road : public QObject {
+    Q_OBJECT
+private slots:
+    void oneValueFromTheListToTheSavedProjectAndBack();
+};
+
+void Road::oneValueFromTheListToTheSavedProjectAndBack()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("no X server");
+    QTemporaryDir program, user, docs;
+    QVERIFY(copyTree(QStringLiteral(FORMIA_DIST), program.path()));
+    QFile::remove(program.filePath(QStringLiteral("Data/Nalog.ini")));
+    RecordingMessages rec; // questions take their default answers; nothing blocks
+    setMessages(&rec);
+    const QString saved = docs.filePath(QStringLiteral("Дорога.tax6"));
+    {
+        TMain_f window(options(program, user, docs));
+        AppWiring wiring(window);
+        int asked = 0;
+        window.setAsker([&asked](const QString &, const QString &, QString &value) {
+            ++asked;
+            value = QStringLiteral("2026");
+            return true;
+        });
+        window.FormCreate();
+        window.show();
+        QVERIFY(window.FormShow());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(asked, 1); // the year question of a new user
+        shot(window, "1_started");
+
+        // 910.00 from the declarations list.
+        TTree_f *list = wiring.windows().decList();
+        QVERIFY(list);
+        QVERIFY(list->selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)")));
+        list->fill();
+        QApplication::processEvents();
+        TFillState_f *projectWindow = wiring.windows().projectWindow();
+        QVERIFY(projectWindow);
+        QCOMPARE(wiring.project().GetState(910, 0), 0);
+        shot(window, "2_added");
+
+        // Its main form from the project tree; the income typed and the cell left.
+        projectWindow->openSelected();
+        QApplication::processEvents();
+        QCOMPARE(TForm3::openWindows().size(), size_t(1));
+        TForm3 *form = TForm3::openWindows().front();
+        const int income = form->form().inputIndex(QStringLiteral("e_001_"));
+        QVERIFY(income >= 0);
+        QWidget *edit = form->inputWidget(income);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, QStringLiteral("48500000"));
+        QVERIFY(form->CommitActive());
+        QApplication::processEvents();
+        QCOMPARE(shownText(form, QStringLiteral("e_001_")).remove(u' '), QStringLiteral("48500000"));
+        QCOMPARE(shownText(form, QStringLiteral("e_004_")).remove(u' '), QStringLiteral("1940000"));
+        shot(window, "3_typed");
+        QCOMPARE(wiring.project().GetState(910, 0), 1); // "Черновик"
+
+        QVERIFY(DoSaveProject(wiring.project(), saved));
+        QVERIFY(QFile::exists(saved));
+        window.config().autoloadLast = true; // "load the last project at start" in the settings
+        window.close(); // saves the settings with the project for the next start
+    }
+    QVERIFY(rec.texts().filter(QStringLiteral("Расчёт прерван")).isEmpty());
+
+    // A second start skips the year question and autoloads the project.
+    catalogue().FinalizeAll();
+    {
+        TMain_f window(options(program, user, docs));
+        AppWiring wiring(window);
+        int asked = 0;
+        window.setAsker([&asked](const QString &, const QString &, QString &) {
+            ++asked;
+            return false;
+        });
+        window.FormCreate();
+        window.show();
+        QVERIFY(window.FormShow());
+        QCOMPARE(asked, 0);
+        QVERIFY2(!window.config().lastProject.isEmpty(), "the settings remember the project");
+        window.autoload();
+        QApplication::processEvents();
+        QCOMPARE(wiring.project().GetState(910, 0), 1);
+        QCOMPARE(catalogue().fucks(0, 910, 0).empty(), false);
+        QString tax;
+        for (const TFuckingData &f : catalogue().fucks(0, 910, 0))
+            if (f.StrN == QLatin1String("004") && f.BS.isEmpty())
+                tax = f.Value;
+        QCOMPARE(tax, QStringLiteral("1940000"));
+        shot(window, "4_autoloaded");
+        window.close();
+    }
+    setMessages(nullptr);
+
+    // formia-cli reads the project the GUI saved.
+    QProcess cli;
+    cli.start(QStringLiteral(FORMIA_DIST "/formia-cli"), {QStringLiteral("--root"), program.path(), QStringLiteral("project"),
+                                                          QStringLiteral("get"), saved, QStringLiteral("910.00.004_")});
+    QVERIFY(cli.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).trimmed(), QStringLiteral("910.00.004_\t\t1940000"));
+}
+
+QTEST_MAIN(Road)
+#include "road_test.moc"
