@@ -793,6 +793,18 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
 
 void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, int pos, int prilN)
 {
+    // A whole-form recalculation re-commits every line: each column total is summed once at
+    // its end instead of at every line.
+    if (chain.InRecalc && !force) {
+        const std::array<int, 5> key{kind, decN, prilN, pos, index};
+        for (auto &d : chain.deferredTotals)
+            if (d[0] == kind && d[1] == decN && d[2] == prilN && d[3] == pos) {
+                d[4] = index;
+                return;
+            }
+        chain.deferredTotals.push_back(key);
+        return;
+    }
     Catalogue &cat = catalogue();
     auto &list = cat.fucks(kind, decN, prilN);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
@@ -885,6 +897,16 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
     CheckForLinks(chain, AnnounceName(kind, decN, prilN, f), index);
 }
 
+namespace {
+void flushDeferredTotals(FormState &form)
+{
+    std::vector<std::array<int, 5>> totals;
+    totals.swap(form.deferredTotals);
+    for (const auto &t : totals)
+        CalcGrafaItog(form, t[0], t[1], false, t[4], t[3], t[2]);
+}
+} // namespace
+
 void ReCalcFormValues(FormState &form)
 {
     const int controls = static_cast<int>(form.inputs.size());
@@ -919,9 +941,11 @@ void ReCalcFormValues(FormState &form)
             }
             FillGrafaNumbers(form, true);
             form.InRecalc = false;
+            flushDeferredTotals(form);
         }
     } catch (...) {
         form.InRecalc = false;
+        form.deferredTotals.clear();
         form.InBulkChange = false;
         CloseProgress();
         throw;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     // Calculation state of the chains started here
     int CalcCount = 0;
     bool InRecalc = false, InDoubleRefill = false, InBulkChange = false, RecalcReadOnly = false;
+    // Column totals met during a whole-form recalculation, computed once when it ends:
+    // (kind, declaration, appendix, position, index).
+    std::vector<std::array<int, 5>> deferredTotals;
 
     bool shown = false;
     FormView *view = nullptr;
