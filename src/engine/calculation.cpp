@@ -58,24 +58,6 @@ CellNameParts partsOf(int kind, int decN, int prilN, const TFuckingData &f)
     return p;
 }
 
-bool usesToken(const QString &formula, const QString &token)
-{
-    if (token.isEmpty())
-        return false;
-    auto tokenChar = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_'; };
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype p = formula.indexOf(token, from);
-        if (p < 0)
-            return false;
-        const qsizetype after = p + token.size();
-        const bool okBefore = p == 0 || !tokenChar(formula[p - 1]);
-        const bool okAfter = after >= formula.size() || !tokenChar(formula[after]);
-        if (okBefore && okAfter)
-            return true;
-        from = p + 1;
-    }
-}
 
 QString formattedNumber(double v, int dec)
 {
@@ -706,7 +688,7 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
             const TFuckingData &g = list[i];
             if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
                 continue;
-            if (usesToken(g.Formula, letter) || (!lineToken.isEmpty() && usesToken(g.Formula, lineToken)))
+            if (FormulaUsesToken(g.Formula, letter) || (!lineToken.isEmpty() && FormulaUsesToken(g.Formula, lineToken)))
                 CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
         }
         return;
@@ -765,9 +747,9 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
         if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
             continue;
         if (column) {
-            if (IsColumn(g) && usesToken(g.Formula, f.BS))
+            if (IsColumn(g) && FormulaUsesToken(g.Formula, f.BS))
                 CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
-        } else if ((g.StrN != f.StrN || g.BS != f.BS) && !plainNumber && usesToken(g.Formula, lineToken)) {
+        } else if ((g.StrN != f.StrN || g.BS != f.BS) && !plainNumber && FormulaUsesToken(g.Formula, lineToken)) {
             CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
         }
     }
@@ -795,14 +777,13 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
 {
     // A whole-form recalculation re-commits every line: each column total is summed once at
     // its end instead of at every line.
-    if (chain.InRecalc && !force) {
-        const std::array<int, 5> key{kind, decN, prilN, pos, index};
+    if (chain.InRecalc) {
         for (auto &d : chain.deferredTotals)
             if (d[0] == kind && d[1] == decN && d[2] == prilN && d[3] == pos) {
                 d[4] = index;
                 return;
             }
-        chain.deferredTotals.push_back(key);
+        chain.deferredTotals.push_back({kind, decN, prilN, pos, index});
         return;
     }
     Catalogue &cat = catalogue();
@@ -903,7 +884,7 @@ void flushDeferredTotals(FormState &form)
     std::vector<std::array<int, 5>> totals;
     totals.swap(form.deferredTotals);
     for (const auto &t : totals)
-        CalcGrafaItog(form, t[0], t[1], false, t[4], t[3], t[2]);
+        CalcGrafaItog(form, t[0], t[1], true, t[4], t[3], t[2]);
 }
 } // namespace
 

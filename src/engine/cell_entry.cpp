@@ -14,7 +14,6 @@
 #include "engine/sheets.h"
 #include "taxpayers/id_check.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -557,9 +556,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
                         const TFuckingData &g = list[i];
                         if (i == in.fieldPos || g.DopKey != f.DopKey || !IsColumn(g) || g.Formula.isEmpty())
                             continue;
-                        if (QRegularExpression(QStringLiteral("(^|[^0-9A-Z_])") + QRegularExpression::escape(f.BS) + QStringLiteral("($|[^0-9A-Z_])"))
-                                .match(g.Formula)
-                                .hasMatch())
+                        if (FormulaUsesToken(g.Formula, f.BS))
                             CollectGrafaValuesFor(form, form.FormKind, form.DecN, idx, i, form.PrilN);
                     }
                 }
@@ -574,10 +571,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const TFuckingData &g = list[i];
-                        if (i != in.fieldPos && g.DopKey == f.DopKey && !g.Formula.isEmpty() &&
-                            QRegularExpression(QStringLiteral("(^|[^0-9A-Z_])") + QRegularExpression::escape(token) + QStringLiteral("($|[^0-9A-Z_])"))
-                                .match(g.Formula)
-                                .hasMatch())
+                        if (i != in.fieldPos && g.DopKey == f.DopKey && !g.Formula.isEmpty() && FormulaUsesToken(g.Formula, token))
                             CollectGrafaValuesFor(form, form.FormKind, form.DecN, -1, i, form.PrilN);
                     }
                 }
@@ -588,7 +582,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
                 UpdatePeriodReferences(form);
         }
         // 13. Followers of a heading item.
-        if (f.StrN.size() >= 1 && f.StrN.size() <= 2 && (stored != oldShown || recommit))
+        if (f.StrN.size() >= 1 && f.StrN.size() <= 2 && !IsColumn(f) && (stored != oldShown || recommit))
             copyToFollowers(form, f, stored);
     } catch (const CalcAborted &) {
         // The chain was reported on its way out; the commit stops here.

@@ -25,6 +25,23 @@ void SetValueEntry(TFuckingData &f, int index, const QString &value)
         f.Values.removeLast();
 }
 
+bool FormulaUsesToken(const QString &formula, const QString &token)
+{
+    if (token.isEmpty())
+        return false;
+    auto tokenChar = [](QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = formula.indexOf(token, from);
+        if (p < 0)
+            return false;
+        const qsizetype after = p + token.size();
+        if ((p == 0 || !tokenChar(formula[p - 1])) && (after >= formula.size() || !tokenChar(formula[after])))
+            return true;
+        from = p + 1;
+    }
+}
+
 QString Number3(int n)
 {
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));

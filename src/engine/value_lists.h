@@ -20,6 +20,9 @@ QString ValueEntry(const TFuckingData &f, int index);
 // Sets entry `index`, growing the list, and drops trailing empty entries.
 void SetValueEntry(TFuckingData &f, int index, const QString &value);
 
+// The formula holds the token on its own: no digit, capital Latin letter or "_" beside it.
+bool FormulaUsesToken(const QString &formula, const QString &token);
+
 // NNN and PP as names write them.
 QString Number3(int n);
 QString Number2(int n);
