@@ -1,6 +1,8 @@
 // formia-cli eval: one formula through the evaluator, as a cell would compute it.
 #include "cli/cli.h"
 #include "common/messages.h"
+#include "cli/project_session.h"
+#include "engine/calculation.h"
 #include "engine/formula.h"
 
 namespace formia::cli {
@@ -39,10 +41,17 @@ int runEval(Context &ctx)
     const QStringList p = a.positional();
     if (p.size() != 1)
         return usage(ctx, QStringLiteral("eval [--dec N --len L --tag T] [--project P] [--] EXPR"));
-    if (project)
-        return usage(ctx, QStringLiteral("eval --project: projects are not supported yet"));
-
-    NullFormulaEnvironment env;
+    // Cell references read from the project, else count as 0.
+    std::unique_ptr<ProjectSession> session;
+    std::unique_ptr<FormulaEnvironment> store;
+    if (project) {
+        session = std::make_unique<ProjectSession>(ctx);
+        if (int rc = session->load(*project))
+            return rc;
+        store = ProjectFormulaEnvironment();
+    }
+    NullFormulaEnvironment none;
+    FormulaEnvironment &env = store ? *store : none;
     FormulaTarget target;
     target.dec = dec.value_or(0);
     target.len = len.value_or(-1);

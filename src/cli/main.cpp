@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <cstring>
@@ -38,6 +39,14 @@ int main(int argc, char **argv)
     // Rendering pages needs fonts, hence a GUI application; it never opens a window.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless runs (CI, cron) often have no session runtime folder; give Qt a private one
+    // instead of a warning on every call.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::homePath().toLocal8Bit() + "/.cache/formia-runtime";
+        if (QDir().mkpath(QString::fromLocal8Bit(dir)) &&
+            QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            qputenv("XDG_RUNTIME_DIR", dir);
+    }
     QGuiApplication app(argc, argv);
     QStringList all = app.arguments().mid(1);
 

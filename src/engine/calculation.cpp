@@ -122,6 +122,8 @@ public:
           self_(cat_.fucks(kind, decN, prilN)[pos])
     {
     }
+    // A formula of no field: a plain referring cell of no form.
+    StoreEnvironment() : kind_(0), decN_(0), prilN_(0), index_(-1), cat_(catalogue()), self_(noField()) {}
 
     bool nonNumericMulti = false;
 
@@ -205,6 +207,12 @@ public:
     }
 
 private:
+    static const TFuckingData &noField()
+    {
+        static const TFuckingData none;
+        return none;
+    }
+
     static double dayOrNumber(const TFuckingData &f, const QString &v)
     {
         if (f.Kom != QLatin1String("D"))
@@ -475,6 +483,11 @@ void carry(int kind, int decN, int prilN, const TFuckingData &f, int index, cons
 }
 
 } // namespace
+
+std::unique_ptr<FormulaEnvironment> ProjectFormulaEnvironment()
+{
+    return std::make_unique<StoreEnvironment>();
+}
 
 bool NoCalc()
 {

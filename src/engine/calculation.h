@@ -9,11 +9,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace formia {
 
 class FormState;
+class FormulaEnvironment;
 class LastDataStore;
 struct TFuckingData;
 
@@ -74,6 +76,9 @@ void RecalcCell(FormState &form, int fieldPos);
 
 // H: the period of the form changed; earlier-quarter references are evaluated again.
 void UpdatePeriodReferences(FormState &form);
+
+// Reads cells of the loaded project for a formula that belongs to no field (formia-cli eval).
+std::unique_ptr<FormulaEnvironment> ProjectFormulaEnvironment();
 
 // Numbers as cells hold them: "," decimal, spaces ignored; unreadable counts 0.
 double CellNumber(const QString &text);

@@ -1,5 +1,7 @@
 #include "engine/widgets/form_window.h"
 
+#include "common/fill_rv.h"
+
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -691,7 +693,8 @@ void TForm3::inputEntered(int index)
     if (f && rv_->parentWidget()->isVisible()) {
         for (const TPunkt &p : catalogue().punkts(form_->DecN, form_->PrilN))
             if (p.StrN == f->StrN && (form_->FormKind == 0 ? p.OwnerKey.isEmpty() : form_->DopKey.contains(p.OwnerKey))) {
-                rv_->setPlainText(p.Name + QLatin1Char('\n') + QString(p.Info).replace(QLatin1Char('@'), QLatin1Char('\n')));
+                rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.Name.toHtmlEscaped()) +
+                             FillRVHtml(p.Info, form_->DecN, form_->PrilN));
                 break;
             }
     }
