@@ -238,6 +238,7 @@ std::uint8_t Catalogue::loadedVersion(int n) const
 
 void Catalogue::setLoadedVersion(int n, std::uint8_t v)
 {
+    ++generation_;
     if (n >= 0 && n < kFormSlots)
         loaded_[n] = v;
 }
@@ -457,6 +458,7 @@ bool Catalogue::LoadPunkts(int n, int verN)
 
 bool Catalogue::LoadFucks(int n, int verN)
 {
+    ++generation_;
     if (n < 0 || n >= kFormSlots)
         return false;
     fucks_->clearForm(n);
@@ -590,6 +592,7 @@ void Catalogue::EnsureLoaded(int n, int verN)
 
 void Catalogue::FinalizeAll()
 {
+    ++generation_;
     groups_.clear();
     decs_.clear();
     for (auto &l : prils_)
@@ -604,6 +607,7 @@ void Catalogue::FinalizeAll()
 
 void Catalogue::FinalizeNotUsed(int n)
 {
+    ++generation_;
     if (n < 0 || n >= kFormSlots)
         return;
     dops_[n].clear();

@@ -63,6 +63,11 @@ public:
     std::vector<TFuckingData> &fucks(int kind, int n, int prilN) { return fucks_->at(kind, n, prilN); }
     const std::vector<TFuckingData> &fucks(int kind, int n, int prilN) const { return fucks_->get(kind, n, prilN); }
 
+    // Grows whenever field definitions are loaded or released, so that what is derived from
+    // them (the engine's name index) knows when to look again.
+    std::uint64_t generation() const { return generation_; }
+    void touch() { ++generation_; }
+
     // Loaded-version table: kNotLoaded, or the version byte of the lists in memory.
     std::uint8_t loadedVersion(int n) const;
     void setLoadedVersion(int n, std::uint8_t v);
@@ -143,6 +148,7 @@ private:
     std::array<std::uint8_t, kFormSlots> loaded_;
     std::unique_ptr<FuckStore> fucks_;
     int loadDecIndex_ = -1; // the declaration counted during a load
+    std::uint64_t generation_ = 0;
 };
 
 // The catalogue of the process.

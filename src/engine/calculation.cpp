@@ -347,6 +347,10 @@ private:
 void keepIndexCurrent()
 {
     Catalogue &cat = catalogue();
+    static std::uint64_t checkedGeneration = ~std::uint64_t(0);
+    if (indexedInit && cat.generation() == checkedGeneration)
+        return;
+    checkedGeneration = cat.generation();
     if (!indexedInit) {
         indexedAs.fill({kNotLoaded, -1});
         indexedInit = true;
@@ -525,6 +529,7 @@ void InvalidateLinks(int decN)
 {
     if (indexedInit && decN >= 0 && decN < kFormSlots)
         indexedAs[decN] = {kNotLoaded, -1};
+    catalogue().touch();
 }
 
 OverflowList &overflowList()

@@ -560,7 +560,9 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
                             CollectGrafaValuesFor(form, form.FormKind, form.DecN, idx, i, form.PrilN);
                     }
                 }
-                FillGrafaNumbers(form, true);
+                // A whole-form recalculation numbers each sheet once at its end.
+                if (!form.InRecalc)
+                    FillGrafaNumbers(form, true);
             } else if (f.StrN.size() == 3) {
                 if (form.FormKind == 0) {
                     CheckForLinks(form, prefix + f.StrN + f.BS, form.ListN);

@@ -202,6 +202,22 @@ void FormState::rebuildIndex()
         if (inputs[i].fieldPos >= 0 && inputs[i].fieldPos < static_cast<int>(byField_.size()))
             byField_[inputs[i].fieldPos].push_back(i);
     }
+    numbering_.assign(PageCount + 1, {});
+    for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
+        const QString &name = inputs[i].name;
+        if (!name.startsWith(QLatin1String("e_g_A_")))
+            continue;
+        const QStringList parts = name.split(QLatin1Char('_'));
+        bool okL = false, okP = false;
+        const int line = parts.value(3).toInt(&okL);
+        const int page = parts.value(4).toInt(&okP);
+        if (parts.size() != 5 || !okL || !okP || line < 0 || page < 1 || page > PageCount)
+            continue;
+        auto &lines = numbering_[page];
+        if (static_cast<int>(lines.size()) <= line)
+            lines.resize(line + 1, -1);
+        lines[line] = i;
+    }
 }
 
 namespace {

@@ -92,6 +92,9 @@ public:
     int &filledOwn() const;
 
     int inputIndex(const QString &name) const;
+    // The inputs of the numbering column ("e_g_A_" + line + "_" + page): [page][line], -1 where
+    // there is none.
+    const std::vector<std::vector<int>> &numberingInputs() const { return numbering_; }
     // The inputs that show a field, in creation order.
     const std::vector<int> &inputsOf(int fieldPos) const;
     // The first input showing the field (for a table column, at that line).
@@ -110,6 +113,7 @@ public:
 private:
     QHash<QString, int> byName_;
     std::vector<std::vector<int>> byField_;
+    std::vector<std::vector<int>> numbering_;
 };
 
 // Builds the form (OpenForm without a window): false when the declaration, appendix,

@@ -52,9 +52,11 @@ int numberingColumn(const FormState &form, bool *withTotal)
 
 void numberLines(FormState &form, int f, int g)
 {
-    for (int p = 1; p <= form.PageCount; ++p) {
-        for (int l = 0;; ++l) {
-            const int i = form.inputIndex(QStringLiteral("e_g_A_%1_%2").arg(l).arg(p));
+    const auto &pages = form.numberingInputs();
+    for (int p = 1; p < static_cast<int>(pages.size()); ++p) {
+        const auto &lines = pages[p];
+        for (int l = 0; l < static_cast<int>(lines.size()); ++l) {
+            const int i = lines[l];
             if (i < 0 && l == 0)
                 continue; // a numbering column without a total line starts at line 1
             if (i < 0)
