@@ -123,7 +123,17 @@ void RealWindowTest::mainWindowOnTheDemoData()
     }
     QVERIFY2(window, "the main window did not appear");
     QTest::qWait(1500); // the autoload timer and the first paint
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(window);
+    // The window may still be mapped again while the start-up settles (a busy machine):
+    // find it once more and grab until a picture of its size comes back.
+    QPixmap shot;
+    for (int i = 0; i < 25 && (shot.isNull() || shot.width() < 800); ++i) {
+        if (i > 0) {
+            QTest::qWait(400);
+            if (const WId again = findWindow(QStringLiteral("Formia 25")))
+                window = again;
+        }
+        shot = QGuiApplication::primaryScreen()->grabWindow(window);
+    }
     QVERIFY(!shot.isNull());
     QVERIFY(shot.width() >= 800 && shot.height() >= 500);
     QVERIFY(shot.save(screenshotPath(QStringLiteral("main_window.png"))));

@@ -73,8 +73,6 @@ private slots:
 
 void Road::oneValueFromTheListToTheSavedProjectAndBack()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("no X server");
     QTemporaryDir program, user, docs;
     QVERIFY(copyTree(QStringLiteral(FORMIA_DIST), program.path()));
     QFile::remove(program.filePath(QStringLiteral("Data/Nalog.ini")));
@@ -172,5 +170,13 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
     QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).trimmed(), QStringLiteral("910.00.004_\t\t1940000"));
 }
 
-QTEST_MAIN(Road)
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return 77; // no X server: skipped
+    QApplication app(argc, argv);
+    Road test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "road_test.moc"
