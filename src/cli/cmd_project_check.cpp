@@ -3,6 +3,7 @@
 #include "catalogue/fucking_data.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
+#include "project/check_project_forms.h"
 #include "project/check_rules.h"
 #include "project/project_texts.h"
 #include "project/project_tree.h"
@@ -11,31 +12,6 @@
 
 namespace formia::cli {
 
-// The project's forms in tree order as the check and the export take them (also used by
-// "project xml").
-ProjectForms ProjectFormsOf(const ProjectTreeModel &tree)
-{
-    const Catalogue &cat = catalogue();
-    ProjectForms forms;
-    for (int i = 0; i < tree.rootCount(); ++i) {
-        const ProjectNode *root = tree.root(i);
-        const int n = RootDecN(root->text);
-        int version = 0;
-        for (const TDec &d : cat.decs())
-            if (d.N == n && VersionByte(d.VerN) == cat.loadedVersion(n))
-                version = d.VerN;
-        for (const auto &c : root->children) {
-            const int pril = PrilNodeN(c->text);
-            forms.push_back({FormRef{n, pril, {}, version}, c->state});
-            for (const auto &g : c->children) {
-                QString lines;
-                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
-                forms.push_back({FormRef{n, pril, lines, version}, g->state});
-            }
-        }
-    }
-    return forms;
-}
 
 // A form address DDD.PP or DDD.PP.L of the command line among the project's forms.
 std::optional<FormRef> FindProjectForm(const ProjectForms &forms, const QString &address)

@@ -2,6 +2,7 @@
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
+#include "project/check_project_forms.h"
 #include "project/project_tree.h"
 #include "project/xml_export.h"
 #include "taxpayers/face.h"
@@ -13,7 +14,6 @@
 namespace formia::cli {
 
 // From cmd_project_check.cpp.
-ProjectForms ProjectFormsOf(const ProjectTreeModel &tree);
 std::optional<FormRef> FindProjectForm(const ProjectForms &forms, const QString &address);
 
 namespace {

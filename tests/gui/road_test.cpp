@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -125,6 +126,15 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         QCOMPARE(shownText(form, QStringLiteral("e_004_")).remove(u' '), QStringLiteral("1940000"));
         shot(window, "3_typed");
         QCOMPARE(wiring.project().GetState(910, 0), 1); // "Черновик"
+
+        // The check of all forms lists what the demo form still lacks (the kind of declaration);
+        // a double click on a row brings its form forward at the cell.
+        QVERIFY(window.runCommand(QStringLiteral("CheckAllCmd")));
+        QVERIFY(window.checkGrid()->rowCount() > 0);
+        shot(window, "3a_checked");
+        emit window.checkGrid()->cellDoubleClicked(0, 0);
+        QApplication::processEvents();
+        QCOMPARE(TForm3::openWindows().size(), size_t(1));
 
         QVERIFY(DoSaveProject(wiring.project(), saved));
         QVERIFY(QFile::exists(saved));

@@ -9,7 +9,13 @@
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
 
+#include "common/messages.h"
+#include "engine/cell_entry.h"
+#include "project/check_project_forms.h"
+
+#include <QDockWidget>
 #include <QMdiSubWindow>
+#include <QTableWidget>
 
 namespace formia {
 
@@ -82,6 +88,8 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
         SetNoCalc(window_.noCalc());
         TForm3::CalcSwitched();
     });
+    window.setCommand(QStringLiteral("CheckAllCmd"), [this] { checkAll(); });
+    QObject::connect(window.checkGrid(), &QTableWidget::cellDoubleClicked, &window, [this](int row, int) { gotoViolation(row); });
     window.setProjectLoader([this](const QString &path, bool quiet) { return windows_->loadProject(path, quiet); });
     window.setProjectCloser([this] {
         // The settings remember the project for the next start's autoload.
@@ -93,6 +101,64 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
             return TMain_f::ProjectClose::NoProject;
         return windows_->closeAll() ? TMain_f::ProjectClose::Closed : TMain_f::ProjectClose::Refused;
     });
+}
+
+void AppWiring::checkAll()
+{
+    if (project_.tree().isEmpty())
+        return;
+    // The active cell's value counts: the open windows commit it first.
+    for (TForm3 *w : TForm3::openWindows())
+        w->CommitActive();
+    const ProjectCheckResult result = CheckProject(catalogue(), ProjectFormsOf(project_.tree()));
+    QTableWidget *grid = window_.checkGrid();
+    grid->setRowCount(0);
+    violations_.clear();
+    if (result.violations.empty()) {
+        if (auto *dock = qobject_cast<QDockWidget *>(grid->parentWidget()))
+            dock->hide();
+        MyInformation(NoProjectErrorsText(), ProjectCheckCaption());
+        return;
+    }
+    for (const RuleViolation &v : result.violations) {
+        const int row = grid->rowCount();
+        grid->insertRow(row);
+        grid->setItem(row, 0, new QTableWidgetItem(v.references.join(QStringLiteral(", "))));
+        grid->setItem(row, 1, new QTableWidgetItem(ErrorListText(v.message)));
+        violations_.push_back(v.location);
+    }
+    if (auto *dock = qobject_cast<QDockWidget *>(grid->parentWidget())) {
+        dock->show();
+        dock->raise();
+    }
+}
+
+void AppWiring::gotoViolation(int row)
+{
+    if (row < 0 || row >= static_cast<int>(violations_.size()))
+        return;
+    const RuleLocation &loc = violations_[row];
+    if (loc.kind < 0 || loc.position < 0)
+        return;
+    TForm3 *w = TForm3::OpenForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList,
+                                 loc.form.version, 1, true);
+    if (!w)
+        return;
+    FormState &form = w->form();
+    const TFuckingData *f = form.field(loc.position);
+    if (!f)
+        return;
+    int line = -1;
+    if (f->Graf && f->List && loc.index > 0) {
+        form.ListN = (loc.index - 1) / form.LinesPerList + 1;
+        line = (loc.index - 1) % form.LinesPerList + 1;
+    } else if (f->List && loc.index > 0) {
+        form.ListN = loc.index;
+    }
+    FillValues(form, true);
+    const int input = form.inputOf(loc.position, line);
+    if (input >= 0)
+        w->SetFocusTo(input);
 }
 
 AppWiring::~AppWiring()

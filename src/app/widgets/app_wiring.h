@@ -1,9 +1,12 @@
 #pragma once
 // The program's windows wired to each other: the main window's commands open the declarations
 // list, the project window and the form windows over one project.
+#include "project/check_rules.h"
 #include "project/core_project_engine.h"
 #include "project/project.h"
 #include "taxpayers/faces.h"
+
+#include <vector>
 
 namespace formia {
 
@@ -23,8 +26,14 @@ public:
     Project &project() { return project_; }
     ProjectWindows &windows() { return *windows_; }
 
+    // CheckAllCmd: every form checked, the violations listed in the "Ошибки заполнения" dock.
+    void checkAll();
+    // A double click in that list: the form opened at the cell of the violation.
+    void gotoViolation(int row);
+
 private:
     TMain_f &window_;
+    std::vector<RuleLocation> violations_;
     Faces faces_;
     Project project_;
     GuiProjectEngine engine_;

@@ -1,0 +1,33 @@
+#include "project/check_project_forms.h"
+
+#include "catalogue/catalogue.h"
+#include "project/project_texts.h"
+#include "project/project_tree.h"
+
+namespace formia {
+
+ProjectForms ProjectFormsOf(const ProjectTreeModel &tree)
+{
+    const Catalogue &cat = catalogue();
+    ProjectForms forms;
+    for (int i = 0; i < tree.rootCount(); ++i) {
+        const ProjectNode *root = tree.root(i);
+        const int n = RootDecN(root->text);
+        int version = 0;
+        for (const TDec &d : cat.decs())
+            if (d.N == n && VersionByte(d.VerN) == cat.loadedVersion(n))
+                version = d.VerN;
+        for (const auto &c : root->children) {
+            const int pril = PrilNodeN(c->text);
+            forms.push_back({FormRef{n, pril, {}, version}, c->state});
+            for (const auto &g : c->children) {
+                QString lines;
+                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+                forms.push_back({FormRef{n, pril, lines, version}, g->state});
+            }
+        }
+    }
+    return forms;
+}
+
+} // namespace formia
