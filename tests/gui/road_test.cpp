@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
@@ -131,7 +132,9 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         // a double click on a row brings its form forward at the cell.
         QVERIFY(window.runCommand(QStringLiteral("CheckAllCmd")));
         QVERIFY(window.checkGrid()->rowCount() > 0);
-        shot(window, "3a_checked");
+        auto *errors = window.findChild<QDockWidget *>(QStringLiteral("tw_Check"));
+        QVERIFY(errors && errors->isVisible());
+        shot(*errors, "3a_errors");
         emit window.checkGrid()->cellDoubleClicked(0, 0);
         QApplication::processEvents();
         QCOMPARE(TForm3::openWindows().size(), size_t(1));
