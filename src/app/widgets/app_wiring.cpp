@@ -8,11 +8,13 @@
 #include "catalogue/widgets/tree_window.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
+#include "project/widgets/xml_dialog.h"
 
 #include "common/messages.h"
 #include "engine/cell_entry.h"
 #include "project/check_project_forms.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QMdiSubWindow>
 #include <QTableWidget>
@@ -89,6 +91,17 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
         TForm3::CalcSwitched();
     });
     window.setCommand(QStringLiteral("CheckAllCmd"), [this] { checkAll(); });
+    window.setCommand(QStringLiteral("XmlCmd"), [this] {
+        if (project_.tree().isEmpty())
+            return;
+        for (TForm3 *w : TForm3::openWindows())
+            w->CommitActive();
+        // The user's documents folder by default, never a shared temporary folder.
+        QString folder = xmlFolder_.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents/Formia/XML") : xmlFolder_;
+        const TFace *face = project_.currentFace();
+        RunXmlExport(&window_, catalogue(), ProjectFormsOf(project_.tree()), &folder, face ? face->shortName : QString());
+        xmlFolder_ = folder;
+    });
     QObject::connect(window.checkGrid(), &QTableWidget::cellDoubleClicked, &window, [this](int row, int) { gotoViolation(row); });
     window.setProjectLoader([this](const QString &path, bool quiet) { return windows_->loadProject(path, quiet); });
     window.setProjectCloser([this] {

@@ -34,6 +34,7 @@ public:
 private:
     TMain_f &window_;
     std::vector<RuleLocation> violations_;
+    QString xmlFolder_;
     Faces faces_;
     Project project_;
     GuiProjectEngine engine_;

@@ -1,0 +1,267 @@
+#include "project/widgets/xml_dialog.h"
+
+#include "catalogue/catalogue.h"
+#include "common/messages.h"
+#include "project/xml_template.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace formia {
+
+namespace {
+
+QString itemText(const Catalogue &cat, const FormRef &f)
+{
+    QString name;
+    for (const TPril &p : cat.prils(f.declaration))
+        if (p.PrilN == f.appendix)
+            name = p.Name;
+    name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    name = name.simplified();
+    return f.text() + QLatin1Char(' ') + name;
+}
+
+QToolButton *dialectButton(QWidget *parent, const char *objectName, const QString &caption, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(objectName));
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setCheckable(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+} // namespace
+
+TXML_f::TXML_f(const Catalogue &catalogue, const ProjectForms &project, const QString &folder, const QString &taxpayer,
+               QWidget *parent)
+    : QDialog(parent), catalogue_(catalogue), project_(project), taxpayer_(taxpayer)
+{
+    setWindowTitle(QStringLiteral("Сохранить в формате XML"));
+    items_ = XmlExportItems(catalogue, project);
+
+    sbEfno_ = dialectButton(this, "sb_EFNO", QStringLiteral("EFNO / NDS / ISID"), QStringLiteral("XML для EFNO/NDS/ISID (старый формат)"));
+    sbSono_ = dialectButton(this, "sb_SONO", QStringLiteral("СОНО / Кабинет"), QStringLiteral("XML для СОНО или для\r\nкабинета налогоплательщика"));
+    sbKab_ = dialectButton(this, "sb_Kab", QStringLiteral("Кабинет ф.300"), QStringLiteral("XML для кабинета налогоплательщика, форма 300"));
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (QToolButton *b : {sbEfno_, sbSono_, sbKab_}) {
+        group->addButton(b);
+        connect(b, &QToolButton::toggled, this, [this](bool on) {
+            if (on)
+                dialectChanged();
+        });
+    }
+
+    lb_ = new QListWidget(this);
+    lb_->setObjectName(QStringLiteral("lb"));
+    for (const FormRef &f : items_) {
+        auto *item = new QListWidgetItem(itemText(catalogue, f), lb_);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    connect(lb_, &QListWidget::itemChanged, this, [this] { updateOk(); });
+
+    deExport_ = new QLineEdit(folder, this);
+    deExport_->setObjectName(QStringLiteral("de_Export"));
+    auto *browse = new QToolButton(this);
+    browse->setText(QStringLiteral("..."));
+    connect(browse, &QToolButton::clicked, this, [this] {
+        const QString dir = QFileDialog::getExistingDirectory(this, QString(), deExport_->text());
+        if (!dir.isEmpty())
+            deExport_->setText(dir);
+    });
+    connect(deExport_, &QLineEdit::textChanged, this, [this] { updateOk(); });
+
+    auto box = [this](const char *name, const QString &caption) {
+        auto *c = new QCheckBox(caption, this);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    byYear_ = box("c_xmlSave_FoldersByYear", QStringLiteral("По отчётному году"));
+    byName_ = box("c_xmlSave_FoldersByName", QStringLiteral("По наименованию налогоплателььщика"));
+    addYear_ = box("c_xmlSave_AddYear", QStringLiteral("Отчётный год"));
+    addName_ = box("c_xmlSave_AddName", QStringLiteral("Наименование налогоплательщика"));
+    addDate_ = box("c_xmlSave_AddDate", QStringLiteral("Дату сохранения"));
+    openFolder_ = box("c_xmlSave_OpenFolder", QStringLiteral("Открыть папку после сохранения"));
+    onePage_ = box("cb_GrafsOnePage", QStringLiteral("Умещать табличные формы в одну страницу"));
+    eMaxPril_ = new QLineEdit(QStringLiteral("0"), this);
+    eMaxPril_->setObjectName(QStringLiteral("e_MaxPril"));
+    eListN_ = new QLineEdit(this);
+    eListN_->setObjectName(QStringLiteral("e_ListN"));
+
+    auto *selectAllButton = new QPushButton(QStringLiteral("Выбрать всё"), this);
+    connect(selectAllButton, &QPushButton::clicked, this, &TXML_f::selectAll);
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this, [this] { selectAll(); });
+    auto *help = new QPushButton(QStringLiteral("Справка"), this);
+    auto openHelp = [this] {
+        QUrl url = QUrl::fromLocalFile(catalogue_.fullPath(QStringLiteral("Help/index.htm")));
+        url.setFragment(QStringLiteral("_SaveXML"));
+        QDesktopServices::openUrl(url);
+    };
+    connect(help, &QPushButton::clicked, this, openHelp);
+    new QShortcut(QKeySequence(Qt::Key_F1), this, openHelp);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &TXML_f::accept);
+    auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *dialects = new QHBoxLayout;
+    for (QToolButton *b : {sbEfno_, sbSono_, sbKab_})
+        dialects->addWidget(b);
+    dialects->addStretch();
+    auto *folderRow = new QHBoxLayout;
+    folderRow->addWidget(deExport_);
+    folderRow->addWidget(browse);
+    auto *options = new QGridLayout;
+    options->addWidget(new QLabel(QStringLiteral("Папки:"), this), 0, 0);
+    options->addWidget(byYear_, 1, 0);
+    options->addWidget(byName_, 2, 0);
+    options->addWidget(new QLabel(QStringLiteral("В имени файла:"), this), 0, 1);
+    options->addWidget(addYear_, 1, 1);
+    options->addWidget(addName_, 2, 1);
+    options->addWidget(addDate_, 3, 1);
+    options->addWidget(openFolder_, 3, 0);
+    options->addWidget(onePage_, 4, 0, 1, 2);
+    options->addWidget(new QLabel(QStringLiteral("Ограничение\r\nколичества\r\nприложений:"), this), 5, 0);
+    options->addWidget(eMaxPril_, 5, 1);
+    options->addWidget(new QLabel(QStringLiteral("Ограничение\r\nколичества\r\nлистов (5-7):"), this), 6, 0);
+    options->addWidget(eListN_, 6, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(selectAllButton);
+    buttons->addWidget(help);
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(dialects);
+    layout->addWidget(lb_);
+    layout->addWidget(new QLabel(QStringLiteral("Папка для сохранения (существующие файлы будут перезаписаны):"), this));
+    layout->addLayout(folderRow);
+    layout->addLayout(options);
+    layout->addLayout(buttons);
+    resize(560, 560);
+
+    sbSono_->setChecked(true);
+    dialectChanged();
+}
+
+void TXML_f::setDialect(XmlDialect dialect)
+{
+    (dialect == XmlDialect::Efno ? sbEfno_ : dialect == XmlDialect::Kabinet ? sbKab_ : sbSono_)->setChecked(true);
+}
+
+void TXML_f::dialectChanged()
+{
+    dialect_ = sbEfno_->isChecked() ? XmlDialect::Efno : sbKab_->isChecked() ? XmlDialect::Kabinet : XmlDialect::Sono;
+    // An item can be exported only where one of its templates exists.
+    for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+        QListWidgetItem *item = lb_->item(i);
+        const FormRef &f = items_[static_cast<size_t>(i)];
+        const bool usable = !XmlTemplatePath(catalogue_, f, dialect_, 0).isEmpty() ||
+                            !XmlTemplatePath(catalogue_, f, dialect_, 1).isEmpty();
+        item->setFlags(usable ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+        item->setCheckState(usable && f.declaration > 9 ? Qt::Checked : Qt::Unchecked);
+    }
+    onePage_->setVisible(dialect_ != XmlDialect::Efno);
+    onePage_->setChecked(XmlOnePageDefault(catalogue_.taxYear(), items_, dialect_));
+    updateOk();
+}
+
+void TXML_f::selectAll()
+{
+    bool all = true;
+    for (int i = 0; i < lb_->count(); ++i)
+        if ((lb_->item(i)->flags() & Qt::ItemIsEnabled) && lb_->item(i)->checkState() != Qt::Checked)
+            all = false;
+    for (int i = 0; i < lb_->count(); ++i)
+        if (lb_->item(i)->flags() & Qt::ItemIsEnabled)
+            lb_->item(i)->setCheckState(all ? Qt::Unchecked : Qt::Checked);
+}
+
+void TXML_f::updateOk()
+{
+    bool any = false;
+    for (int i = 0; i < lb_->count(); ++i)
+        any = any || lb_->item(i)->checkState() == Qt::Checked;
+    ok_->setEnabled(any && !deExport_->text().trimmed().isEmpty());
+}
+
+XmlExportOptions TXML_f::options() const
+{
+    XmlExportOptions o;
+    o.dialect = dialect_;
+    o.folder = deExport_->text().trimmed();
+    o.foldersByYear = byYear_->isChecked();
+    o.foldersByName = byName_->isChecked();
+    o.addYear = addYear_->isChecked();
+    o.addName = addName_->isChecked();
+    o.addDate = addDate_->isChecked();
+    o.grafsOnePage = onePage_->isChecked() && dialect_ != XmlDialect::Efno;
+    o.maxPril = eMaxPril_->text().toInt();
+    o.sheetLimit = eListN_->text().trimmed();
+    o.taxpayerName = taxpayer_;
+    return o;
+}
+
+std::vector<FormRef> TXML_f::checkedItems() const
+{
+    std::vector<FormRef> out;
+    for (int i = 0; i < lb_->count(); ++i)
+        if (lb_->item(i)->checkState() == Qt::Checked)
+            out.push_back(items_[static_cast<size_t>(i)]);
+    return out;
+}
+
+bool TXML_f::openFolder() const
+{
+    return openFolder_->isChecked();
+}
+
+void TXML_f::accept()
+{
+    const QString folder = deExport_->text().trimmed();
+    if (!QDir(folder).exists()) {
+        if (MyConfirmation(QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + folder + QStringLiteral("\r\n\r\nСоздать?"),
+                           QStringLiteral("Папка не существует")) != Answer::Yes)
+            return;
+        if (!QDir().mkpath(folder)) {
+            MyError(QStringLiteral("Не удалось создать указанную папку:\r\n") + folder, QStringLiteral("Не удалось создать папку"));
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
+                  const QString &taxpayer)
+{
+    TXML_f dialog(catalogue, project, *folder, taxpayer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const XmlExportOptions options = dialog.options();
+    *folder = options.folder;
+    const QStringList written = ExportXml(catalogue, project, dialog.checkedItems(), options);
+    if (dialog.openFolder() && !written.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(written.first()).absolutePath()));
+    return true;
+}
+
+} // namespace formia

@@ -1,0 +1,57 @@
+#pragma once
+// The export dialog TXML_f "Сохранить в формате XML": the forms of the project with check
+// boxes, the three dialects, the folder and the naming options; OK runs the core export.
+#include "project/check_form_ref.h"
+#include "project/xml_export.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace formia {
+
+class Catalogue;
+
+class TXML_f : public QDialog {
+    Q_OBJECT
+public:
+    TXML_f(const Catalogue &catalogue, const ProjectForms &project, const QString &folder, const QString &taxpayer,
+           QWidget *parent = nullptr);
+
+    // The options of the dialog's controls and the checked forms.
+    XmlExportOptions options() const;
+    std::vector<FormRef> checkedItems() const;
+    bool openFolder() const;
+    QListWidget *list() const { return lb_; }
+    void setDialect(XmlDialect dialect);
+
+    void accept() override;
+
+private:
+    void dialectChanged();
+    void selectAll();
+    void updateOk();
+
+    const Catalogue &catalogue_;
+    ProjectForms project_;
+    std::vector<FormRef> items_;
+    QString taxpayer_;
+    XmlDialect dialect_ = XmlDialect::Sono;
+    QToolButton *sbEfno_, *sbSono_, *sbKab_;
+    QListWidget *lb_;
+    QLineEdit *deExport_, *eMaxPril_, *eListN_;
+    QCheckBox *byYear_, *byName_, *addYear_, *addName_, *addDate_, *openFolder_, *onePage_;
+    QPushButton *ok_;
+};
+
+// XMLCmd: the dialog, then the export with the progress; false when cancelled.
+bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
+                  const QString &taxpayer);
+
+} // namespace formia

@@ -1,0 +1,58 @@
+// The export dialog "Сохранить в формате XML" over the project's forms: dialects enable the
+// forms that have templates, OK needs a checked form and a folder, and the export writes files.
+#include "demo_folder.hpp"
+
+#include "engine/cell_entry.h"
+#include "project/check_project_forms.h"
+#include "project/widgets/xml_dialog.h"
+
+#include <QListWidget>
+#include <QLineEdit>
+#include <QXmlStreamReader>
+
+using namespace formia;
+using namespace formia::test;
+
+class XmlDialogTest : public DemoFolder {};
+
+TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
+{
+    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
+    ASSERT_TRUE(project->AddDecToList(decIndex(300)));
+    for (TFuckingData &f : catalogue().fucks(0, 910, 0))
+        if (f.StrN == QLatin1String("001") && f.BS.isEmpty())
+            f.Value = QStringLiteral("5000000 & <более>");
+    const ProjectForms forms = ProjectFormsOf(project->tree());
+    TXML_f dialog(catalogue(), forms, dir.filePath(QStringLiteral("export")), QStringLiteral("ДЕМО-ТОО"));
+    QListWidget *list = dialog.list();
+    ASSERT_GE(list->count(), 2);
+    // СОНО: both declarations have templates and are checked.
+    int checked = 0;
+    for (int i = 0; i < list->count(); ++i)
+        checked += list->item(i)->checkState() == Qt::Checked;
+    EXPECT_GE(checked, 2);
+    // EFNO: 300.00 has no template there and is disabled.
+    dialog.setDialect(XmlDialect::Efno);
+    bool someDisabled = false;
+    for (int i = 0; i < list->count(); ++i)
+        someDisabled = someDisabled || !(list->item(i)->flags() & Qt::ItemIsEnabled);
+    EXPECT_TRUE(someDisabled);
+    dialog.setDialect(XmlDialect::Sono);
+    screenshot(&dialog, "xml_dialog");
+
+    const XmlExportOptions options = dialog.options();
+    EXPECT_EQ(options.dialect, XmlDialect::Sono);
+    QDir().mkpath(options.folder);
+    const QStringList written = ExportXml(catalogue(), forms, dialog.checkedItems(), options);
+    ASSERT_FALSE(written.isEmpty());
+    for (const QString &file : written) {
+        QFile f(QDir(options.folder).filePath(file));
+        if (!f.exists())
+            f.setFileName(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        QXmlStreamReader xml(&f);
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << file.toStdString() << ": " << xml.errorString().toStdString();
+    }
+}
