@@ -9,6 +9,8 @@
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
 #include "project/widgets/xml_dialog.h"
+#include "print/page_output.h"
+#include "print/widgets/preview_window.h"
 
 #include "common/messages.h"
 #include "engine/cell_entry.h"
@@ -65,6 +67,18 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
     });
     windows_->openForm = [](int decN, int prilN, int variant, const QString &strNList, const QString &cell) {
         TForm3::OpenForm(decN, prilN, cell, strNList, variant, 1, true);
+    };
+    windows_->printForm = [this](int decN, int prilN, int variant, const QString &strNList) {
+        for (TForm3 *w : TForm3::openWindows())
+            w->CommitActive();
+        PageRequest form = FormPageRequest(catalogue(), decN, variant, prilN, strNList);
+        TPrev_f preview(form, &window_);
+        preview.printed = [this, decN, prilN, strNList] {
+            project_.MarkForm(decN, prilN, strNList, 3); // "Напечатана"
+            if (TFillState_f *pw = windows_->projectWindow())
+                pw->refresh();
+        };
+        preview.exec();
     };
     windows_->closeForms = [] {
         // Last first; a window that refuses (its cell was rejected) keeps the project open.

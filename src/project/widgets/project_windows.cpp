@@ -79,6 +79,11 @@ TFillState_f *ProjectWindows::showProjectWindow()
                 openForm(d, p, v, l, {});
         };
         projectWindow_->closeForms = [this] { return closeForms ? closeForms() : true; };
+        projectWindow_->printForm = [this](ProjectNode *node) {
+            const FormTarget t = DecodeFormNode(project_, node);
+            if (t.ok && printForm)
+                printForm(t.decN, t.prilN, t.variant, t.strNList);
+        };
         projectWindow_->showDecList = [this] { showDecList(); };
         area_->addSubWindow(projectWindow_)->show();
     }

@@ -27,6 +27,8 @@ public:
     // --- What the main window plugs in ------------------------------------------------------
     // Opens a form window; `cell` names the cell a link points at (empty: none).
     std::function<void(int decN, int prilN, int variant, const QString &strNList, const QString &cell)> openForm;
+    // The print preview of a form of the project (`PrintFormCmd`).
+    std::function<void(int decN, int prilN, int variant, const QString &strNList)> printForm;
     // `CloseForms`: every form window asked to close; false when one refuses.
     std::function<bool()> closeForms;
     // The setting that asks before a link adds a form to the project.
