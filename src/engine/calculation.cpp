@@ -10,12 +10,12 @@
 #include "engine/formula.h"
 #include "engine/formula_names.h"
 #include "engine/formula_refs.h"
+#include "engine/formula_values.h"
 #include "engine/last_data.h"
 #include "engine/last_data_period.h"
 #include "engine/rounding.h"
 #include "engine/sheets.h"
 
-#include <QDate>
 
 #include <array>
 #include <unordered_map>
@@ -58,19 +58,6 @@ CellNameParts partsOf(int kind, int decN, int prilN, const TFuckingData &f)
     return p;
 }
 
-
-QString formattedNumber(double v, int dec)
-{
-    return FormatNumber(v, dec);
-}
-
-// A line of a table passes a filter when its test column holds the wanted value.
-bool passes(const TFuckingData *testColumn, int line, const QString &wanted)
-{
-    if (!testColumn)
-        return false;
-    return ValueEntry(*testColumn, line).trimmed() == wanted.trimmed();
-}
 
 int quarterOrYear(const std::vector<TFuckingData> &list, int tag)
 {
@@ -170,28 +157,11 @@ public:
 
     QString tableTokenValue(QStringView token) override
     {
-        const auto &list = cat_.fucks(kind_, decN_, prilN_);
-        for (const TFuckingData &f : list) {
+        for (const TFuckingData &f : cat_.fucks(kind_, decN_, prilN_)) {
             if (f.DopKey != self_.DopKey)
                 continue;
-            const bool col = f.Graf && f.BS == token;
-            const bool line = f.StrN.size() == 3 && (f.BS + lineNumberText(f.StrN)) == token;
-            if (!col && !line)
-                continue;
-            QString v;
-            if (!f.List)
-                v = f.Value;
-            else if (self_.List)
-                v = ValueEntry(f, index_);
-            else {
-                double sum = 0;
-                for (int i = 1; i < f.Values.size(); ++i)
-                    sum += dayOrNumber(f, f.Values[i]);
-                return formattedNumber(sum, f.Dec);
-            }
-            if (f.Kom == QLatin1String("D"))
-                return QString::number(dayOrNumber(f, v), 'f', 0);
-            return v;
+            if ((f.Graf && f.BS == token) || (f.StrN.size() == 3 && (f.BS + lineNumberText(f.StrN)) == token))
+                return TableTokenFieldValue(fieldValues(f), referrer());
         }
         return {};
     }
@@ -213,15 +183,21 @@ private:
         return none;
     }
 
-    static double dayOrNumber(const TFuckingData &f, const QString &v)
+    static FormulaFieldValues fieldValues(const TFuckingData &g)
     {
-        if (f.Kom != QLatin1String("D"))
-            return CellNumber(v);
-        if (v.size() == 5 && !v.contains(QLatin1Char('.')))
-            return CellNumber(v);
-        const QDate d = ParseDate(v);
-        return d.isValid() ? static_cast<double>(QDate(1899, 12, 30).daysTo(d)) : 0.0;
+        FormulaFieldValues v;
+        v.kom = g.Kom.isEmpty() ? QChar(u' ') : g.Kom[0];
+        v.dec = g.Dec;
+        v.sheet = g.List;
+        v.column = g.Graf;
+        v.total = g.Itog;
+        v.numbering = IsNumberingLabel(g.Label);
+        v.value = g.Value;
+        v.values = g.Values;
+        return v;
     }
+
+    FormulaReferrer referrer() const { return {self_.List, self_.Tag, index_}; }
 
     const TFuckingData *findDeclarationField(int decN, int prilN, QStringView rest) const
     {
@@ -246,39 +222,15 @@ private:
         const TFuckingData *g = findDeclarationField(n.declaration, n.appendix, n.rest);
         if (!g)
             return {};
-        const bool label = IsNumberingLabel(g->Label);
-        if ((g->List && g->Itog && !ref.filter.present) || label)
-            return self_.List ? ValueEntry(*g, index_) : ValueEntry(*g, 0);
-        if (g->List) {
-            if (g->Kom != QLatin1String("N")) {
-                if (g->Kom == QLatin1String("C") || self_.List)
-                    return ValueEntry(*g, index_);
-                nonNumericMulti = true;
-                return {};
-            }
-            if (self_.List)
-                return formattedNumber(CellNumber(ValueEntry(*g, index_)), g->Dec);
-            if (self_.Tag == 13)
-                return QString::number(std::max<qsizetype>(g->Values.size() - 1, 0));
-            if (ref.index >= 0)
-                return formattedNumber(CellNumber(ValueEntry(*g, ref.index)), g->Dec);
-            const TFuckingData *test = nullptr;
-            QString wanted;
-            if (ref.filter.present) {
-                test = findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix, ref.filter.column.rest);
-                wanted = filterWanted(ref.filter);
-            }
-            double sum = 0;
-            for (int i = 1; i < g->Values.size(); ++i)
-                if (!ref.filter.present || passes(test, i, wanted))
-                    sum += CellNumber(g->Values[i]);
-            return formattedNumber(sum, g->Dec);
+        FormulaLineFilter filter;
+        if (ref.filter.present) {
+            const TFuckingData *test = findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix,
+                                                            ref.filter.column.rest);
+            filter.testValues = test ? &test->Values : nullptr;
+            filter.right = filterWanted(ref.filter);
         }
-        if (g->Kom == QLatin1String("T"))
-            return g->Value.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
-        QString v = g->Value;
-        v.remove(QLatin1Char(' '));
-        return v;
+        return DeclarationReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr,
+                                         &nonNumericMulti);
     }
 
     QString additionalValue(const FormulaReference &ref)
@@ -296,47 +248,16 @@ private:
         }
         if (!g)
             return {};
-        if (IsColumn(*g) && g->Itog) {
-            if (self_.Tag == 11 || self_.Tag == 12) {
-                double sum = 0;
-                for (int i = 1; i < g->Values.size(); ++i) {
-                    const double v = CellNumber(g->Values[i]);
-                    if ((self_.Tag == 11 && v > 0) || (self_.Tag == 12 && v < 0))
-                        sum += v;
+        FormulaLineFilter filter;
+        if (ref.filter.present) {
+            for (const TFuckingData &f : list)
+                if (f.DopKey == g->DopKey && f.Graf && f.BS.size() == 1 && f.BS[0] == ref.filter.letter) {
+                    filter.testValues = &f.Values;
+                    break;
                 }
-                return formattedNumber(sum, g->Dec);
-            }
-            if (self_.List)
-                return ValueEntry(*g, index_);
-            if (ref.filter.present) {
-                const TFuckingData *test = nullptr;
-                for (const TFuckingData &f : list)
-                    if (f.DopKey == g->DopKey && f.Graf && f.BS.size() == 1 && f.BS[0] == ref.filter.letter) {
-                        test = &f;
-                        break;
-                    }
-                const QString wanted = filterWanted(ref.filter);
-                double sum = 0;
-                for (int i = 1; i < g->Values.size(); ++i)
-                    if (passes(test, i, wanted))
-                        sum += CellNumber(g->Values[i]);
-                return formattedNumber(sum, g->Dec);
-            }
-            const QString total = ValueEntry(*g, 0);
-            if (ref.index >= 1) {
-                QString t = total;
-                t.replace(QLatin1Char('/'), QLatin1Char('|'));
-                return t.section(QLatin1Char('|'), ref.index - 1, ref.index - 1);
-            }
-            return total;
+            filter.right = filterWanted(ref.filter);
         }
-        if (g->List) {
-            double sum = 0;
-            for (int i = 1; i < g->Values.size(); ++i)
-                sum += CellNumber(g->Values[i]);
-            return formattedNumber(sum, g->Dec);
-        }
-        return g->Value;
+        return AdditionalReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr);
     }
 
     int kind_, decN_, prilN_, index_;
