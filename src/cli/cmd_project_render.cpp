@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "print/page_output.h"
+#include "print/print_job.h"
 #include "project/project_texts.h"
 
 #include <QDir>
@@ -34,53 +35,6 @@ bool parseForm(const QString &text, FormAddr *f)
         f->prilN = parts[1].toInt(&b);
     f->key = parts.mid(2).join(QLatin1Char('.'));
     return a && b && f->formN > 0 && f->formN <= kMaxFormN && f->prilN < kPrilSlots && (parts.size() == 1 || f->prilN >= 0);
-}
-
-// The forms of a declaration in project order, without those marked as not available.
-std::vector<FormAddr> declarationForms(const Project &project, int formN)
-{
-    std::vector<FormAddr> out;
-    const ProjectTreeModel &tree = project.tree();
-    for (int i = 0; i < tree.rootCount(); ++i) {
-        const ProjectNode *root = tree.root(i);
-        if (RootDecN(root->text) != formN)
-            continue;
-        for (const auto &c : root->children) {
-            const int pril = PrilNodeN(c->text);
-            if (c->state != StNone)
-                out.push_back({formN, pril, {}});
-            for (const auto &g : c->children) {
-                QString lines;
-                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
-                if (g->state != StNone)
-                    out.push_back({formN, pril, lines});
-            }
-        }
-    }
-    if (!out.empty())
-        return out;
-    // Without a tree: the appendices of the catalogue and the additional forms that hold values.
-    const Catalogue &cat = project.cat();
-    for (const TPril &pr : cat.prils(formN)) {
-        if (pr.NotReady)
-            continue;
-        out.push_back({formN, pr.PrilN, {}});
-        for (const TDop &d : cat.dops(formN)) {
-            QString key = d.StrNList.trimmed();
-            while (key.endsWith(QLatin1Char('/')))
-                key.chop(1);
-            if (d.PrilN != pr.PrilN)
-                continue;
-            bool data = false;
-            for (const TFuckingData &f : cat.fucks(1, formN, pr.PrilN))
-                if (f.DopKey == key && !f.Kom.isEmpty() &&
-                    (!f.Value.isEmpty() || std::any_of(f.Values.begin(), f.Values.end(), [](const QString &v) { return !v.isEmpty(); })))
-                    data = true;
-            if (data)
-                out.push_back({formN, pr.PrilN, key});
-        }
-    }
-    return out;
 }
 
 int runRender(Context &ctx)
@@ -121,7 +75,12 @@ int runRender(Context &ctx)
     if (cat.loadedVersion(addr.formN) == kNotLoaded)
         return dataError(ctx, QStringLiteral("form ") + p[1] + QStringLiteral(" is not in the project"));
     const int verN = s.project().variantOf(addr.formN);
-    const std::vector<FormAddr> forms = addr.prilN < 0 ? declarationForms(s.project(), addr.formN) : std::vector<FormAddr>{addr};
+    std::vector<FormAddr> forms;
+    if (addr.prilN >= 0)
+        forms.push_back(addr);
+    else
+        for (const PageRequest &r : DeclarationPrintForms(s.project(), addr.formN))
+            forms.push_back({r.formN, r.prilN, r.dopKey});
 
     std::vector<PageRequest> list;
     for (const FormAddr &f : forms) {

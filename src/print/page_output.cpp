@@ -111,6 +111,17 @@ QSize pixelsOf(const QSizeF &mm, double dpi)
 
 } // namespace
 
+void PaintPageData(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
+                   const QPoint &offset)
+{
+    PaintOptions po = paintOptions(cat, req, s, dpi);
+    po.frames = false;
+    po.offsetX = offset.x();
+    po.offsetY = offset.y();
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    PaintPageItems(p, LayOutPage(cat, req, s), s, po);
+}
+
 QSizeF PagePaperSize(const Catalogue &cat, const PageRequest &req)
 {
     return paperOf(cat, req, backgroundOf(cat, req));
@@ -319,28 +330,6 @@ QString MissingImagesText(const QStringList &missing, bool quiet, QString *capti
     if (caption)
         *caption = QStringLiteral("Наличие изображений");
     return QStringLiteral("Все изображения присутствуют.");
-}
-
-QStringList PrintPagesToFiles(const Catalogue &cat, const PageRequest &form, int firstPage, int lastPage,
-                              int firstSheet, int lastSheet, const QString &folder, int dpi, int border)
-{
-    QStringList written;
-    RenderOptions o;
-    o.dpi = dpi;
-    for (int page = firstPage; page <= lastPage; ++page)
-        for (int sheet = firstSheet; sheet <= lastSheet; ++sheet) {
-            PageRequest r = form;
-            r.page = page;
-            r.sheet = sheet;
-            r.preview = false;
-            const QImage img = RenderPage(cat, r, o);
-            const QRect inner = img.rect().adjusted(border, border, -border, -border);
-            const QString path = QDir(folder).filePath(
-                PrintFileName(r.formN, r.prilN, r.dopKey, page, sheet, lastSheet, r.sheetCount, r.blankMode));
-            if (inner.isValid() && WriteGif(img.copy(inner), path))
-                written << path;
-        }
-    return written;
 }
 
 } // namespace formia

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+class QPainter;
+class QPoint;
+
 namespace formia {
 
 struct RenderOptions {
@@ -57,11 +60,14 @@ QStringList MissingPageImages(const Catalogue &cat, int formN, int verN, int pri
 // when `quiet`); sets the caption.
 QString MissingImagesText(const QStringList &missing, bool quiet, QString *caption);
 
-// Print to files: every page in [firstPage, lastPage] and sheet in [firstSheet, lastSheet] of the
-// request's form, drawn at the preview resolution, without a border of `border` pixels on each
-// side, as GIF files in `folder` named by PrintFileName. A file that cannot be written is
-// skipped. Returns the files written.
-QStringList PrintPagesToFiles(const Catalogue &cat, const PageRequest &form, int firstPage, int lastPage,
-                              int firstSheet, int lastSheet, const QString &folder, int dpi = 96, int border = 20);
+} // namespace formia
+
+namespace formia {
+
+// The data of a page alone (no blank, no colour area) for pre-printed paper: drawn at `dpi` with
+// the painter's origin at the printable area, `offset` being that area's corner on the paper in
+// device pixels (0, 0 when the unprintable margins are not taken into account).
+void PaintPageData(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
+                   const QPoint &offset);
 
 } // namespace formia

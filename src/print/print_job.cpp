@@ -1,10 +1,21 @@
 #include "print/print_job.h"
 
+#include "catalogue/catalogue.h"
 #include "common/messages.h"
 #include "common/paths.h"
+#include "print/gif_support.h"
+#include "print/page_output.h"
+#include "print/page_renderer.h"
+#include "project/project.h"
+#include "project/project_texts.h"
+#include "settings/config.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace formia {
 
@@ -64,6 +75,226 @@ void TellPicturesSaved(const QString &folder)
 {
     MyInformation(QStringLiteral("Изображения сохранены в ") + QDir::toNativeSeparators(folder),
                   QStringLiteral("Печать в файл"));
+}
+
+PrintRange WholeFormRange(const Catalogue &cat, const PageRequest &form)
+{
+    PrintRange r;
+    r.lastPage = FormPageCount(cat, form.formN, form.prilN, form.dopKey);
+    r.lastSheet = std::max(1, form.sheetCount);
+    return r;
+}
+
+namespace {
+
+QString trimmedKey(const QString &list)
+{
+    QString key = list.trimmed();
+    while (key.endsWith(QLatin1Char('/')))
+        key.chop(1);
+    return key;
+}
+
+bool holdsValues(const Catalogue &cat, int formN, int prilN, const QString &key)
+{
+    for (const TFuckingData &f : cat.fucks(1, formN, prilN))
+        if (f.DopKey == key && !f.Kom.isEmpty() &&
+            (!f.Value.isEmpty() || std::any_of(f.Values.begin(), f.Values.end(), [](const QString &v) { return !v.isEmpty(); })))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN)
+{
+    struct Addr {
+        int prilN;
+        QString key;
+    };
+    std::vector<Addr> forms;
+    const ProjectTreeModel &tree = project.tree();
+    for (int i = 0; i < tree.rootCount(); ++i) {
+        const ProjectNode *root = tree.root(i);
+        if (RootDecN(root->text) != formN)
+            continue;
+        for (const auto &c : root->children) {
+            const int pril = PrilNodeN(c->text);
+            if (c->state != StNone)
+                forms.push_back({pril, {}});
+            for (const auto &g : c->children) {
+                QString lines;
+                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+                if (g->state != StNone)
+                    forms.push_back({pril, lines});
+            }
+        }
+    }
+    const Catalogue &cat = project.cat();
+    if (forms.empty()) {
+        for (const TPril &pr : cat.prils(formN)) {
+            if (pr.NotReady)
+                continue;
+            forms.push_back({pr.PrilN, {}});
+            for (const TDop &d : cat.dops(formN))
+                if (d.PrilN == pr.PrilN && holdsValues(cat, formN, pr.PrilN, trimmedKey(d.StrNList)))
+                    forms.push_back({pr.PrilN, trimmedKey(d.StrNList)});
+        }
+    }
+    std::vector<PageRequest> out;
+    const int verN = project.variantOf(formN);
+    for (const Addr &a : forms)
+        out.push_back(FormPageRequest(cat, formN, verN, a.prilN, a.key));
+    return out;
+}
+
+void SetFilingDate(Catalogue &cat, int formN, const QString &date)
+{
+    for (int p = 0; p < kPrilSlots; ++p)
+        for (TFuckingData &f : cat.fucks(0, formN, p))
+            if (f.Tag == 840) {
+                f.Value = date;
+                break;
+            }
+}
+
+PrintSettings PrintSettingsOf(const TMyConfig &c)
+{
+    PrintSettings s;
+    s.cellWidth = c.cellWidth;
+    s.cellHeight = c.cellHeight;
+    s.cellStep = c.cellDistance;
+    s.fontSize = c.printFontSize;
+    s.blue = !c.printBlack;
+    s.landscapeDX = c.printOffsetX[0];
+    s.portraitDX = c.printOffsetX[1];
+    s.landscapeDY = c.printOffsetY[0];
+    s.portraitDY = c.printOffsetY[1];
+    s.printDate = c.printSubmitDate;
+    return s;
+}
+
+namespace {
+
+// A4 in the page's orientation, at `dpi`, as the preview measures it (two pixels of frame).
+int paperHeightPixels(bool landscape, int dpi)
+{
+    return DevicePixel(landscape ? 210 : 297, dpi) + 2;
+}
+
+// The part of a page picture that goes onto one paper sheet. At 96 dpi the white border is cut
+// off; in HQ mode the page is framed by it instead (half as much again sideways for a portrait
+// page of one sheet) so that the printer's margins cannot cut the blank.
+QImage stripPicture(const QImage &page, const QRect &strip, int border, bool hq, bool widerSides)
+{
+    if (!hq)
+        return page.copy(strip);
+    const QRect full(0, strip.y() - border, page.width(), strip.height() + 2 * border);
+    const int side = widerSides ? border * 3 / 2 : border;
+    QImage out(full.width() + 2 * side, full.height() + 2 * border, QImage::Format_Grayscale8);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(QPoint(side, border), page, full);
+    return out;
+}
+
+bool startPage(QPagedPaintDevice &device, QPainter &painter, bool landscape, bool *begun)
+{
+    QPageLayout layout = device.pageLayout();
+    layout.setPageSize(QPageSize(QPageSize::A4));
+    layout.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    device.setPageLayout(layout);
+    if (!*begun) {
+        *begun = true;
+        return painter.begin(&device);
+    }
+    return device.newPage();
+}
+
+} // namespace
+
+int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+                  const PrintJobSettings &job, QPagedPaintDevice &device)
+{
+    QPainter painter;
+    bool begun = false;
+    int paper = 0;
+    RenderOptions o;
+    o.dpi = job.previewDpi;
+    o.settings = job.settings;
+    const bool hq = job.previewDpi > 96;
+    const int border = static_cast<int>(std::lround(job.border * double(job.previewDpi) / 96));
+    for (int copy = 1; copy <= range.copies; ++copy)
+        for (int page = range.firstPage; page <= range.lastPage; ++page)
+            for (int sheet = range.firstSheet; sheet <= range.lastSheet; ++sheet) {
+                PageRequest r = form;
+                r.page = page;
+                r.sheet = sheet;
+                r.preview = false;
+                r.hq = hq;
+                const bool landscape = LayOutPage(cat, r, job.settings).landscape;
+                if (!r.blankMode) {
+                    r.toPrinter = true;
+                    r.hq = false;
+                    if (!startPage(device, painter, landscape, &begun))
+                        return -1;
+                    const double dpi = device.logicalDpiX();
+                    const QPoint offset = job.useNonPrintable ? device.pageLayout().paintRectPixels(int(dpi)).topLeft() : QPoint();
+                    PaintPageData(painter, cat, r, job.settings, dpi, offset);
+                    ++paper;
+                    continue;
+                }
+                const QImage picture = RenderPage(cat, r, o);
+                const int height = paperHeightPixels(landscape, job.previewDpi);
+                const std::vector<QRect> strips = BlankStrips(picture.size(), height, hq ? 0 : border);
+                for (size_t i = 0; i < strips.size(); ++i) {
+                    if (!startPage(device, painter, landscape, &begun))
+                        return -1;
+                    ++paper;
+                    const QImage bitmap = stripPicture(picture, strips[i], border, hq, !landscape && strips.size() == 1);
+                    const QRect area(0, 0, device.width(), device.height());
+                    const QSize fit = bitmap.size().scaled(area.size(), Qt::KeepAspectRatio);
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                    painter.drawImage(QRect(area.topLeft(), fit), bitmap);
+                    if (i > 0) {
+                        const double dpi = device.logicalDpiX();
+                        painter.setFont(PrintFont(10, dpi));
+                        painter.setPen(QColor(170, 170, 170));
+                        const QString label = QStringLiteral("Стр. ") + QString::number(i + 1);
+                        const QFontMetrics m(painter.font(), &device);
+                        painter.drawText(area.right() - 60 * int(dpi) / 96 - m.horizontalAdvance(label), 1 + m.ascent(), label);
+                    }
+                }
+            }
+    if (!begun)
+        return 0;
+    return painter.end() ? paper : -1;
+}
+
+QStringList PrintRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+                              const PrintJobSettings &job, const QString &folder)
+{
+    // Every copy would write the same files again: one pass.
+    QStringList written;
+    RenderOptions o;
+    o.dpi = job.previewDpi;
+    o.settings = job.settings;
+    const int border = 20;
+    for (int page = range.firstPage; page <= range.lastPage; ++page)
+        for (int sheet = range.firstSheet; sheet <= range.lastSheet; ++sheet) {
+            PageRequest r = form;
+            r.page = page;
+            r.sheet = sheet;
+            r.preview = false;
+            r.hq = job.previewDpi > 96;
+            const QImage img = RenderPage(cat, r, o);
+            const QRect inner = img.rect().adjusted(border, border, -border, -border);
+            const QString path = QDir(folder).filePath(
+                PrintFileName(r.formN, r.prilN, r.dopKey, page, sheet, range.lastSheet, r.sheetCount, r.blankMode));
+            if (inner.isValid() && WriteGif(img.copy(inner), path))
+                written << path;
+        }
+    return written;
 }
 
 } // namespace formia

@@ -1,13 +1,22 @@
 #pragma once
-// Pieces of the print job that need no window: cutting a tall blank picture into paper sheets,
-// the border of "CopyD.txt", and the questions about the print-to-file folder.
+// The print job without a window: the forms of a declaration in print order, the chosen ranges,
+// cutting a tall blank picture into paper sheets, drawing onto a printer (or any paged device),
+// pictures for "print to file", the filing date, and the questions about the print-to-file folder.
+#include "print/page_layout.h"
+
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
+class QPagedPaintDevice;
+
 namespace formia {
+
+class Project;
+struct TMyConfig;
 
 // The white border (96-dpi pixels) cut from every side of a page picture printed in blank mode:
 // the first line of "CopyD.txt" in the program folder; 20 when missing or not a number.
@@ -22,5 +31,48 @@ std::vector<QRect> BlankStrips(const QSize &picture, int pageHeight, int border)
 bool PrintFolderReady(const QString &folder, bool *confirmed);
 // After a job to files that wrote something.
 void TellPicturesSaved(const QString &folder);
+
+// What one job prints: copies × pages × sheets, in that nesting.
+struct PrintRange {
+    int copies = 1;
+    int firstPage = 1, lastPage = 1;
+    int firstSheet = 1, lastSheet = 1;
+};
+
+// Printing a whole declaration: one copy, every page and every sheet.
+PrintRange WholeFormRange(const Catalogue &cat, const PageRequest &form);
+
+// The appendices and additional forms of a declaration in project order, skipping those marked
+// "not available"; without a tree, the catalogue's appendices and the additional forms holding
+// values. Each request starts at page 1, sheet 1 with the form's own sheet count.
+std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN);
+
+// The filing date goes into the first TAG 840 field of every appendix of the declaration.
+void SetFilingDate(Catalogue &cat, int formN, const QString &date);
+
+// The print settings of the program's settings record.
+PrintSettings PrintSettingsOf(const TMyConfig &config);
+
+// Everything a job reads besides the range.
+struct PrintJobSettings {
+    PrintSettings settings;
+    int previewDpi = 96;         // the preview's resolution: 96, or 300 in HQ mode
+    int border = 20;             // "CopyD.txt", in 96-dpi pixels
+    bool useNonPrintable = false; // data on pre-printed paper shift by the printer's unprintable margin
+};
+
+// The job onto paper: a printer, or any paged device (a PDF printer in tests and the CLI).
+// Blank mode: each page is drawn as a picture at the preview resolution, cut into paper sheets
+// (BlankStrips), each stretched onto the printable area; the second and later sheets of one page
+// carry "Стр. n". Blank mode off: the data alone, drawn straight onto the page for pre-printed
+// paper, with the general offsets. Returns the paper pages printed, -1 when the device would not
+// start a document.
+int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+                  const PrintJobSettings &job, QPagedPaintDevice &device);
+
+// The job to files: GIF pictures at the preview resolution without a 20-pixel border, named by
+// PrintFileName, into `folder` (which must exist). Unwritable files are skipped.
+QStringList PrintRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+                              const PrintJobSettings &job, const QString &folder);
 
 } // namespace formia

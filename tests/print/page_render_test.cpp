@@ -243,6 +243,8 @@ TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
 
 } // namespace
 
+#include "print/print_job.h"
+
 namespace {
 
 using PrintJobs = PrintFixture;
@@ -274,7 +276,9 @@ TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
 
     const QString out = dir.path() + QStringLiteral("/out");
     QDir().mkpath(out);
-    const QStringList files = PrintPagesToFiles(*cat, form, 1, 1, 1, 2, out);
+    PrintRange range;
+    range.lastSheet = 2;
+    const QStringList files = PrintRangeToFiles(*cat, form, range, {}, out);
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("/100.01-01-001-bw.gif")));
     EXPECT_TRUE(files[1].endsWith(QStringLiteral("/100.01-01-002-bw.gif")));
