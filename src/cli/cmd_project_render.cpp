@@ -1,5 +1,6 @@
-// formia-cli project render: pages of a form (or of a whole declaration) of a project as the
-// preview and the printer draw them.
+// formia-cli project render | print | check-images: pages of a form (or of a whole declaration)
+// of a project as the preview and the printer draw them, the print job itself, and the check
+// that the page images exist.
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
@@ -8,12 +9,16 @@
 #include "common/numbers.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
+#include "print/print_texts.h"
+#include "project/project.h"
 #include "project/project_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPdfWriter>
 
 #include <algorithm>
+#include <memory>
 
 namespace formia::cli {
 
@@ -156,6 +161,166 @@ int runRender(Context &ctx)
 SubRegistrar reg("project", "render", runRender,
                  "PROJECT FORM --page P|--pages all [--sheet S] [--dpi D] [--no-image] [--colour-areas] --out FILE|DIR "
                  "(FORM DDD with --pages all: the whole declaration)");
+
+// The forms a print or image command names: one form, or every form of a declaration.
+int formsOf(Context &ctx, ProjectSession &s, const QString &text, std::vector<PageRequest> *out)
+{
+    FormAddr addr;
+    if (!parseForm(text, &addr))
+        return usage(ctx, QStringLiteral("FORM is DDD, DDD.PP or DDD.PP.LINES"));
+    const Catalogue &cat = catalogue();
+    if (cat.loadedVersion(addr.formN) == kNotLoaded)
+        return dataError(ctx, QStringLiteral("form ") + text + QStringLiteral(" is not in the project"));
+    if (addr.prilN < 0) {
+        *out = DeclarationPrintForms(s.project(), addr.formN);
+        return ExitOk;
+    }
+    if (addr.key.isEmpty() ? cat.GetPrilIndex(addr.formN, addr.prilN) < 0
+                           : cat.GetDopIndex(addr.formN, addr.prilN, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
+        return dataError(ctx, QStringLiteral("no form ") + FormAddress(addr.formN, addr.prilN, addr.key) +
+                                  QStringLiteral(" in the catalogue"));
+    out->push_back(FormPageRequest(cat, addr.formN, s.project().variantOf(addr.formN), addr.prilN, addr.key));
+    return ExitOk;
+}
+
+// One number option within limits; `*value` keeps its default when the option is absent.
+bool numberOption(const std::optional<QString> &text, int lo, int hi, int *value)
+{
+    if (!text)
+        return true;
+    bool ok = false;
+    const int v = text->toInt(&ok);
+    if (!ok || v < lo || v > hi)
+        return false;
+    *value = v;
+    return true;
+}
+
+int runPrint(Context &ctx)
+{
+    Args a(ctx.args);
+    ProjectSession s(ctx);
+    s.takeSaveOptions(a);
+    const std::optional<QString> copies = a.option(QStringLiteral("--copies"));
+    const std::optional<QString> page = a.option(QStringLiteral("--page"));
+    const std::optional<QString> sheet = a.option(QStringLiteral("--sheet"));
+    const std::optional<QString> date = a.option(QStringLiteral("--filing-date"));
+    const std::optional<QString> pdf = a.option(QStringLiteral("--pdf"));
+    const std::optional<QString> dir = a.option(QStringLiteral("--to-dir"));
+    const std::optional<QString> dpi = a.option(QStringLiteral("--preview-dpi"));
+    const bool onPaper = a.flag(QStringLiteral("--on-paper"));
+    QString unknown;
+    if (a.error())
+        return usage(ctx, a.errorText());
+    if (a.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    const QStringList p = a.positional();
+    if (p.size() != 2 || bool(pdf) == bool(dir))
+        return usage(ctx, QStringLiteral("project print PROJECT FORM (--pdf FILE | --to-dir DIR) [--copies N] "
+                                         "[--page P] [--sheet S] [--filing-date DD.MM.YYYY] [--on-paper] "
+                                         "[--preview-dpi 96|300]"));
+    PrintRange chosen;
+    int previewDpi = 0;
+    if (!numberOption(copies, 1, 999, &chosen.copies))
+        return usage(ctx, QStringLiteral("--copies must be 1..999"));
+    if (dpi && *dpi != QLatin1String("96") && *dpi != QLatin1String("300"))
+        return usage(ctx, QStringLiteral("--preview-dpi must be 96 or 300"));
+    if (dpi)
+        previewDpi = dpi->toInt();
+    if (date && !ParseDate(*date).isValid())
+        return usage(ctx, QStringLiteral("--filing-date takes DD.MM.YYYY"));
+    if (const int rc = s.load(p[0]); rc != ExitOk)
+        return rc;
+    std::vector<PageRequest> forms;
+    if (const int rc = formsOf(ctx, s, p[1], &forms); rc != ExitOk)
+        return rc;
+    if (forms.empty())
+        return dataError(ctx, QStringLiteral("no forms to print"));
+
+    Catalogue &cat = catalogue();
+    const QString filingDate = date ? *date : FormatDate(Today());
+    PrintJobSettings job;
+    job.border = CopyDBorder(cat.root());
+    if (date)
+        job.settings.printDate = true;
+    const QStringList names{QStringLiteral("file")};
+    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<PaperJob> paper;
+    if (pdf) {
+        writer = std::make_unique<QPdfWriter>(*pdf);
+        writer->setCreator(QStringLiteral("Formia"));
+        writer->setResolution(600);
+        writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        paper = std::make_unique<PaperJob>(*writer);
+    } else if (!QDir().mkpath(*dir)) {
+        return dataError(ctx, QStringLiteral("cannot create ") + *dir);
+    }
+    // One document for every form, as one printer job would take them in turn.
+    for (PageRequest form : forms) {
+        form.filingDate = filingDate;
+        form.blankMode = !onPaper;
+        PrintRange range = WholeFormRange(cat, form);
+        range.copies = chosen.copies;
+        const int pageCount = range.lastPage;
+        if (page) {
+            if (!numberOption(page, 1, pageCount, &range.firstPage))
+                return usage(ctx, QStringLiteral("--page must be 1..") + QString::number(pageCount));
+            range.lastPage = range.firstPage;
+        }
+        if (sheet) {
+            if (!numberOption(sheet, 1, form.sheetCount, &range.firstSheet))
+                return usage(ctx, QStringLiteral("--sheet must be 1..") + QString::number(form.sheetCount));
+            range.lastSheet = range.firstSheet;
+        }
+        job.previewDpi = previewDpi ? previewDpi : (UseHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96);
+        SetFilingDate(cat, form.formN, filingDate);
+        if (dir) {
+            for (const QString &f : PrintRangeToFiles(cat, form, range, job, *dir))
+                ctx.out->line(names, {f});
+        } else {
+            if (!paper->print(cat, form, range, job))
+                return dataError(ctx, QStringLiteral("cannot write ") + *pdf);
+        }
+        s.project().MarkForm(form.formN, form.prilN, form.dopKey, StPrinted);
+    }
+    if (pdf) {
+        if (!paper->finish())
+            return dataError(ctx, QStringLiteral("cannot write ") + *pdf);
+        ctx.out->line({QStringLiteral("file"), QStringLiteral("pages")}, {*pdf, QString::number(paper->pages())});
+    }
+    return s.save();
+}
+
+int runCheckImages(Context &ctx)
+{
+    Args a(ctx.args);
+    ProjectSession s(ctx);
+    QString unknown;
+    if (a.error())
+        return usage(ctx, a.errorText());
+    if (a.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    const QStringList p = a.positional();
+    if (p.size() != 2)
+        return usage(ctx, QStringLiteral("project check-images PROJECT FORM"));
+    if (const int rc = s.load(p[0]); rc != ExitOk)
+        return rc;
+    std::vector<PageRequest> forms;
+    if (const int rc = formsOf(ctx, s, p[1], &forms); rc != ExitOk)
+        return rc;
+    const QStringList names{QStringLiteral("form"), QStringLiteral("missing")};
+    for (const PageRequest &f : forms)
+        for (const QString &path : MissingPageImages(catalogue(), f.formN, f.verN, f.prilN, f.dopKey))
+            ctx.out->line(names, {FormAddress(f.formN, f.prilN, f.dopKey), path});
+    return ExitOk;
+}
+
+SubRegistrar regPrint("project", "print", runPrint,
+                      "PROJECT FORM (--pdf FILE | --to-dir DIR) [--copies N] [--page P] [--sheet S] "
+                      "[--filing-date DD.MM.YYYY] [--on-paper] [--preview-dpi 96|300] [--out P2|--no-save]: the print "
+                      "job into a PDF printer or GIF files; marks the forms printed");
+SubRegistrar regImages("project", "check-images", runCheckImages,
+                       "PROJECT FORM: the page images of the form (or of every form of a declaration DDD) that are missing");
 
 } // namespace
 

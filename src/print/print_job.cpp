@@ -198,27 +198,33 @@ QImage stripPicture(const QImage &page, const QRect &strip, int border, bool hq,
     return out;
 }
 
-bool startPage(QPagedPaintDevice &device, QPainter &painter, bool landscape, bool *begun)
-{
-    QPageLayout layout = device.pageLayout();
-    layout.setPageSize(QPageSize(QPageSize::A4));
-    layout.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    device.setPageLayout(layout);
-    if (!*begun) {
-        *begun = true;
-        return painter.begin(&device);
-    }
-    return device.newPage();
-}
-
 } // namespace
 
-int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
-                  const PrintJobSettings &job, QPagedPaintDevice &device)
+PaperJob::PaperJob(QPagedPaintDevice &device) : device_(device), painter_(std::make_unique<QPainter>()) {}
+
+PaperJob::~PaperJob()
 {
-    QPainter painter;
-    bool begun = false;
-    int paper = 0;
+    if (painter_->isActive())
+        painter_->end();
+}
+
+bool PaperJob::startPage(bool landscape)
+{
+    QPageLayout layout = device_.pageLayout();
+    layout.setPageSize(QPageSize(QPageSize::A4));
+    layout.setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    device_.setPageLayout(layout);
+    ++pages_;
+    if (!begun_) {
+        begun_ = true;
+        return painter_->begin(&device_);
+    }
+    return device_.newPage();
+}
+
+bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job)
+{
+    QPainter &painter = *painter_;
     RenderOptions o;
     o.dpi = job.previewDpi;
     o.settings = job.settings;
@@ -236,39 +242,50 @@ int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRang
                 if (!r.blankMode) {
                     r.toPrinter = true;
                     r.hq = false;
-                    if (!startPage(device, painter, landscape, &begun))
-                        return -1;
-                    const double dpi = device.logicalDpiX();
-                    const QPoint offset = job.useNonPrintable ? device.pageLayout().paintRectPixels(int(dpi)).topLeft() : QPoint();
+                    if (!startPage(landscape))
+                        return false;
+                    const double dpi = device_.logicalDpiX();
+                    const QPoint offset = job.useNonPrintable ? device_.pageLayout().paintRectPixels(int(dpi)).topLeft() : QPoint();
                     PaintPageData(painter, cat, r, job.settings, dpi, offset);
-                    ++paper;
                     continue;
                 }
                 const QImage picture = RenderPage(cat, r, o);
                 const int height = paperHeightPixels(landscape, job.previewDpi);
                 const std::vector<QRect> strips = BlankStrips(picture.size(), height, hq ? 0 : border);
                 for (size_t i = 0; i < strips.size(); ++i) {
-                    if (!startPage(device, painter, landscape, &begun))
-                        return -1;
-                    ++paper;
+                    if (!startPage(landscape))
+                        return false;
                     const QImage bitmap = stripPicture(picture, strips[i], border, hq, !landscape && strips.size() == 1);
-                    const QRect area(0, 0, device.width(), device.height());
+                    const QRect area(0, 0, device_.width(), device_.height());
                     const QSize fit = bitmap.size().scaled(area.size(), Qt::KeepAspectRatio);
                     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
                     painter.drawImage(QRect(area.topLeft(), fit), bitmap);
                     if (i > 0) {
-                        const double dpi = device.logicalDpiX();
+                        // Which part of the tall page this sheet is.
+                        const double dpi = device_.logicalDpiX();
                         painter.setFont(PrintFont(10, dpi));
                         painter.setPen(QColor(170, 170, 170));
                         const QString label = QStringLiteral("Стр. ") + QString::number(i + 1);
-                        const QFontMetrics m(painter.font(), &device);
-                        painter.drawText(area.right() - 60 * int(dpi) / 96 - m.horizontalAdvance(label), 1 + m.ascent(), label);
+                        const QFontMetrics m(painter.font(), &device_);
+                        painter.drawText(area.right() - int(60 * dpi / 96) - m.horizontalAdvance(label), 1 + m.ascent(), label);
                     }
                 }
             }
-    if (!begun)
-        return 0;
-    return painter.end() ? paper : -1;
+    return true;
+}
+
+bool PaperJob::finish()
+{
+    return !painter_->isActive() || painter_->end();
+}
+
+int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+                  const PrintJobSettings &job, QPagedPaintDevice &device)
+{
+    PaperJob paper(device);
+    if (!paper.print(cat, form, range, job) || !paper.finish())
+        return -1;
+    return paper.pages();
 }
 
 QStringList PrintRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,

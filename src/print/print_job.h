@@ -9,9 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
 
 namespace formia {
 
@@ -69,6 +71,29 @@ struct PrintJobSettings {
 // start a document.
 int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
                   const PrintJobSettings &job, QPagedPaintDevice &device);
+
+// Several forms into one document (one printer job), as PrintToDevice draws them.
+class PaperJob {
+public:
+    explicit PaperJob(QPagedPaintDevice &device);
+    ~PaperJob();
+    PaperJob(const PaperJob &) = delete;
+    PaperJob &operator=(const PaperJob &) = delete;
+
+    // False when the device would not start the document or a page.
+    bool print(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job);
+    // Ends the document; false when it could not be written.
+    bool finish();
+    int pages() const { return pages_; }
+
+private:
+    bool startPage(bool landscape);
+
+    QPagedPaintDevice &device_;
+    std::unique_ptr<QPainter> painter_;
+    bool begun_ = false;
+    int pages_ = 0;
+};
 
 // The job to files: GIF pictures at the preview resolution without a 20-pixel border, named by
 // PrintFileName, into `folder` (which must exist). Unwritable files are skipped.

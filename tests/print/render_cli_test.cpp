@@ -1,6 +1,7 @@
 // formia-cli project render on the demo project: a PDF that a reader renders and whose values
 // are text, and PNG pictures of every page.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -81,6 +82,55 @@ TEST(RenderCli, DemoDeclarationToPdfAndPictures)
     r = run(cli, {QStringLiteral("project"), QStringLiteral("render"), project, QStringLiteral("300.00"), QStringLiteral("--page"),
                   QStringLiteral("1"), QStringLiteral("--out"), tmp.filePath(QStringLiteral("x.png"))});
     EXPECT_EQ(r.code, 2);
+}
+
+// The print job of formia-cli: into a PDF printer with copies, to GIF files, the forms marked
+// printed; the image check lists what a copy of the program folder lacks.
+TEST(RenderCli, PrintJobMarksPrintedAndImageCheck)
+{
+    const QString dist = QStringLiteral(FORMIA_DIST);
+    const QStringList projects = QDir(dist + QStringLiteral("/Save")).entryList({QStringLiteral("*.tax6")});
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    if (!QFileInfo(dist + QStringLiteral("/formia-cli")).isExecutable() || projects.isEmpty() || pdfinfo.isEmpty())
+        GTEST_SKIP() << "needs the program folder with its demo project and poppler-utils";
+    QTemporaryDir tmp;
+    // A program folder of our own: the test removes an image from it.
+    const QString root = tmp.filePath(QStringLiteral("dist"));
+    ASSERT_EQ(run(QStringLiteral("cp"), {QStringLiteral("-r"), dist, root}).code, 0);
+    const QString cli = root + QStringLiteral("/formia-cli");
+    const QString project = tmp.filePath(QStringLiteral("p.tax6"));
+    ASSERT_TRUE(QFile::copy(dist + QStringLiteral("/Save/") + projects.front(), project));
+    auto cmd = [&](QStringList args) {
+        args.prepend(root);
+        args.prepend(QStringLiteral("--root"));
+        return run(cli, args);
+    };
+
+    const QString pdf = tmp.filePath(QStringLiteral("job.pdf"));
+    Ran r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"), QStringLiteral("--copies"),
+                 QStringLiteral("2"), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.out);
+    EXPECT_EQ(r.out.trimmed(), pdf + QStringLiteral("\t4")); // two pages, twice
+    EXPECT_TRUE(run(pdfinfo, {pdf}).out.contains(QStringLiteral("Pages:           4")));
+    r = cmd({QStringLiteral("project"), QStringLiteral("forms"), project});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("910.00\t3\t"))) << qPrintable(r.out); // "Напечатана"
+
+    r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"), QStringLiteral("--page"),
+             QStringLiteral("2"), QStringLiteral("--to-dir"), tmp.filePath(QStringLiteral("gif")), QStringLiteral("--no-save")});
+    ASSERT_EQ(r.code, 0) << qPrintable(r.out);
+    EXPECT_EQ(r.out.trimmed(), tmp.filePath(QStringLiteral("gif/910.00-02-bw.gif")));
+    EXPECT_FALSE(QImage(r.out.trimmed()).isNull());
+    r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"), QStringLiteral("--copies"),
+             QStringLiteral("0"), QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.code, 1);
+
+    r = cmd({QStringLiteral("project"), QStringLiteral("check-images"), project, QStringLiteral("910")});
+    ASSERT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.isEmpty()) << qPrintable(r.out);
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/Data/FImages/2026/910_2026/00-2.gif")));
+    r = cmd({QStringLiteral("project"), QStringLiteral("check-images"), project, QStringLiteral("910")});
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("910.00\t"))) << qPrintable(r.out);
+    EXPECT_TRUE(r.out.trimmed().endsWith(QStringLiteral("00-2.gif"))) << qPrintable(r.out);
 }
 
 } // namespace
