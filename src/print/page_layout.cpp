@@ -134,6 +134,25 @@ struct Geometry {
     QString GPrnDY, BlankDX, BlankDY, CopyDX, CopyDY, MonthStrN;
 };
 
+} // namespace
+
+int DopRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+{
+    const auto &dops = cat.dops(formN);
+    auto sameKey = [&](const QString &list) {
+        QString a = list.trimmed(), b = dopKey.trimmed();
+        while (a.endsWith(QLatin1Char('/')))
+            a.chop(1);
+        return a == b;
+    };
+    for (int k = 0; k < static_cast<int>(dops.size()); ++k)
+        if (dops[k].PrilN == prilN && sameKey(dops[k].StrNList))
+            return k;
+    return cat.GetDopIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
+}
+
+namespace {
+
 Geometry geometryOf(const Catalogue &cat, const PageRequest &req)
 {
     Geometry g;
@@ -154,18 +173,7 @@ Geometry geometryOf(const Catalogue &cat, const PageRequest &req)
         return g;
     }
     const auto &dops = cat.dops(req.formN);
-    auto sameKey = [&](const QString &list) {
-        QString a = list.trimmed(), b = req.dopKey.trimmed();
-        while (a.endsWith(QLatin1Char('/')))
-            a.chop(1);
-        return a == b;
-    };
-    int i = -1;
-    for (int k = 0; k < static_cast<int>(dops.size()) && i < 0; ++k)
-        if (dops[k].PrilN == req.prilN && sameKey(dops[k].StrNList))
-            i = k;
-    if (i < 0)
-        i = cat.GetDopIndex(req.formN, req.prilN, req.dopKey.section(QLatin1Char('/'), 0, 0));
+    const int i = DopRecordIndex(cat, req.formN, req.prilN, req.dopKey);
     if (i >= 0) {
         take(dops[i]);
         g.firstBase = dops[i].GFirstN;

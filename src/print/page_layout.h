@@ -69,6 +69,10 @@ struct PageLayout {
     double marginLeft = 0, marginTop = 0; // mm, of the coloured form area
 };
 
+// The record of an additional form: the one whose line list is the key, else the one of the key's
+// first line; -1 when there is none.
+int DopRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+
 PageLayout LayOutPage(const Catalogue &cat, const PageRequest &req, const PrintSettings &settings);
 
 // Character cells of the number primitives: chars[i] goes into cell i+1, marks[i] is '|' when

@@ -205,19 +205,8 @@ int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dop
         const int i = cat.GetPrilIndex(formN, prilN);
         if (i >= 0)
             kol = cat.prils(formN)[i].PageKol;
-    } else {
-        for (const TDop &d : cat.dops(formN)) {
-            QString list = d.StrNList.trimmed();
-            while (list.endsWith(QLatin1Char('/')))
-                list.chop(1);
-            if (d.PrilN == prilN && list == dopKey)
-                kol = d.PageKol;
-        }
-        if (kol == 0) {
-            const int i = cat.GetDopIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
-            if (i >= 0)
-                kol = cat.dops(formN)[i].PageKol;
-        }
+    } else if (const int i = DopRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
+        kol = cat.dops(formN)[i].PageKol;
     }
     return std::max(1, kol);
 }
@@ -255,16 +244,9 @@ PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN
             lines = std::max<int>(1, cat.prils(formN)[i].GLinesKol);
             r.handNumbering = cat.prils(formN)[i].runtime.handNumbering;
         }
-    } else {
-        for (const TDop &d : cat.dops(formN)) {
-            QString list = d.StrNList.trimmed();
-            while (list.endsWith(QLatin1Char('/')))
-                list.chop(1);
-            if (d.PrilN == prilN && list == dopKey) {
-                lines = std::max<int>(1, d.GLinesKol);
-                r.handNumbering = d.runtime.handNumbering;
-            }
-        }
+    } else if (const int i = DopRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
+        lines = std::max<int>(1, cat.dops(formN)[i].GLinesKol);
+        r.handNumbering = cat.dops(formN)[i].runtime.handNumbering;
     }
     r.linesPerSheet = lines;
     r.sheetCount = FormSheetCount(cat, formN, prilN, dopKey, lines);

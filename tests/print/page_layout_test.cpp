@@ -217,6 +217,59 @@ TEST(PrintAdjustments, OffsetsAndMarginsKeepEveryPage)
     EXPECT_EQ(PageMargins(list, 4), (std::vector<double>{10, 12.5, 7, 0}));
 }
 
+TEST(PrintAdjustments, OffsetBoxesOfTheDialog)
+{
+    const OffsetBoxes b = OffsetBoxesOf(-1.5, 2);
+    EXPECT_EQ(b.left, 1.5);
+    EXPECT_EQ(b.right, 0);
+    EXPECT_EQ(b.up, 0);
+    EXPECT_EQ(b.down, 2);
+    const struct {
+        double current, box, opposite;
+        bool negative;
+        double offset;
+    } leaving[] = {
+        {0, 2, 0, false, 2},     // "Правее" 2
+        {0, 2, 0, true, -2},     // "Левее" 2
+        {-1.5, 0, 1.5, false, -1.5}, // clearing "Правее" while "Левее" holds a value keeps it
+        {1.5, 0, 0, true, 0},    // both boxes 0: no offset
+        {1.5, 3, 1.5, true, -3}, // the box left last wins
+    };
+    for (const auto &c : leaving)
+        EXPECT_EQ(OffsetFromBox(c.current, c.box, c.opposite, c.negative), c.offset) << c.box << " " << c.opposite;
+    const struct {
+        char16_t typed;
+        bool minus;
+        char16_t becomes;
+    } keys[] = {{u'7', false, u'7'}, {u'.', false, u','}, {u'/', false, u','}, {u'б', false, u','}, {u'Ю', false, u','},
+                {u'?', false, u','}, {u'-', false, 0}, {u'-', true, u'-'}, {u'a', true, 0}, {u' ', false, 0}};
+    for (const auto &k : keys)
+        EXPECT_EQ(PrintBoxKey(QChar(k.typed), k.minus), QChar(k.becomes)) << int(k.typed);
+    EXPECT_EQ(MillimetreText(0), QStringLiteral("0,00"));
+    EXPECT_EQ(MillimetreText(12.345), QStringLiteral("12,35"));
+    EXPECT_EQ(MillimetreValue(QStringLiteral("12,5")), 12.5);
+    EXPECT_EQ(MillimetreValue(QString()), 0);
+}
+
+using AdjustmentRecords = PrintFixture;
+
+// The offsets and margins belong to the form's record and are written with its list.
+TEST_F(AdjustmentRecords, EditedListsAreSavedWithTheAppendixList)
+{
+    FormAdjustments a = AdjustmentsOf(*cat, 100, 1, {});
+    ASSERT_TRUE(a.found());
+    EXPECT_FALSE(AdjustmentsOf(*cat, 100, 7, {}).found());
+    *a.copyDX = ShiftPageOffset(*a.copyDX, 2, -0.5);
+    *a.blankDY = PageMarginsList({10, 12.5});
+    ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/Data/Forms/2015/100_2015")));
+    ASSERT_TRUE(SaveAdjustments(*cat, 100, 2015, {}));
+    cat->prils(100).clear();
+    ASSERT_TRUE(cat->LoadPrils(100, 2015));
+    ASSERT_EQ(cat->prils(100).size(), 1u);
+    EXPECT_EQ(cat->prils(100)[0].CopyDX, QStringLiteral("//-0,5/"));
+    EXPECT_EQ(PageMargins(cat->prils(100)[0].BlankDY, 2), (std::vector<double>{10, 12.5}));
+}
+
 using MonthLayout = PrintFixture;
 
 // Additional forms kept by month print the month's part of the stored total.
