@@ -230,6 +230,15 @@ int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &do
     return count;
 }
 
+bool FormHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+{
+    const bool dop = !dopKey.isEmpty();
+    for (const TFuckingData &f : cat.fucks(dop ? 1 : 0, formN, prilN))
+        if (f.List && (!dop || f.DopKey == dopKey))
+            return true;
+    return false;
+}
+
 PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
 {
     PageRequest r;

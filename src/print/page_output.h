@@ -43,6 +43,9 @@ int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dop
 // fields; at least 1.
 int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet);
 
+// The form keeps values per sheet (sheet fields or sheet table columns).
+bool FormHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+
 // A page request for a form of the catalogue with its own lines per sheet, sheet count and
 // hand-numbering state.
 PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);

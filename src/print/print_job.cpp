@@ -174,6 +174,15 @@ PrintSettings PrintSettingsOf(const TMyConfig &c)
     return s;
 }
 
+void StorePrintSettings(const PrintSettings &s, TMyConfig &c)
+{
+    c.printOffsetX[0] = s.landscapeDX;
+    c.printOffsetX[1] = s.portraitDX;
+    c.printOffsetY[0] = s.landscapeDY;
+    c.printOffsetY[1] = s.portraitDY;
+    c.printSubmitDate = s.printDate;
+}
+
 namespace {
 
 // A4 in the page's orientation, at `dpi`, as the preview measures it (two pixels of frame).

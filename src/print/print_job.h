@@ -52,8 +52,10 @@ std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN
 // The filing date goes into the first TAG 840 field of every appendix of the declaration.
 void SetFilingDate(Catalogue &cat, int formN, const QString &date);
 
-// The print settings of the program's settings record.
+// The print settings of the program's settings record, and back: the general offsets and the
+// print-date switch that the print dialog changes.
 PrintSettings PrintSettingsOf(const TMyConfig &config);
+void StorePrintSettings(const PrintSettings &settings, TMyConfig &config);
 
 // Everything a job reads besides the range.
 struct PrintJobSettings {

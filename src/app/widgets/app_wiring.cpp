@@ -10,7 +10,9 @@
 #include "project/widgets/project_windows.h"
 #include "project/widgets/xml_dialog.h"
 #include "print/page_output.h"
+#include "print/print_job.h"
 #include "print/widgets/preview_window.h"
+#include "project/project_texts.h"
 
 #include "common/messages.h"
 #include "engine/cell_entry.h"
@@ -20,6 +22,7 @@
 #include <QDockWidget>
 #include <QMdiSubWindow>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace formia {
 
@@ -71,15 +74,18 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
     windows_->printForm = [this](int decN, int prilN, int variant, const QString &strNList) {
         for (TForm3 *w : TForm3::openWindows())
             w->CommitActive();
-        PageRequest form = FormPageRequest(catalogue(), decN, variant, prilN, strNList);
-        TPrev_f preview(form, &window_);
-        preview.printed = [this, decN, prilN, strNList] {
-            project_.MarkForm(decN, prilN, strNList, 3); // "Напечатана"
-            if (TFillState_f *pw = windows_->projectWindow())
-                pw->refresh();
-        };
-        preview.exec();
+        preview(FormPageRequest(catalogue(), decN, variant, prilN, strNList));
     };
+    windows_->printAll = [this](int decN) { printAll(decN); };
+    windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
+    TForm3::setPrintHook([this](TForm3 *w) {
+        const FormState &f = w->form();
+        PageRequest form = FormPageRequest(catalogue(), f.DecN, f.Version, f.PrilN, f.FormKind == 1 ? f.DopKey : QString());
+        form.page = f.PageN;
+        form.sheet = f.ListN;
+        form.sheetCount = std::max(form.sheetCount, f.ListCount);
+        preview(form);
+    });
     windows_->closeForms = [] {
         // Last first; a window that refuses (its cell was rejected) keeps the project open.
         const std::vector<TForm3 *> open = TForm3::openWindows();
@@ -188,9 +194,93 @@ void AppWiring::gotoViolation(int row)
         w->SetFocusTo(input);
 }
 
+PreviewSetup AppWiring::previewSetup() const
+{
+    const TMyConfig &c = window_.config();
+    PreviewSetup s;
+    s.settings = PrintSettingsOf(c);
+    s.printFolder = c.printToFileFolder;
+    s.useNonPrintable = c.useNonPrintable;
+    s.english = catalogue().english();
+    return s;
+}
+
+void AppWiring::printedForm(const PageRequest &form)
+{
+    project_.MarkForm(form.formN, form.prilN, form.dopKey, StPrinted);
+    project_.setUnsaved(); // the filing date went into the forms
+    if (TFillState_f *pw = windows_->projectWindow())
+        pw->refresh();
+}
+
+void AppWiring::preview(const PageRequest &form)
+{
+    TPrev_f window(form, previewSetup(), &window_);
+    window.printed = [this, form] { printedForm(form); };
+    window.settingsChanged = [this](const PrintSettings &s) { StorePrintSettings(s, window_.config()); };
+    window.exec();
+}
+
+void AppWiring::printAll(int decN)
+{
+    if (!printQueue_.empty())
+        return;
+    for (TForm3 *w : TForm3::openWindows())
+        w->CommitActive();
+    printQueue_ = DeclarationPrintForms(project_, decN);
+    std::reverse(printQueue_.begin(), printQueue_.end());
+    if (!printTimer_) {
+        printTimer_ = new QTimer(&window_);
+        printTimer_->setSingleShot(true);
+        printTimer_->setInterval(2000);
+        QObject::connect(printTimer_, &QTimer::timeout, &window_, [this] { printNextForm(); });
+    }
+    printNextForm();
+}
+
+void AppWiring::printNextForm()
+{
+    if (printQueue_.empty())
+        return;
+    const PageRequest form = printQueue_.back();
+    printQueue_.pop_back();
+    TPrev_f window(form, previewSetup(), &window_);
+    window.setPrintWithoutPreview(true);
+    window.printed = [this, form] { printedForm(form); };
+    if (!window.PrintCmd()) {
+        printQueue_.clear(); // no printer: the rest would fail the same way
+        return;
+    }
+    if (!printQueue_.empty())
+        printTimer_->start();
+}
+
+void AppWiring::checkImages(const ProjectNode *from)
+{
+    const FormTarget t = DecodeFormNode(project_, from);
+    const ProjectForms forms = ProjectFormsOf(project_.tree());
+    const int decN = t.ok ? t.decN : RootDecN(from->text);
+    bool started = false;
+    for (const ProjectFormEntry &e : forms) {
+        const FormRef &f = e.form;
+        started = started || (f.declaration == decN && (!t.ok || (f.appendix == t.prilN && f.lineList == t.strNList)));
+        if (!started)
+            continue;
+        const QStringList missing = MissingPageImages(catalogue(), f.declaration, f.version, f.appendix, f.lineList);
+        if (!missing.isEmpty()) {
+            QString caption;
+            const QString text = MissingImagesText(missing, true, &caption);
+            MyWarning(text, caption);
+            return;
+        }
+    }
+    MyInformation(QStringLiteral("Изображения ВСЕХ ФОРМ присутствуют."), QStringLiteral("ВСЕ изображения"));
+}
+
 AppWiring::~AppWiring()
 {
     TForm3::setAttachHook({});
+    TForm3::setPrintHook({});
 }
 
 } // namespace formia

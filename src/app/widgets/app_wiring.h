@@ -4,14 +4,18 @@
 #include "project/check_rules.h"
 #include "project/core_project_engine.h"
 #include "project/project.h"
+#include "print/page_layout.h"
 #include "taxpayers/faces.h"
 
 #include <vector>
+
+class QTimer;
 
 namespace formia {
 
 class ProjectWindows;
 class TMain_f;
+struct PreviewSetup;
 
 // Form windows are closed as well when the project list asks for it.
 class GuiProjectEngine : public CoreProjectEngine {
@@ -31,8 +35,23 @@ public:
     // A double click in that list: the form opened at the cell of the violation.
     void gotoViolation(int row);
 
+    // The preview of a form, modal; the form is marked printed when a job starts.
+    void preview(const PageRequest &form);
+    // `PrintAllCmd`: each form of the declaration printed in turn without preview, two seconds
+    // apart; the project stays usable in between.
+    void printAll(int decN);
+    bool printingAll() const { return !printQueue_.empty(); }
+    // `CheckFImagesAllCmd`: the forms from the node on, stopping at the first with missing images.
+    void checkImages(const struct ProjectNode *from);
+
 private:
+    PreviewSetup previewSetup() const;
+    void printedForm(const PageRequest &form);
+    void printNextForm();
+
     TMain_f &window_;
+    std::vector<PageRequest> printQueue_;
+    QTimer *printTimer_ = nullptr;
     std::vector<RuleLocation> violations_;
     QString xmlFolder_;
     Faces faces_;

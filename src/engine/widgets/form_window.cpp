@@ -51,6 +51,12 @@ std::function<void(TForm3 *)> &attachHook()
     return hook;
 }
 
+std::function<void(TForm3 *)> &printHook()
+{
+    static std::function<void(TForm3 *)> hook;
+    return hook;
+}
+
 // Colours of the catalogue are stored blue-green-red.
 QColor fromBgr(std::uint32_t c)
 {
@@ -109,6 +115,17 @@ const std::vector<TForm3 *> &TForm3::openWindows()
 void TForm3::setAttachHook(std::function<void(TForm3 *)> hook)
 {
     attachHook() = std::move(hook);
+}
+
+void TForm3::setPrintHook(std::function<void(TForm3 *)> hook)
+{
+    printHook() = std::move(hook);
+}
+
+void TForm3::PrintCmd()
+{
+    if (CommitActive() && printHook())
+        printHook()(this);
 }
 
 TForm3 *TForm3::OpenForm(int decN, int prilN, const QString &focusCell, const QString &dopKey, int version, int page,
@@ -284,6 +301,7 @@ void TForm3::buildFrame()
     addCommand(QStringLiteral("SaveCmd"), QStringLiteral("Сохранить изменения|Сохранить изменения и закрыть окно формы"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveCmd(); });
     addCommand(QStringLiteral("CancelCmd"), QStringLiteral("Закрыть форму"), {}, [this] { close(); });
+    addCommand(QStringLiteral("PrintCmd"), QStringLiteral("Печатать форму"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintCmd(); });
     tool_->addSeparator();
     clear_ = addCommand(QStringLiteral("ClearCmd"),
                         QStringLiteral("Очистить форму|Удерживайте Shift для удаления текущего листа (для листовых форм)"),

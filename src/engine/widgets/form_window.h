@@ -33,6 +33,8 @@ public:
     // The main window puts new windows into its MDI area through this hook; without a hook a
     // window is shown top-level.
     static void setAttachHook(std::function<void(TForm3 *)> hook);
+    // The print preview of the form ("Печатать форму"), plugged in by the main window.
+    static void setPrintHook(std::function<void(TForm3 *)> hook);
     static const std::vector<TForm3 *> &openWindows();
     // The automatic calculation switch changed: which inputs take typing follows it, so every
     // open window builds its inputs again.
@@ -74,6 +76,8 @@ public:
     void RecalcCellCmd();
     void SaveDraftCmd();
     void SaveCmd();
+    // Commits the active cell and opens the print preview at the current page and sheet.
+    void PrintCmd();
     // A click on the sheet box: asks for the sheet to show.
     void GoToListAsked();
 

@@ -5,41 +5,69 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "print/page_output.h"
+#include "print/page_renderer.h"
+#include "print/print_adjustments.h"
+#include "print/print_job.h"
+#include "print/print_texts.h"
+#include "print/widgets/print_dialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace formia {
 
 namespace {
-constexpr int kScreenDpi = 96;
-}
 
-TPrev_f::TPrev_f(const PageRequest &form, QWidget *parent) : QDialog(parent), request_(form)
+constexpr int kScrollStep = 20; // pixels of one scroll step
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TPrev_f::TPrev_f(const PageRequest &form, const PreviewSetup &setup, QWidget *parent)
+    : QDialog(parent), request_(form), setup_(setup), printer_(QPrinter::HighResolution)
 {
-    setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    setObjectName(QStringLiteral("TPrev_f"));
     const Catalogue &cat = catalogue();
     pageCount_ = FormPageCount(cat, form.formN, form.prilN, form.dopKey);
+    hasSheets_ = request_.sheetCount > 1 || FormHasSheets(cat, form.formN, form.prilN, form.dopKey);
     if (request_.filingDate.isEmpty())
         request_.filingDate = FormatDate(Today());
     request_.blankMode = true;
+    dpi_ = UseHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96;
+    request_.hq = dpi_ > 96;
+    printer_.setPageSize(QPageSize(QPageSize::A4));
+    const bool dop = !form.dopKey.isEmpty();
 
-    auto *bar = new QToolBar(this);
-    auto add = [this, bar](const QString &name, const QString &text, const QKeySequence &key, auto fn) {
+    // Commands on the first bar, moving through the form on the second.
+    auto *commands = new QToolBar(this);
+    auto *moves = new QToolBar(this);
+    QToolBar *bar = commands;
+    auto add = [this, &bar](const char *name, const QString &text, const QKeySequence &key, auto fn) {
         QAction *a = bar->addAction(text);
-        a->setObjectName(name);
+        a->setObjectName(QString::fromLatin1(name));
         if (!key.isEmpty()) {
             a->setShortcut(key);
             a->setShortcutContext(Qt::WindowShortcut);
@@ -47,57 +75,167 @@ TPrev_f::TPrev_f(const PageRequest &form, QWidget *parent) : QDialog(parent), re
         connect(a, &QAction::triggered, this, fn);
         return a;
     };
-    add(QStringLiteral("PrintCmd"), QStringLiteral("Печатать..."), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintCmd(); });
-    add(QStringLiteral("SavePdfCmd"), QStringLiteral("Сохранить в PDF"), {}, [this] { SavePdfCmd(); });
+    // Hidden commands still answer their keys.
+    auto hidden = [this, &add](const char *name, const QKeySequence &key, auto fn) {
+        QAction *a = add(name, QString(), key, fn);
+        a->setVisible(false);
+        addAction(a);
+        return a;
+    };
+    add("PrintCmd", QStringLiteral("Печатать..."), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintCmd(); });
+    add("PrinterCmd", QStringLiteral("Принтер..."), {}, [this] { PrinterSetupCmd(); });
+    add("SavePdfCmd", QStringLiteral("Сохранить в PDF"), {}, [this] { SavePdfCmd(); });
     bar->addSeparator();
-    add(QStringLiteral("PrevPageCmd"), QStringLiteral("Предыдущая страница"), QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { PrevPageCmd(); });
-    add(QStringLiteral("NextPageCmd"), QStringLiteral("Следующая страница"), QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { NextPageCmd(); });
-    add(QStringLiteral("PrevListCmd"), QStringLiteral("Предыдущий лист"), QKeySequence(Qt::Key_PageUp), [this] { PrevListCmd(); });
-    add(QStringLiteral("NextListCmd"), QStringLiteral("Следующий лист"), QKeySequence(Qt::Key_PageDown), [this] { NextListCmd(); });
-    add(QStringLiteral("PrevList10"), QString(), QKeySequence(Qt::SHIFT | Qt::Key_PageUp), [this] { PrevListCmd(10); })->setVisible(false);
-    add(QStringLiteral("NextList10"), QString(), QKeySequence(Qt::SHIFT | Qt::Key_PageDown), [this] { NextListCmd(10); })->setVisible(false);
-    QAction *blank = add(QStringLiteral("CopyCmd"), QStringLiteral("Бланк"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyCmd(); });
+    QAction *blank = add("CopyCmd", QStringLiteral("Бланк"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyCmd(); });
     blank->setCheckable(true);
     blank->setChecked(true);
-    add(QStringLiteral("LocalHelpCmd"), QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] {
+    QAction *offsets = add("OffsetsCmd", QStringLiteral("Настройка смещения данных\r\nотносительно изображения бланка").replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
+                           {}, [this] { showOffsetButtons(); });
+    offsets->setCheckable(true);
+    bar->addSeparator();
+    add("LocalHelpCmd", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] {
         QUrl url = QUrl::fromLocalFile(catalogue().fullPath(QStringLiteral("Help/index.htm")));
         url.setFragment(request_.blankMode ? QStringLiteral("_PrintBW") : QStringLiteral("_Print"));
         QDesktopServices::openUrl(url);
     });
-    add(QStringLiteral("CloseCmd"), QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape), [this] { close(); });
-
-    counters_ = new QLabel(this);
-    counters_->setObjectName(QStringLiteral("st_Counters"));
+    add("CloseCmd", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape), [this] { close(); });
+    bar = moves;
+    // Additional forms call their pages sheets and their sheets pages.
+    const QString prevPage = dop ? QStringLiteral("Предыдущий лист") : QStringLiteral("Предыдущая страница");
+    const QString nextPage = dop ? QStringLiteral("Следующий лист") : QStringLiteral("Следующая страница");
+    const QString prevSheet = dop ? QStringLiteral("Предыдущая страница") : QStringLiteral("Предыдущий лист");
+    const QString nextSheet = dop ? QStringLiteral("Следующая страница") : QStringLiteral("Следующий лист");
+    auto arrow = [](QAction *a, const char *text) {
+        a->setToolTip(a->text());
+        a->setText(QString::fromUtf8(text));
+    };
+    arrow(add("PrevPageCmd", prevPage, QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { PrevPageCmd(); }), "◀");
+    pageCounter_ = new QLabel(this);
+    pageCounter_->setObjectName(QStringLiteral("st_PageN"));
+    pageCounter_->setFrameShape(QFrame::Panel);
+    pageCounter_->setFrameShadow(QFrame::Sunken);
+    bar->addWidget(pageCounter_);
+    arrow(add("NextPageCmd", nextPage, QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { NextPageCmd(); }), "▶");
     bar->addSeparator();
-    bar->addWidget(counters_);
+    arrow(add("PrevListCmd", prevSheet, QKeySequence(Qt::Key_PageUp), [this] { PrevListCmd(); }), "«");
+    sheetCounter_ = new QLabel(this);
+    sheetCounter_->setObjectName(QStringLiteral("st_ListN"));
+    sheetCounter_->setFrameShape(QFrame::Panel);
+    sheetCounter_->setFrameShadow(QFrame::Sunken);
+    sheetCounter_->setCursor(Qt::PointingHandCursor);
+    sheetCounter_->installEventFilter(this);
+    sheetCounterAction_ = bar->addWidget(sheetCounter_);
+    sheetCounterAction_->setVisible(hasSheets_);
+    arrow(add("NextListCmd", nextSheet, QKeySequence(Qt::Key_PageDown), [this] { NextListCmd(); }), "»");
+    hidden("PrevList10", QKeySequence(Qt::SHIFT | Qt::Key_PageUp), [this] { PrevListCmd(10); });
+    hidden("NextList10", QKeySequence(Qt::SHIFT | Qt::Key_PageDown), [this] { NextListCmd(10); });
+    bar->addSeparator();
+    offsetButtons_ = new QWidget(this);
+    auto *ob = new QHBoxLayout(offsetButtons_);
+    ob->setContentsMargins(0, 0, 0, 0);
+    const struct {
+        const char *name;
+        const char *text;
+        int dx, dy;
+    } shifts[] = {{"b_Up", "Выше", 0, -1}, {"b_Down", "Ниже", 0, 1}, {"b_Left", "Левее", -1, 0}, {"b_Right", "Правее", 1, 0}};
+    for (const auto &m : shifts) {
+        auto *b = new QToolButton(offsetButtons_);
+        b->setObjectName(QString::fromLatin1(m.name));
+        b->setText(QString::fromUtf8(m.text));
+        b->setToolTip(QStringLiteral("Shift: 5 мм, Ctrl: 0,1 мм"));
+        connect(b, &QToolButton::clicked, this, [this, m] { ShiftData(m.dx, m.dy, QApplication::keyboardModifiers()); });
+        ob->addWidget(b);
+    }
+    offsetButtonsAction_ = bar->addWidget(offsetButtons_);
+    hidden("UpCmd", QKeySequence(Qt::Key_Up), [this] { ScrollBy(0, -1); });
+    hidden("DownCmd", QKeySequence(Qt::Key_Down), [this] { ScrollBy(0, 1); });
+    hidden("LeftCmd", QKeySequence(Qt::Key_Left), [this] { ScrollBy(-1, 0); });
+    hidden("RightCmd", QKeySequence(Qt::Key_Right), [this] { ScrollBy(1, 0); });
+    hidden("PageHomeCmd", QKeySequence(Qt::Key_Home), [this] { area_->verticalScrollBar()->setValue(0); });
+    hidden("PageEndCmd", QKeySequence(Qt::Key_End), [this] {
+        area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->maximum());
+    });
 
     area_ = new QScrollArea(this);
-    area_->setAlignment(Qt::AlignHCenter);
+    area_->setAlignment(Qt::AlignCenter);
     area_->setBackgroundRole(QPalette::Dark);
+    area_->setFocusPolicy(Qt::NoFocus);
+    area_->verticalScrollBar()->setSingleStep(kScrollStep);
+    area_->horizontalScrollBar()->setSingleStep(kScrollStep);
     page_ = new QLabel;
+    page_->setObjectName(QStringLiteral("i_Page"));
+    page_->installEventFilter(this);
     area_->setWidget(page_);
+    area_->viewport()->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(bar);
+    layout->addWidget(commands);
+    layout->addWidget(moves);
     layout->addWidget(area_);
-    resize(900, 800);
+    resize(960, 860);
+    if (const QScreen *screen = QGuiApplication::primaryScreen(); screen && screen->geometry().width() <= 800)
+        setWindowState(Qt::WindowMaximized);
+    showOffsetButtons();
     redraw();
+}
+
+TPrev_f::~TPrev_f()
+{
+    FormClose();
+}
+
+QAction *TPrev_f::action(const char *name) const
+{
+    return findChild<QAction *>(QString::fromLatin1(name));
 }
 
 void TPrev_f::redraw()
 {
     RenderOptions o;
-    o.dpi = kScreenDpi;
+    o.dpi = dpi_;
+    o.settings = setup_.settings;
     QString problem;
     const QImage image = RenderPage(catalogue(), request_, o, &problem);
-    page_->setPixmap(QPixmap::fromImage(image));
-    page_->resize(image.size());
-    QString text = QStringLiteral("Стр. %1 из %2").arg(request_.page).arg(pageCount_);
-    if (request_.sheetCount > 1)
-        text += QStringLiteral("   Лист %1 из %2").arg(request_.sheet).arg(request_.sheetCount);
-    counters_->setText(text);
-    if (!problem.isEmpty())
-        counters_->setText(text + QStringLiteral("   ") + problem);
+    // A 300-dpi page is shown at one third.
+    QImage shown = hq() ? image.scaled(image.size() / 3, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
+    if (hq()) {
+        QPainter p(&shown);
+        p.setPen(QColor(192, 192, 192));
+        QFont f(QStringLiteral("Liberation Sans"));
+        f.setPixelSize(13);
+        p.setFont(f);
+        p.drawText(2, 13, QStringLiteral("HQ"));
+    }
+    page_->setPixmap(QPixmap::fromImage(shown));
+    page_->resize(shown.size());
+    page_->setToolTip(problem);
+    // One sheet whose picture is taller than the paper scrolls instead of switching sheets.
+    const bool landscape = image.width() > image.height();
+    longPage_ = request_.sheetCount <= 1 && image.height() > DevicePixel(landscape ? 210 : 297, dpi_) + 2;
+    updateButtons();
+}
+
+void TPrev_f::updateButtons()
+{
+    setWindowTitle(PreviewCaption(request_.formN, request_.prilN, request_.dopKey));
+    const bool dop = !request_.dopKey.isEmpty();
+    const QString page = dop ? PageLetter(request_.page) : QString::number(request_.page);
+    const QString pages = dop ? PageLetter(pageCount_) : QString::number(pageCount_);
+    const QString sheetCount = QString::number(std::max(1, request_.sheetCount));
+    pageCounter_->setText((dop ? QStringLiteral("Лист: ") : QStringLiteral("Страница: ")) + page + QStringLiteral(" из ") + pages);
+    sheetCounter_->setText((dop ? QStringLiteral("Страница: ") : QStringLiteral("Лист: ")) + QString::number(request_.sheet) +
+                           QStringLiteral(" из ") + sheetCount);
+    action("PrevPageCmd")->setEnabled(request_.page > 1);
+    action("NextPageCmd")->setEnabled(request_.page < pageCount_);
+    action("PrevListCmd")->setEnabled(request_.sheet > 1 || longPage_);
+    action("NextListCmd")->setEnabled(request_.sheet < request_.sheetCount || longPage_);
+    action("CopyCmd")->setChecked(request_.blankMode);
+    showOffsetButtons();
+}
+
+void TPrev_f::showOffsetButtons()
+{
+    offsetButtonsAction_->setVisible(request_.blankMode && action("OffsetsCmd")->isChecked());
 }
 
 void TPrev_f::NextPageCmd()
@@ -116,62 +254,249 @@ void TPrev_f::PrevPageCmd()
     }
 }
 
-void TPrev_f::NextListCmd(int step)
+void TPrev_f::SetSheet(int sheet)
 {
-    const int sheet = std::clamp(request_.sheet + step, 1, std::max(request_.sheetCount, 1));
+    sheet = std::clamp(sheet, 1, std::max(request_.sheetCount, 1));
     if (sheet != request_.sheet) {
         request_.sheet = sheet;
         redraw();
     }
+}
+
+void TPrev_f::NextListCmd(int step)
+{
+    if (longPage_)
+        return ScrollBy(0, 10);
+    SetSheet(request_.sheet + step);
 }
 
 void TPrev_f::PrevListCmd(int step)
 {
-    const int sheet = std::clamp(request_.sheet - step, 1, std::max(request_.sheetCount, 1));
-    if (sheet != request_.sheet) {
-        request_.sheet = sheet;
-        redraw();
-    }
+    if (longPage_)
+        return ScrollBy(0, -10);
+    SetSheet(request_.sheet - step);
+}
+
+void TPrev_f::GoToSheetAsked()
+{
+    const QString count = QString::number(std::max(1, request_.sheetCount));
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, QStringLiteral("Переход к странице (листу)"),
+                                               QStringLiteral("Номер страницы (1-") + count + QStringLiteral("):"),
+                                               QLineEdit::Normal, QString::number(request_.sheet), &ok);
+    if (!ok)
+        return;
+    bool number = false;
+    const int sheet = text.trimmed().toInt(&number);
+    if (number)
+        SetSheet(sheet);
 }
 
 void TPrev_f::CopyCmd()
 {
-    request_.blankMode = !request_.blankMode;
+    // The 300-dpi preview exists only over the blank.
+    if (!hq())
+        request_.blankMode = !request_.blankMode;
     redraw();
+}
+
+void TPrev_f::ShiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
+{
+    FormAdjustments a = AdjustmentsOf(catalogue(), request_.formN, request_.prilN, request_.dopKey);
+    if (!a.found())
+        return;
+    const double step = OffsetStep(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
+    if (dx != 0)
+        *a.copyDX = ShiftPageOffset(*a.copyDX, request_.page, dx * step);
+    if (dy != 0)
+        *a.copyDY = ShiftPageOffset(*a.copyDY, request_.page, dy * step);
+    offsetsChanged_ = true;
+    redraw();
+}
+
+void TPrev_f::ScrollBy(int dx, int dy)
+{
+    area_->horizontalScrollBar()->setValue(area_->horizontalScrollBar()->value() + dx * kScrollStep);
+    area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() + dy * kScrollStep);
+}
+
+bool TPrev_f::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == sheetCounter_ && event->type() == QEvent::MouseButtonRelease) {
+        GoToSheetAsked();
+        return true;
+    }
+    if (!area_ || (watched != page_ && watched != area_->viewport()))
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (m->button() == Qt::LeftButton) {
+            dragFrom_ = m->globalPosition().toPoint();
+            page_->setCursor(Qt::ClosedHandCursor);
+        }
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (m->buttons() & Qt::LeftButton) {
+            // Dragging moves the page with the mouse.
+            const QPoint now = m->globalPosition().toPoint(), d = now - dragFrom_;
+            dragFrom_ = now;
+            area_->horizontalScrollBar()->setValue(area_->horizontalScrollBar()->value() - d.x());
+            area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() - d.y());
+            return true;
+        }
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        page_->unsetCursor();
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        auto *m = static_cast<QMouseEvent *>(event);
+        int page = request_.page + ((m->modifiers() & Qt::ShiftModifier) ? -1 : 1);
+        if (page > pageCount_)
+            page = 1;
+        if (page >= 1 && page != request_.page) {
+            request_.page = page;
+            redraw();
+        }
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto *w = static_cast<QWheelEvent *>(event);
+        const int delta = w->angleDelta().y();
+        if (delta == 0)
+            return false;
+        if (w->modifiers() & Qt::ControlModifier)
+            delta > 0 ? PrevPageCmd() : NextPageCmd();
+        else if (w->modifiers() & Qt::ShiftModifier)
+            delta > 0 ? PrevListCmd() : NextListCmd();
+        else
+            area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() - (delta > 0 ? 1 : -1) * kScrollStep / 2);
+        return true;
+    }
+    default:
+        return QDialog::eventFilter(watched, event);
+    }
+}
+
+bool TPrev_f::PrinterSetupCmd()
+{
+    QPrintDialog dialog(&printer_, this);
+    dialog.setWindowTitle(QStringLiteral("Принтер"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    redraw();
+    return true;
+}
+
+bool TPrev_f::printerReady()
+{
+    if (!printer_.outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty())
+        return true;
+    MyError(QStringLiteral("Не удалось инициализировать принтер.\r\nВозможно в системе нет утановленных принтеров."),
+            QStringLiteral("Печать невозможна"));
+    return false;
 }
 
 bool TPrev_f::PrintCmd()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setFullPage(true);
-    QPrintDialog dialog(&printer, this);
-    dialog.setWindowTitle(QStringLiteral("Печать"));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    QPainter painter(&printer);
-    if (!painter.isActive())
-        return false;
-    RenderOptions o;
-    o.dpi = 300;
-    bool first = true;
-    PageRequest page = request_;
-    page.preview = false;
-    for (int sheet = 1; sheet <= std::max(request_.sheetCount, 1); ++sheet) {
-        for (int p = 1; p <= pageCount_; ++p) {
-            if (!first)
-                printer.newPage();
-            first = false;
-            page.page = p;
-            page.sheet = sheet;
-            const QImage image = RenderPage(catalogue(), page, o);
-            const QRectF target(QPointF(0, 0), image.size().scaled(painter.viewport().size(), Qt::KeepAspectRatio));
-            painter.drawImage(target, image);
+    Catalogue &cat = catalogue();
+    PrintSettings &s = setup_.settings;
+    const bool landscape = LayOutPage(cat, request_, s).landscape;
+    double &dx = landscape ? s.landscapeDX : s.portraitDX;
+    double &dy = landscape ? s.landscapeDY : s.portraitDY;
+    FormAdjustments adj = AdjustmentsOf(cat, request_.formN, request_.prilN, request_.dopKey);
+
+    PrintDialogResult chosen;
+    chosen.range = WholeFormRange(cat, request_);
+    if (!hasSheets_ || request_.sheetCount <= 1)
+        chosen.range.firstSheet = chosen.range.lastSheet = request_.sheet;
+    chosen.printDate = s.printDate;
+    chosen.filingDate = request_.filingDate;
+    if (!withoutPreview_) {
+        PrintDialogInput in;
+        in.formN = request_.formN;
+        in.prilN = request_.prilN;
+        in.dopKey = request_.dopKey;
+        in.page = request_.page;
+        in.pageCount = pageCount_;
+        in.sheet = request_.sheet;
+        in.sheetCount = std::max(1, request_.sheetCount);
+        in.hasSheets = hasSheets_;
+        in.blankMode = request_.blankMode;
+        in.dx = dx;
+        in.dy = dy;
+        in.printDate = s.printDate;
+        in.filingDate = request_.filingDate;
+        if (adj.found()) {
+            in.marginsLeft = PageMargins(*adj.blankDX, pageCount_);
+            in.marginsTop = PageMargins(*adj.blankDY, pageCount_);
         }
+        TPrint_f dialog(in, this);
+        const int answer = runDialog ? runDialog(dialog) : dialog.exec();
+        if (answer != QDialog::Accepted) {
+            redraw();
+            return false;
+        }
+        // What the dialog changed is kept only once the user confirmed it.
+        chosen = dialog.result();
+        if (chosen.marginsChanged && adj.found()) {
+            *adj.blankDX = PageMarginsList(chosen.marginsLeft);
+            *adj.blankDY = PageMarginsList(chosen.marginsTop);
+            marginsChanged_ = true;
+        }
+        if (dx != chosen.dx || dy != chosen.dy || s.printDate != chosen.printDate) {
+            dx = chosen.dx;
+            dy = chosen.dy;
+            s.printDate = chosen.printDate;
+            if (settingsChanged)
+                settingsChanged(s);
+        }
+        request_.filingDate = chosen.filingDate;
     }
-    painter.end();
+
+    PrintJobSettings job;
+    job.settings = s;
+    job.settings.printDate = chosen.printDate;
+    job.previewDpi = dpi_;
+    job.border = CopyDBorder(cat.root());
+    job.useNonPrintable = setup_.useNonPrintable;
+    if (!chosen.toFile && !printerReady())
+        return false;
+    SetFilingDate(cat, request_.formN, request_.filingDate);
     if (printed)
         printed();
+    const int keepPage = request_.page, keepSheet = request_.sheet;
+    if (chosen.toFile) {
+        const QString folder = setup_.printFolder.isEmpty()
+                                   ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Formia/Print")
+                                   : setup_.printFolder;
+        bool confirmed = false;
+        if (!PrintFolderReady(folder, &confirmed))
+            return false;
+        QStringList files;
+        {
+            WaitCursor wait;
+            files = PrintRangeToFiles(cat, request_, chosen.range, job, folder);
+        }
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        if (!files.isEmpty())
+            TellPicturesSaved(folder);
+    } else {
+        WaitCursor wait;
+        printer_.setDocName(PrintJobTitle(request_.formN, request_.prilN, request_.dopKey, setup_.english));
+        printer_.setFullPage(false);
+        // A failed job ends without a message: the window stays usable.
+        PaperJob paper(printer_);
+        if (paper.print(cat, request_, chosen.range, job))
+            paper.finish();
+    }
+    request_.page = keepPage;
+    request_.sheet = keepSheet;
+    redraw();
     return true;
 }
 
@@ -187,12 +512,29 @@ bool TPrev_f::SavePdfCmd(const QString &given)
     }
     RenderOptions o;
     o.dpi = 300;
+    o.settings = setup_.settings;
     QString error;
+    WaitCursor wait;
     if (!WritePagesPdf(catalogue(), FormPageRequests(catalogue(), request_), o, path, &error)) {
         MyError(error);
         return false;
     }
     return true;
+}
+
+void TPrev_f::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    if (adjustmentsChanged())
+        SaveAdjustments(catalogue(), request_.formN, request_.verN, request_.dopKey);
+}
+
+void TPrev_f::done(int r)
+{
+    FormClose();
+    QDialog::done(r);
 }
 
 } // namespace formia

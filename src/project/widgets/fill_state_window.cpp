@@ -110,6 +110,11 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
         if (printAll)
             printAll(n);
     });
+    QAction *images = addCommand("CheckFImagesAllCmd", QStringLiteral("Проверить изображения"), QKeySequence(Qt::SHIFT | Qt::Key_P));
+    connect(images, &QAction::triggered, this, [this] {
+        if (project_.authoring && checkImages && selectedNode())
+            checkImages(selectedNode());
+    });
     QAction *ready = addCommand("MarkAsReadyCmd", StateCaption(StFilled));
     connect(ready, &QAction::triggered, this, [this] { markSelected(StFilled); });
     QAction *draft = addCommand("MarkAsDraftCmd", StateCaption(StDraft));
@@ -292,6 +297,7 @@ void TFillState_f::updateButtons()
     action("FillFormCmd")->setEnabled(c.fillForm);
     action("PrintFormCmd")->setEnabled(c.fillForm);
     action("PrintAllCmd")->setEnabled(c.xml);
+    action("CheckFImagesAllCmd")->setEnabled(project_.authoring && c.xml);
     action("MarkAsReadyCmd")->setEnabled(c.markState);
     action("MarkAsDraftCmd")->setEnabled(c.markState);
     action("SaveAllCmd")->setEnabled(c.saveAll);

@@ -28,6 +28,8 @@ public:
     std::function<void(int decN, int prilN, int variant, const QString &strNList)> openForm;
     std::function<void(ProjectNode *node)> printForm;
     std::function<void(ProjectNode *declaration)> printAll;
+    // `CheckFImagesAllCmd` (authoring mode): the page images of every form from the node on.
+    std::function<void(ProjectNode *from)> checkImages;
     std::function<void()> exportXml;
     std::function<void()> checkAll;
     std::function<void()> importData;

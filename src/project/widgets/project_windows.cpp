@@ -5,6 +5,7 @@
 #include "catalogue/widgets/tree_window.h"
 #include "project/project.h"
 #include "project/project_file.h"
+#include "project/project_texts.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/language_switch.h"
 #include "project/widgets/project_commands.h"
@@ -83,6 +84,14 @@ TFillState_f *ProjectWindows::showProjectWindow()
             const FormTarget t = DecodeFormNode(project_, node);
             if (t.ok && printForm)
                 printForm(t.decN, t.prilN, t.variant, t.strNList);
+        };
+        projectWindow_->printAll = [this](ProjectNode *declaration) {
+            if (printAll)
+                printAll(RootDecN(declaration->text));
+        };
+        projectWindow_->checkImages = [this](ProjectNode *from) {
+            if (checkImages)
+                checkImages(from);
         };
         projectWindow_->showDecList = [this] { showDecList(); };
         area_->addSubWindow(projectWindow_)->show();

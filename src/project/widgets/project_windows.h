@@ -15,6 +15,7 @@ namespace formia {
 
 class Faces;
 class Project;
+struct ProjectNode;
 class TFillState_f;
 class TTree_f;
 
@@ -29,6 +30,10 @@ public:
     std::function<void(int decN, int prilN, int variant, const QString &strNList, const QString &cell)> openForm;
     // The print preview of a form of the project (`PrintFormCmd`).
     std::function<void(int decN, int prilN, int variant, const QString &strNList)> printForm;
+    // `PrintAllCmd` after its question: every form of the declaration printed without preview.
+    std::function<void(int decN)> printAll;
+    // `CheckFImagesAllCmd`: the page images of every form from the node on.
+    std::function<void(ProjectNode *from)> checkImages;
     // `CloseForms`: every form window asked to close; false when one refuses.
     std::function<bool()> closeForms;
     // The setting that asks before a link adds a form to the project.
