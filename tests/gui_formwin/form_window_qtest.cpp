@@ -257,6 +257,19 @@ private slots:
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
         QCOMPARE(w->form().PageN, 1);
+
+        // "Печатать форму" commits the active cell and hands the window to the preview at its page.
+        w->NextPageCmd();
+        TForm3 *printed = nullptr;
+        int page = 0;
+        TForm3::setPrintHook([&](TForm3 *f) {
+            printed = f;
+            page = f->form().PageN;
+        });
+        QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
+        TForm3::setPrintHook({});
+        QCOMPARE(printed, w);
+        QCOMPARE(page, 2);
     }
 
     void dateCalendarFillsTheCell()

@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/numbers.h"
+#include "print/page_image.h"
 #include "print/page_output.h"
 #include "print/page_renderer.h"
 #include "print/print_adjustments.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMouseEvent>
@@ -191,6 +193,15 @@ QAction *TPrev_f::action(const char *name) const
 
 void TPrev_f::redraw()
 {
+    // A blank scanned wider than 2000 pixels is shown at 300 dpi from then on.
+    if (!hq() && request_.blankMode) {
+        bool exists = false;
+        const QString path = GetPageImageFile(catalogue(), {request_.formN, request_.verN, request_.prilN, request_.dopKey, request_.page}, &exists);
+        if (exists && QImageReader(path).size().width() > 2000) {
+            dpi_ = 300;
+            request_.hq = true;
+        }
+    }
     RenderOptions o;
     o.dpi = dpi_;
     o.settings = setup_.settings;
