@@ -192,6 +192,18 @@ int usage(const Context &ctx, const QString &text)
     return ExitUsage;
 }
 
+bool badOptions(const Context &ctx, Args &args, int *rc)
+{
+    QString unknown;
+    if (args.error())
+        *rc = usage(ctx, args.errorText());
+    else if (args.hasUnknownOptions(&unknown))
+        *rc = usage(ctx, QStringLiteral("unknown option ") + unknown);
+    else
+        return false;
+    return true;
+}
+
 int dataError(const Context &ctx, const QString &text)
 {
     ctx.out->line({QStringLiteral("type"), QStringLiteral("caption"), QStringLiteral("text")},

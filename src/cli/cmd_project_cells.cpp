@@ -24,11 +24,8 @@ bool isColumn(const TFuckingData &f)
 
 int checkOptions(Context &ctx, Args &a)
 {
-    QString unknown;
-    if (a.error())
-        return usage(ctx, a.errorText());
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = 0; badOptions(ctx, a, &rc))
+        return rc;
     return ExitOk;
 }
 

@@ -27,11 +27,8 @@ namespace {
 int runCheck(Context &ctx)
 {
     Args a(ctx.args);
-    QString unknown;
-    if (a.error())
-        return usage(ctx, a.errorText());
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = 0; badOptions(ctx, a, &rc))
+        return rc;
     const QStringList p = a.positional();
     if (p.size() < 1 || p.size() > 2)
         return usage(ctx, QStringLiteral("project check PROJECT [FORM]"));

@@ -8,20 +8,6 @@ namespace formia::cli {
 
 namespace {
 
-bool badOptions(Context &ctx, Args &a, int *rc)
-{
-    QString unknown;
-    if (a.error()) {
-        *rc = usage(ctx, a.errorText());
-        return true;
-    }
-    if (a.hasUnknownOptions(&unknown)) {
-        *rc = usage(ctx, QStringLiteral("unknown option ") + unknown);
-        return true;
-    }
-    return false;
-}
-
 int addDeclaration(Context &ctx, ProjectSession &s, const QString &spec)
 {
     const int index = ProjectSession::findDeclaration(spec);

@@ -53,11 +53,8 @@ int runRender(Context &ctx)
     const std::optional<QString> out = a.option(QStringLiteral("--out"));
     const bool noImage = a.flag(QStringLiteral("--no-image"));
     const bool colour = a.flag(QStringLiteral("--colour-areas"));
-    QString unknown;
-    if (a.error())
-        return usage(ctx, a.errorText());
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = 0; badOptions(ctx, a, &rc))
+        return rc;
     const QStringList p = a.positional();
     const QString syntax = QStringLiteral("project render PROJECT FORM --page P|--pages all [--sheet S] [--dpi D] "
                                           "[--no-image] [--colour-areas] --out FILE.png|.gif|.pdf|DIR");
@@ -209,11 +206,8 @@ int runPrint(Context &ctx)
     const std::optional<QString> dir = a.option(QStringLiteral("--to-dir"));
     const std::optional<QString> dpi = a.option(QStringLiteral("--preview-dpi"));
     const bool onPaper = a.flag(QStringLiteral("--on-paper"));
-    QString unknown;
-    if (a.error())
-        return usage(ctx, a.errorText());
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = 0; badOptions(ctx, a, &rc))
+        return rc;
     const QStringList p = a.positional();
     if (p.size() != 2 || bool(pdf) == bool(dir))
         return usage(ctx, QStringLiteral("project print PROJECT FORM (--pdf FILE | --to-dir DIR) [--copies N] "
@@ -295,11 +289,8 @@ int runCheckImages(Context &ctx)
 {
     Args a(ctx.args);
     ProjectSession s(ctx);
-    QString unknown;
-    if (a.error())
-        return usage(ctx, a.errorText());
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = 0; badOptions(ctx, a, &rc))
+        return rc;
     const QStringList p = a.positional();
     if (p.size() != 2)
         return usage(ctx, QStringLiteral("project check-images PROJECT FORM"));

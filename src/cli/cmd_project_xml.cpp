@@ -37,11 +37,8 @@ int runXml(Context &ctx)
     const bool sign = a.flag(QStringLiteral("--sign"));
     a.option(QStringLiteral("--key-file"));
     a.option(QStringLiteral("--password-file"));
-    QString unknown;
-    if (a.error())
-        return usage(ctx, a.errorText());
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = 0; badOptions(ctx, a, &rc))
+        return rc;
     const QStringList p = a.positional();
     const QString usageText = QStringLiteral("project xml PROJECT --dialect efno|sono|kabinet --out DIR [FORM ...]");
     if (p.isEmpty() || !dialect || !out)

@@ -231,22 +231,39 @@ bool PaperJob::startPage(bool landscape)
     return device_.newPage();
 }
 
-bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job)
+namespace {
+
+// One page of a job: drawn as printed, at the job's preview resolution.
+PageRequest jobPage(const PageRequest &form, int page, int sheet, const PrintJobSettings &job)
 {
-    QPainter &painter = *painter_;
+    PageRequest r = form;
+    r.page = page;
+    r.sheet = sheet;
+    r.preview = false;
+    r.hq = job.previewDpi > 96;
+    return r;
+}
+
+RenderOptions jobRendering(const PrintJobSettings &job)
+{
     RenderOptions o;
     o.dpi = job.previewDpi;
     o.settings = job.settings;
+    return o;
+}
+
+} // namespace
+
+bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job)
+{
+    QPainter &painter = *painter_;
+    const RenderOptions o = jobRendering(job);
     const bool hq = job.previewDpi > 96;
     const int border = static_cast<int>(std::lround(job.border * double(job.previewDpi) / 96));
     for (int copy = 1; copy <= range.copies; ++copy)
         for (int page = range.firstPage; page <= range.lastPage; ++page)
             for (int sheet = range.firstSheet; sheet <= range.lastSheet; ++sheet) {
-                PageRequest r = form;
-                r.page = page;
-                r.sheet = sheet;
-                r.preview = false;
-                r.hq = hq;
+                PageRequest r = jobPage(form, page, sheet, job);
                 const bool landscape = LayOutPage(cat, r, job.settings).landscape;
                 if (!r.blankMode) {
                     r.toPrinter = true;
@@ -302,17 +319,11 @@ QStringList PrintRangeToFiles(const Catalogue &cat, const PageRequest &form, con
 {
     // Every copy would write the same files again: one pass.
     QStringList written;
-    RenderOptions o;
-    o.dpi = job.previewDpi;
-    o.settings = job.settings;
+    const RenderOptions o = jobRendering(job);
     const int border = 20;
     for (int page = range.firstPage; page <= range.lastPage; ++page)
         for (int sheet = range.firstSheet; sheet <= range.lastSheet; ++sheet) {
-            PageRequest r = form;
-            r.page = page;
-            r.sheet = sheet;
-            r.preview = false;
-            r.hq = job.previewDpi > 96;
+            const PageRequest r = jobPage(form, page, sheet, job);
             const QImage img = RenderPage(cat, r, o);
             const QRect inner = img.rect().adjusted(border, border, -border, -border);
             const QString path = QDir(folder).filePath(
