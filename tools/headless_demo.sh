@@ -15,6 +15,11 @@ tmp=$(mktemp -d)
 cp "$PROJECT" "$tmp/demo.tax6"
 "$CLI" project set "$tmp/demo.tax6" 910.00.001_=50000000
 "$CLI" project get "$tmp/demo.tax6" 910.00.001_ 910.00.004_ 910.00.005_
+echo
+echo "== The declaration printed: into a PDF (as a printer takes it) and as GIF pictures"
+"$CLI" project print "$tmp/demo.tax6" 910 --pdf "$tmp/910.pdf" --filing-date 20.07.2026 | sed "s|$tmp/||"
+"$CLI" project print "$tmp/demo.tax6" 910.00 --to-dir "$tmp/pictures" | sed "s|$tmp/||"
+"$CLI" project forms "$tmp/demo.tax6"
 rm -rf "$tmp"
 echo
 echo "== Identification numbers (formia-cli check-id)"
