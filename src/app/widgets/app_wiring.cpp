@@ -111,6 +111,13 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
         TForm3::CalcSwitched();
     });
     window.setCommand(QStringLiteral("CheckAllCmd"), [this] { checkAll(); });
+    // The project window offers its authoring commands (the image check) in debug mode.
+    window.setCommand(QStringLiteral("DebugModeCmd"), [this] {
+        window_.DebugModeCmd();
+        project_.authoring = window_.debugMode();
+        if (TFillState_f *pw = windows_->projectWindow())
+            pw->refresh();
+    });
     window.setCommand(QStringLiteral("XmlCmd"), [this] {
         if (project_.tree().isEmpty())
             return;
