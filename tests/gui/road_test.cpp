@@ -2,13 +2,16 @@
 // ./test.sh starts): a new user's first start on a copy of the demo program folder, 910.00
 // added from the declarations list, its main form opened from the project tree, the income
 // typed and the cell left, the tax computed on screen, the node a draft, the project saved as
-// .tax6; then a second start that autoloads the project with the same values.
+// .tax6; then a second start that autoloads the project with the same values and prints the
+// form from the project window.
 #include "app/widgets/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/widgets/tree_window.h"
 #include "common/messages.h"
 #include "engine/widgets/form_window.h"
+#include "print/widgets/preview_window.h"
+#include "print/widgets/print_dialog.h"
 #include "project/project_file.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
@@ -22,6 +25,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 
 using namespace formia;
@@ -171,6 +175,29 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
                 tax = f.Value;
         QCOMPARE(tax, QStringLiteral("1940000"));
         shot(window, "4_autoloaded");
+
+        // "Печать форму" of the project window: the preview, a job into a PDF printer, and the
+        // form marked "Напечатана".
+        TFillState_f *projectWindow = wiring.windows().projectWindow();
+        QVERIFY(projectWindow);
+        projectWindow->selectNode(wiring.project().tree().root(0)->children.front().get());
+        const QString pdf = docs.filePath(QStringLiteral("910.00.pdf"));
+        bool previewed = false;
+        QTimer::singleShot(0, &window, [&] {
+            auto *preview = qobject_cast<TPrev_f *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            previewed = true;
+            shot(*preview, "5_preview");
+            preview->printer().setOutputFileName(pdf);
+            preview->runDialog = [](TPrint_f &) { return int(QDialog::Accepted); };
+            preview->PrintCmd();
+            preview->close();
+        });
+        projectWindow->action("PrintFormCmd")->trigger();
+        QVERIFY(previewed);
+        QCOMPARE(wiring.project().GetState(910, 0), 3);
+        QVERIFY(QFileInfo(pdf).size() > 0);
         window.close();
     }
     setMessages(nullptr);
