@@ -56,3 +56,30 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
         EXPECT_FALSE(xml.hasError()) << file.toStdString() << ": " << xml.errorString().toStdString();
     }
 }
+
+#include "settings/config_dop.h"
+
+#include <QCheckBox>
+
+// The folder and naming options come from the extra settings and go back into them.
+TEST_F(XmlDialogTest, OptionsComeFromAndGoBackToTheExtraSettings)
+{
+    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
+    TXML_f dialog(catalogue(), ProjectFormsOf(project->tree()), dir.filePath(QStringLiteral("export")), {});
+    TMyConfigDop saved;
+    saved.addYear = true;
+    saved.openFolder = false;
+    dialog.setSaveOptions(saved);
+    EXPECT_TRUE(dialog.findChild<QCheckBox *>(QStringLiteral("c_xmlSave_AddYear"))->isChecked());
+    EXPECT_FALSE(dialog.openFolder());
+    EXPECT_TRUE(dialog.options().addYear);
+    dialog.findChild<QCheckBox *>(QStringLiteral("c_xmlSave_FoldersByName"))->setChecked(true);
+    TMyConfigDop back;
+    dialog.storeSaveOptions(&back);
+    EXPECT_TRUE(back.addYear);
+    EXPECT_TRUE(back.foldersByName);
+    EXPECT_FALSE(back.openFolder);
+    const QString ini = dir.filePath(QStringLiteral("NalogDop.ini"));
+    ASSERT_TRUE(SaveConfigDop(ini, back));
+    EXPECT_TRUE(LoadConfigDop(ini).foldersByName);
+}

@@ -13,6 +13,7 @@
 #include "print/print_job.h"
 #include "print/widgets/preview_window.h"
 #include "project/project_texts.h"
+#include "settings/config_dop.h"
 
 #include "common/messages.h"
 #include "engine/cell_entry.h"
@@ -123,11 +124,16 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
             return;
         for (TForm3 *w : TForm3::openWindows())
             w->CommitActive();
-        // The user's documents folder by default, never a shared temporary folder.
-        QString folder = xmlFolder_.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents/Formia/XML") : xmlFolder_;
+        // The folder of the last export, else the user's documents folder, never a shared
+        // temporary folder.
+        QString &remembered = window_.config().xmlExportFolder;
+        QString folder = remembered.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents/Formia/XML") : remembered;
         const TFace *face = project_.currentFace();
-        RunXmlExport(&window_, catalogue(), ProjectFormsOf(project_.tree()), &folder, face ? face->shortName : QString());
-        xmlFolder_ = folder;
+        if (RunXmlExport(&window_, catalogue(), ProjectFormsOf(project_.tree()), &folder, face ? face->shortName : QString(),
+                         &window_.configDop())) {
+            remembered = folder;
+            SaveConfigDop(window_.GetBaseFolder(true) + QStringLiteral("Data/NalogDop.ini"), window_.configDop());
+        }
     });
     QObject::connect(window.checkGrid(), &QTableWidget::cellDoubleClicked, &window, [this](int row, int) { gotoViolation(row); });
     window.setProjectLoader([this](const QString &path, bool quiet) { return windows_->loadProject(path, quiet); });

@@ -53,7 +53,6 @@ private:
     std::vector<PageRequest> printQueue_;
     QTimer *printTimer_ = nullptr;
     std::vector<RuleLocation> violations_;
-    QString xmlFolder_;
     Faces faces_;
     Project project_;
     GuiProjectEngine engine_;

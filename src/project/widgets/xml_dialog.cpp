@@ -1,5 +1,7 @@
 #include "project/widgets/xml_dialog.h"
 
+#include "settings/config_dop.h"
+
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
 #include "project/xml_template.h"
@@ -250,12 +252,35 @@ void TXML_f::accept()
     QDialog::accept();
 }
 
+void TXML_f::setSaveOptions(const TMyConfigDop &saved)
+{
+    byYear_->setChecked(saved.foldersByYear);
+    byName_->setChecked(saved.foldersByName);
+    addYear_->setChecked(saved.addYear);
+    addName_->setChecked(saved.addName);
+    addDate_->setChecked(saved.addDate);
+    openFolder_->setChecked(saved.openFolder);
+}
+
+void TXML_f::storeSaveOptions(TMyConfigDop *saved) const
+{
+    saved->foldersByYear = byYear_->isChecked();
+    saved->foldersByName = byName_->isChecked();
+    saved->addYear = addYear_->isChecked();
+    saved->addName = addName_->isChecked();
+    saved->addDate = addDate_->isChecked();
+    saved->openFolder = openFolder_->isChecked();
+}
+
 bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
-                  const QString &taxpayer)
+                  const QString &taxpayer, TMyConfigDop *saved)
 {
     TXML_f dialog(catalogue, project, *folder, taxpayer, parent);
+    dialog.setSaveOptions(saved ? *saved : TMyConfigDop{});
     if (dialog.exec() != QDialog::Accepted)
         return false;
+    if (saved)
+        dialog.storeSaveOptions(saved);
     const XmlExportOptions options = dialog.options();
     *folder = options.folder;
     const QStringList written = ExportXml(catalogue, project, dialog.checkedItems(), options);

@@ -17,6 +17,7 @@ class QToolButton;
 namespace formia {
 
 class Catalogue;
+struct TMyConfigDop;
 
 class TXML_f : public QDialog {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     bool openFolder() const;
     QListWidget *list() const { return lb_; }
     void setDialect(XmlDialect dialect);
+    // The folder and naming options kept in the extra settings ("xmlSave").
+    void setSaveOptions(const TMyConfigDop &saved);
+    void storeSaveOptions(TMyConfigDop *saved) const;
 
     void accept() override;
 
@@ -50,8 +54,9 @@ private:
     QPushButton *ok_;
 };
 
-// XMLCmd: the dialog, then the export with the progress; false when cancelled.
+// XMLCmd: the dialog, then the export with the progress; false when cancelled. `saved` (may be
+// null) gives the dialog its options and takes them back when it is confirmed.
 bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
-                  const QString &taxpayer);
+                  const QString &taxpayer, TMyConfigDop *saved = nullptr);
 
 } // namespace formia
