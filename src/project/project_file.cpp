@@ -297,7 +297,9 @@ void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
         QByteArray valuePart = line.mid(eq + 1);
         if (valuePart.endsWith('|'))
             valuePart.chop(1);
-        const qsizetype at = valuePart.indexOf('@');
+        // Notes never hold "@" (they cannot be typed), so the last one ends the value: a value
+        // with "@" of its own (an e-mail address) keeps it.
+        const qsizetype at = valuePart.lastIndexOf('@');
         const QByteArray rawValue = at < 0 ? valuePart : valuePart.left(at);
         const QByteArray rawNote = at < 0 ? QByteArray() : valuePart.mid(at + 1);
         const int prefix = prefixLength(kind, formN);

@@ -61,7 +61,7 @@ protected:
         m[0].Value = QStringLiteral("1234,50");
         m[0].Note = QStringLiteral("примечание");
         m[1].Value = QStringLiteral("Әлем құрылыс | ok");
-        m[6].Value = QStringLiteral("Центр");
+        m[6].Value = QStringLiteral("Центр, info@firma.kz");
         auto &p1 = c.fucks(0, 100, 1);
         p1[0].Values = {QString(), QStringLiteral("5"), QString(), QStringLiteral("7")};
         p1[1].Values = {QStringLiteral("итог"), QStringLiteral("а"), QString(), QStringLiteral("в")};
@@ -102,7 +102,7 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     const QByteArray v = first[2].data;
     EXPECT_TRUE(v.contains("\r\n100.00.001_A=1234,50@" + toCp1251(u"примечание") + "\r\n"));
     EXPECT_TRUE(v.contains("\r\n100.00.002_B=" + QStringLiteral("Әлем құрылыс | ok").toUtf8() + "@\r\n"));
-    EXPECT_TRUE(v.contains("\r\n100.00.004_C=" + toCp1251(u"Центр") + "@\r\n"));
+    EXPECT_TRUE(v.contains("\r\n100.00.004_C=" + toCp1251(u"Центр, info@firma.kz") + "@\r\n"));
     EXPECT_TRUE(v.contains("\r\n100.01.010_A=/5//7@\r\n"));
     EXPECT_TRUE(v.contains("\r\n1001.00.001_A=0@\r\n"));
     EXPECT_TRUE(first[3].data.contains("\r\nd100.01.010/011001_A=" + QStringLiteral("Қазақ").toUtf8() + "@\r\n"));
@@ -116,6 +116,8 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     EXPECT_EQ(cat2.fucks(0, 100, 1)[0].Values, QStringList({QString(), QStringLiteral("5"), QString(), QStringLiteral("7")}));
     EXPECT_EQ(cat2.fucks(0, 100, 0)[1].Value, QStringLiteral("Әлем құрылыс | ok"));
     EXPECT_EQ(cat2.fucks(0, 100, 0)[0].Note, QStringLiteral("примечание"));
+    // Notes hold no "@": the last one ends the value, so an address keeps its domain.
+    EXPECT_EQ(cat2.fucks(0, 100, 0)[6].Value, QStringLiteral("Центр, info@firma.kz"));
     EXPECT_TRUE(cat2.fucks(0, 100, 0)[7].Value.isEmpty()); // the second field of the same key
     EXPECT_EQ(cat2.prils(100)[1].runtime.filledOwn, 4);
     EXPECT_TRUE(cat2.prils(100)[1].runtime.handNumbering);
