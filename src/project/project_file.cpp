@@ -610,6 +610,7 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     ProjectTreeModel &tree = project.tree();
     const int top = tree.topIndex, selected = tree.selectedIndex;
     ProjectNode *root = nullptr, *child = nullptr;
+    QStringList leftOut; // declarations of the file that the catalogue of this year does not have
     for (const TreeLine &l : treeLines) {
         if (l.level == 0) {
             const int n = RootDecN(l.text);
@@ -618,6 +619,8 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
             if (swapVersions && (v == 0 || v == 1) && !SwapCaptionVersion(&caption, 1 - v, v))
                 MyWarning(QStringLiteral("Не удалось поменять версию."));
             root = v != kNotLoaded && !tree.findRoot(n) ? tree.addRoot(caption) : nullptr;
+            if (v == kNotLoaded)
+                leftOut << caption;
             child = nullptr;
             if (root)
                 root->state = l.state;
@@ -628,6 +631,13 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
             project.Check_stNONE(tree.addChild(child, l.text, l.state), false);
         }
     }
+    // Their values cannot be held without their definitions: say so before they are lost.
+    if (!leftOut.isEmpty())
+        MyWarning(QStringLiteral("В каталоге форм %1 года нет форм проекта:\r\n%2\r\nИх данные не загружены и будут "
+                                 "потеряны, если сохранить проект в этот же файл.")
+                      .arg(cat.taxYear())
+                      .arg(leftOut.join(QStringLiteral("\r\n"))),
+                  QStringLiteral("Загрузка проекта"));
     const int count = int(tree.allNodes().size());
     tree.topIndex = top < count ? top : 0;
     tree.selectedIndex = selected < count ? selected : 0;

@@ -139,8 +139,14 @@ TEST_F(ProjectFileTest, FormMissingFromTheCatalogueIsSkipped)
     Catalogue cat2;
     resetCatalogue(cat2, false);
     Project p2(cat2);
+    RecordingMessages rec;
+    ScopedMessages scoped(&rec);
     ASSERT_TRUE(DoLoadProject(p2, path("P.tax6")));
     EXPECT_EQ(p2.formNumbers(), std::vector<int>{100});
+    // The user hears which forms are left out before saving over the file loses them.
+    ASSERT_EQ(rec.shown.size(), 1u);
+    EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("01 Заявление"))) << rec.shown[0].text.toStdString();
+    EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Загрузка проекта"));
     ASSERT_EQ(p2.tree().rootCount(), 1);
     EXPECT_EQ(cat2.fucks(0, 100, 0)[0].Value, QStringLiteral("1234,50"));
     EXPECT_EQ(cat2.prils(100)[1].runtime.filledOwn, 4);
