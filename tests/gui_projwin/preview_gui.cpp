@@ -159,6 +159,7 @@ TEST_F(PreviewTest, PrintDialogChoicesOffsetsAndKeys)
     EXPECT_FALSE(d.findChild<QRadioButton *>(QStringLiteral("rb_CurSheet"))->isEnabled());
     EXPECT_TRUE(d.findChild<QTableWidget *>(QStringLiteral("g_Margins"))->isHidden());
     EXPECT_FALSE(d.findChild<QLabel *>(QStringLiteral("l_BlankInfo"))->isHidden());
+    screenshot(&d, "print_dialog");
 }
 
 TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
