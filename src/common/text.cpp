@@ -97,6 +97,19 @@ int ExDefInt(const QString &list, int n)
     return FieldInt(ExDef(list, n), 0);
 }
 
+QStringList WrappedLines(const QString &spec, const QString &text)
+{
+    QStringList lines;
+    QString rest = text;
+    const QString list = spec + QLatin1Char('/');
+    for (int j = 0; !rest.isEmpty(); ++j) {
+        const int n = ExDefInt(list, 3 * j);
+        lines << (n > 0 ? rest.left(n) : rest);
+        rest.remove(0, lines.back().size());
+    }
+    return lines;
+}
+
 double ExDefNumber(const QString &list, int n)
 {
     bool ok = false;

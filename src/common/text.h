@@ -30,6 +30,11 @@ double ExDefNumber(const QString &list, int n);
 // Writes element n, appending "/" as needed and dropping trailing empty elements.
 QString SetExDef(const QString &list, int n, const QString &value);
 
+// The lines a long text is printed on by a field's "П-носы" list (characters / cells across /
+// millimetres down, per line): line j takes the next element-(3j) characters, the last line (or
+// one whose count is not positive) the rest.
+QStringList WrappedLines(const QString &spec, const QString &text);
+
 // The integer of the first run of decimal digits, 0 when there is none.
 int ExtractFirstNumber(const QString &text);
 

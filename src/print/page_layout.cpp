@@ -296,15 +296,13 @@ void Layouter::putCells(const CellRun &run, double x, double y, bool bold)
 
 void Layouter::putWrapped(const QString &spec, const QString &text, double x, double y)
 {
-    QString rest = text;
     double dx = 0, dy = 0;
-    for (int j = 0; !rest.isEmpty(); ++j) {
-        const int n = ExDefInt(spec + QLatin1Char('/'), 3 * j);
-        const QString piece = n > 0 ? rest.left(n) : rest;
-        rest.remove(0, piece.size());
-        putCells(CharCells(piece, 0, 0), x + dx * step_, y + dy);
-        dx += PageListNumber(spec + QLatin1Char('/'), 3 * j + 1);
-        dy += PageListNumber(spec + QLatin1Char('/'), 3 * j + 2);
+    const QString list = spec + QLatin1Char('/');
+    const QStringList lines = WrappedLines(spec, text);
+    for (int j = 0; j < lines.size(); ++j) {
+        putCells(CharCells(lines[j], 0, 0), x + dx * step_, y + dy);
+        dx += PageListNumber(list, 3 * j + 1);
+        dy += PageListNumber(list, 3 * j + 2);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "project/xml_form_part.h"
 
 #include "catalogue/catalogue.h"
+#include "common/text.h"
 
 #include <QRegularExpression>
 
@@ -408,6 +409,14 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
                     if (QString(tags[0]).replace(u'#', number) == tag)
                         return formatted(f, marks.contains(number) ? QStringLiteral("-1") : QString());
                 }
+                continue;
+            }
+            if (!f.List && tags.size() > 1 && !f.Perenos.trimmed().isEmpty()) {
+                // A text printed on several lines gives each line to a tag of its own.
+                const QStringList lines = WrappedLines(f.Perenos, f.Value);
+                for (qsizetype k = 0; k < tags.size(); ++k)
+                    if (QString(tags[k]).replace(u'#', f.StrN) == tag)
+                        return formatted(f, lines.value(k));
                 continue;
             }
             QString t = f.List ? (tags.size() == 1 ? tags[0] : tags.value(sheet - 1)) : tags[0];

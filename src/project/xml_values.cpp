@@ -104,6 +104,12 @@ QString FormatXmlValue(const TFuckingData &f, const QString &value, const XmlFor
             return QStringLiteral("0");
         if (!efno && f.Tag == 3 && f.XML == u"p_month" && !v.trimmed().isEmpty())
             return EscapeXmlText(v.trimmed().rightJustified(2, u'0'));
+        if (!efno && f.Tag == 3 && f.XML == u"p_month1" && !v.trimmed().isEmpty()) {
+            static const char16_t *const months[] = {u"январь", u"февраль", u"март",     u"апрель",  u"май",    u"июнь",
+                                                     u"июль",   u"август",  u"сентябрь", u"октябрь", u"ноябрь", u"декабрь"};
+            const int m = v.trimmed().toInt();
+            return m >= 1 && m <= 12 ? QString::fromUtf16(months[m - 1]) : QString();
+        }
         if (f.Dec > 0) {
             v.remove(u' ');
             v.replace(u',', u'.');

@@ -212,6 +212,25 @@ TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
     EXPECT_EQ(limited.rows, 15);
 }
 
+// A name printed on several lines of the blank goes to the tags of its lines, cut where the
+// print cuts it.
+TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
+{
+    writeTemplate("100.00.sono.xml", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fno>\n"
+                                                    "<form name=\"form_100_00\">\n<sheetGroup>\n<sheet name=\"page_100_00_01\">\n"
+                                                    "<field name=\"name_1\"/>\n<field name=\"name_2\"/>\n<field name=\"name_3\"/>\n"
+                                                    "</sheet>\n</sheetGroup>\n</form>\n</fno>\n"));
+    TFuckingData &name = cat.fucks(0, 100, 0)[1];
+    name.XML = QStringLiteral("name_1/name_2/name_3");
+    name.Perenos = QStringLiteral("6/0/5/5/0/5");
+    name.Value = QStringLiteral("Восток Строй Сервис");
+    const Parsed p = parse(read(ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    EXPECT_EQ(p.fields.value(QStringLiteral("name_1")), QStringLiteral("ВОСТОК"));
+    EXPECT_EQ(p.fields.value(QStringLiteral("name_2")), QStringLiteral(" СТРО"));
+    EXPECT_EQ(p.fields.value(QStringLiteral("name_3")), QStringLiteral("Й СЕРВИС"));
+}
+
 TEST_F(XmlExport, ValuesCannotChangeTheStructure)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
@@ -357,6 +376,12 @@ TEST(XmlValues, FormattingByKindAndTag)
         {"D", 0, 0, 8, "01.02.25", XmlDialect::Sono, "01.02.2025"},
         {"T", 0, 0, 40, "№ 5 ''a''", XmlDialect::Sono, "N 5 \"A\""},
     };
+    TFuckingData month = Field("001", "", "N");
+    month.Tag = 3;
+    month.XML = QStringLiteral("p_month1");
+    XmlFormatOptions sono;
+    EXPECT_EQ(FormatXmlValue(month, QStringLiteral("03"), sono), QStringLiteral("март"));
+    EXPECT_EQ(FormatXmlValue(month, QStringLiteral("13"), sono), QString());
     for (const Case &c : cases) {
         TFuckingData f = Field("001", "", c.kom);
         f.XML = QStringLiteral("p_month");
