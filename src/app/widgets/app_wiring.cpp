@@ -138,6 +138,7 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
     QObject::connect(window.checkGrid(), &QTableWidget::cellDoubleClicked, &window, [this](int row, int) { gotoViolation(row); });
     window.setProjectLoader([this](const QString &path, bool quiet) { return windows_->loadProject(path, quiet); });
     window.setProjectCloser([this] {
+        printQueue_.clear(); // a print-all in progress stops with its project
         // The settings remember the project for the next start's autoload.
         if (!project_.lastProjectName.isEmpty()) {
             window_.config().lastProject = project_.lastProjectName;
