@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "common/paths.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -152,9 +153,25 @@ QImage LoadPageImage(const QString &path, QString *error)
     if (size.width() > kMaxPageImageSide || size.height() > kMaxPageImageSide ||
         qint64(size.width()) * size.height() * 4 > qint64(kMaxPageImageMegabytes) * 1024 * 1024)
         return fail(QStringLiteral("Изображение бланка слишком велико:"));
+    // The page shown last stays decoded: redrawing it (offsets, sheets, blank mode) and
+    // printing it do not read the file again while it is unchanged.
+    struct Last {
+        QString path;
+        QDateTime modified;
+        qint64 bytes = -1;
+        QImage image;
+    };
+    static thread_local Last last;
+    const QFileInfo info(path);
+    if (last.path == path && last.modified == info.lastModified() && last.bytes == info.size() && !last.image.isNull()) {
+        if (error)
+            error->clear();
+        return last.image;
+    }
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return fail(QStringLiteral("Изображение бланка повреждено:"));
+    last = {path, info.lastModified(), info.size(), image};
     if (error)
         error->clear();
     return image;
