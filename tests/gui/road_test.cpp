@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/widgets/tree_window.h"
 #include "common/messages.h"
+#include "common/progress.h"
 #include "engine/widgets/form_window.h"
 #include "print/widgets/preview_window.h"
 #include "print/widgets/print_dialog.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTableWidget>
@@ -198,6 +200,20 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         QVERIFY(previewed);
         QCOMPARE(wiring.project().GetState(910, 0), 3);
         QVERIFY(QFileInfo(pdf).size() > 0);
+
+        // "Печатать всё..." where no printer is installed: the question, one message for the
+        // whole declaration, and the program free again.
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            const size_t before = rec.shown.size();
+            rec.answers = {Answer::Yes};
+            projectWindow->action("PrintAllCmd")->trigger();
+            QTRY_VERIFY(!wiring.printingAll());
+            int told = 0;
+            for (size_t i = before; i < rec.shown.size(); ++i)
+                told += rec.shown[i].caption == QStringLiteral("Печать невозможна");
+            QCOMPARE(told, 1);
+            QVERIFY(!ProgressCancellable());
+        }
         window.close();
     }
     setMessages(nullptr);

@@ -16,6 +16,7 @@
 #include "settings/config_dop.h"
 
 #include "common/messages.h"
+#include "common/progress.h"
 #include "engine/cell_entry.h"
 #include "project/check_project_forms.h"
 
@@ -138,7 +139,8 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
     QObject::connect(window.checkGrid(), &QTableWidget::cellDoubleClicked, &window, [this](int row, int) { gotoViolation(row); });
     window.setProjectLoader([this](const QString &path, bool quiet) { return windows_->loadProject(path, quiet); });
     window.setProjectCloser([this] {
-        printQueue_.clear(); // a print-all in progress stops with its project
+        if (printingAll())
+            stopPrintAll(); // a print-all in progress stops with its project
         // The settings remember the project for the next start's autoload.
         if (!project_.lastProjectName.isEmpty()) {
             window_.config().lastProject = project_.lastProjectName;
@@ -243,6 +245,10 @@ void AppWiring::printAll(int decN)
         w->CommitActive();
     printQueue_ = DeclarationPrintForms(project_, decN);
     std::reverse(printQueue_.begin(), printQueue_.end());
+    if (printQueue_.empty())
+        return;
+    // The forms go out one by one; a click on the progress stops the rest.
+    PrepareProgress(int(printQueue_.size()), QStringLiteral("Печать"), true);
     if (!printTimer_) {
         printTimer_ = new QTimer(&window_);
         printTimer_->setSingleShot(true);
@@ -254,19 +260,32 @@ void AppWiring::printAll(int decN)
 
 void AppWiring::printNextForm()
 {
-    if (printQueue_.empty())
+    if (printQueue_.empty() || ProgressCancelled()) {
+        stopPrintAll();
         return;
+    }
     const PageRequest form = printQueue_.back();
     printQueue_.pop_back();
     TPrev_f window(form, previewSetup(), &window_);
     window.setPrintWithoutPreview(true);
     window.printed = [this, form] { printedForm(form); };
     if (!window.PrintCmd()) {
-        printQueue_.clear(); // no printer: the rest would fail the same way
+        stopPrintAll(); // no printer: the rest would fail the same way
         return;
     }
-    if (!printQueue_.empty())
+    StepProgress();
+    if (printQueue_.empty())
+        stopPrintAll();
+    else
         printTimer_->start();
+}
+
+void AppWiring::stopPrintAll()
+{
+    printQueue_.clear();
+    if (printTimer_)
+        printTimer_->stop();
+    CloseProgress();
 }
 
 void AppWiring::checkImages(const ProjectNode *from)

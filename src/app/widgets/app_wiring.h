@@ -48,6 +48,7 @@ private:
     PreviewSetup previewSetup() const;
     void printedForm(const PageRequest &form);
     void printNextForm();
+    void stopPrintAll();
 
     TMain_f &window_;
     std::vector<PageRequest> printQueue_;
