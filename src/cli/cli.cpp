@@ -192,16 +192,14 @@ int usage(const Context &ctx, const QString &text)
     return ExitUsage;
 }
 
-bool badOptions(const Context &ctx, Args &args, int *rc)
+int checkOptions(const Context &ctx, Args &args)
 {
     QString unknown;
     if (args.error())
-        *rc = usage(ctx, args.errorText());
-    else if (args.hasUnknownOptions(&unknown))
-        *rc = usage(ctx, QStringLiteral("unknown option ") + unknown);
-    else
-        return false;
-    return true;
+        return usage(ctx, args.errorText());
+    if (args.hasUnknownOptions(&unknown))
+        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    return ExitOk;
 }
 
 int dataError(const Context &ctx, const QString &text)

@@ -90,8 +90,9 @@ int usage(const Context &ctx, const QString &text);
 // Prints a data error (a WARN line) and returns ExitData.
 int dataError(const Context &ctx, const QString &text);
 
-// A malformed or unknown option: prints the usage error and sets `*rc`; true when there was one.
-bool badOptions(const Context &ctx, Args &args, int *rc);
+// A malformed or unknown option: prints the usage error and returns its exit code; ExitOk (0)
+// when the options are fine.
+int checkOptions(const Context &ctx, Args &args);
 
 // Escapes a field for the tab-separated form.
 QString escapeField(const QString &field);

@@ -160,11 +160,8 @@ int runCatalogue(Context &ctx)
     const auto prilOpt = a.option(QStringLiteral("--pril"));
     const auto whatOpt = a.option(QStringLiteral("--what"));
     const bool raw = a.flag(QStringLiteral("--raw"));
-    if (a.error())
-        return usage(ctx, a.errorText());
-    QString unknown;
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
     const QStringList pos = a.positional();
 
     SetProgramFolder(ctx.root);

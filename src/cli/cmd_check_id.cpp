@@ -10,9 +10,8 @@ int runCheckId(Context &ctx)
 {
     Args a(ctx.args);
     const QStringList p = a.positional();
-    QString unknown;
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
     const QString kind = p.value(0);
     const bool iin = kind == QLatin1String("iin");
     if (p.size() < 2 || (!iin && kind != QLatin1String("rnn")))

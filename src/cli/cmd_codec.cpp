@@ -113,9 +113,8 @@ int runCodec(Context &ctx)
     const QStringList p = a.positional();
     if (p.size() != 1)
         return usage(ctx, decode ? QStringLiteral("codec decode FILE") : QStringLiteral("codec encode FILE"));
-    QString unknown;
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
 
     KeyScope scope(o.key);
     CodecStatus status;

@@ -33,11 +33,8 @@ int runEval(Context &ctx)
         !intOption(a, "--tag", &tag, &err))
         return usage(ctx, err);
     const auto project = a.option(QStringLiteral("--project"));
-    if (a.error())
-        return usage(ctx, a.errorText());
-    QString unknown;
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
     const QStringList p = a.positional();
     if (p.size() != 1)
         return usage(ctx, QStringLiteral("eval [--dec N --len L --tag T] [--project P] [--] EXPR"));

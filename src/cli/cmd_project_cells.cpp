@@ -22,18 +22,23 @@ bool isColumn(const TFuckingData &f)
     return f.Graf && f.List;
 }
 
-int checkOptions(Context &ctx, Args &a)
-{
-    if (int rc = 0; badOptions(ctx, a, &rc))
-        return rc;
-    return ExitOk;
-}
-
 struct Opened {
     Context &ctx;
     ProjectSession session;
     CoreProjectEngine engine;
     explicit Opened(Context &c) : ctx(c), session(c) {}
+    // The common start of a command: save options, the option check, at least `least`
+    // positionals (at most `most`, -1: any), and the project of the first one loaded.
+    int open(Args &a, int least, int most, const QString &syntax, QStringList *p)
+    {
+        session.takeSaveOptions(a);
+        if (int rc = checkOptions(ctx, a))
+            return rc;
+        *p = a.positional();
+        if (p->size() < least || (most >= 0 && p->size() > most))
+            return usage(ctx, syntax);
+        return load(p->front());
+    }
     int load(const QString &file)
     {
         SetNoCalc(!ctx.autocalc);
@@ -100,13 +105,8 @@ int runGet(Context &ctx)
     const bool flags = a.flag(QStringLiteral("--flags"));
     const bool positions = a.flag(QStringLiteral("--positions"));
     Opened o(ctx);
-    o.session.takeSaveOptions(a);
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.isEmpty())
-        return usage(ctx, QStringLiteral("project get PROJECT [CELL ...]"));
-    if (int rc = o.load(p[0]))
+    QStringList p;
+    if (int rc = o.open(a, 1, -1, QStringLiteral("project get PROJECT [CELL ...]"), &p))
         return rc;
     FormCache cache;
     if (flags) {
@@ -177,13 +177,8 @@ int runSet(Context &ctx)
     const bool trace = a.flag(QStringLiteral("--trace"));
     const bool names = a.flag(QStringLiteral("--name"));
     Opened o(ctx);
-    o.session.takeSaveOptions(a);
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.size() < 2)
-        return usage(ctx, QStringLiteral("project set PROJECT CELL[@i]=VALUE ..."));
-    if (int rc = o.load(p[0]))
+    QStringList p;
+    if (int rc = o.open(a, 2, -1, QStringLiteral("project set PROJECT CELL[@i]=VALUE ..."), &p))
         return rc;
     if (trace)
         SetEvalTrace([&ctx](const QString &name, int index, const QString &result) {
@@ -258,13 +253,8 @@ int runNote(Context &ctx)
 {
     Args a(ctx.args);
     Opened o(ctx);
-    o.session.takeSaveOptions(a);
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.size() != 3)
-        return usage(ctx, QStringLiteral("project note PROJECT CELL TEXT"));
-    if (int rc = o.load(p[0]))
+    QStringList p;
+    if (int rc = o.open(a, 3, 3, QStringLiteral("project note PROJECT CELL TEXT"), &p))
         return rc;
     CellAddress cell;
     if (!ResolveCell(p[1], false, &cell))
@@ -278,13 +268,8 @@ int runRecalc(Context &ctx)
 {
     Args a(ctx.args);
     Opened o(ctx);
-    o.session.takeSaveOptions(a);
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.isEmpty())
-        return usage(ctx, QStringLiteral("project recalc PROJECT [FORM ...]"));
-    if (int rc = o.load(p[0]))
+    QStringList p;
+    if (int rc = o.open(a, 1, -1, QStringLiteral("project recalc PROJECT [FORM ...]"), &p))
         return rc;
     Project &project = o.session.project();
     if (p.size() == 1) {
@@ -315,13 +300,8 @@ int runRecalcCell(Context &ctx)
 {
     Args a(ctx.args);
     Opened o(ctx);
-    o.session.takeSaveOptions(a);
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.size() != 2)
-        return usage(ctx, QStringLiteral("project recalc-cell PROJECT CELL[@sheet]"));
-    if (int rc = o.load(p[0]))
+    QStringList p;
+    if (int rc = o.open(a, 2, 2, QStringLiteral("project recalc-cell PROJECT CELL[@sheet]"), &p))
         return rc;
     CellAddress cell;
     if (!ResolveCell(p[1], false, &cell))
@@ -340,15 +320,8 @@ int runRecalcCell(Context &ctx)
 FormState *openForm(Context &ctx, Opened &o, Args &a, FormCache &cache, int *rc, const char *usageText)
 {
     const auto sheet = a.option(QStringLiteral("--sheet"));
-    o.session.takeSaveOptions(a);
-    if ((*rc = checkOptions(ctx, a)))
-        return nullptr;
-    const QStringList p = a.positional();
-    if (p.size() < 2) {
-        *rc = usage(ctx, QString::fromUtf8(usageText));
-        return nullptr;
-    }
-    if ((*rc = o.load(p[0])))
+    QStringList p;
+    if ((*rc = o.open(a, 2, -1, QString::fromUtf8(usageText), &p)))
         return nullptr;
     FormAddress addr;
     if (!ParseFormAddress(p[1], &addr)) {

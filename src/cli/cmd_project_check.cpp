@@ -27,7 +27,7 @@ namespace {
 int runCheck(Context &ctx)
 {
     Args a(ctx.args);
-    if (int rc = 0; badOptions(ctx, a, &rc))
+    if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
     if (p.size() < 1 || p.size() > 2)

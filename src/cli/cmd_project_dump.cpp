@@ -21,9 +21,8 @@ QString lineText(const QByteArray &line)
 int runDump(Context &ctx)
 {
     Args a(ctx.args);
-    QString unknown;
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
     const QStringList p = a.positional();
     if (p.size() != 1)
         return usage(ctx, QStringLiteral("project dump PROJECT"));

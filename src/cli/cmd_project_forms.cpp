@@ -24,8 +24,8 @@ int runNew(Context &ctx)
     ProjectSession s(ctx);
     s.takeSaveOptions(a);
     const QStringList adds = a.options(QStringLiteral("--add"));
-    int rc = 0;
-    if (badOptions(ctx, a, &rc))
+    int rc = checkOptions(ctx, a);
+    if (rc != ExitOk)
         return rc;
     const QStringList p = a.positional();
     if (p.size() != 1)
@@ -42,8 +42,8 @@ int runAdd(Context &ctx)
     Args a(ctx.args);
     ProjectSession s(ctx);
     s.takeSaveOptions(a);
-    int rc = 0;
-    if (badOptions(ctx, a, &rc))
+    int rc = checkOptions(ctx, a);
+    if (rc != ExitOk)
         return rc;
     const QStringList p = a.positional();
     if (p.size() < 2)
@@ -61,8 +61,8 @@ int runRemove(Context &ctx)
     Args a(ctx.args);
     ProjectSession s(ctx);
     s.takeSaveOptions(a);
-    int rc = 0;
-    if (badOptions(ctx, a, &rc))
+    int rc = checkOptions(ctx, a);
+    if (rc != ExitOk)
         return rc;
     const QStringList p = a.positional();
     bool ok = false;
@@ -81,8 +81,8 @@ int runRemove(Context &ctx)
 int runForms(Context &ctx)
 {
     Args a(ctx.args);
-    int rc = 0;
-    if (badOptions(ctx, a, &rc))
+    int rc = checkOptions(ctx, a);
+    if (rc != ExitOk)
         return rc;
     const QStringList p = a.positional();
     if (p.size() != 1)

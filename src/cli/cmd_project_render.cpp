@@ -53,7 +53,7 @@ int runRender(Context &ctx)
     const std::optional<QString> out = a.option(QStringLiteral("--out"));
     const bool noImage = a.flag(QStringLiteral("--no-image"));
     const bool colour = a.flag(QStringLiteral("--colour-areas"));
-    if (int rc = 0; badOptions(ctx, a, &rc))
+    if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
     const QString syntax = QStringLiteral("project render PROJECT FORM --page P|--pages all [--sheet S] [--dpi D] "
@@ -206,7 +206,7 @@ int runPrint(Context &ctx)
     const std::optional<QString> dir = a.option(QStringLiteral("--to-dir"));
     const std::optional<QString> dpi = a.option(QStringLiteral("--preview-dpi"));
     const bool onPaper = a.flag(QStringLiteral("--on-paper"));
-    if (int rc = 0; badOptions(ctx, a, &rc))
+    if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
     if (p.size() != 2 || bool(pdf) == bool(dir))
@@ -289,7 +289,7 @@ int runCheckImages(Context &ctx)
 {
     Args a(ctx.args);
     ProjectSession s(ctx);
-    if (int rc = 0; badOptions(ctx, a, &rc))
+    if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
     if (p.size() != 2)

@@ -37,7 +37,7 @@ int runXml(Context &ctx)
     const bool sign = a.flag(QStringLiteral("--sign"));
     a.option(QStringLiteral("--key-file"));
     a.option(QStringLiteral("--password-file"));
-    if (int rc = 0; badOptions(ctx, a, &rc))
+    if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
     const QString usageText = QStringLiteral("project xml PROJECT --dialect efno|sono|kabinet --out DIR [FORM ...]");

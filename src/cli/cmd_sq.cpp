@@ -11,9 +11,8 @@ int runSq(Context &ctx)
 {
     Args a(ctx.args);
     const QStringList p = a.positional();
-    QString unknown;
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
     if (p != QStringList{QStringLiteral("list")})
         return usage(ctx, QStringLiteral("sq list"));
 

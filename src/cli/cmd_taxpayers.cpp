@@ -40,9 +40,8 @@ int runTaxpayers(Context &ctx)
 {
     Args a(ctx.args);
     const QStringList p = a.positional();
-    QString unknown;
-    if (a.hasUnknownOptions(&unknown))
-        return usage(ctx, QStringLiteral("unknown option ") + unknown);
+    if (int rc = checkOptions(ctx, a))
+        return rc;
     const QString sub = p.value(0);
     const bool list = sub == QLatin1String("list") && p.size() == 1;
     const bool show = sub == QLatin1String("show") && p.size() == 2;
