@@ -18,6 +18,7 @@
 
 
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <cmath>
 #include <utility>
@@ -588,27 +589,53 @@ void CheckForLinks(FormState &chain, const QString &name, int index)
     }
 }
 
-void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, int prilN)
+namespace {
+
+// The formula of the field at `pos` evaluated for `index`: a field formula, or a column formula
+// of an additional form. Nothing when there is no such field, no formula, or nothing to store;
+// an overflow ends the chain.
+struct Evaluated {
+    TFuckingData &field;
+    FormulaOutcome out;
+    bool nonNumericMulti = false;
+};
+
+std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int decN, int prilN, int pos, int index, bool column)
 {
     auto &list = catalogue().fucks(kind, decN, prilN);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
-        return;
+        return std::nullopt;
     TFuckingData &f = list[pos];
     if (f.Formula.isEmpty())
-        return;
+        return std::nullopt;
     StoreEnvironment env(kind, decN, prilN, pos, index);
     const FormulaTarget target = targetOf(kind, f);
-    const FormulaOutcome out = EvaluateFieldFormula(f.Formula, target, env, chain.InRecalc || chain.InDoubleRefill);
+    const bool quiet = chain.InRecalc || chain.InDoubleRefill;
+    FormulaOutcome out = column ? EvaluateColumnFormula(f.Formula, target, env, quiet)
+                                : EvaluateFieldFormula(f.Formula, target, env, quiet);
     if (out.status == FormulaStatus::Skipped)
-        return;
+        return std::nullopt;
     if (out.status == FormulaStatus::Overflow)
         throw CalcAborted("overflow");
+    return Evaluated{f, std::move(out), env.nonNumericMulti};
+}
+
+} // namespace
+
+void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, int prilN)
+{
+    const std::optional<Evaluated> e = evaluateAt(chain, kind, decN, prilN, pos, index, false);
+    if (!e)
+        return;
+    auto &list = catalogue().fucks(kind, decN, prilN);
+    TFuckingData &f = e->field;
+    const FormulaOutcome &out = e->out;
     if (evalTrace)
         evalTrace(AnnounceName(kind, decN, prilN, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
     const int storeIndex = f.List ? index : -1;
     if (out.status != FormulaStatus::Kept) {
         CheckOORNow(out.text, kind, decN, prilN, f);
-        if (storeResult(chain, kind, decN, prilN, f, storeIndex, out.text, true, env.nonNumericMulti)) {
+        if (storeResult(chain, kind, decN, prilN, f, storeIndex, out.text, true, e->nonNumericMulti)) {
             refreshInputs(kind, decN, prilN, pos, f.List ? index : -1);
             if (++chain.CalcCount > 1000) {
                 cycleWarning(inputNameOf(kind, f, index));
@@ -650,20 +677,12 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
 {
     if (NoCalc())
         return;
+    const std::optional<Evaluated> e = evaluateAt(chain, kind, decN, prilN, pos, index, true);
+    if (!e)
+        return;
     auto &list = catalogue().fucks(kind, decN, prilN);
-    if (pos < 0 || pos >= static_cast<int>(list.size()))
-        return;
-    TFuckingData &f = list[pos];
-    if (f.Formula.isEmpty())
-        return;
-    StoreEnvironment env(kind, decN, prilN, pos, index);
-    const FormulaTarget target = targetOf(kind, f);
-    const FormulaOutcome out = EvaluateColumnFormula(f.Formula, target, env, chain.InRecalc || chain.InDoubleRefill);
-    if (out.status == FormulaStatus::Skipped)
-        return;
-    if (out.status == FormulaStatus::Overflow)
-        throw CalcAborted("overflow");
-    QString result = out.text;
+    TFuckingData &f = e->field;
+    QString result = e->out.text;
     if (f.Kom == QLatin1String("N"))
         result = NumberCellText(result, f.Tag);
     if (evalTrace)
