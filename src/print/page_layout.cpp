@@ -136,17 +136,20 @@ struct Geometry {
 
 } // namespace
 
+QString DopListKey(const QString &strNList)
+{
+    QString key = strNList.trimmed();
+    while (key.endsWith(QLatin1Char('/')))
+        key.chop(1);
+    return key;
+}
+
 int DopRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
 {
     const auto &dops = cat.dops(formN);
-    auto sameKey = [&](const QString &list) {
-        QString a = list.trimmed(), b = dopKey.trimmed();
-        while (a.endsWith(QLatin1Char('/')))
-            a.chop(1);
-        return a == b;
-    };
+    const QString key = dopKey.trimmed();
     for (int k = 0; k < static_cast<int>(dops.size()); ++k)
-        if (dops[k].PrilN == prilN && sameKey(dops[k].StrNList))
+        if (dops[k].PrilN == prilN && DopListKey(dops[k].StrNList) == key)
             return k;
     return cat.GetDopIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
 }

@@ -69,6 +69,8 @@ struct PageLayout {
     double marginLeft = 0, marginTop = 0; // mm, of the coloured form area
 };
 
+// The line list of an additional-form record as a key: trimmed, without trailing "/".
+QString DopListKey(const QString &strNList);
 // The record of an additional form: the one whose line list is the key, else the one of the key's
 // first line; -1 when there is none.
 int DopRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey);

@@ -87,14 +87,6 @@ PrintRange WholeFormRange(const Catalogue &cat, const PageRequest &form)
 
 namespace {
 
-QString trimmedKey(const QString &list)
-{
-    QString key = list.trimmed();
-    while (key.endsWith(QLatin1Char('/')))
-        key.chop(1);
-    return key;
-}
-
 bool holdsValues(const Catalogue &cat, int formN, int prilN, const QString &key)
 {
     for (const TFuckingData &f : cat.fucks(1, formN, prilN))
@@ -137,8 +129,8 @@ std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN
                 continue;
             forms.push_back({pr.PrilN, {}});
             for (const TDop &d : cat.dops(formN))
-                if (d.PrilN == pr.PrilN && holdsValues(cat, formN, pr.PrilN, trimmedKey(d.StrNList)))
-                    forms.push_back({pr.PrilN, trimmedKey(d.StrNList)});
+                if (d.PrilN == pr.PrilN && holdsValues(cat, formN, pr.PrilN, DopListKey(d.StrNList)))
+                    forms.push_back({pr.PrilN, DopListKey(d.StrNList)});
         }
     }
     std::vector<PageRequest> out;
