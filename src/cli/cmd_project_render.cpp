@@ -213,9 +213,8 @@ int runPrint(Context &ctx)
         return usage(ctx, QStringLiteral("project print PROJECT FORM (--pdf FILE | --to-dir DIR) [--copies N] "
                                          "[--page P] [--sheet S] [--filing-date DD.MM.YYYY] [--on-paper] "
                                          "[--preview-dpi 96|300]"));
-    PrintRange chosen;
-    int previewDpi = 0;
-    if (!numberOption(copies, 1, 999, &chosen.copies))
+    int copyCount = 1, previewDpi = 0;
+    if (!numberOption(copies, 1, 999, &copyCount))
         return usage(ctx, QStringLiteral("--copies must be 1..999"));
     if (dpi && *dpi != QLatin1String("96") && *dpi != QLatin1String("300"))
         return usage(ctx, QStringLiteral("--preview-dpi must be 96 or 300"));
@@ -249,12 +248,14 @@ int runPrint(Context &ctx)
     } else if (!QDir().mkpath(*dir)) {
         return dataError(ctx, QStringLiteral("cannot create ") + *dir);
     }
+    // The forms are of one declaration: its appendices take the filing date once.
+    SetFilingDate(cat, forms.front().formN, filingDate);
     // One document for every form, as one printer job would take them in turn.
     for (PageRequest form : forms) {
         form.filingDate = filingDate;
         form.blankMode = !onPaper;
         PrintRange range = WholeFormRange(cat, form);
-        range.copies = chosen.copies;
+        range.copies = copyCount;
         const int pageCount = range.lastPage;
         if (page) {
             if (!numberOption(page, 1, pageCount, &range.firstPage))
@@ -267,7 +268,6 @@ int runPrint(Context &ctx)
             range.lastSheet = range.firstSheet;
         }
         job.previewDpi = previewDpi ? previewDpi : (UseHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96);
-        SetFilingDate(cat, form.formN, filingDate);
         if (dir) {
             for (const QString &f : PrintRangeToFiles(cat, form, range, job, *dir))
                 ctx.out->line(names, {f});
