@@ -33,9 +33,9 @@ QString str3(int n)
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-TFuckingData number(const QString &strN, const QString &bs, const QString &formula)
+FieldDef number(const QString &strN, const QString &bs, const QString &formula)
 {
-    TFuckingData f;
+    FieldDef f;
     f.Page = 1;
     f.StrN = strN;
     f.BS = bs;
@@ -72,7 +72,7 @@ void generate(const QString &root)
     dop.GLinesKol = 50;
     dop.GFirstN = 1;
     cat.dops(kDec) = {dop};
-    auto &main = cat.fucks(0, kDec, 0);
+    auto &main = cat.fieldDefs(0, kDec, 0);
     main.clear();
     for (int g = 0; g < kGroups; ++g) {
         const int root = g * 8 + 1;
@@ -85,11 +85,11 @@ void generate(const QString &root)
                 main.push_back(number(str3(root + level), letter, formula));
             }
     }
-    auto &table = cat.fucks(1, kDec, 0);
+    auto &table = cat.fieldDefs(1, kDec, 0);
     table.clear();
     const char *formulas[] = {"", "", "A*B", "C*0.12", "C+D", "E-A"};
     for (int c = 0; c < 6; ++c) {
-        TFuckingData f = number(QStringLiteral("g"), QString(QChar(u'A' + c)), QString::fromLatin1(formulas[c]));
+        FieldDef f = number(QStringLiteral("g"), QString(QChar(u'A' + c)), QString::fromLatin1(formulas[c]));
         f.DopKey = QStringLiteral("900");
         f.Graf = f.List = f.Itog = true;
         f.Vyr = QStringLiteral("R");
@@ -99,14 +99,14 @@ void generate(const QString &root)
     cat.SaveDecs();
     cat.SavePrils(kDec, 0);
     cat.SaveDops(kDec, 0);
-    cat.SaveFucks(0, kDec, 0);
-    cat.SaveFucks(1, kDec, 0);
+    cat.saveFieldDefs(0, kDec, 0);
+    cat.saveFieldDefs(1, kDec, 0);
     cat.FinalizeAll();
     cat.LoadGroups();
     cat.LoadDecs();
     cat.EnsureLoaded(kDec, 0);
     // The table's inputs: lines of A and B.
-    auto &loaded = cat.fucks(1, kDec, 0);
+    auto &loaded = cat.fieldDefs(1, kDec, 0);
     for (int c = 0; c < 2; ++c) {
         QStringList values{QString()};
         for (int l = 1; l <= gLines; ++l)

@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (p.PrilN < 0 || p.PrilN > 99)
                 std::abort();
         // Whatever was read writes out again.
-        cat->SaveFucks(0, 100, 0);
-        cat->SaveFucks(1, 100, 0);
+        cat->saveFieldDefs(0, 100, 0);
+        cat->saveFieldDefs(1, 100, 0);
         cat->SavePunkts(100, 0);
     }
     return 0;

@@ -1,7 +1,7 @@
 // Record lines of the catalogue and field files: parsing never fails, and a line written by the
 // writers reads back to the same line.
 #include "catalogue/catalogue_lines.h"
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 #include "common/cp1251.h"
 #include "common/text.h"
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             stable(line, [kind](const QString &l) {
                 const qsizetype bar = l.indexOf(QLatin1Char('|'));
                 const QStringView rest = bar < 0 ? QStringView() : QStringView(l).mid(bar + 1);
-                return FuckLine(kind, FieldInt(l.left(bar < 0 ? l.size() : bar)), ParseFuckFields(rest));
+                return fieldDefLine(kind, FieldInt(l.left(bar < 0 ? l.size() : bar)), parseFieldDef(rest));
             });
         TRazdel r;
         ParseRazdelLine(line, &r);

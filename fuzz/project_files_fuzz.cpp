@@ -24,16 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ready = true;
         for (int n : {100, 1001}) {
             cat.setLoadedVersion(n, 0);
-            TFuckingData f;
+            FieldDef f;
             f.Kom = QStringLiteral("T");
             f.StrN = QStringLiteral("001");
             f.BS = QStringLiteral("A");
-            cat.fucks(0, n, 0).push_back(f);
+            cat.fieldDefs(0, n, 0).push_back(f);
             f.List = true;
             f.StrN = QStringLiteral("002");
-            cat.fucks(0, n, 0).push_back(f);
+            cat.fieldDefs(0, n, 0).push_back(f);
             f.DopKey = QStringLiteral("010/011");
-            cat.fucks(1, n, 1).push_back(f);
+            cat.fieldDefs(1, n, 1).push_back(f);
         }
     }
     Project project(cat);
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ReadValuesMember(project, kind, bytes);
         for (int n : {100, 1001})
             for (int p = 0; p < 2; ++p)
-                for (TFuckingData &f : cat.fucks(kind, n, p)) {
+                for (FieldDef &f : cat.fieldDefs(kind, n, p)) {
                     f.Value.clear();
                     f.Values.clear();
                     f.Note.clear();

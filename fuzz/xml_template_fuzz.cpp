@@ -25,8 +25,8 @@ formia::Catalogue &fixture()
         d.StrNList = QStringLiteral("001");
         d.GLinesKol = 2;
         cat->dops(100).push_back(d);
-        auto &a = cat->fucks(0, 100, 0);
-        formia::TFuckingData f;
+        auto &a = cat->fieldDefs(0, 100, 0);
+        formia::FieldDef f;
         f.Page = 1;
         f.StrN = QStringLiteral("001");
         f.Kom = QStringLiteral("T");
@@ -39,7 +39,7 @@ formia::Catalogue &fixture()
         f.Values = {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
         a.push_back(f);
         f.DopKey = QStringLiteral("001");
-        cat->fucks(1, 100, 0).push_back(f);
+        cat->fieldDefs(1, 100, 0).push_back(f);
         return cat;
     }();
     return *c;

@@ -153,7 +153,7 @@ std::uint8_t VersionByte(int verN)
     return static_cast<std::uint8_t>(v > 99 ? v % 100 : (v < 0 ? 0 : v));
 }
 
-Catalogue::Catalogue() : fucks_(std::make_unique<FuckStore>())
+Catalogue::Catalogue() : fieldDefs_(std::make_unique<FieldDefStore>())
 {
     loaded_.fill(kNotLoaded);
 }
@@ -456,12 +456,12 @@ bool Catalogue::LoadPunkts(int n, int verN)
     return loadFormFile(n, verN, PunktsFile);
 }
 
-bool Catalogue::LoadFucks(int n, int verN)
+bool Catalogue::loadFieldDefs(int n, int verN)
 {
     ++generation_;
     if (n < 0 || n >= kFormSlots)
         return false;
-    fucks_->clearForm(n);
+    fieldDefs_->clearForm(n);
     loadDecIndex_ = GetDecIndexByN(n, verN);
     const QString folder = FormFolder(n, verN);
     bool allRead = true;
@@ -493,7 +493,7 @@ bool Catalogue::LoadFucks(int n, int verN)
             const int p = ok ? prilN : 0;
             if (!validPril(p))
                 return refused.add(number);
-            fucks_->at(kind, n, p).push_back(ParseFuckFields(bar < 0 ? QStringView() : t.mid(bar + 1)));
+            fieldDefs_->at(kind, n, p).push_back(parseFieldDef(bar < 0 ? QStringView() : t.mid(bar + 1)));
             countLoaded(n, verN, true);
         });
         refused.report(path);
@@ -516,9 +516,9 @@ QByteArray Catalogue::formFileBody(int what, int kind, int n) const
                 lines.append(PunktLine(p, k));
     } else {
         for (int p = 0; p < kPrilSlots; ++p)
-            for (const TFuckingData &f : fucks_->get(kind, n, p)) {
-                QString line = FuckLine(kind, p, f);
-                if (!IsDefaultFuckLine(line))
+            for (const FieldDef &f : fieldDefs_->get(kind, n, p)) {
+                QString line = fieldDefLine(kind, p, f);
+                if (!isDefaultFieldDefLine(line))
                     lines.append(std::move(line));
             }
     }
@@ -569,7 +569,7 @@ bool Catalogue::SavePunkts(const std::vector<FormKey> &forms)
     return saveFormFiles(PunktsFile, 0, forms);
 }
 
-bool Catalogue::SaveFucks(int kind, const std::vector<FormKey> &forms)
+bool Catalogue::saveFieldDefs(int kind, const std::vector<FormKey> &forms)
 {
     return saveFormFiles(FieldsFile, kind == 1 ? 1 : 0, forms);
 }
@@ -586,7 +586,7 @@ void Catalogue::EnsureLoaded(int n, int verN)
     LoadPrils(n, verN);
     LoadDops(n, verN);
     LoadPunkts(n, verN);
-    LoadFucks(n, verN);
+    loadFieldDefs(n, verN);
     CloseProgress();
 }
 
@@ -601,7 +601,7 @@ void Catalogue::FinalizeAll()
         l.clear();
     for (auto &p : punkts_)
         p.reset();
-    fucks_->clearAll();
+    fieldDefs_->clearAll();
     loaded_.fill(kNotLoaded);
 }
 
@@ -612,7 +612,7 @@ void Catalogue::FinalizeNotUsed(int n)
         return;
     dops_[n].clear();
     punkts_[n].reset();
-    fucks_->clearForm(n);
+    fieldDefs_->clearForm(n);
     loaded_[n] = kNotLoaded;
 }
 
@@ -664,9 +664,9 @@ int Catalogue::GetFirstPunktIndex(int n, int prilN, const QString &key) const
     return -1;
 }
 
-int Catalogue::GetFirstFuckIndex(int kind, int n, const QString &key, int page, int prilN) const
+int Catalogue::firstFieldDefIndex(int kind, int n, const QString &key, int page, int prilN) const
 {
-    const auto &list = fucks_->get(kind, n, prilN);
+    const auto &list = fieldDefs_->get(kind, n, prilN);
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].Page == page && (kind != 1 || list[i].DopKey.contains(key)))
             return static_cast<int>(i);

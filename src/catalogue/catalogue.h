@@ -4,7 +4,7 @@
 // One process-wide object (catalogue()) serves the GUI, the CLI and the engine; tests make
 // their own.
 #include "catalogue/catalogue_records.h"
-#include "catalogue/fuck_store.h"
+#include "catalogue/field_def_store.h"
 #include "catalogue/tax_year.h"
 
 #include <QString>
@@ -57,11 +57,11 @@ public:
     const std::vector<TDop> &dops(int n) const;
     std::vector<TPunkt> &punkts(int n, int prilN);
     const std::vector<TPunkt> &punkts(int n, int prilN) const;
-    // The field definitions: Fucks[kind][n][prilN].
-    FuckStore &fucks() { return *fucks_; }
-    const FuckStore &fucks() const { return *fucks_; }
-    std::vector<TFuckingData> &fucks(int kind, int n, int prilN) { return fucks_->at(kind, n, prilN); }
-    const std::vector<TFuckingData> &fucks(int kind, int n, int prilN) const { return fucks_->get(kind, n, prilN); }
+    // The field definitions, addressed by kind, declaration number and appendix.
+    FieldDefStore &fieldDefs() { return *fieldDefs_; }
+    const FieldDefStore &fieldDefs() const { return *fieldDefs_; }
+    std::vector<FieldDef> &fieldDefs(int kind, int n, int prilN) { return fieldDefs_->at(kind, n, prilN); }
+    const std::vector<FieldDef> &fieldDefs(int kind, int n, int prilN) const { return fieldDefs_->get(kind, n, prilN); }
 
     // Grows whenever field definitions are loaded or released, so that what is derived from
     // them (the engine's name index) knows when to look again.
@@ -89,18 +89,18 @@ public:
     bool LoadDops(int n, int verN);
     bool LoadPunkts(int n, int verN);
     // Discards every definition of N (both kinds) and reads "Fields.dat" and "DFields.dat".
-    bool LoadFucks(int n, int verN);
+    bool loadFieldDefs(int n, int verN);
 
     // Write the lists of the forms into their folders; a form whose folder cannot be created
     // or whose file cannot be written is named in one warning, the others are saved.
     bool SavePrils(int n, int verN) { return SavePrils(std::vector<FormKey>{{n, verN}}); }
     bool SaveDops(int n, int verN) { return SaveDops(std::vector<FormKey>{{n, verN}}); }
     bool SavePunkts(int n, int verN) { return SavePunkts(std::vector<FormKey>{{n, verN}}); }
-    bool SaveFucks(int kind, int n, int verN) { return SaveFucks(kind, std::vector<FormKey>{{n, verN}}); }
+    bool saveFieldDefs(int kind, int n, int verN) { return saveFieldDefs(kind, std::vector<FormKey>{{n, verN}}); }
     bool SavePrils(const std::vector<FormKey> &forms);
     bool SaveDops(const std::vector<FormKey> &forms);
     bool SavePunkts(const std::vector<FormKey> &forms);
-    bool SaveFucks(int kind, const std::vector<FormKey> &forms);
+    bool saveFieldDefs(int kind, const std::vector<FormKey> &forms);
 
     // Loading on first use: nothing happens when this version of N is in memory; otherwise the
     // appendices, additional forms, items and field definitions are loaded with progress.
@@ -119,7 +119,7 @@ public:
     int GetDopIndex(int n, int prilN, const QString &strN) const;
     int GetFirstPunktIndex(int n, int prilN, const QString &key) const;
     // The first definition of (kind, N, PrilN) on `page` (kind 1: whose key contains `key`).
-    int GetFirstFuckIndex(int kind, int n, const QString &key, int page, int prilN) const;
+    int firstFieldDefIndex(int kind, int n, const QString &key, int page, int prilN) const;
     // The group sub-folder of forms from 1001 ("<group name>/"), empty below.
     QString GetDopPath(int n) const;
     // Element k (from 1) of a "/"-separated list; empty when k < 1 or the list is shorter.
@@ -146,7 +146,7 @@ private:
     std::array<std::vector<TDop>, kFormSlots> dops_;
     std::array<std::unique_ptr<std::array<std::vector<TPunkt>, kPrilSlots>>, kFormSlots> punkts_;
     std::array<std::uint8_t, kFormSlots> loaded_;
-    std::unique_ptr<FuckStore> fucks_;
+    std::unique_ptr<FieldDefStore> fieldDefs_;
     int loadDecIndex_ = -1; // the declaration counted during a load
     std::uint64_t generation_ = 0;
 };

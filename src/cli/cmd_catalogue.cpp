@@ -40,7 +40,7 @@ bool parseForm(const Catalogue &c, const QString &text, FormKey *key)
 }
 
 // The name under which formulas refer to the field (without a list index).
-QString referenceName(int kind, int formN, int prilN, const TFuckingData &f)
+QString referenceName(int kind, int formN, int prilN, const FieldDef &f)
 {
     const QString form = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
     if (kind == 1)
@@ -128,12 +128,12 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
         for (int p = 0; p < kPrilSlots; ++p) {
             if (onlyPril >= 0 && p != onlyPril)
                 continue;
-            const auto &list = c.fucks(kind, n, p);
+            const auto &list = c.fieldDefs(kind, n, p);
             for (size_t i = 0; i < list.size(); ++i) {
-                const TFuckingData &f = list[i];
+                const FieldDef &f = list[i];
                 if (raw) {
-                    const QString line = FuckLine(kind, p, f);
-                    if (IsDefaultFuckLine(line))
+                    const QString line = fieldDefLine(kind, p, f);
+                    if (isDefaultFieldDefLine(line))
                         continue;
                     if (ctx.out->json())
                         ctx.out->line({QStringLiteral("line")}, {line});
@@ -229,9 +229,9 @@ int runCatalogue(Context &ctx)
         else if (w == QLatin1String("punkts"))
             ok = c.SavePunkts(key.N, key.VerN);
         else if (w == QLatin1String("fields"))
-            ok = c.SaveFucks(0, key.N, key.VerN);
+            ok = c.saveFieldDefs(0, key.N, key.VerN);
         else if (w == QLatin1String("dfields"))
-            ok = c.SaveFucks(1, key.N, key.VerN);
+            ok = c.saveFieldDefs(1, key.N, key.VerN);
         else
             return usage(ctx, QStringLiteral("--what takes groups, decs, prils, dops, punkts, fields or dfields"));
         return ok ? ExitOk : ExitData;

@@ -17,7 +17,7 @@ namespace {
 const QStringList kGetNames = {QStringLiteral("cell"), QStringLiteral("index"), QStringLiteral("value"),
                                QStringLiteral("note"), QStringLiteral("flags")};
 
-bool isColumn(const TFuckingData &f)
+bool isColumn(const FieldDef &f)
 {
     return f.Graf && f.List;
 }
@@ -52,7 +52,7 @@ struct Opened {
     }
 };
 
-void printField(Context &ctx, const QString &id, const TFuckingData &f, int kind, bool notes, bool flags, int onlyIndex)
+void printField(Context &ctx, const QString &id, const FieldDef &f, int kind, bool notes, bool flags, int onlyIndex)
 {
     auto line = [&](const QString &index, const QString &value) {
         QStringList names = {kGetNames[0], kGetNames[1], kGetNames[2]};
@@ -90,7 +90,7 @@ void forEachField(Fn fn)
             continue;
         for (int kind = 0; kind < 2; ++kind)
             for (int p = 0; p < kPrilSlots; ++p) {
-                auto &list = cat.fucks(kind, n, p);
+                auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
                     fn(kind, n, p, pos, list[pos]);
             }
@@ -111,13 +111,13 @@ int runGet(Context &ctx)
     FormCache cache;
     if (flags) {
         // Double fields are refreshed as their window would on opening.
-        forEachField([&](int kind, int n, int pril, int, const TFuckingData &f) {
+        forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
             if (f.Tag == 10 && !f.Formula.isEmpty())
                 cache.form(n, pril, kind ? f.DopKey : QString());
         });
     }
     if (positions) {
-        forEachField([&](int kind, int n, int pril, int pos, const TFuckingData &f) {
+        forEachField([&](int kind, int n, int pril, int pos, const FieldDef &f) {
             const QString form = QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
             const QString id = f.Kom.isEmpty() ? QString() : CellIdentifier(kind, n, pril, f);
             const QStringList cols = {QStringLiteral("form"), QStringLiteral("kind"), QStringLiteral("pos"), QStringLiteral("cell"),
@@ -132,7 +132,7 @@ int runGet(Context &ctx)
         return ExitOk;
     }
     if (p.size() == 1) {
-        forEachField([&](int kind, int n, int pril, int, const TFuckingData &f) {
+        forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
             if (f.Kom.isEmpty() || (f.List ? f.Values.isEmpty() : f.Value.isEmpty()))
                 return;
             printField(ctx, CellIdentifier(kind, n, pril, f), f, kind, notes, flags, -1);
@@ -146,7 +146,7 @@ int runGet(Context &ctx)
             rc = dataError(ctx, QStringLiteral("no such cell: ") + cellText);
             continue;
         }
-        const TFuckingData &f = catalogue().fucks(cell.kind, cell.decN, cell.prilN)[cell.pos];
+        const FieldDef &f = catalogue().fieldDefs(cell.kind, cell.decN, cell.prilN)[cell.pos];
         printField(ctx, names ? cellText.section(QLatin1Char('@'), 0, 0) : CellIdentifier(cell.kind, cell.decN, cell.prilN, f), f,
                    cell.kind, notes, flags, cell.index);
     }
@@ -156,7 +156,7 @@ int runGet(Context &ctx)
 // Points the form at the cell's sheet and returns the input that shows it, -1 when none.
 int showCell(FormState &form, const CellAddress &cell)
 {
-    const TFuckingData &f = form.fields()[cell.pos];
+    const FieldDef &f = form.fields()[cell.pos];
     int line = -1;
     if (isColumn(f)) {
         const int index = std::max(cell.index, 1);
@@ -205,7 +205,7 @@ int runSet(Context &ctx)
             continue;
         }
         const int input = showCell(*form, cell);
-        TFuckingData &f = form->fields()[cell.pos];
+        FieldDef &f = form->fields()[cell.pos];
         const QString id = CellIdentifier(cell.kind, cell.decN, cell.prilN, f);
         if (input < 0) {
             rc = dataError(ctx, QStringLiteral("the cell has no input: ") + id);
@@ -259,7 +259,7 @@ int runNote(Context &ctx)
     CellAddress cell;
     if (!ResolveCell(p[1], false, &cell))
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    catalogue().fucks(cell.kind, cell.decN, cell.prilN)[cell.pos].Note = p[2];
+    catalogue().fieldDefs(cell.kind, cell.decN, cell.prilN)[cell.pos].Note = p[2];
     o.session.project().setUnsaved();
     return o.finish();
 }

@@ -1,6 +1,6 @@
 // formia-cli project check PROJECT [FORM]: the check rules of one form or of the whole project.
 #include "catalogue/catalogue.h"
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
 #include "project/check_project_forms.h"
@@ -61,7 +61,7 @@ int runCheck(Context &ctx)
     const RuleViolation &v = r.violations.front();
     QString cell;
     if (v.location.kind >= 0) {
-        const auto &list = cat.fucks(v.location.kind, v.location.form.declaration, v.location.form.appendix);
+        const auto &list = cat.fieldDefs(v.location.kind, v.location.form.declaration, v.location.form.appendix);
         if (v.location.position >= 0 && v.location.position < int(list.size()))
             cell = CellIdentifier(v.location.kind, v.location.form.declaration, v.location.form.appendix,
                                   list[size_t(v.location.position)]);

@@ -49,9 +49,9 @@ bool ResolveCell(const QString &text, bool referenceNames, CellAddress *out)
     qsizetype rest = 0;
     if (!parsePrefix(body, &out->decN, &out->prilN, &rest))
         return false;
-    const auto &list = catalogue().fucks(out->kind, out->decN, out->prilN);
+    const auto &list = catalogue().fieldDefs(out->kind, out->decN, out->prilN);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
-        const TFuckingData &f = list[pos];
+        const FieldDef &f = list[pos];
         if (f.Kom.isEmpty())
             continue;
         bool match;

@@ -46,7 +46,7 @@ QString lineNumberText(const QString &strN)
 }
 
 // Sets entry `index`, growing the list, and drops trailing empty entries.
-CellNameParts partsOf(int kind, int decN, int prilN, const TFuckingData &f)
+CellNameParts partsOf(int kind, int decN, int prilN, const FieldDef &f)
 {
     CellNameParts p;
     p.additional = kind == 1;
@@ -60,9 +60,9 @@ CellNameParts partsOf(int kind, int decN, int prilN, const TFuckingData &f)
 }
 
 
-int quarterOrYear(const std::vector<TFuckingData> &list, int tag)
+int quarterOrYear(const std::vector<FieldDef> &list, int tag)
 {
-    for (const TFuckingData &f : list)
+    for (const FieldDef &f : list)
         if (!f.List && f.Tag == tag)
             return PeriodNumber(f.Value);
     return 0;
@@ -76,10 +76,10 @@ std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kPrilSl
     return names;
 }
 
-const TFuckingData *declarationField(const Catalogue &cat, int decN, int prilN, QStringView rest)
+const FieldDef *declarationField(const Catalogue &cat, int decN, int prilN, QStringView rest)
 {
     auto &slot = fieldNames()[decN][prilN];
-    const auto &list = cat.fucks(0, decN, prilN);
+    const auto &list = cat.fieldDefs(0, decN, prilN);
     if (!slot || slot->value(QStringLiteral("\u0001count"), -1) != static_cast<int>(list.size())) {
         slot = std::make_unique<QHash<QString, int>>();
         slot->reserve(static_cast<qsizetype>(list.size()) + 1);
@@ -91,7 +91,7 @@ const TFuckingData *declarationField(const Catalogue &cat, int decN, int prilN, 
     return it == slot->constEnd() ? nullptr : &list[it.value()];
 }
 
-FormulaTarget targetOf(int kind, const TFuckingData &f)
+FormulaTarget targetOf(int kind, const FieldDef &f)
 {
     FormulaTarget target;
     target.kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
@@ -107,7 +107,7 @@ class StoreEnvironment : public FormulaEnvironment {
 public:
     StoreEnvironment(int kind, int decN, int prilN, int pos, int index)
         : kind_(kind), decN_(decN), prilN_(prilN), index_(index), cat_(catalogue()),
-          self_(cat_.fucks(kind, decN, prilN)[pos])
+          self_(cat_.fieldDefs(kind, decN, prilN)[pos])
     {
     }
     // A formula of no field: a plain referring cell of no form.
@@ -127,7 +127,7 @@ public:
 
     QString previousPeriodValue(QStringView name, bool onlyPrevious, bool previousYear) override
     {
-        const auto &list = cat_.fucks(kind_, decN_, prilN_);
+        const auto &list = cat_.fieldDefs(kind_, decN_, prilN_);
         const int q = quarterOrYear(list, 5);
         const int y = quarterOrYear(list, 2);
         if (q <= 0 || y <= 0)
@@ -149,8 +149,8 @@ public:
 
     std::optional<QString> columnValue(QChar letter) override
     {
-        const auto &list = cat_.fucks(kind_, decN_, prilN_);
-        for (const TFuckingData &f : list)
+        const auto &list = cat_.fieldDefs(kind_, decN_, prilN_);
+        for (const FieldDef &f : list)
             if (f.DopKey == self_.DopKey && IsColumn(f) && f.BS.size() == 1 && f.BS[0] == letter)
                 return ValueEntry(f, index_);
         return std::nullopt;
@@ -158,7 +158,7 @@ public:
 
     QString tableTokenValue(QStringView token) override
     {
-        for (const TFuckingData &f : cat_.fucks(kind_, decN_, prilN_)) {
+        for (const FieldDef &f : cat_.fieldDefs(kind_, decN_, prilN_)) {
             if (f.DopKey != self_.DopKey)
                 continue;
             if ((f.Graf && f.BS == token) || (f.StrN.size() == 3 && (f.BS + lineNumberText(f.StrN)) == token))
@@ -171,20 +171,20 @@ public:
     {
         if (declaration < 0 || declaration > kMaxFormN || appendix < 0 || appendix >= kPrilSlots)
             return std::nullopt;
-        for (const TFuckingData &f : cat_.fucks(0, declaration, appendix))
+        for (const FieldDef &f : cat_.fieldDefs(0, declaration, appendix))
             if (f.StrN == item && f.BS.isEmpty())
                 return f.Value;
         return std::nullopt;
     }
 
 private:
-    static const TFuckingData &noField()
+    static const FieldDef &noField()
     {
-        static const TFuckingData none;
+        static const FieldDef none;
         return none;
     }
 
-    static FormulaFieldValues fieldValues(const TFuckingData &g)
+    static FormulaFieldValues fieldValues(const FieldDef &g)
     {
         FormulaFieldValues v;
         v.kom = g.Kom.isEmpty() ? QChar(u' ') : g.Kom[0];
@@ -200,7 +200,7 @@ private:
 
     FormulaReferrer referrer() const { return {self_.List, self_.Tag, index_}; }
 
-    const TFuckingData *findDeclarationField(int decN, int prilN, QStringView rest) const
+    const FieldDef *findDeclarationField(int decN, int prilN, QStringView rest) const
     {
         if (decN < 0 || decN > kMaxFormN || prilN < 0 || prilN >= kPrilSlots)
             return nullptr;
@@ -220,12 +220,12 @@ private:
     QString declarationValue(const FormulaReference &ref)
     {
         const FormulaCellName &n = ref.name;
-        const TFuckingData *g = findDeclarationField(n.declaration, n.appendix, n.rest);
+        const FieldDef *g = findDeclarationField(n.declaration, n.appendix, n.rest);
         if (!g)
             return {};
         FormulaLineFilter filter;
         if (ref.filter.present) {
-            const TFuckingData *test = findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix,
+            const FieldDef *test = findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix,
                                                             ref.filter.column.rest);
             filter.testValues = test ? &test->Values : nullptr;
             filter.right = filterWanted(ref.filter);
@@ -237,9 +237,9 @@ private:
     QString additionalValue(const FormulaReference &ref)
     {
         const FormulaCellName &n = ref.name;
-        const auto &list = cat_.fucks(1, n.declaration, n.appendix);
-        const TFuckingData *g = nullptr;
-        for (const TFuckingData &f : list) {
+        const auto &list = cat_.fieldDefs(1, n.declaration, n.appendix);
+        const FieldDef *g = nullptr;
+        for (const FieldDef &f : list) {
             if (keyPart(f.DopKey) != n.keyPart)
                 continue;
             if ((f.Graf && f.BS == n.field) || (f.StrN.size() == 3 && (f.BS + lineNumberText(f.StrN)) == n.field)) {
@@ -251,7 +251,7 @@ private:
             return {};
         FormulaLineFilter filter;
         if (ref.filter.present) {
-            for (const TFuckingData &f : list)
+            for (const FieldDef &f : list)
                 if (f.DopKey == g->DopKey && f.Graf && f.BS.size() == 1 && f.BS[0] == ref.filter.letter) {
                     filter.testValues = &f.Values;
                     break;
@@ -263,7 +263,7 @@ private:
 
     int kind_, decN_, prilN_, index_;
     const Catalogue &cat_;
-    const TFuckingData &self_;
+    const FieldDef &self_;
 };
 
 void keepIndexCurrent()
@@ -281,7 +281,7 @@ void keepIndexCurrent()
         const std::uint8_t version = cat.loadedVersion(n);
         if (version == kNotLoaded && indexedAs[n].first == kNotLoaded)
             continue;
-        const std::pair<std::uint8_t, int> now{version, version == kNotLoaded ? -1 : cat.fucks().count(n)};
+        const std::pair<std::uint8_t, int> now{version, version == kNotLoaded ? -1 : cat.fieldDefs().count(n)};
         if (now != indexedAs[n]) {
             linkIndex().rebuildForm(cat, n);
             fieldNames().erase(n);
@@ -313,7 +313,7 @@ void cycleWarning(const QString &inputName)
 }
 
 // The name of the input that shows the cell, for the cycle message.
-QString inputNameOf(int kind, const TFuckingData &f, int index)
+QString inputNameOf(int kind, const FieldDef &f, int index)
 {
     const QString key = f.StrN + QLatin1Char('_') + f.BS;
     const QString prefix = f.Kom == QLatin1String("D") ? QStringLiteral("d_") : f.Kom == QLatin1String("C") ? QStringLiteral("c_") : QStringLiteral("e_");
@@ -326,8 +326,8 @@ QString inputNameOf(int kind, const TFuckingData &f, int index)
 // Shows a computed value in every open form that shows the cell.
 void refreshInputs(int kind, int decN, int prilN, int pos, int index)
 {
-    const auto &list = catalogue().fucks(kind, decN, prilN);
-    const TFuckingData &f = list[pos];
+    const auto &list = catalogue().fieldDefs(kind, decN, prilN);
+    const FieldDef &f = list[pos];
     for (FormState *form : formRegistry().forms()) {
         if (form->FormKind != kind || form->DecN != decN || form->PrilN != prilN || !form->ownsField(f))
             continue;
@@ -353,7 +353,7 @@ void refreshInputs(int kind, int decN, int prilN, int pos, int index)
 }
 
 // Stores an evaluated result (B step 3, C step 3). False when a typed TAG 10 value was kept.
-bool storeResult(FormState &chain, int kind, int decN, int prilN, TFuckingData &f, int index, const QString &result,
+bool storeResult(FormState &chain, int kind, int decN, int prilN, FieldDef &f, int index, const QString &result,
                  bool doubleRule, bool nonNumericMulti)
 {
     const QString key = kind == 1 ? f.DopKey : QString();
@@ -385,22 +385,22 @@ bool storeResult(FormState &chain, int kind, int decN, int prilN, TFuckingData &
 
 class PeriodOfForm : public FormPeriod {
 public:
-    PeriodOfForm(int kind, int decN, int prilN) : list_(catalogue().fucks(kind, decN, prilN)) {}
+    PeriodOfForm(int kind, int decN, int prilN) : list_(catalogue().fieldDefs(kind, decN, prilN)) {}
     std::optional<QString> quarterText() const override { return find(5); }
     std::optional<QString> yearText() const override { return find(2); }
 
 private:
     std::optional<QString> find(int tag) const
     {
-        for (const TFuckingData &f : list_)
+        for (const FieldDef &f : list_)
             if (!f.List && f.Tag == tag)
                 return f.Value;
         return std::nullopt;
     }
-    const std::vector<TFuckingData> &list_;
+    const std::vector<FieldDef> &list_;
 };
 
-void carry(int kind, int decN, int prilN, const TFuckingData &f, int index, const QString &value)
+void carry(int kind, int decN, int prilN, const FieldDef &f, int index, const QString &value)
 {
     if (kind != 0 || IsColumn(f) || f.GrafaDY.trimmed() != QLatin1String("+"))
         return;
@@ -510,7 +510,7 @@ QString TotalText(double value)
     return FormatSignificant(value, 15, u',');
 }
 
-QString AnnounceName(int kind, int decN, int prilN, const TFuckingData &f)
+QString AnnounceName(int kind, int decN, int prilN, const FieldDef &f)
 {
     if (kind == 1) {
         QString name = QLatin1Char('d') + Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + keyPart(f.DopKey) + f.BS;
@@ -523,12 +523,12 @@ QString AnnounceName(int kind, int decN, int prilN, const TFuckingData &f)
     return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.StrN + f.BS;
 }
 
-QString DisplayName(int kind, int decN, int prilN, const TFuckingData &f)
+QString DisplayName(int kind, int decN, int prilN, const FieldDef &f)
 {
     return MakeStrName(partsOf(kind, decN, prilN, f));
 }
 
-void CheckOORNow(const QString &value, int kind, int decN, int prilN, const TFuckingData &f)
+void CheckOORNow(const QString &value, int kind, int decN, int prilN, const FieldDef &f)
 {
     OverflowList &ol = overflowList();
     if (!ol.enabled || f.Kom == QLatin1String("C"))
@@ -577,7 +577,7 @@ void CheckForLinks(FormState &chain, const QString &name, int index)
     for (const FieldRef &r : deps) {
         if (chainStopped(chain))
             return;
-        const auto &list = catalogue().fucks(r.kind, r.decN, r.prilN);
+        const auto &list = catalogue().fieldDefs(r.kind, r.decN, r.prilN);
         if (r.pos >= static_cast<int>(list.size()))
             continue;
         try {
@@ -595,17 +595,17 @@ namespace {
 // of an additional form. Nothing when there is no such field, no formula, or nothing to store;
 // an overflow ends the chain.
 struct Evaluated {
-    TFuckingData &field;
+    FieldDef &field;
     FormulaOutcome out;
     bool nonNumericMulti = false;
 };
 
 std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int decN, int prilN, int pos, int index, bool column)
 {
-    auto &list = catalogue().fucks(kind, decN, prilN);
+    auto &list = catalogue().fieldDefs(kind, decN, prilN);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return std::nullopt;
-    TFuckingData &f = list[pos];
+    FieldDef &f = list[pos];
     if (f.Formula.isEmpty())
         return std::nullopt;
     StoreEnvironment env(kind, decN, prilN, pos, index);
@@ -627,8 +627,8 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
     const std::optional<Evaluated> e = evaluateAt(chain, kind, decN, prilN, pos, index, false);
     if (!e)
         return;
-    auto &list = catalogue().fucks(kind, decN, prilN);
-    TFuckingData &f = e->field;
+    auto &list = catalogue().fieldDefs(kind, decN, prilN);
+    FieldDef &f = e->field;
     const FormulaOutcome &out = e->out;
     if (evalTrace)
         evalTrace(AnnounceName(kind, decN, prilN, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
@@ -651,7 +651,7 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
         const QString letter = f.BS;
         const QString lineToken = f.StrN.size() == 3 && !IsColumn(f) ? f.BS + lineNumberText(f.StrN) : QString();
         for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
-            const TFuckingData &g = list[i];
+            const FieldDef &g = list[i];
             if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
                 continue;
             if (FormulaUsesToken(g.Formula, letter) || (!lineToken.isEmpty() && FormulaUsesToken(g.Formula, lineToken)))
@@ -680,8 +680,8 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
     const std::optional<Evaluated> e = evaluateAt(chain, kind, decN, prilN, pos, index, true);
     if (!e)
         return;
-    auto &list = catalogue().fucks(kind, decN, prilN);
-    TFuckingData &f = e->field;
+    auto &list = catalogue().fieldDefs(kind, decN, prilN);
+    FieldDef &f = e->field;
     QString result = e->out.text;
     if (f.Kom == QLatin1String("N"))
         result = NumberCellText(result, f.Tag);
@@ -701,7 +701,7 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
     bool plainNumber = false;
     lineToken.toDouble(&plainNumber);
     for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
-        const TFuckingData &g = list[i];
+        const FieldDef &g = list[i];
         if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
             continue;
         if (column) {
@@ -745,10 +745,10 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
         return;
     }
     Catalogue &cat = catalogue();
-    auto &list = cat.fucks(kind, decN, prilN);
+    auto &list = cat.fieldDefs(kind, decN, prilN);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return;
-    TFuckingData &f = list[pos];
+    FieldDef &f = list[pos];
 
     // Month-keyed additional forms sum per month of each sheet.
     int monthField = -1;
@@ -802,7 +802,7 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
         }
     }
     if (subtotal) {
-        TFuckingData &s = list[pos + 1];
+        FieldDef &s = list[pos + 1];
         const QString before = ValueEntry(s, chain.ListN);
         for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.ListN; ++sheet)
             SetValueEntry(s, sheet, TotalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
@@ -863,7 +863,7 @@ void ReCalcFormValues(FormState &form)
             form.InRecalc = true;
             for (int i = 0; i < controls; ++i) {
                 InputControl &in = form.inputs[i];
-                TFuckingData *f = form.field(in.fieldPos);
+                FieldDef *f = form.field(in.fieldPos);
                 if (f && (in.kind == InputKind::Edit || in.kind == InputKind::Date) && in.enabled &&
                     (in.tabStop || form.RecalcReadOnly) && (!in.readOnly || form.RecalcReadOnly) && !in.sheetNumber &&
                     !in.sheetCount) {
@@ -914,7 +914,7 @@ bool RecalcFormHidden(int decN, int prilN, const QString &dopKey, int version)
 
 void RecalcCell(FormState &form, int fieldPos)
 {
-    TFuckingData *f = form.field(fieldPos);
+    FieldDef *f = form.field(fieldPos);
     if (!f || f->Kom != QLatin1String("N") || f->Formula.isEmpty() || !f->Predef.isEmpty() || IsColumn(*f))
         return;
     form.CalcCount = 0;
@@ -937,7 +937,7 @@ void UpdatePeriodReferences(FormState &form)
             for (int k = 0; k < static_cast<int>(prils.size()); ++k) {
                 const int appendix = prils[k].PrilN;
                 const int count = std::max(lastDataStore().maxStoredValues(y, appendix), 1);
-                auto &list = cat.fucks(kind, n, k);
+                auto &list = cat.fieldDefs(kind, n, k);
                 for (int pos = 0; pos < static_cast<int>(list.size()) && !chainStopped(form); ++pos) {
                     if (!list[pos].Formula.contains(QLatin1Char('[')))
                         continue;

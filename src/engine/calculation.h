@@ -17,7 +17,7 @@ namespace formia {
 class FormState;
 class FormulaEnvironment;
 class LastDataStore;
-struct TFuckingData;
+struct FieldDef;
 
 // The program-wide switch "Отключить авторасчёт": true while calculation is off.
 bool NoCalc();
@@ -38,7 +38,7 @@ struct OverflowList {
     QStringList names;
 };
 OverflowList &overflowList();
-void CheckOORNow(const QString &value, int kind, int decN, int prilN, const TFuckingData &f);
+void CheckOORNow(const QString &value, int kind, int decN, int prilN, const FieldDef &f);
 
 // An arithmetic fault ends the chain; every announcement on the way out names its cell.
 struct CalcAborted : std::runtime_error {
@@ -63,9 +63,9 @@ void MarkIt(const FormState &chain, int kind, int decN, int prilN, const QString
             const QString &oldText);
 
 // The names under which a cell's change is announced.
-QString AnnounceName(int kind, int decN, int prilN, const TFuckingData &f);
+QString AnnounceName(int kind, int decN, int prilN, const FieldDef &f);
 // The display name of messages.
-QString DisplayName(int kind, int decN, int prilN, const TFuckingData &f);
+QString DisplayName(int kind, int decN, int prilN, const FieldDef &f);
 
 // G: whole-form recalculation (cancellable through the progress indicator).
 void ReCalcFormValues(FormState &form);

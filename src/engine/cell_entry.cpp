@@ -39,7 +39,7 @@ bool hasArithmetic(const QString &text)
 }
 
 // The index of the entry an input shows (-1 for a plain field).
-int shownIndex(const FormState &form, const InputControl &in, const TFuckingData &f)
+int shownIndex(const FormState &form, const InputControl &in, const FieldDef &f)
 {
     if (IsColumn(f))
         return (form.ListN - 1) * form.LinesPerList + in.line;
@@ -48,7 +48,7 @@ int shownIndex(const FormState &form, const InputControl &in, const TFuckingData
     return -1;
 }
 
-QString storedShown(const FormState &form, const InputControl &in, const TFuckingData &f)
+QString storedShown(const FormState &form, const InputControl &in, const FieldDef &f)
 {
     const int idx = shownIndex(form, in, f);
     return idx < 0 ? f.Value : ValueEntry(f, idx);
@@ -105,7 +105,7 @@ QString yearMessage(int reportingYear)
 }
 
 // TAG 2: returns the normalised year text, or sets *message and returns empty.
-QString normaliseYear(const TFuckingData &f, const QString &typed, QString *message)
+QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
 {
     const QString t = withoutSpaces(typed);
     if (t.isEmpty())
@@ -145,7 +145,7 @@ QString normaliseYear(const TFuckingData &f, const QString &typed, QString *mess
 }
 
 // Copies an item's text to every field whose formula is exactly the item's name.
-void copyToFollowers(FormState &form, const TFuckingData &item, const QString &text)
+void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
 {
     QString name;
     if (form.FormKind == 1)
@@ -158,9 +158,9 @@ void copyToFollowers(FormState &form, const TFuckingData &item, const QString &t
             continue;
         for (int kind = 0; kind < 2; ++kind) {
             for (int p = 0; p < kPrilSlots; ++p) {
-                auto &list = cat.fucks(kind, n, p);
+                auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
-                    TFuckingData &g = list[pos];
+                    FieldDef &g = list[pos];
                     if (g.Formula != name || g.Tag == 13 || &g == &item)
                         continue;
                     QString v = g.Kom == QLatin1String("T") ? text.trimmed() : withoutSpaces(text);
@@ -196,7 +196,7 @@ public:
 private:
     std::optional<QString> text(int pos) const
     {
-        const TFuckingData *f = form_.field(pos);
+        const FieldDef *f = form_.field(pos);
         return f ? std::optional<QString>(f->Value) : std::nullopt;
     }
     const FormState &form_;
@@ -222,7 +222,7 @@ QString GroupDigits(const QString &number)
     return (negative ? QStringLiteral("- ") : QString()) + grouped + rest;
 }
 
-QString DisplayText(const TFuckingData &f, const QString &value)
+QString DisplayText(const FieldDef &f, const QString &value)
 {
     if (f.Kom != QLatin1String("N"))
         return value;
@@ -233,7 +233,7 @@ QString DisplayText(const TFuckingData &f, const QString &value)
     return f.Razr ? GroupDigits(value) : value;
 }
 
-int SheetMonth(const std::vector<TFuckingData> &list, int monthField, int sheet)
+int SheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet)
 {
     int sum = 0;
     for (int k = 1; k <= 3; ++k) {
@@ -247,7 +247,7 @@ int SheetMonth(const std::vector<TFuckingData> &list, int monthField, int sheet)
     return m >= 1 && m <= 3 ? m : 0;
 }
 
-QString TotalInputText(const FormState &form, const TFuckingData &f)
+QString TotalInputText(const FormState &form, const FieldDef &f)
 {
     const QString total = ValueEntry(f, 0);
     if (total.contains(QLatin1Char('|'))) {
@@ -275,7 +275,7 @@ void FillValues(FormState &form, bool refresh)
     bool table = false;
     for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
         InputControl &in = form.inputs[i];
-        TFuckingData &f = list[in.fieldPos];
+        FieldDef &f = list[in.fieldPos];
         in.message.clear();
         if (in.sheetNumber) {
             form.MultiSheet = true;
@@ -313,7 +313,7 @@ void FillValues(FormState &form, bool refresh)
     // Double fields (TAG 10) are evaluated again as the window fills.
     for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
         InputControl &in = form.inputs[i];
-        TFuckingData &f = list[in.fieldPos];
+        FieldDef &f = list[in.fieldPos];
         if (f.Tag != 10 || f.Formula.isEmpty() || in.kind != InputKind::Edit)
             continue;
         form.InDoubleRefill = true;
@@ -333,7 +333,7 @@ void FillValues(FormState &form, bool refresh)
 void ClearShownEntry(FormState &form, int input)
 {
     InputControl &in = form.inputs[input];
-    TFuckingData *f = form.field(in.fieldPos);
+    FieldDef *f = form.field(in.fieldPos);
     if (!f)
         return;
     const int idx = shownIndex(form, in, *f);
@@ -346,7 +346,7 @@ void ClearShownEntry(FormState &form, int input)
 QString ReadOnlyMessage(const FormState &form, int input)
 {
     const InputControl &in = form.inputs[input];
-    const TFuckingData *f = form.field(in.fieldPos);
+    const FieldDef *f = form.field(in.fieldPos);
     if (!f)
         return {};
     if ((f->Tag == 2 || f->Tag == 3 || f->Tag == 5) && f->StrN.size() < 3 && !f->Formula.isEmpty())
@@ -369,10 +369,10 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     if (input < 0 || input >= static_cast<int>(form.inputs.size()))
         return true;
     InputControl &in = form.inputs[input];
-    TFuckingData *fp = form.field(in.fieldPos);
+    FieldDef *fp = form.field(in.fieldPos);
     if (!fp || in.kind == InputKind::Check || in.kind == InputKind::Mark)
         return true;
-    TFuckingData &f = *fp;
+    FieldDef &f = *fp;
     const QChar kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
     QString text = typed;
     QString message;
@@ -553,7 +553,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
                 if (form.FormKind == 1) {
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-                        const TFuckingData &g = list[i];
+                        const FieldDef &g = list[i];
                         if (i == in.fieldPos || g.DopKey != f.DopKey || !IsColumn(g) || g.Formula.isEmpty())
                             continue;
                         if (FormulaUsesToken(g.Formula, f.BS))
@@ -572,7 +572,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
                     const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.DopKey.section(QLatin1Char('/'), 0, 0).size());
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-                        const TFuckingData &g = list[i];
+                        const FieldDef &g = list[i];
                         if (i != in.fieldPos && g.DopKey == f.DopKey && !g.Formula.isEmpty() && FormulaUsesToken(g.Formula, token))
                             CollectGrafaValuesFor(form, form.FormKind, form.DecN, -1, i, form.PrilN);
                     }
@@ -601,10 +601,10 @@ bool ClickCheck(FormState &form, int input, bool bulk)
 {
     form.CalcCount = 0;
     InputControl &in = form.inputs[input];
-    TFuckingData *fp = form.field(in.fieldPos);
+    FieldDef *fp = form.field(in.fieldPos);
     if (!fp)
         return false;
-    TFuckingData &f = *fp;
+    FieldDef &f = *fp;
     if (!f.Formula.isEmpty() && !NoCalc() && !bulk) {
         in.checked = !in.checked;
         if (form.shown && !form.InBulkChange)
@@ -627,7 +627,7 @@ bool ClickCheck(FormState &form, int input, bool bulk)
             InputControl &other = form.inputs[i];
             if (i == input || other.kind != InputKind::Check)
                 continue;
-            TFuckingData &g = list[other.fieldPos];
+            FieldDef &g = list[other.fieldPos];
             if (g.Formula == self && other.checked != in.checked) {
                 other.checked = in.checked;
                 const int gi = shownIndex(form, other, g);
@@ -668,7 +668,7 @@ bool ClickCheck(FormState &form, int input, bool bulk)
 void ClickMark(FormState &form, int input, bool shift)
 {
     InputControl &in = form.inputs[input];
-    TFuckingData *fp = form.field(in.fieldPos);
+    FieldDef *fp = form.field(in.fieldPos);
     if (!fp)
         return;
     const bool newState = !in.checked;

@@ -8,10 +8,10 @@
 namespace formia {
 
 class FormState;
-struct TFuckingData;
+struct FieldDef;
 
 // How a value is shown: digit groups with "Разр?", 0 as empty for numbers (TAG 15 shows "0").
-QString DisplayText(const TFuckingData &f, const QString &value);
+QString DisplayText(const FieldDef &f, const QString &value);
 // "1 234 567,50": spaces every three digits, a space after a leading "-".
 QString GroupDigits(const QString &number);
 
@@ -21,9 +21,9 @@ void FillValues(FormState &form, bool refresh);
 
 // The text of a column's total input: entry 0, or in a month-keyed form the month of the
 // current sheet.
-QString TotalInputText(const FormState &form, const TFuckingData &f);
+QString TotalInputText(const FormState &form, const FieldDef &f);
 // The month (1..3) of a sheet of a month-keyed additional form, else 0.
-int SheetMonth(const std::vector<TFuckingData> &list, int monthField, int sheet);
+int SheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet);
 
 // Empties the stored entry an input shows (before a whole-form recalculation re-commits it).
 void ClearShownEntry(FormState &form, int input);

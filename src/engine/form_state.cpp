@@ -18,7 +18,7 @@ bool isRequisiteTag(int tag)
 }
 
 // The formula counts for building: requisites fill themselves, except TAG 850 lines.
-bool hasBuildFormula(const TFuckingData &f)
+bool hasBuildFormula(const FieldDef &f)
 {
     if (f.Formula.isEmpty())
         return false;
@@ -29,7 +29,7 @@ bool hasBuildFormula(const TFuckingData &f)
 
 // References of a formula to other forms: "Ф. NNN.PP" and, in declaration windows,
 // "Д. NNN.PP.LLL".
-QStringList openFormTargets(const TFuckingData &f, int kind, int decN, int prilN)
+QStringList openFormTargets(const FieldDef &f, int kind, int decN, int prilN)
 {
     QStringList targets;
     const QString &text = f.Formula;
@@ -53,7 +53,7 @@ QStringList openFormTargets(const TFuckingData &f, int kind, int decN, int prilN
     return targets;
 }
 
-int editWidth(const TFuckingData &f)
+int editWidth(const FieldDef &f)
 {
     if (f.ELen > 0)
         return f.ELen;
@@ -96,12 +96,12 @@ FormState *FormRegistry::findShown(int kind, int decN, int prilN, const QString 
     return nullptr;
 }
 
-std::vector<TFuckingData> &FormState::fields() const
+std::vector<FieldDef> &FormState::fields() const
 {
-    return catalogue().fucks(FormKind, DecN, PrilN);
+    return catalogue().fieldDefs(FormKind, DecN, PrilN);
 }
 
-TFuckingData *FormState::field(int pos) const
+FieldDef *FormState::field(int pos) const
 {
     auto &list = fields();
     return pos >= 0 && pos < static_cast<int>(list.size()) ? &list[pos] : nullptr;
@@ -165,7 +165,7 @@ int FormState::inputOf(int fieldPos, int line) const
     return -1;
 }
 
-bool FormState::ownsField(const TFuckingData &f) const
+bool FormState::ownsField(const FieldDef &f) const
 {
     return FormKind == 0 || f.DopKey.contains(DopKey);
 }
@@ -228,7 +228,7 @@ public:
 
     void buildField(int pos, int page)
     {
-        const TFuckingData &f = fields_[pos];
+        const FieldDef &f = fields_[pos];
         const int tag = f.Tag;
         if (((tag >= 822 && tag <= 826 && f.St == 0) || (tag >= 840 && tag <= 849)) && form_.DecN != 328)
             return;
@@ -297,7 +297,7 @@ private:
         return kom == u'D' ? QStringLiteral("d_") : kom == u'C' ? QStringLiteral("c_") : QStringLiteral("e_");
     }
 
-    InputControl baseInput(const TFuckingData &f, int pos, int page, QChar kom)
+    InputControl baseInput(const FieldDef &f, int pos, int page, QChar kom)
     {
         InputControl in;
         in.fieldPos = pos;
@@ -326,7 +326,7 @@ private:
         return in;
     }
 
-    void applyRules(InputControl &in, const TFuckingData &f, bool column, int line)
+    void applyRules(InputControl &in, const FieldDef &f, bool column, int line)
     {
         // Fixed values printed on the blank.
         if (!f.Predef.isEmpty()) {
@@ -384,7 +384,7 @@ private:
 
     void buildMarks(int pos, int page, const QString &key)
     {
-        const TFuckingData &f = fields_[pos];
+        const FieldDef &f = fields_[pos];
         const auto &prils = catalogue().prils(form_.DecN);
         bool ok = false;
         const int perRow = f.Perenos.section(QLatin1Char('/'), 0, 0).toInt(&ok);
@@ -417,7 +417,7 @@ private:
     }
 
     FormState &form_;
-    std::vector<TFuckingData> &fields_;
+    std::vector<FieldDef> &fields_;
 };
 
 } // namespace
@@ -471,7 +471,7 @@ std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey,
     if (list.empty())
         return nullptr;
     bool any = false;
-    for (const TFuckingData &f : list)
+    for (const FieldDef &f : list)
         if (form->ownsField(f)) {
             any = true;
             break;
@@ -488,7 +488,7 @@ std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey,
     form->rebuildIndex();
 
     // Plain fields take their fixed values while empty.
-    for (TFuckingData &f : list) {
+    for (FieldDef &f : list) {
         if (!form->ownsField(f) || f.Predef.isEmpty() || f.List || (f.Graf && f.StrN == QLatin1String("g")))
             continue;
         const QString part = f.Predef.section(QLatin1Char('/'), 0, 0);
@@ -502,7 +502,7 @@ std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey,
         }
     }
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
-        const TFuckingData &f = list[pos];
+        const FieldDef &f = list[pos];
         if (!form->ownsField(f) || f.List)
             continue;
         if (f.Tag == 5 && form->QuarterField < 0)

@@ -3,7 +3,7 @@
 // record and the field definitions without any widget. The window only draws these inputs
 // and hands typed text back; a form that no window shows (recalculation, printing, the CLI)
 // is the same object with `shown` false.
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 
 #include <QHash>
 #include <QString>
@@ -84,8 +84,8 @@ public:
 
     std::vector<InputControl> inputs;
 
-    std::vector<TFuckingData> &fields() const;
-    TFuckingData *field(int pos) const;
+    std::vector<FieldDef> &fields() const;
+    FieldDef *field(int pos) const;
     bool HandNumbering() const;
     void setHandNumbering(bool on);
     // The run-time counters of the form's record.
@@ -100,7 +100,7 @@ public:
     // The first input showing the field (for a table column, at that line).
     int inputOf(int fieldPos, int line = -1) const;
     // The field belongs to this form (kind 1: its key contains the form's key).
-    bool ownsField(const TFuckingData &f) const;
+    bool ownsField(const FieldDef &f) const;
     bool sameForm(int kind, int decN, int prilN, const QString &dopKey) const;
 
     // NNN.PP

@@ -87,7 +87,7 @@ void LinkIndex::rebuildForm(const Catalogue &cat, int decN)
     }
     for (int kind = 0; kind < 2; ++kind) {
         for (int pril = 0; pril < kPrilSlots; ++pril) {
-            const auto &list = cat.fucks(kind, decN, pril);
+            const auto &list = cat.fieldDefs(kind, decN, pril);
             for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
                 if (list[pos].Formula.isEmpty())
                     continue;
@@ -119,7 +119,7 @@ std::vector<FieldRef> LinkIndex::scanDependents(const Catalogue &cat, const QStr
             continue;
         for (int kind = 0; kind < 2; ++kind) {
             for (int pril = 0; pril < kPrilSlots; ++pril) {
-                const auto &list = cat.fucks(kind, n, pril);
+                const auto &list = cat.fieldDefs(kind, n, pril);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
                     if (FormulaUsesName(list[pos].Formula, name))
                         out.push_back({kind, n, pril, pos});

@@ -13,7 +13,7 @@ namespace formia {
 
 namespace {
 
-void trimTrailing(TFuckingData &f)
+void trimTrailing(FieldDef &f)
 {
     while (!f.Values.isEmpty() && f.Values.last().isEmpty())
         f.Values.removeLast();
@@ -39,7 +39,7 @@ int numberingColumn(const FormState &form, bool *withTotal)
     int found = -1;
     *withTotal = false;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const TFuckingData &f = list[i];
+        const FieldDef &f = list[i];
         if (!form.ownsField(f) || !IsColumn(f) || !IsNumberingLabel(f.Label))
             continue;
         if (f.Itog)
@@ -62,7 +62,7 @@ void numberLines(FormState &form, int f, int g)
             if (i < 0)
                 break;
             InputControl &in = form.inputs[i];
-            const TFuckingData *fd = form.field(in.fieldPos);
+            const FieldDef *fd = form.field(in.fieldPos);
             if (!fd || !fd->List)
                 break;
             QString text;
@@ -82,7 +82,7 @@ void numberLines(FormState &form, int f, int g)
 }
 
 // The sheet fields that follow a duplicated or removed sheet.
-bool sheetMoves(const FormState &form, const TFuckingData &f)
+bool sheetMoves(const FormState &form, const FieldDef &f)
 {
     if (!form.ownsField(f) || !f.List || IsNumberingLabel(f.Label) || !f.Predef.isEmpty())
         return false;
@@ -113,7 +113,7 @@ bool moveLines(FormState &form, int a, bool insert)
     bool editableColumn = false;
     std::vector<int> columns;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const TFuckingData &f = list[i];
+        const FieldDef &f = list[i];
         if (!form.ownsField(f) || !IsColumn(f))
             continue;
         columns.push_back(i);
@@ -124,7 +124,7 @@ bool moveLines(FormState &form, int a, bool insert)
         return false;
     PrepareProgress(static_cast<int>(columns.size()), insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
     for (int i : columns) {
-        TFuckingData &f = list[i];
+        FieldDef &f = list[i];
         const bool numbering = IsNumberingLabel(f.Label);
         StepProgress();
         if ((!f.Predef.isEmpty() && !numbering) || (numbering && !hand))
@@ -145,7 +145,7 @@ bool moveLines(FormState &form, int a, bool insert)
             for (int i : columns) {
                 if (form.CalcCount > 1000)
                     break;
-                TFuckingData &f = list[i];
+                FieldDef &f = list[i];
                 const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].Tag == 18 && list[i + 1].List;
                 if (f.Itog || subtotal) {
                     CalcGrafaItog(form, form.FormKind, form.DecN, false, a, i, form.PrilN);
@@ -174,7 +174,7 @@ void FillGrafaNumbers(FormState &form, bool recount)
     const int n = numberingColumn(form, &withTotal);
     const int f = withTotal ? 1 : 0;
     if (recount) {
-        for (const TFuckingData &d : list) {
+        for (const FieldDef &d : list) {
             if (!form.ownsField(d) || !d.List || IsNumberingLabel(d.Label) || !d.Predef.isEmpty())
                 continue;
             const int h = static_cast<int>(d.Values.size()) - 1;
@@ -186,7 +186,7 @@ void FillGrafaNumbers(FormState &form, bool recount)
         form.UsedLines += 1;
     }
     if (n >= 0) {
-        TFuckingData &num = list[n];
+        FieldDef &num = list[n];
         const QString text = QString::number(form.UsedLines - 1);
         if (num.Values.isEmpty())
             num.Values.append(QString());
@@ -266,7 +266,7 @@ bool DuplicateLastSheet(FormState &form)
 {
     if (form.FormKind != 0)
         return false;
-    for (TFuckingData &f : form.fields())
+    for (FieldDef &f : form.fields())
         if (sheetMoves(form, f) && !f.Values.isEmpty())
             f.Values.append(f.Values.last());
     const int keep = form.ListN;
@@ -284,7 +284,7 @@ bool RemoveCurrentSheet(FormState &form)
     if (form.FormKind != 0 || form.ListN > form.ListCount || !form.MultiSheet || form.SingleSheet || form.FitAll)
         return false;
     const int s = form.ListN;
-    for (TFuckingData &f : form.fields()) {
+    for (FieldDef &f : form.fields()) {
         if (!sheetMoves(form, f))
             continue;
         if (IsColumn(f)) {
@@ -313,7 +313,7 @@ bool RemoveCurrentSheet(FormState &form)
 void ClearForm(FormState &form)
 {
     int n = form.filledOwn();
-    for (TFuckingData &f : form.fields()) {
+    for (FieldDef &f : form.fields()) {
         if (!form.ownsField(f))
             continue;
         if (!f.Formula.isEmpty() && !f.Formula.startsWith(QLatin1Char('=')) && !NoCalc())
@@ -347,7 +347,7 @@ void ClearForm(FormState &form)
 
 bool ClearColumn(FormState &form, int fieldPos)
 {
-    TFuckingData *f = form.field(fieldPos);
+    FieldDef *f = form.field(fieldPos);
     if (!f || !IsColumn(*f) || !f->Predef.isEmpty())
         return false;
     if (!f->Formula.isEmpty() && !f->Formula.startsWith(QLatin1Char('=')) && !NoCalc())
@@ -371,7 +371,7 @@ void SetHandNumbering(FormState &form, bool on)
 {
     form.setHandNumbering(on);
     for (InputControl &in : form.inputs) {
-        const TFuckingData *f = form.field(in.fieldPos);
+        const FieldDef *f = form.field(in.fieldPos);
         if (!f)
             continue;
         const bool numberingInput = (in.name.startsWith(QLatin1String("e_g_A_")) && f->List && !(in.line == 0 && f->Itog)) ||

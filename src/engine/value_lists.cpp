@@ -9,12 +9,12 @@ bool IsNumberingLabel(const QString &label)
     return l.trimmed() == QStringLiteral("№");
 }
 
-QString ValueEntry(const TFuckingData &f, int index)
+QString ValueEntry(const FieldDef &f, int index)
 {
     return index >= 0 && index < f.Values.size() ? f.Values[index] : QString();
 }
 
-void SetValueEntry(TFuckingData &f, int index, const QString &value)
+void SetValueEntry(FieldDef &f, int index, const QString &value)
 {
     if (index < 0)
         return;

@@ -1,13 +1,13 @@
 #pragma once
 // Small helpers over the values of field definitions, shared by entry, calculation and sheets.
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 
 #include <QString>
 
 namespace formia {
 
 // A table column: "Граф?" and "Лист?".
-inline bool IsColumn(const TFuckingData &f)
+inline bool IsColumn(const FieldDef &f)
 {
     return f.Graf && f.List;
 }
@@ -16,9 +16,9 @@ inline bool IsColumn(const TFuckingData &f)
 bool IsNumberingLabel(const QString &label);
 
 // Entry `index` of the list of values; empty when there is none.
-QString ValueEntry(const TFuckingData &f, int index);
+QString ValueEntry(const FieldDef &f, int index);
 // Sets entry `index`, growing the list, and drops trailing empty entries.
-void SetValueEntry(TFuckingData &f, int index, const QString &value);
+void SetValueEntry(FieldDef &f, int index, const QString &value);
 
 // The formula holds the token on its own: no digit, capital Latin letter or "_" beside it.
 bool FormulaUsesToken(const QString &formula, const QString &token);

@@ -116,12 +116,12 @@ QString DateCellText(const QString &value, int length)
 
 namespace {
 
-bool isNumberLabel(const TFuckingData &f)
+bool isNumberLabel(const FieldDef &f)
 {
     return f.Label.trimmed() == QStringLiteral("№");
 }
 
-QString listEntry(const TFuckingData &f, int i)
+QString listEntry(const FieldDef &f, int i)
 {
     return i >= 0 && i < f.Values.size() ? f.Values[i] : QString();
 }
@@ -186,7 +186,7 @@ Geometry geometryOf(const Catalogue &cat, const PageRequest &req)
 }
 
 // Cell width and step of forms whose blanks use other cells.
-void applyCellOverrides(const PageRequest &r, int year, const TFuckingData &f, double *width, double *step)
+void applyCellOverrides(const PageRequest &r, int year, const FieldDef &f, double *width, double *step)
 {
     const int n = r.formN, p = r.prilN;
     if (n == 1 && p >= 10) {
@@ -250,15 +250,15 @@ public:
     PageLayout run();
 
 private:
-    void putValue(const TFuckingData &f, QString value, double x, double y, bool tableColumn);
+    void putValue(const FieldDef &f, QString value, double x, double y, bool tableColumn);
     void putCells(const CellRun &run, double x, double y, bool bold = false);
     void putWrapped(const QString &spec, const QString &text, double x, double y);
-    void putMarks(const TFuckingData &f, const QString &value, double x, double y);
-    void putBox(const TFuckingData &f, const QString &text, int rows, double x, double y);
+    void putMarks(const FieldDef &f, const QString &value, double x, double y);
+    void putBox(const FieldDef &f, const QString &text, int rows, double x, double y);
     QPointF offsets() const;
     bool onScreenWithoutBlank() const { return !req_.toPrinter && !req_.blankMode; }
-    QString plainValue(const TFuckingData &f) const;
-    void drawColumn(const TFuckingData &f);
+    QString plainValue(const FieldDef &f) const;
+    void drawColumn(const FieldDef &f);
 
     const Catalogue &cat_;
     const PageRequest &req_;
@@ -309,7 +309,7 @@ void Layouter::putWrapped(const QString &spec, const QString &text, double x, do
     }
 }
 
-void Layouter::putMarks(const TFuckingData &f, const QString &value, double x, double y)
+void Layouter::putMarks(const FieldDef &f, const QString &value, double x, double y)
 {
     const QString spec = f.Perenos;
     int perRow = 999;
@@ -343,7 +343,7 @@ void Layouter::putMarks(const TFuckingData &f, const QString &value, double x, d
     }
 }
 
-void Layouter::putBox(const TFuckingData &f, const QString &text, int rows, double x, double y)
+void Layouter::putBox(const FieldDef &f, const QString &text, int rows, double x, double y)
 {
     PageItem it;
     it.kind = PageItem::Box;
@@ -367,7 +367,7 @@ void Layouter::putBox(const TFuckingData &f, const QString &text, int rows, doub
     out_.items.push_back(it);
 }
 
-void Layouter::putValue(const TFuckingData &f, QString value, double x, double y, bool tableColumn)
+void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bool tableColumn)
 {
     const QString kom = f.Kom.trimmed().toUpper();
     const bool hasDefault = !f.Predef.isEmpty();
@@ -464,7 +464,7 @@ void Layouter::putValue(const TFuckingData &f, QString value, double x, double y
         putMarks(f, value, x, y);
 }
 
-QString Layouter::plainValue(const TFuckingData &f) const
+QString Layouter::plainValue(const FieldDef &f) const
 {
     const bool sheetNumberTag = f.Tag == 8 || f.Tag == 108 || f.Tag == 208;
     if (f.List || (sheetNumberTag && req_.handNumbering))
@@ -478,7 +478,7 @@ QString Layouter::plainValue(const TFuckingData &f) const
     return f.Value;
 }
 
-void Layouter::drawColumn(const TFuckingData &f)
+void Layouter::drawColumn(const FieldDef &f)
 {
     const int lines = req_.linesPerSheet > 0 ? req_.linesPerSheet : g_.linesKol;
     const int t = f.Itog ? 1 : 0;
@@ -535,8 +535,8 @@ PageLayout Layouter::run()
     }
 
     const bool dop = !req_.dopKey.isEmpty();
-    const auto &fields = cat_.fucks(dop ? 1 : 0, req_.formN, req_.prilN);
-    auto ours = [&](const TFuckingData &f) { return !dop || f.DopKey == req_.dopKey; };
+    const auto &fields = cat_.fieldDefs(dop ? 1 : 0, req_.formN, req_.prilN);
+    auto ours = [&](const FieldDef &f) { return !dop || f.DopKey == req_.dopKey; };
 
     // The month of this sheet in additional forms kept by month: three marks after the month field.
     if (dop && !g_.MonthStrN.isEmpty()) {
@@ -558,7 +558,7 @@ PageLayout Layouter::run()
     }
 
     for (size_t i = 0; i < fields.size(); ++i) {
-        const TFuckingData &f = fields[i];
+        const FieldDef &f = fields[i];
         if (!ours(f))
             continue;
         field_ = static_cast<int>(i);

@@ -215,7 +215,7 @@ int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &do
 {
     const bool dop = !dopKey.isEmpty();
     int count = 1;
-    for (const TFuckingData &f : cat.fucks(dop ? 1 : 0, formN, prilN)) {
+    for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, prilN)) {
         if ((dop && f.DopKey != dopKey) || !f.List)
             continue;
         int last = 0;
@@ -233,7 +233,7 @@ int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &do
 bool FormHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
 {
     const bool dop = !dopKey.isEmpty();
-    for (const TFuckingData &f : cat.fucks(dop ? 1 : 0, formN, prilN))
+    for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, prilN))
         if (f.List && (!dop || f.DopKey == dopKey))
             return true;
     return false;

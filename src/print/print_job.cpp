@@ -89,7 +89,7 @@ namespace {
 
 bool holdsValues(const Catalogue &cat, int formN, int prilN, const QString &key)
 {
-    for (const TFuckingData &f : cat.fucks(1, formN, prilN))
+    for (const FieldDef &f : cat.fieldDefs(1, formN, prilN))
         if (f.DopKey == key && !f.Kom.isEmpty() &&
             (!f.Value.isEmpty() || std::any_of(f.Values.begin(), f.Values.end(), [](const QString &v) { return !v.isEmpty(); })))
             return true;
@@ -143,7 +143,7 @@ std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN
 void SetFilingDate(Catalogue &cat, int formN, const QString &date)
 {
     for (int p = 0; p < kPrilSlots; ++p)
-        for (TFuckingData &f : cat.fucks(0, formN, p))
+        for (FieldDef &f : cat.fieldDefs(0, formN, p))
             if (f.Tag == 840) {
                 f.Value = date;
                 break;

@@ -103,7 +103,7 @@ bool isNumberingLabel(const QString &label)
     return l.trimmed() == u"№";
 }
 
-QChar kindOf(const TFuckingData &f) { return f.Kom.isEmpty() ? QChar() : f.Kom[0]; }
+QChar kindOf(const FieldDef &f) { return f.Kom.isEmpty() ? QChar() : f.Kom[0]; }
 
 } // namespace
 
@@ -386,7 +386,7 @@ QString RuleEvaluator::lookup(const QString &name, int index)
     if (!okD || !okP || decl < 0 || decl > kMaxFormN || app < 0 || app >= kPrilSlots)
         return {};
     // Applications are named by their number less 1000.
-    if (decl < 100 && catalogue_.fucks().count(decl) == 0 && catalogue_.fucks().count(decl + 1000) > 0)
+    if (decl < 100 && catalogue_.fieldDefs().count(decl) == 0 && catalogue_.fieldDefs().count(decl + 1000) > 0)
         decl += 1000;
     const QString rest = n.mid(declLen + 4);
     bool found = false;
@@ -394,7 +394,7 @@ QString RuleEvaluator::lookup(const QString &name, int index)
                                      : appendixValue(decl, app, rest, index, &found);
     if (!found) {
         // A form that is not in the project has no definitions: its cells are simply empty.
-        if (catalogue_.fucks().count(decl) > 0)
+        if (catalogue_.fieldDefs().count(decl) > 0)
             problems_ << QStringLiteral("ячейка %1 не найдена").arg(name);
         if (index >= 0)
             stop_ = true;
@@ -402,7 +402,7 @@ QString RuleEvaluator::lookup(const QString &name, int index)
     return value;
 }
 
-void RuleEvaluator::remember(const TFuckingData &f, int kind, int declaration, int appendix,
+void RuleEvaluator::remember(const FieldDef &f, int kind, int declaration, int appendix,
                              const QString &lineList, int position)
 {
     lastField_ = RuleLocation();
@@ -418,7 +418,7 @@ void RuleEvaluator::remember(const TFuckingData &f, int kind, int declaration, i
 
 QString RuleEvaluator::appendixValue(int declaration, int appendix, const QString &cell, int index, bool *found)
 {
-    const auto &list = catalogue_.fucks(0, declaration, appendix);
+    const auto &list = catalogue_.fieldDefs(0, declaration, appendix);
     int pos = -1;
     for (int i = 0; i < int(list.size()); ++i) {
         if (!list[i].Kom.isEmpty() && list[i].StrN + list[i].BS == cell) {
@@ -429,7 +429,7 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     if (pos < 0)
         return {};
     *found = true;
-    const TFuckingData &f = list[pos];
+    const FieldDef &f = list[pos];
     remember(f, 0, declaration, appendix, QString(), pos);
     const QChar kom = kindOf(f);
     const bool totalled = (f.List && f.Itog) || isNumberingLabel(f.Label);
@@ -504,8 +504,8 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
     }
     if (!dop || remainder.isEmpty())
         return {};
-    const auto &list = catalogue_.fucks(1, declaration, appendix);
-    auto belongs = [&](const TFuckingData &f) {
+    const auto &list = catalogue_.fieldDefs(1, declaration, appendix);
+    auto belongs = [&](const FieldDef &f) {
         return !f.Kom.isEmpty() && (f.DopKey == dop->StrNList || f.DopKey.contains(dop->StrNList));
     };
     int pos = -1;
@@ -524,7 +524,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
                     pos = i;
         }
         for (int i = 0; i < int(list.size()) && pos < 0; ++i) {
-            const TFuckingData &f = list[i];
+            const FieldDef &f = list[i];
             bool ok = false;
             const int line = f.StrN.toInt(&ok);
             if (belongs(f) && !f.Graf && ok && f.BS + QString::number(line) == remainder)
@@ -534,7 +534,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
     if (pos < 0)
         return {};
     *found = true;
-    const TFuckingData &f = list[pos];
+    const FieldDef &f = list[pos];
     remember(f, 1, declaration, appendix, dop->StrNList, pos);
     QString v;
     if ((f.List || f.Graf) && index >= 0)

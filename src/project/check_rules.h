@@ -22,7 +22,7 @@ struct RuleLocation {
     // The field itself; kind -1 when no field was found.
     int kind = -1;
     FormRef form;
-    int position = -1;       // position of the definition in Fucks[kind][declaration][appendix]
+    int position = -1;       // position of the definition in the field definition store (kind, declaration, appendix)
 };
 
 struct RuleViolation {

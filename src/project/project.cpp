@@ -24,7 +24,7 @@ QString three(int n)
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-bool isSheet(const TFuckingData &f)
+bool isSheet(const FieldDef &f)
 {
     return f.List;
 }
@@ -34,7 +34,7 @@ void forEachField(Catalogue &cat, int decN, Fn fn)
 {
     for (int kind = 0; kind < 2; ++kind)
         for (int p = 0; p < kPrilSlots; ++p)
-            for (TFuckingData &f : cat.fucks(kind, decN, p))
+            for (FieldDef &f : cat.fieldDefs(kind, decN, p))
                 fn(kind, p, f);
 }
 
@@ -78,12 +78,12 @@ bool Project::prilAvailable(int decN, int prilN) const
     const int i = cat_.GetPrilIndex(decN, prilN);
     if (i < 0 || cat_.prils(decN)[size_t(i)].NotReady)
         return false;
-    return !cat_.fucks(0, decN, prilN).empty();
+    return !cat_.fieldDefs(0, decN, prilN).empty();
 }
 
 bool Project::dopAvailable(int decN, int prilN, const QString &strNList) const
 {
-    for (const TFuckingData &f : cat_.fucks(1, decN, prilN))
+    for (const FieldDef &f : cat_.fieldDefs(1, decN, prilN))
         if (f.DopKey == strNList)
             return true;
     return false;
@@ -91,7 +91,7 @@ bool Project::dopAvailable(int decN, int prilN, const QString &strNList) const
 
 QString Project::dopTitle(int decN, int prilN, const QString &strNList) const
 {
-    for (const TFuckingData &f : cat_.fucks(1, decN, prilN)) {
+    for (const FieldDef &f : cat_.fieldDefs(1, decN, prilN)) {
         if (f.DopKey != strNList || !f.StrN.isEmpty() || f.MX != 0 || f.Label.isEmpty())
             continue;
         if (f.Label.contains(QStringLiteral("Общая информация")) || f.Label.contains(QLatin1String("General Information")))
@@ -166,7 +166,7 @@ bool Project::AddDecToList(int decIndex)
 void Project::fillDefaultPeriods(int decN)
 {
     const QDate today = Today();
-    forEachField(cat_, decN, [&](int, int, TFuckingData &f) {
+    forEachField(cat_, decN, [&](int, int, FieldDef &f) {
         if ((f.Tag != 2 && f.Tag != 3 && f.Tag != 5) || !f.Predef.isEmpty() || !f.Value.isEmpty())
             return;
         if (f.StrN.size() != 1 || f.StrN[0] < QLatin1Char('1') || f.StrN[0] > QLatin1Char('9'))
@@ -186,7 +186,7 @@ void Project::recalcLinkedForms(int decIndex)
     const std::vector<int> others = formNumbers();
     std::vector<std::pair<int, int>> referenced;
     std::set<std::pair<int, int>> seen;
-    forEachField(cat_, n, [&](int, int, TFuckingData &f) {
+    forEachField(cat_, n, [&](int, int, FieldDef &f) {
         if (f.Formula.isEmpty() || f.Kom == QLatin1String("P"))
             return;
         for (int other : others) {
@@ -304,7 +304,7 @@ void Project::UpdatePrilMarks(int decN, int prilN, bool hasData)
     // The main sheet does not mark itself.
     if (prilN <= 0)
         return;
-    for (TFuckingData &f : cat_.fucks(0, decN, 0))
+    for (FieldDef &f : cat_.fieldDefs(0, decN, 0))
         if (f.Kom == QLatin1String("P"))
             f.Value = MarkListWith(f.Value, prilN, hasData);
 }
@@ -450,7 +450,7 @@ void Project::FillRekvizits(int decN, bool refresh)
     const TFace *face = currentFace();
     if (!face)
         return;
-    forEachField(cat_, decN, [&](int, int, TFuckingData &f) {
+    forEachField(cat_, decN, [&](int, int, FieldDef &f) {
         if (!IsRequisiteTag(f.Tag))
             return;
         if (isSheet(f)) {

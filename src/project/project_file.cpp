@@ -125,7 +125,7 @@ QString ExtractTaxFileName(const QString &path)
     return p < 0 ? file : file.left(p);
 }
 
-bool IsUnicodeValueField(const TFuckingData &f)
+bool IsUnicodeValueField(const FieldDef &f)
 {
     if (f.Kom == QLatin1String("T") && f.C1.isEmpty() && f.Tag == 0 && f.Vyr != QLatin1String("C"))
         return true;
@@ -242,7 +242,7 @@ QByteArray ValuesFileBytes(const Project &project, int kind)
     QByteArray body;
     forProjectForms(cat, [&](int n) {
         for (int p = 0; p < kPrilSlots; ++p) {
-            for (const TFuckingData &f : cat.fucks(kind, n, p)) {
+            for (const FieldDef &f : cat.fieldDefs(kind, n, p)) {
                 if (f.Kom.isEmpty())
                     continue;
                 QString value;
@@ -287,7 +287,7 @@ void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
         const int prilN = line.mid(p0 + width + 1, 2).toInt(&okP);
         if (!okN || formN <= 0 || formN > kMaxFormN || !okP || prilN < 0 || prilN >= kPrilSlots)
             continue;
-        std::vector<TFuckingData> &fields = cat.fucks(kind, formN, prilN);
+        std::vector<FieldDef> &fields = cat.fieldDefs(kind, formN, prilN);
         if (fields.empty())
             continue;
         const qsizetype restAt = p0 + width + 4;
@@ -303,7 +303,7 @@ void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
         const QByteArray rawValue = at < 0 ? valuePart : valuePart.left(at);
         const QByteArray rawNote = at < 0 ? QByteArray() : valuePart.mid(at + 1);
         const int prefix = prefixLength(kind, formN);
-        for (TFuckingData &f : fields) {
+        for (FieldDef &f : fields) {
             if (project.storeKey.isEmpty() && f.Tag == 801 && !f.Value.isEmpty())
                 project.storeKey = f.Value;
             if (f.Kom.isEmpty())
@@ -654,7 +654,7 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     for (int n : project.formNumbers())
         for (int kind = 0; kind < 2; ++kind)
             for (int p = 0; p < kPrilSlots; ++p)
-                for (TFuckingData &f : cat.fucks(kind, n, p))
+                for (FieldDef &f : cat.fieldDefs(kind, n, p))
                     if (f.Tag == 840)
                         f.Value = today;
 

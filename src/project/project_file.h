@@ -29,7 +29,7 @@
 namespace formia {
 
 class Project;
-struct TFuckingData;
+struct FieldDef;
 class ProjectTreeModel;
 
 // The project name of a path: the file name up to the first ".tax" (any case).
@@ -97,6 +97,6 @@ bool SaveAll(Project &project);
 QString ProposedProjectName(const Project &project);
 
 // Whether a field's values are written in UTF-8: Unicode text fields, and requisites when plain.
-bool IsUnicodeValueField(const TFuckingData &f);
+bool IsUnicodeValueField(const FieldDef &f);
 
 } // namespace formia

@@ -62,9 +62,9 @@ XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const 
     : catalogue_(catalogue), form_(form), options_(options)
 {
     const int kind = form.isAdditional() ? 1 : 0;
-    const auto &list = catalogue.fucks(kind, form.declaration, form.appendix);
+    const auto &list = catalogue.fieldDefs(kind, form.declaration, form.appendix);
     for (int i = 0; i < int(list.size()); ++i) {
-        const TFuckingData &f = list[i];
+        const FieldDef &f = list[i];
         if (kind == 1 && !f.DopKey.contains(form.lineList))
             continue;
         fields_.push_back({&f, i, f.XML.split(u'/', Qt::SkipEmptyParts)});
@@ -333,7 +333,7 @@ QString XmlFormPart::fillEntries(const QString &text, int page, int sheet, int l
     return out;
 }
 
-QString XmlFormPart::formatted(const TFuckingData &f, const QString &value) const
+QString XmlFormPart::formatted(const FieldDef &f, const QString &value) const
 {
     return FormatXmlValue(f, value, options_.format);
 }
@@ -342,12 +342,12 @@ QString XmlFormPart::joined(size_t index, int count, bool asDate, int sheet) con
 {
     QStringList parts;
     for (size_t i = index; i < fields_.size() && int(parts.size()) <= count; ++i) {
-        const TFuckingData &f = *fields_[i].def;
+        const FieldDef &f = *fields_[i].def;
         if (f.Kom.isEmpty())
             continue;
         parts << (f.List ? f.Values.value(sheet) : f.Value).trimmed();
     }
-    const TFuckingData &f = *fields_[index].def;
+    const FieldDef &f = *fields_[index].def;
     if (!asDate)
         return formatted(f, parts.join(QString()));
     parts.removeAll(QString());
@@ -361,7 +361,7 @@ QString XmlFormPart::joined(size_t index, int count, bool asDate, int sheet) con
         date = QStringLiteral("01.") + parts.join(u'.');
     else if (!parts.isEmpty())
         date = parts.mid(0, 3).join(u'.');
-    TFuckingData asDateField = f;
+    FieldDef asDateField = f;
     asDateField.Kom = QStringLiteral("D");
     return date.isEmpty() ? QString() : formatted(asDateField, date);
 }
@@ -371,7 +371,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
     for (int pass = 0; pass < 2; ++pass) {
         for (size_t i = 0; i < fields_.size(); ++i) {
             const Field &field = fields_[i];
-            const TFuckingData &f = *field.def;
+            const FieldDef &f = *field.def;
             if (field.tags.isEmpty() || f.Kom.isEmpty())
                 continue;
             const bool samePage = page == 0 || f.Page == page;

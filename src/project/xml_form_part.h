@@ -14,7 +14,7 @@
 namespace formia {
 
 class Catalogue;
-struct TFuckingData;
+struct FieldDef;
 
 struct XmlPartOptions {
     XmlFormatOptions format;
@@ -44,7 +44,7 @@ public:
 
 private:
     struct Field {
-        const TFuckingData *def;
+        const FieldDef *def;
         int position;
         QStringList tags;
     };
@@ -52,7 +52,7 @@ private:
     QString fillEntries(const QString &text, int page, int sheet, int line) const;
     QStringList pageNames(int page) const;
     QString joined(size_t index, int count, bool asDate, int sheet) const;
-    QString formatted(const TFuckingData &f, const QString &value) const;
+    QString formatted(const FieldDef &f, const QString &value) const;
     bool efno() const { return options_.format.dialect == XmlDialect::Efno; }
 
     const Catalogue &catalogue_;

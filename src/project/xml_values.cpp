@@ -11,7 +11,7 @@ namespace formia {
 
 namespace {
 
-bool keepsDigits(const TFuckingData &f)
+bool keepsDigits(const FieldDef &f)
 {
     static const int tags[] = {1, 13, 15, 19, 33, 801, 826, 833};
     return std::find(std::begin(tags), std::end(tags), f.Tag) != std::end(tags) || f.C1.contains(u'/');
@@ -76,7 +76,7 @@ QString EscapeXmlText(const QString &text)
     return out;
 }
 
-QString FormatXmlValue(const TFuckingData &f, const QString &value, const XmlFormatOptions &options)
+QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatOptions &options)
 {
     const bool efno = options.dialect == XmlDialect::Efno;
     const QChar kom = f.Kom.isEmpty() ? QChar() : f.Kom[0].toUpper();
@@ -162,7 +162,7 @@ SheetLayout FormSheetLayout(const Catalogue &catalogue, const FormRef &form)
             layout.linesPerSheet = catalogue.prils(form.declaration)[i].GLinesKol;
     }
     int sheetValues = 0;
-    for (const TFuckingData &f : catalogue.fucks(kind, form.declaration, form.appendix)) {
+    for (const FieldDef &f : catalogue.fieldDefs(kind, form.declaration, form.appendix)) {
         if (!f.List || isNumberingLabel(f.Label))
             continue;
         if (kind == 1 && !f.DopKey.contains(form.lineList))

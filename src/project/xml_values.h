@@ -7,7 +7,7 @@ namespace formia {
 
 class Catalogue;
 struct FormRef;
-struct TFuckingData;
+struct FieldDef;
 
 enum class XmlDialect { Efno, Sono, Kabinet };
 
@@ -19,7 +19,7 @@ struct XmlFormatOptions {
 };
 
 // The text written for the value of field f (a cell text as the store holds it), escaped.
-QString FormatXmlValue(const TFuckingData &f, const QString &value, const XmlFormatOptions &options);
+QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatOptions &options);
 
 // "&", "<", ">" as entities and characters that XML cannot hold dropped: a value can never
 // change the document's structure.

@@ -41,23 +41,23 @@ protected:
         app.N = 1001;
         app.Name = QStringLiteral("Заявление");
         c->decs() = {d, app};
-        TFuckingData f;
+        FieldDef f;
         f.Page = 1;
         f.StrN = QStringLiteral("001");
         f.BS = QStringLiteral("A");
         f.Kom = QStringLiteral("N");
         f.Formula = QStringLiteral("100.00.002A*2");
         f.BumX = 12.5;
-        TFuckingData g = f;
+        FieldDef g = f;
         g.DopKey = QStringLiteral("005/006");
         g.StrN = QStringLiteral("g");
         g.BS = QStringLiteral("C");
         g.Graf = true;
         g.List = true;
-        c->fucks(0, 100, 0) = {f};
-        c->fucks(1, 100, 2) = {g};
-        lines = {FuckLine(0, 0, f), FuckLine(1, 2, g)};
-        ASSERT_TRUE(c->SaveGroups() && c->SaveDecs() && c->SaveFucks(0, 100, 2015) && c->SaveFucks(1, 100, 2015));
+        c->fieldDefs(0, 100, 0) = {f};
+        c->fieldDefs(1, 100, 2) = {g};
+        lines = {fieldDefLine(0, 0, f), fieldDefLine(1, 2, g)};
+        ASSERT_TRUE(c->SaveGroups() && c->SaveDecs() && c->saveFieldDefs(0, 100, 2015) && c->saveFieldDefs(1, 100, 2015));
     }
 
     QString run(const QStringList &args, int *rc = nullptr)

@@ -1,7 +1,7 @@
 // Record lines of the catalogue files and of the field definition files.
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_lines.h"
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ TEST(CatalogueLines, LineBreaksOfAnyKindStayInsideTheRecord)
 
 TEST(FieldLines, Encodings)
 {
-    TFuckingData f;
+    FieldDef f;
     f.Page = 1;
     f.StrN = QStringLiteral("001");
     f.BS = QStringLiteral("A");
@@ -136,7 +136,7 @@ TEST(FieldLines, Encodings)
     f.St = 70000;
     f.XML = QStringLiteral("field_#");
     f.C1 = QStringLiteral("01/2");
-    const QString line = FuckLine(0, 3, f);
+    const QString line = fieldDefLine(0, 3, f);
     const QStringList cols = line.split(QLatin1Char('|'));
     ASSERT_EQ(cols.size(), 35);
     EXPECT_EQ(cols[0], QStringLiteral("3"));
@@ -147,17 +147,17 @@ TEST(FieldLines, Encodings)
     EXPECT_EQ(cols[22], QStringLiteral("100.00.002A+1"));
     EXPECT_EQ(cols[27], QStringLiteral("x@y"));
 
-    const TFuckingData r = ParseFuckFields(QStringView(line).mid(2));
+    const FieldDef r = parseFieldDef(QStringView(line).mid(2));
     EXPECT_DOUBLE_EQ(r.BumX, 12.5);
     EXPECT_EQ(r.Label, QStringLiteral("Первая строка\r\nвторая"));
     EXPECT_EQ(r.Predef, QStringLiteral("x\r\ny"));
     EXPECT_EQ(r.St, 70000);
-    EXPECT_EQ(FuckLine(0, 3, r), line);
+    EXPECT_EQ(fieldDefLine(0, 3, r), line);
 
     // Kind 0 writes no key; kind 1 does.
     f.DopKey = QStringLiteral("005/006");
-    EXPECT_EQ(FuckLine(0, 3, f).section(QLatin1Char('|'), 1, 1), QString());
-    EXPECT_EQ(FuckLine(1, 3, f).section(QLatin1Char('|'), 1, 1), QStringLiteral("005/006"));
+    EXPECT_EQ(fieldDefLine(0, 3, f).section(QLatin1Char('|'), 1, 1), QString());
+    EXPECT_EQ(fieldDefLine(1, 3, f).section(QLatin1Char('|'), 1, 1), QStringLiteral("005/006"));
 }
 
 TEST(FieldLines, ReadingRules)
@@ -167,18 +167,18 @@ TEST(FieldLines, ReadingRules)
         double x;
     } reals[] = {{"12,50", 12.5}, {"12,5", 12.5}, {"12.5", 0}, {"abc", 0}, {"-3,25", -3.25}, {"", 0}};
     for (const auto &c : reals) {
-        const TFuckingData f = ParseFuckFields(QStringLiteral("|1|||||||||||||||") + QString::fromUtf8(c.text));
+        const FieldDef f = parseFieldDef(QStringLiteral("|1|||||||||||||||") + QString::fromUtf8(c.text));
         EXPECT_DOUBLE_EQ(f.BumX, c.x) << c.text;
     }
     // A short line: everything after the page takes its default.
-    const TFuckingData s = ParseFuckFields(QStringLiteral("005|2"));
+    const FieldDef s = parseFieldDef(QStringLiteral("005|2"));
     EXPECT_EQ(s.DopKey, QStringLiteral("005"));
     EXPECT_EQ(s.Page, 2);
     EXPECT_TRUE(s.StrN.isEmpty());
     EXPECT_EQ(s.Len, 0);
     EXPECT_FALSE(s.Graf);
     // Cut lengths, yes only for "+", non-numbers as 0.
-    const TFuckingData c = ParseFuckFields(QStringLiteral("|1|0012|a|t|1|2|NT|3|4|x|2|yes|LR|+"));
+    const FieldDef c = parseFieldDef(QStringLiteral("|1|0012|a|t|1|2|NT|3|4|x|2|yes|LR|+"));
     EXPECT_EQ(c.StrN, QStringLiteral("001"));
     EXPECT_EQ(c.Kom, QStringLiteral("N"));
     EXPECT_EQ(c.Vyr, QStringLiteral("L"));
@@ -189,18 +189,18 @@ TEST(FieldLines, ReadingRules)
 
 TEST(FieldLines, DefaultDefinitionsAreRecognised)
 {
-    EXPECT_EQ(DefaultFuckTail().size(), 51);
-    TFuckingData f;
+    EXPECT_EQ(defaultFieldDefTail().size(), 51);
+    FieldDef f;
     f.DopKey = QStringLiteral("005/006");
     f.Page = 2;
-    EXPECT_TRUE(IsDefaultFuckLine(FuckLine(1, 4, f)));
+    EXPECT_TRUE(isDefaultFieldDefLine(fieldDefLine(1, 4, f)));
     f.Bold = true;
-    EXPECT_FALSE(IsDefaultFuckLine(FuckLine(1, 4, f)));
+    EXPECT_FALSE(isDefaultFieldDefLine(fieldDefLine(1, 4, f)));
 }
 
 TEST(FieldLines, CellIdentifiers)
 {
-    TFuckingData f;
+    FieldDef f;
     f.StrN = QStringLiteral("001");
     f.BS = QStringLiteral("A");
     EXPECT_EQ(CellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_A"));

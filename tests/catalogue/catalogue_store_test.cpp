@@ -32,9 +32,9 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-TFuckingData field(int page, const char *strN, const char *bs, const char *key = "")
+FieldDef field(int page, const char *strN, const char *bs, const char *key = "")
 {
-    TFuckingData f;
+    FieldDef f;
     f.DopKey = QString::fromUtf8(key);
     f.Page = static_cast<std::int16_t>(page);
     f.StrN = QString::fromUtf8(strN);
@@ -95,9 +95,9 @@ protected:
         c.dops(100) = {dop};
         c.punkts(100, 0) = {{QString(), QStringLiteral("001"), QStringLiteral("Доход"), QStringLiteral("a | b")}};
         c.punkts(100, 2) = {{QStringLiteral("005/006"), QStringLiteral("g1"), QStringLiteral("Графа"), QString()}};
-        c.fucks(0, 100, 0) = {field(1, "001", "A"), field(1, "002", "")};
-        c.fucks(0, 100, 3) = {field(2, "010", "B")};
-        c.fucks(1, 100, 2) = {field(1, "g", "A", "005/006"), field(1, "g", "B", "005/006")};
+        c.fieldDefs(0, 100, 0) = {field(1, "001", "A"), field(1, "002", "")};
+        c.fieldDefs(0, 100, 3) = {field(2, "010", "B")};
+        c.fieldDefs(1, 100, 2) = {field(1, "g", "A", "005/006"), field(1, "g", "B", "005/006")};
     }
 
     QString formFile(const char *name) const
@@ -122,8 +122,8 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     ASSERT_TRUE(cat->SavePrils(100, 2015));
     ASSERT_TRUE(cat->SaveDops(100, 2015));
     ASSERT_TRUE(cat->SavePunkts(100, 2015));
-    ASSERT_TRUE(cat->SaveFucks(0, 100, 15));
-    ASSERT_TRUE(cat->SaveFucks(1, 100, 2015));
+    ASSERT_TRUE(cat->saveFieldDefs(0, 100, 15));
+    ASSERT_TRUE(cat->saveFieldDefs(1, 100, 2015));
     EXPECT_TRUE(QFileInfo::exists(formFile("Prils.dat")));
 
     // Before 2020 the declarations are enciphered; field files from 2014 carry a prefix.
@@ -152,16 +152,16 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     EXPECT_EQ(c->prils(100)[0].GLinesKol2, 20);
     EXPECT_FALSE(c->prils(100)[0].EnableGrafaDY);
     EXPECT_EQ(c->punkts(100, 0)[0].Info, QStringLiteral("a | b"));
-    EXPECT_EQ(c->fucks(0, 100, 3).size(), 1u);
-    EXPECT_EQ(c->fucks(1, 100, 2).size(), 2u);
-    EXPECT_EQ(c->fucks(0, 100, 0)[0].Label, QStringLiteral("Сумма\r\nдохода"));
-    EXPECT_DOUBLE_EQ(c->fucks(0, 100, 0)[0].BumY, 101.25);
+    EXPECT_EQ(c->fieldDefs(0, 100, 3).size(), 1u);
+    EXPECT_EQ(c->fieldDefs(1, 100, 2).size(), 2u);
+    EXPECT_EQ(c->fieldDefs(0, 100, 0)[0].Label, QStringLiteral("Сумма\r\nдохода"));
+    EXPECT_DOUBLE_EQ(c->fieldDefs(0, 100, 0)[0].BumY, 101.25);
     // Every record read counts towards the next load's progress.
     EXPECT_EQ(c->decs()[0].LoadCount, 1 + 1 + 2 + 5);
 
     ASSERT_TRUE(c->SaveGroups());
     ASSERT_TRUE(c->SavePrils(100, 2015) && c->SaveDops(100, 2015) && c->SavePunkts(100, 2015));
-    ASSERT_TRUE(c->SaveFucks(0, 100, 2015) && c->SaveFucks(1, 100, 2015));
+    ASSERT_TRUE(c->saveFieldDefs(0, 100, 2015) && c->saveFieldDefs(1, 100, 2015));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(readBytes(formFile(plain[i])), before[i]) << plain[i];
     EXPECT_EQ(readBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat")), groupsBefore);
@@ -181,7 +181,7 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
         c->setNames(OwnYearNames(y.year));
         fill(*c);
         c->decs()[0].VerN = 0;
-        ASSERT_TRUE(c->SaveDecs() && c->SaveFucks(0, 100, 0));
+        ASSERT_TRUE(c->SaveDecs() && c->saveFieldDefs(0, 100, 0));
         const QString year = QString::number(y.year);
         const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
         const QByteArray fields = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
@@ -195,7 +195,7 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
         ASSERT_EQ(back->decs().size(), 1u) << y.year;
         EXPECT_EQ(back->decs()[0].Name, QStringLiteral("ФНО 100"));
         back->EnsureLoaded(100, 0);
-        EXPECT_EQ(back->fucks().count(100), 3) << y.year;
+        EXPECT_EQ(back->fieldDefs().count(100), 3) << y.year;
     }
 }
 
@@ -240,11 +240,11 @@ TEST_F(CatalogueStore, LookupsAndFormFolders)
     EXPECT_EQ(cat->GetFirstPunktIndex(100, 2, QStringLiteral("005/006")), 0);
     EXPECT_EQ(cat->GetFirstPunktIndex(100, 0, QStringLiteral("005/006")), -1);
 
-    cat->fucks(1, 100, 2).insert(cat->fucks(1, 100, 2).begin(), field(2, "g", "A", "001/002"));
-    EXPECT_EQ(cat->GetFirstFuckIndex(1, 100, QStringLiteral("002"), 2, 2), 0);
-    EXPECT_EQ(cat->GetFirstFuckIndex(1, 100, QStringLiteral("006"), 1, 2), 1);
-    EXPECT_EQ(cat->GetFirstFuckIndex(1, 100, QStringLiteral("006"), 2, 2), -1);
-    EXPECT_EQ(cat->GetFirstFuckIndex(0, 100, QStringLiteral("anything"), 2, 3), 0);
+    cat->fieldDefs(1, 100, 2).insert(cat->fieldDefs(1, 100, 2).begin(), field(2, "g", "A", "001/002"));
+    EXPECT_EQ(cat->firstFieldDefIndex(1, 100, QStringLiteral("002"), 2, 2), 0);
+    EXPECT_EQ(cat->firstFieldDefIndex(1, 100, QStringLiteral("006"), 1, 2), 1);
+    EXPECT_EQ(cat->firstFieldDefIndex(1, 100, QStringLiteral("006"), 2, 2), -1);
+    EXPECT_EQ(cat->firstFieldDefIndex(0, 100, QStringLiteral("anything"), 2, 3), 0);
 
     EXPECT_EQ(cat->FormFolder(100, 2015), QStringLiteral("Data/Forms/2015/100_2015/"));
     EXPECT_EQ(cat->FormFolder(100, 15), QStringLiteral("Data/Forms/2015/100_2015/"));
@@ -285,29 +285,29 @@ TEST_F(CatalogueStore, ApplicationsLiveInTheirGroupFolder)
 TEST_F(CatalogueStore, LoadingTwiceKeepsOneCopy)
 {
     fill(*cat);
-    ASSERT_TRUE(cat->SaveFucks(0, 100, 2015));
+    ASSERT_TRUE(cat->saveFieldDefs(0, 100, 2015));
     ASSERT_TRUE(cat->SavePunkts(100, 2015));
     for (int i = 0; i < 2; ++i) {
-        cat->LoadFucks(100, 2015);
+        cat->loadFieldDefs(100, 2015);
         cat->LoadPunkts(100, 2015);
     }
-    EXPECT_EQ(cat->fucks(0, 100, 0).size(), 2u);
-    EXPECT_EQ(cat->fucks().count(100), 3);
+    EXPECT_EQ(cat->fieldDefs(0, 100, 0).size(), 2u);
+    EXPECT_EQ(cat->fieldDefs().count(100), 3);
     EXPECT_EQ(cat->punkts(100, 0).size(), 1u);
 
     // Loaded once per version; another version replaces the lists.
     cat->FinalizeNotUsed(100);
     EXPECT_EQ(cat->loadedVersion(100), kNotLoaded);
-    EXPECT_EQ(cat->fucks().count(100), 0);
+    EXPECT_EQ(cat->fieldDefs().count(100), 0);
     EXPECT_EQ(cat->prils(100).size(), 1u); // the appendices stay
     cat->EnsureLoaded(100, 2015);
     EXPECT_EQ(cat->loadedVersion(100), 15);
-    cat->fucks(0, 100, 0).clear();
+    cat->fieldDefs(0, 100, 0).clear();
     cat->EnsureLoaded(100, 15);
-    EXPECT_TRUE(cat->fucks(0, 100, 0).empty()); // already in memory
+    EXPECT_TRUE(cat->fieldDefs(0, 100, 0).empty()); // already in memory
     cat->EnsureLoaded(100, 2016);
     EXPECT_EQ(cat->loadedVersion(100), 16);
-    EXPECT_EQ(cat->fucks().count(100), 0);
+    EXPECT_EQ(cat->fieldDefs().count(100), 0);
 
     cat->FinalizeAll();
     EXPECT_TRUE(cat->decs().empty());
@@ -318,13 +318,13 @@ TEST_F(CatalogueStore, LoadingTwiceKeepsOneCopy)
 TEST_F(CatalogueStore, DefaultDefinitionsAreDroppedOnSave)
 {
     fill(*cat);
-    TFuckingData bare;
+    FieldDef bare;
     bare.DopKey = QStringLiteral("005");
     bare.Page = 1;
-    cat->fucks(1, 100, 2).push_back(bare);
-    ASSERT_TRUE(cat->SaveFucks(1, 100, 2015));
-    cat->LoadFucks(100, 2015);
-    EXPECT_EQ(cat->fucks(1, 100, 2).size(), 2u);
+    cat->fieldDefs(1, 100, 2).push_back(bare);
+    ASSERT_TRUE(cat->saveFieldDefs(1, 100, 2015));
+    cat->loadFieldDefs(100, 2015);
+    EXPECT_EQ(cat->fieldDefs(1, 100, 2).size(), 2u);
 }
 
 TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
@@ -334,10 +334,10 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
     cat->decs() = {TDec{}};
     cat->decs()[0].N = 100;
     cat->decs()[0].VerN = 2015;
-    cat->LoadFucks(100, 2015);
+    cat->loadFieldDefs(100, 2015);
     cat->LoadPunkts(100, 2015);
-    EXPECT_EQ(cat->fucks(1, 100, 2).size(), 1u);
-    EXPECT_EQ(cat->fucks(1, 100, 3).size(), 1u);
+    EXPECT_EQ(cat->fieldDefs(1, 100, 2).size(), 1u);
+    EXPECT_EQ(cat->fieldDefs(1, 100, 3).size(), 1u);
     EXPECT_EQ(cat->punkts(100, 0).size(), 1u);
     ASSERT_EQ(rec.shown.size(), 2u);
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("DFields.dat")));
@@ -364,8 +364,8 @@ TEST_F(CatalogueStore, UnreadableFilesWarnAndGiveEmptyLists)
     QDir(root).mkpath(QStringLiteral("Data/Forms/2015/100_2015/Fields.dat"));
     EXPECT_FALSE(cat->LoadPrils(100, 2015));
     EXPECT_TRUE(cat->prils(100).empty());
-    EXPECT_FALSE(cat->LoadFucks(100, 2015));
-    EXPECT_EQ(cat->fucks().count(100), 0);
+    EXPECT_FALSE(cat->loadFieldDefs(100, 2015));
+    EXPECT_EQ(cat->fieldDefs().count(100), 0);
     const QStringList texts = rec.texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Не удалось загрузить список приложений\r\nдля формы 100. Возможно файл "
                                               "повреждён\r\nили используется другим приложением.")))

@@ -11,9 +11,9 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace formia::test {
 
-inline TFuckingData Field(const char *str, const char *bs, const char *kom, int page = 1)
+inline FieldDef Field(const char *str, const char *bs, const char *kom, int page = 1)
 {
-    TFuckingData f;
+    FieldDef f;
     f.Page = std::int16_t(page);
     f.StrN = QString::fromUtf8(str);
     f.BS = QString::fromUtf8(bs);
@@ -22,9 +22,9 @@ inline TFuckingData Field(const char *str, const char *bs, const char *kom, int 
     return f;
 }
 
-inline TFuckingData Column(const char *letter, const char *kom, bool total, int page = 1)
+inline FieldDef Column(const char *letter, const char *kom, bool total, int page = 1)
 {
-    TFuckingData f = Field("g", letter, kom, page);
+    FieldDef f = Field("g", letter, kom, page);
     f.List = true;
     f.Graf = true;
     f.Itog = total;
@@ -32,7 +32,7 @@ inline TFuckingData Column(const char *letter, const char *kom, bool total, int 
 }
 
 // Adds an appendix (rules as "/"-terminated lists) and returns its fields.
-inline std::vector<TFuckingData> &AddPril(Catalogue &c, int n, int pril, const char *ctrlIf = "",
+inline std::vector<FieldDef> &AddPril(Catalogue &c, int n, int pril, const char *ctrlIf = "",
                                           const char *ctrlThen = "", const char *ctrlElse = "")
 {
     TPril p;
@@ -42,7 +42,7 @@ inline std::vector<TFuckingData> &AddPril(Catalogue &c, int n, int pril, const c
     p.CtrlThen = QString::fromUtf8(ctrlThen);
     p.CtrlElse = QString::fromUtf8(ctrlElse);
     c.prils(n).push_back(p);
-    return c.fucks(0, n, pril);
+    return c.fieldDefs(0, n, pril);
 }
 
 inline TDop &AddDop(Catalogue &c, int n, int pril, const char *lines, const char *ctrlIf = "",
@@ -60,12 +60,12 @@ inline TDop &AddDop(Catalogue &c, int n, int pril, const char *lines, const char
     return c.dops(n).back();
 }
 
-inline TFuckingData &Find(Catalogue &c, int kind, int n, int pril, const QString &strBs)
+inline FieldDef &Find(Catalogue &c, int kind, int n, int pril, const QString &strBs)
 {
-    for (auto &f : c.fucks(kind, n, pril))
+    for (auto &f : c.fieldDefs(kind, n, pril))
         if (f.StrN + f.BS == strBs)
             return f;
-    static TFuckingData none;
+    static FieldDef none;
     return none;
 }
 

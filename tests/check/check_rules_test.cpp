@@ -29,7 +29,7 @@ protected:
         auto &a1 = AddPril(cat, 100, 1);
         a1.push_back(Field("001", "A", "N"));
         a1.push_back(Field("002", "A", "N"));
-        TFuckingData sheet = Field("003", "", "N");
+        FieldDef sheet = Field("003", "", "N");
         sheet.List = true;
         a1.push_back(sheet);
         a1.push_back(Column("B", "N", true));
@@ -152,7 +152,7 @@ TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
 {
     TDop &d = AddDop(cat, 100, 1, "001", "", "B>=A/C=[IIN/", "Меньше/ИИН/");
     d.GFirstN = 3;
-    auto &list = cat.fucks(1, 100, 1);
+    auto &list = cat.fieldDefs(1, 100, 1);
     for (const char *l : {"A", "B", "C"}) {
         list.push_back(Column(l, "N", false));
         list.back().DopKey = QStringLiteral("001");

@@ -61,7 +61,7 @@ protected:
         for (const TDec &d : cat.decs()) {
             for (int kind = 0; kind < 2; ++kind) {
                 for (int p = 0; p < 100; ++p) {
-                    for (TFuckingData &f : cat.fucks(kind, d.N, p)) {
+                    for (FieldDef &f : cat.fieldDefs(kind, d.N, p)) {
                         if (f.Kom.isEmpty())
                             continue;
                         QString v = QStringLiteral("1");

@@ -91,11 +91,11 @@ protected:
         // An additional form with a table: columns A (total) and B, 10 lines per sheet.
         AddPril(cat, 100, 1).push_back(Field("001", "", "N"));
         cat.prils(100)[1].ChildPril = true;
-        cat.fucks(0, 100, 1).back().XML = QStringLiteral("field_100_01_001");
+        cat.fieldDefs(0, 100, 1).back().XML = QStringLiteral("field_100_01_001");
         TDop &d = AddDop(cat, 100, 1, "001");
         d.GLinesKol = 10;
         d.FormID = QStringLiteral("100_01_001");
-        auto &dl = cat.fucks(1, 100, 1);
+        auto &dl = cat.fieldDefs(1, 100, 1);
         dl.push_back(Column("A", "N", true));
         dl.back().XML = QStringLiteral("total_a/line_a");
         dl.push_back(Column("B", "T", false));
@@ -119,13 +119,13 @@ protected:
     }
     void fillTable(int lines)
     {
-        TListValues a{QString::number(lines)}, b{QString()};
+        ValueList a{QString::number(lines)}, b{QString()};
         for (int i = 1; i <= lines; ++i) {
             a << QString::number(i);
             b << QStringLiteral("b%1").arg(i);
         }
-        cat.fucks(1, 100, 1)[0].Values = a;
-        cat.fucks(1, 100, 1)[1].Values = b;
+        cat.fieldDefs(1, 100, 1)[0].Values = a;
+        cat.fieldDefs(1, 100, 1)[1].Values = b;
     }
 
     QTemporaryDir root, out;
@@ -177,7 +177,7 @@ const char *kSono = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fucks(0, 100, 0)[1].Value = QStringLiteral("a&b <c> 'x'");
+    cat.fieldDefs(0, 100, 0)[1].Value = QStringLiteral("a&b <c> 'x'");
     fillTable(25);
     const QStringList files = ExportXml(cat, project, {FormRef{100, 0, {}, 0}}, options);
     ASSERT_EQ(files.size(), 1) << sink.texts().join(u'\n').toStdString();
@@ -220,7 +220,7 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
                                                     "<form name=\"form_100_00\">\n<sheetGroup>\n<sheet name=\"page_100_00_01\">\n"
                                                     "<field name=\"name_1\"/>\n<field name=\"name_2\"/>\n<field name=\"name_3\"/>\n"
                                                     "</sheet>\n</sheetGroup>\n</form>\n</fno>\n"));
-    TFuckingData &name = cat.fucks(0, 100, 0)[1];
+    FieldDef &name = cat.fieldDefs(0, 100, 0)[1];
     name.XML = QStringLiteral("name_1/name_2/name_3");
     name.Perenos = QStringLiteral("6/0/5/5/0/5");
     name.Value = QStringLiteral("Восток Строй Сервис");
@@ -234,7 +234,7 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
 TEST_F(XmlExport, ValuesCannotChangeTheStructure)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fucks(0, 100, 0)[1].Value = QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
+    cat.fieldDefs(0, 100, 0)[1].Value = QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
     const QString file = ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
     const Parsed p = parse(read(file));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
@@ -276,8 +276,8 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
 TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
 {
     AddPril(cat, 300, 0).push_back(Field("001", "", "N"));
-    cat.fucks(0, 300, 0).back().XML = QStringLiteral("f300");
-    cat.fucks(0, 300, 0).back().Value = QStringLiteral("3");
+    cat.fieldDefs(0, 300, 0).back().XML = QStringLiteral("f300");
+    cat.fieldDefs(0, 300, 0).back().Value = QStringLiteral("3");
     project.push_back({FormRef{300, 0, {}, 0}, 1});
     writeTemplate("100.00.sono.xml", QStringLiteral("<!-- include=\"300 910\" -->\n<fno>\n"
                                                     "<form name=\"form_100_00\"><sheetGroup><sheet name=\"page_100_00_01\">"
@@ -324,7 +324,7 @@ TEST_F(XmlExport, FileNamesWithTheOptions)
 TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
 {
     AddPril(cat, 200, 0).push_back(Field("001", "", "N"));
-    cat.fucks(0, 200, 0).back().XML = QStringLiteral("field_001");
+    cat.fieldDefs(0, 200, 0).back().XML = QStringLiteral("field_001");
     project.push_back({FormRef{200, 0, {}, 0}, 0});
     writeTemplate("100.00.sono.xml", QStringLiteral("<fno><form name=\"form_100_00\"><sheetGroup></form></fno>"));
     const QString folder200 = cat.fullPath(cat.FormFolder(200, 0));
@@ -334,7 +334,7 @@ TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
     f.write("<fno><form name=\"form_200_00\"><sheetGroup><sheet name=\"page_200_00_01\"><field name=\"field_001\"/>"
             "</sheet></sheetGroup></form></fno>");
     f.close();
-    cat.fucks(0, 200, 0).back().Value = QStringLiteral("7");
+    cat.fieldDefs(0, 200, 0).back().Value = QStringLiteral("7");
 
     const std::vector<FormRef> items = XmlExportItems(cat, project);
     ASSERT_EQ(items.size(), 2u); // 100.01 is an appendix of its declaration, not listed on its own
@@ -376,14 +376,14 @@ TEST(XmlValues, FormattingByKindAndTag)
         {"D", 0, 0, 8, "01.02.25", XmlDialect::Sono, "01.02.2025"},
         {"T", 0, 0, 40, "№ 5 ''a''", XmlDialect::Sono, "N 5 \"A\""},
     };
-    TFuckingData month = Field("001", "", "N");
+    FieldDef month = Field("001", "", "N");
     month.Tag = 3;
     month.XML = QStringLiteral("p_month1");
     XmlFormatOptions sono;
     EXPECT_EQ(FormatXmlValue(month, QStringLiteral("03"), sono), QStringLiteral("март"));
     EXPECT_EQ(FormatXmlValue(month, QStringLiteral("13"), sono), QString());
     for (const Case &c : cases) {
-        TFuckingData f = Field("001", "", c.kom);
+        FieldDef f = Field("001", "", c.kom);
         f.XML = QStringLiteral("p_month");
         f.Dec = std::uint8_t(c.dec);
         f.Tag = std::int16_t(c.tag);

@@ -63,7 +63,7 @@ protected:
     {
         for (int i = 0; i < int(form.inputs.size()); ++i) {
             const InputControl &in = form.inputs[size_t(i)];
-            const TFuckingData *f = form.field(in.fieldPos);
+            const FieldDef *f = form.field(in.fieldPos);
             if (f && f->StrN == QLatin1String(str) && f->BS == QString::fromUtf8(bs) && (line < 0 || in.line == line))
                 return i;
         }
@@ -81,7 +81,7 @@ protected:
 
     static QString value(int kind, int n, int pril, const char *str, const char *bs, const QString &key = {})
     {
-        for (const TFuckingData &f : catalogue().fucks(kind, n, pril))
+        for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
             if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs) && (key.isEmpty() || f.DopKey == key))
                 return f.Value;
         ADD_FAILURE() << "no field " << n << "." << pril << "." << str << bs;

@@ -18,7 +18,7 @@ class CatalogueEnvironment : public FormulaEnvironment {
 public:
     explicit CatalogueEnvironment(const Catalogue &cat) : cat_(cat) {}
 
-    void setField(int kind, int n, int pril, const TFuckingData *f)
+    void setField(int kind, int n, int pril, const FieldDef *f)
     {
         kind_ = kind;
         n_ = n;
@@ -38,7 +38,7 @@ public:
 
     QString previousPeriodValue(QStringView name, bool, bool) override
     {
-        const TFuckingData *f = findName(name.toString());
+        const FieldDef *f = findName(name.toString());
         if (!f || f->GrafaDY.trimmed() != QLatin1String("+"))
             unresolved << QStringLiteral("[") + name.toString() + QStringLiteral("] (not a carried line)");
         return QStringLiteral("50");
@@ -46,7 +46,7 @@ public:
 
     std::optional<QString> columnValue(QChar letter) override
     {
-        for (const TFuckingData &o : cat_.fucks(1, n_, pril_))
+        for (const FieldDef &o : cat_.fieldDefs(1, n_, pril_))
             if (o.DopKey == field_->DopKey && o.Graf && o.List && o.BS == QString(letter))
                 return QStringLiteral("7");
         unresolved << QString(letter);
@@ -55,7 +55,7 @@ public:
 
     QString tableTokenValue(QStringView token) override
     {
-        for (const TFuckingData &o : cat_.fucks(1, n_, pril_))
+        for (const FieldDef &o : cat_.fieldDefs(1, n_, pril_))
             if (o.DopKey == field_->DopKey
                 && ((o.Graf && o.BS == token) || (o.StrN.size() == 3 && o.BS + QString::number(o.StrN.toInt()) == token)))
                 return QStringLiteral("7");
@@ -64,13 +64,13 @@ public:
     }
 
 private:
-    const TFuckingData *findName(const QString &name) const
+    const FieldDef *findName(const QString &name) const
     {
         // Carry names: NNN.PP.rest (no additional-form lines in the demo set).
         const QStringList p = name.split(QLatin1Char('.'));
         if (p.size() < 3)
             return nullptr;
-        for (const TFuckingData &o : cat_.fucks(0, p[0].toInt(), p[1].toInt()))
+        for (const FieldDef &o : cat_.fieldDefs(0, p[0].toInt(), p[1].toInt()))
             if (o.StrN + o.BS == p.mid(2).join(QLatin1Char('.')))
                 return &o;
         return nullptr;
@@ -81,12 +81,12 @@ private:
         if (name.declaration < 0 || name.appendix < 0)
             return false;
         if (!name.additional) {
-            for (const TFuckingData &o : cat_.fucks(0, name.declaration, name.appendix))
+            for (const FieldDef &o : cat_.fieldDefs(0, name.declaration, name.appendix))
                 if (o.StrN + o.BS == name.rest)
                     return true;
             return false;
         }
-        for (const TFuckingData &o : cat_.fucks(1, name.declaration, name.appendix)) {
+        for (const FieldDef &o : cat_.fieldDefs(1, name.declaration, name.appendix)) {
             if (o.DopKey.section(QLatin1Char('/'), 0, 0) != name.keyPart)
                 continue;
             if ((o.Graf && o.BS == name.field)
@@ -98,7 +98,7 @@ private:
 
     const Catalogue &cat_;
     int kind_ = 0, n_ = 0, pril_ = 0;
-    const TFuckingData *field_ = nullptr;
+    const FieldDef *field_ = nullptr;
 };
 
 class DemoFormulas : public ::testing::TestWithParam<int> {};
@@ -122,7 +122,7 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
         EXPECT_FALSE(cat.prils(d.N).empty()) << d.N;
         for (int kind : {0, 1})
             for (int pril = 0; pril < kPrilSlots; ++pril)
-                for (const TFuckingData &f : cat.fucks(kind, d.N, pril)) {
+                for (const FieldDef &f : cat.fieldDefs(kind, d.N, pril)) {
                     if (f.Formula.isEmpty() || (f.Tag >= 801 && f.Tag <= 850) || f.Kom == QLatin1String("P"))
                         continue;
                     env.setField(kind, d.N, pril, &f);

@@ -132,7 +132,7 @@ TEST_F(Calculation, RadioGroupAndFollowingBoxes)
     addPril(0);
     auto &main = fields(0);
     for (const char *bs : {"1", "2", "3"}) {
-        TFuckingData c;
+        FieldDef c;
         c.Page = 1;
         c.StrN = QStringLiteral("01");
         c.BS = QString::fromLatin1(bs);
@@ -140,7 +140,7 @@ TEST_F(Calculation, RadioGroupAndFollowingBoxes)
         c.St = 1;
         main.push_back(c);
     }
-    TFuckingData follower = main[0];
+    FieldDef follower = main[0];
     follower.StrN = QStringLiteral("02");
     follower.BS.clear();
     follower.St = 0;
@@ -166,7 +166,7 @@ TEST_F(Calculation, LinesRunOnAcrossSheets)
 {
     addPril(1, 10);
     auto &list = fields(1);
-    TFuckingData num = columnField("A", false);
+    FieldDef num = columnField("A", false);
     num.Label = QStringLiteral("№");
     num.Len = 3;
     list.push_back(num);
@@ -205,7 +205,7 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
         auto &list = fields(p);
         for (int i = 1; i <= 40; ++i) {
             const QString own = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-            TFuckingData f = numberField("", "", "", 2);
+            FieldDef f = numberField("", "", "", 2);
             f.StrN = own;
             if (i > 5) {
                 QStringList terms;
@@ -223,13 +223,13 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
     auto snapshot = [&] {
         QStringList all;
         for (int p = 0; p < 3; ++p)
-            for (const TFuckingData &f : fields(p))
+            for (const FieldDef &f : fields(p))
                 all << f.Value;
         return all;
     };
     auto clear = [&] {
         for (int p = 0; p < 3; ++p)
-            for (TFuckingData &f : fields(p))
+            for (FieldDef &f : fields(p))
                 f.Value.clear();
     };
     std::vector<std::pair<int, int>> commits;

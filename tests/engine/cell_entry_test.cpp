@@ -143,7 +143,7 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         SCOPED_TRACE(::testing::Message() << '"' << c.typed << "\" into " << c.cell.kom << " dec " << c.cell.dec << " len "
                                           << c.cell.len << " tag " << c.cell.tag << " st " << c.cell.st);
         forms.clear();
-        TFuckingData f = numberField(c.cell.strN, "", "", c.cell.dec, c.cell.len);
+        FieldDef f = numberField(c.cell.strN, "", "", c.cell.dec, c.cell.len);
         f.Kom = QString::fromUtf8(c.cell.kom);
         f.Tag = static_cast<std::int16_t>(c.cell.tag);
         f.St = c.cell.st;

@@ -33,7 +33,7 @@ QStringList snapshot()
     for (int n : {200, 300, 910, 1001})
         for (int kind = 0; kind < 2; ++kind)
             for (int p = 0; p < kPrilSlots; ++p)
-                for (const TFuckingData &f : catalogue().fucks(kind, n, p))
+                for (const FieldDef &f : catalogue().fieldDefs(kind, n, p))
                     all << f.Value << f.Values.join(QLatin1Char('/'));
     return all;
 }
@@ -81,7 +81,7 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
             std::vector<int> editable;
             for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
                 const InputControl &in = form.inputs[i];
-                const TFuckingData *fd = form.field(in.fieldPos);
+                const FieldDef *fd = form.field(in.fieldPos);
                 if (in.kind == InputKind::Edit && in.enabled && !in.readOnly && in.tabStop && fd &&
                     fd->Kom == QLatin1String("N") && fd->Tag == 0)
                     editable.push_back(i);

@@ -13,9 +13,9 @@
 
 namespace formia::test {
 
-inline TFuckingData numberField(const char *strN, const char *bs, const char *formula = "", int dec = 0, int len = 15)
+inline FieldDef numberField(const char *strN, const char *bs, const char *formula = "", int dec = 0, int len = 15)
 {
-    TFuckingData f;
+    FieldDef f;
     f.Page = 1;
     f.StrN = QString::fromUtf8(strN);
     f.BS = QString::fromUtf8(bs);
@@ -26,9 +26,9 @@ inline TFuckingData numberField(const char *strN, const char *bs, const char *fo
     return f;
 }
 
-inline TFuckingData columnField(const char *bs, bool total, int tag = 0, const char *formula = "")
+inline FieldDef columnField(const char *bs, bool total, int tag = 0, const char *formula = "")
 {
-    TFuckingData f = numberField("g", bs, formula);
+    FieldDef f = numberField("g", bs, formula);
     f.Graf = true;
     f.List = true;
     f.Itog = total;
@@ -72,7 +72,7 @@ protected:
         return list.back();
     }
 
-    std::vector<TFuckingData> &fields(int prilN, int kind = 0) { return catalogue().fucks(kind, 100, prilN); }
+    std::vector<FieldDef> &fields(int prilN, int kind = 0) { return catalogue().fieldDefs(kind, 100, prilN); }
 
     FormState &open(int prilN, const QString &dopKey = {})
     {

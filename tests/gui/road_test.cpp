@@ -170,9 +170,9 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         window.autoload();
         QApplication::processEvents();
         QCOMPARE(wiring.project().GetState(910, 0), 1);
-        QCOMPARE(catalogue().fucks(0, 910, 0).empty(), false);
+        QCOMPARE(catalogue().fieldDefs(0, 910, 0).empty(), false);
         QString tax;
-        for (const TFuckingData &f : catalogue().fucks(0, 910, 0))
+        for (const FieldDef &f : catalogue().fieldDefs(0, 910, 0))
             if (f.StrN == QLatin1String("004") && f.BS.isEmpty())
                 tax = f.Value;
         QCOMPARE(tax, QStringLiteral("1940000"));

@@ -29,15 +29,15 @@ const int kYear = 2025;
 
 QString fieldValue(int kind, int n, int pril, const char *str, const char *bs)
 {
-    for (const TFuckingData &f : catalogue().fucks(kind, n, pril))
+    for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
         if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs))
             return f.Value;
     return QStringLiteral("<none>");
 }
 
-const TFuckingData *fieldOf(int kind, int n, int pril, const char *str, const char *bs)
+const FieldDef *fieldOf(int kind, int n, int pril, const char *str, const char *bs)
 {
-    for (const TFuckingData &f : catalogue().fucks(kind, n, pril))
+    for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
         if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs))
             return &f;
     return nullptr;
@@ -331,7 +331,7 @@ private slots:
         int first = -1;
         for (int i = 0; i < int(f.inputs.size()); ++i) {
             const InputControl &in = f.inputs[size_t(i)];
-            const TFuckingData *fd = f.field(in.fieldPos);
+            const FieldDef *fd = f.field(in.fieldPos);
             if (in.line == 1 && in.tabStop && !in.readOnly && in.kind == InputKind::Edit && fd->Tag == 0 &&
                 fd->Formula.isEmpty()) {
                 first = i;
@@ -399,9 +399,9 @@ private slots:
         QFETCH(QString, result);
         QFETCH(bool, balloon);
         const int decN = 999;
-        auto &list = catalogue().fucks(0, decN, 0);
+        auto &list = catalogue().fieldDefs(0, decN, 0);
         list.clear();
-        TFuckingData f;
+        FieldDef f;
         f.Page = 1;
         f.StrN = QStringLiteral("001");
         f.Kom = kom;

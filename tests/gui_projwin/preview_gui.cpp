@@ -51,7 +51,7 @@ protected:
     PageRequest form910()
     {
         EXPECT_TRUE(project->AddDecToList(decIndex(910)));
-        for (TFuckingData &f : catalogue().fucks(0, 910, 0))
+        for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
             if (f.StrN == QLatin1String("001") && f.BS.isEmpty())
                 f.Value = QStringLiteral("48500000");
         return FormPageRequest(catalogue(), 910, 2025, 0, {});
@@ -244,7 +244,7 @@ TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
 {
     ASSERT_TRUE(project->AddDecToList(decIndex(200)));
     // 200.02 is kept by sheets: values on sheet 2 make two of them.
-    for (TFuckingData &f : catalogue().fucks(0, 200, 2))
+    for (FieldDef &f : catalogue().fieldDefs(0, 200, 2))
         if (f.List && !f.Graf) {
             f.Values = {QString(), QStringLiteral("1"), QStringLiteral("2")};
             break;

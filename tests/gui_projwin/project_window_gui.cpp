@@ -37,7 +37,7 @@ void typeInto(int decN, int prilN, const QString &strN, const QString &text)
     ASSERT_TRUE(form);
     formRegistry().add(form.get());
     FillValues(*form, true);
-    const auto &fields = cat.fucks(0, decN, prilN);
+    const auto &fields = cat.fieldDefs(0, decN, prilN);
     int pos = -1;
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].StrN == strN && !fields[i].Kom.isEmpty())
@@ -49,7 +49,7 @@ void typeInto(int decN, int prilN, const QString &strN, const QString &text)
 
 QString fieldValue(int decN, int prilN, const QString &strN)
 {
-    for (const TFuckingData &f : catalogue().fucks(0, decN, prilN))
+    for (const FieldDef &f : catalogue().fieldDefs(0, decN, prilN))
         if (f.StrN == strN && !f.Kom.isEmpty())
             return f.Value;
     return {};

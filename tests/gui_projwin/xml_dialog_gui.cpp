@@ -19,7 +19,7 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
 {
     ASSERT_TRUE(project->AddDecToList(decIndex(910)));
     ASSERT_TRUE(project->AddDecToList(decIndex(300)));
-    for (TFuckingData &f : catalogue().fucks(0, 910, 0))
+    for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
         if (f.StrN == QLatin1String("001") && f.BS.isEmpty())
             f.Value = QStringLiteral("5000000 & <более>");
     const ProjectForms forms = ProjectFormsOf(project->tree());

@@ -74,7 +74,7 @@ using PageLayoutTest = PrintFixture;
 TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
 {
     add("N", 10, 20, 30, QStringLiteral("-1234,5")).Vyr = QStringLiteral("R");
-    cat->fucks(0, 100, 1).back().Dec = 2;
+    cat->fieldDefs(0, 100, 1).back().Dec = 2;
     add("N", 6, 20, 40, QStringLiteral("-1234")).Vyr = QStringLiteral("R");
     add("N", 5, 20, 50, QStringLiteral("12,3")).Vyr = QStringLiteral("L");
     add("D", 8, 20, 60, QStringLiteral("15.03.2024"));
@@ -83,7 +83,7 @@ TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
     add("C", 1, 20, 90, QStringLiteral("-1"));
     add("C", 1, 30, 90, QString());
     add("N", 5, 20, 100, QStringLiteral("0")).Vyr = QStringLiteral("R");
-    cat->fucks(0, 100, 1).back().Dec = 2;
+    cat->fieldDefs(0, 100, 1).back().Dec = 2;
     const PageLayout l = LayOutPage(*cat, req, settings);
     EXPECT_TRUE(l.hasCoordinates);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("-   123450"));
@@ -108,7 +108,7 @@ TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
 
 TEST_F(PageLayoutTest, WrappingPiecesMoveByCellsAndMillimetres)
 {
-    TFuckingData &f = add("T", 7, 20, 30, QStringLiteral("ABCDEFG"));
+    FieldDef &f = add("T", 7, 20, 30, QStringLiteral("ABCDEFG"));
     f.Perenos = QStringLiteral("3/2/6/2/0/4");
     const PageLayout l = LayOutPage(*cat, req, settings);
     ASSERT_EQ(cellsText(l, 0), QStringLiteral("ABCDEFG"));
@@ -120,11 +120,11 @@ TEST_F(PageLayoutTest, WrappingPiecesMoveByCellsAndMillimetres)
 TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
 {
     // Sheet 2 of a column with totals: total first, then lines 4-6 at the row spacing.
-    TFuckingData &sum = add("N", 3, 50, 100);
+    FieldDef &sum = add("N", 3, 50, 100);
     sum.Vyr = QStringLiteral("L");
     sum.Graf = sum.List = sum.Itog = true;
     sum.Values = {QStringLiteral("99"), "1", "2", "3", "4", "5", "6"};
-    TFuckingData &no = add("N", 2, 10, 100);
+    FieldDef &no = add("N", 2, 10, 100);
     no.Label = QStringLiteral("№");
     no.Vyr = QStringLiteral("L");
     no.Graf = no.List = true;
@@ -140,7 +140,7 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
     // Lines are numbered up to the count of used lines (5): 04, 05, then empty.
     EXPECT_EQ(cellsText(l, 1), QStringLiteral("0405  "));
 
-    cat->fucks(0, 100, 1)[0].St = 3; // no total on later sheets
+    cat->fieldDefs(0, 100, 1)[0].St = 3; // no total on later sheets
     l = LayOutPage(*cat, req, settings);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("   4  5  6  "));
 }
@@ -166,17 +166,17 @@ TEST_F(PageLayoutTest, OffsetsMarginsAndPagesWithoutCoordinates)
     EXPECT_FALSE(l.hasCoordinates);
     EXPECT_TRUE(l.items.empty());
     req.page = 1;
-    cat->fucks(0, 100, 1).front().BumX = 0;
-    cat->fucks(0, 100, 1).front().BumY = 0;
+    cat->fieldDefs(0, 100, 1).front().BumX = 0;
+    cat->fieldDefs(0, 100, 1).front().BumY = 0;
     EXPECT_FALSE(LayOutPage(*cat, req, settings).hasCoordinates);
 }
 
 TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
 {
-    TFuckingData &name = add("T", 20, 20, 30, QStringLiteral("Иванов"));
+    FieldDef &name = add("T", 20, 20, 30, QStringLiteral("Иванов"));
     name.Kl = false;
     name.BLen = 50;
-    TFuckingData &sum = add("N", 12, 100, 30, QStringLiteral("1234567,5"));
+    FieldDef &sum = add("N", 12, 100, 30, QStringLiteral("1234567,5"));
     sum.Kl = false;
     sum.Vyr = QStringLiteral("R");
     sum.Dec = 2;
@@ -284,14 +284,14 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     d.GPrnDY = QStringLiteral("7/");
     d.MonthStrN = QStringLiteral("01");
     cat->dops(100).push_back(d);
-    auto &fields = cat->fucks(1, 100, 1);
-    TFuckingData month;
+    auto &fields = cat->fieldDefs(1, 100, 1);
+    FieldDef month;
     month.DopKey = QStringLiteral("001");
     month.Page = 1;
     month.StrN = QStringLiteral("01");
     fields.push_back(month);
     for (const char *bs : {"A", "B", "C"}) {
-        TFuckingData c = month;
+        FieldDef c = month;
         c.BS = QString::fromLatin1(bs);
         c.Kom = QStringLiteral("C");
         c.List = true;
@@ -299,7 +299,7 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
         fields.push_back(c);
     }
     fields[2].Values[2] = QStringLiteral("-1"); // sheet 2 is the second month
-    TFuckingData sum;
+    FieldDef sum;
     sum.DopKey = QStringLiteral("001");
     sum.Page = 1;
     sum.Kom = QStringLiteral("N");
@@ -311,7 +311,7 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     sum.Graf = sum.List = sum.Itog = true;
     sum.Values = {QStringLiteral("10|20|30"), "1", "2", "3", "4"};
     fields.push_back(sum);
-    TFuckingData other = sum; // a field of another line key is not drawn
+    FieldDef other = sum; // a field of another line key is not drawn
     other.DopKey = QStringLiteral("002");
     fields.push_back(other);
     req.dopKey = QStringLiteral("001");

@@ -92,13 +92,13 @@ TEST_F(PageRender, ValuesLandInsideTheirCellsAt300Dpi)
 {
     writeBlank(QStringLiteral("01-1.gif"));
     add("N", 10, 20, 30, QStringLiteral("-1234,5")).Vyr = QStringLiteral("R");
-    cat->fucks(0, 100, 1).back().Dec = 2;
+    cat->fieldDefs(0, 100, 1).back().Dec = 2;
     add("D", 8, 20, 45, QStringLiteral("15.03.2024"));
     add("T", 6, 20, 60, QStringLiteral("Жук W8"));
-    TFuckingData &box = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
+    FieldDef &box = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
     box.Kl = false;
     box.BLen = 80;
-    TFuckingData &col = add("N", 4, 120, 100);
+    FieldDef &col = add("N", 4, 120, 100);
     col.Vyr = QStringLiteral("R");
     col.Graf = col.List = true;
     col.Values = {QString(), "1", "22", "333"};
@@ -213,7 +213,7 @@ TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
         GTEST_SKIP() << "poppler-utils not installed";
     writeBlank(QStringLiteral("01-1.gif"));
     writeBlank(QStringLiteral("01-2.gif"));
-    TFuckingData &name = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
+    FieldDef &name = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
     name.Kl = false;
     name.BLen = 80;
     add("N", 6, 20, 30, QStringLiteral("987654")).Vyr = QStringLiteral("R");
@@ -251,14 +251,14 @@ using PrintJobs = PrintFixture;
 
 TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
 {
-    TFuckingData &col = add("N", 3, 20, 40);
+    FieldDef &col = add("N", 3, 20, 40);
     col.Graf = col.List = true;
     col.Values = {QString(), "1", "", "", "4"}; // line 4 is on sheet 2 of three lines
-    TFuckingData &sheetField = add("N", 3, 20, 30);
+    FieldDef &sheetField = add("N", 3, 20, 30);
     sheetField.List = true;
     sheetField.Values = {QString(), "a", "b"};
     EXPECT_EQ(FormSheetCount(*cat, 100, 1, {}, 3), 2);
-    cat->fucks(0, 100, 1)[1].Values = {QString(), "", "", "c"};
+    cat->fieldDefs(0, 100, 1)[1].Values = {QString(), "", "", "c"};
     EXPECT_EQ(FormSheetCount(*cat, 100, 1, {}, 3), 3);
     const PageRequest form = FormPageRequest(*cat, 100, 2015, 1, {});
     EXPECT_EQ(form.linesPerSheet, 3);

@@ -42,9 +42,9 @@ protected:
 
     TPril &pril() { return cat->prils(100).front(); }
 
-    TFuckingData &add(const char *kom, int len, double x, double y, const QString &value = {})
+    FieldDef &add(const char *kom, int len, double x, double y, const QString &value = {})
     {
-        TFuckingData f;
+        FieldDef f;
         f.Page = 1;
         f.Kom = QString::fromLatin1(kom);
         f.Len = static_cast<std::int16_t>(len);
@@ -52,7 +52,7 @@ protected:
         f.BumX = x;
         f.BumY = y;
         f.Value = value;
-        auto &list = cat->fucks(0, 100, 1);
+        auto &list = cat->fieldDefs(0, 100, 1);
         list.push_back(f);
         return list.back();
     }

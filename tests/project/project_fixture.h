@@ -15,9 +15,9 @@
 
 namespace formia::test {
 
-inline TFuckingData field(const char *strN, const char *bs, const char *kom, int tag = 0)
+inline FieldDef field(const char *strN, const char *bs, const char *kom, int tag = 0)
 {
-    TFuckingData f;
+    FieldDef f;
     f.Page = 1;
     f.StrN = QString::fromUtf8(strN);
     f.BS = QString::fromUtf8(bs);
@@ -100,7 +100,7 @@ private:
         d.StrNList = QStringLiteral("010/011");
         c.dops(100) = {d};
 
-        auto &main = c.fucks(0, 100, 0);
+        auto &main = c.fieldDefs(0, 100, 0);
         main.push_back(field("001", "A", "N"));
         main.back().Dec = 2;
         main.push_back(field("002", "B", "T"));
@@ -112,7 +112,7 @@ private:
         main.push_back(field("004", "C", "T")); // a text with alignment "C": 8-bit
         main.back().Vyr = QStringLiteral("C");
         main.push_back(field("001", "A", "N")); // same key as the first
-        auto &p1 = c.fucks(0, 100, 1);
+        auto &p1 = c.fieldDefs(0, 100, 1);
         p1.push_back(field("010", "A", "N"));
         p1.back().List = true;
         p1.push_back(field("g", "C", "T"));
@@ -120,28 +120,28 @@ private:
         p1.back().Graf = true;
         p1.push_back(field("", "", "T", 850));
         p1.back().List = true;
-        c.fucks(0, 100, 2).push_back(field("001", "A", "N"));
-        auto &dop = c.fucks(1, 100, 1);
-        TFuckingData title = field("", "", "");
+        c.fieldDefs(0, 100, 2).push_back(field("001", "A", "N"));
+        auto &dop = c.fieldDefs(1, 100, 1);
+        FieldDef title = field("", "", "");
         title.DopKey = QStringLiteral("010/011");
         title.Label = QStringLiteral("Расшифровка\r\nстроки 010");
         dop.push_back(title);
-        TFuckingData cell = field("001", "A", "T");
+        FieldDef cell = field("001", "A", "T");
         cell.DopKey = QStringLiteral("010/011");
         dop.push_back(cell);
 
         c.prils(200) = {pril(0, "Связанная")};
-        c.fucks(0, 200, 0).push_back(field("001", "A", "N"));
-        c.fucks(0, 200, 0).back().Formula = QStringLiteral("100.01.010A+1");
+        c.fieldDefs(0, 200, 0).push_back(field("001", "A", "N"));
+        c.fieldDefs(0, 200, 0).back().Formula = QStringLiteral("100.01.010A+1");
 
         c.prils(1001) = {pril(0, "Заявление")};
-        c.fucks(0, 1001, 0).push_back(field("001", "A", "N"));
+        c.fieldDefs(0, 1001, 0).push_back(field("001", "A", "N"));
 
         for (const FormKey k : {FormKey{100, 0}, FormKey{200, 0}, FormKey{1001, 2020}}) {
             c.SavePrils(k.N, k.VerN);
             c.SaveDops(k.N, k.VerN);
-            c.SaveFucks(0, k.N, k.VerN);
-            c.SaveFucks(1, k.N, k.VerN);
+            c.saveFieldDefs(0, k.N, k.VerN);
+            c.saveFieldDefs(1, k.N, k.VerN);
         }
     }
 };

@@ -83,7 +83,7 @@ private:
     QPen line_;
 };
 
-bool printed(const TFuckingData &f)
+bool printed(const FieldDef &f)
 {
     return !f.Kom.isEmpty() && (f.BumX > 0 || f.BumY > 0);
 }
@@ -95,7 +95,7 @@ QString oneLine(QString s)
 }
 
 // The cells of one printed value at (x, y); the same layout the renderer prints into.
-void drawCells(Canvas &c, const TFuckingData &f, double x, double y)
+void drawCells(Canvas &c, const FieldDef &f, double x, double y)
 {
     const QString kom = f.Kom;
     if (kom == QLatin1String("C")) {
@@ -158,7 +158,7 @@ void drawCells(Canvas &c, const TFuckingData &f, double x, double y)
             c.dot(x + j * kCellStep - (kCellStep - kCellWidth) / 2, y + kCellHeight - 0.5);
 }
 
-double cellsWidth(const TFuckingData &f)
+double cellsWidth(const FieldDef &f)
 {
     if (f.Kom == QLatin1String("C"))
         return kCellWidth;
@@ -193,11 +193,11 @@ QImage DrawBlank(const BlankPage &page, int dpi)
     struct Line {
         QString label;
         double x = 1e9, y = 1e9;
-        const TFuckingData *owner = nullptr;
+        const FieldDef *owner = nullptr;
     };
     std::map<QString, Line> lines;
     std::vector<QString> order;
-    for (const TFuckingData *f : page.fields) {
+    for (const FieldDef *f : page.fields) {
         if (f->Page != page.page || f->Graf || f->StrN.isEmpty())
             continue;
         auto it = lines.find(f->StrN);
@@ -226,7 +226,7 @@ QImage DrawBlank(const BlankPage &page, int dpi)
         const QString number = strn.size() == 3 ? prefix + QLatin1Char('.') + strn : strn;
         // The label goes left of the cells unless another line's cells share the row.
         bool rowFree = l.x - 2 >= 60;
-        for (const TFuckingData *o : page.fields)
+        for (const FieldDef *o : page.fields)
             if (rowFree && o->Page == page.page && printed(*o) && !o->Graf && o->StrN != strn && o->BumX < l.x
                 && std::abs(o->BumY - l.y) < kCellHeight)
                 rowFree = false;
@@ -245,7 +245,7 @@ QImage DrawBlank(const BlankPage &page, int dpi)
     // line, where the space between the sections allows it.
     double bottom = 19; // below the heading
     for (size_t i = 0; i < page.fields.size(); ++i) {
-        const TFuckingData &f = *page.fields[i];
+        const FieldDef &f = *page.fields[i];
         if (f.Page != page.page)
             continue;
         if (printed(f) && !f.Graf) {
@@ -256,7 +256,7 @@ QImage DrawBlank(const BlankPage &page, int dpi)
             continue;
         double top = 1e9;
         for (size_t j = i + 1; j < page.fields.size(); ++j) {
-            const TFuckingData &g = *page.fields[j];
+            const FieldDef &g = *page.fields[j];
             if (g.Page == page.page && printed(g)) {
                 top = g.Graf ? g.BumY - 9 : g.BumY;
                 if (!g.StrN.isEmpty() && lines.count(g.StrN))
@@ -273,10 +273,10 @@ QImage DrawBlank(const BlankPage &page, int dpi)
     }
 
     bool pageHasTotals = false;
-    for (const TFuckingData *f : page.fields)
+    for (const FieldDef *f : page.fields)
         pageHasTotals |= f->Page == page.page && f->Graf && f->Itog;
-    for (const TFuckingData *fp : page.fields) {
-        const TFuckingData &f = *fp;
+    for (const FieldDef *fp : page.fields) {
+        const FieldDef &f = *fp;
         if (f.Page != page.page)
             continue;
         if (!printed(f))
@@ -309,7 +309,7 @@ QImage DrawBlank(const BlankPage &page, int dpi)
             c.text(QStringLiteral("Итого"), f.BumX - 16, f.BumY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
         } else if (!f.BS.isEmpty() && lines.count(f.StrN) && lines[f.StrN].owner != fp) {
             bool rowFree = f.BumX - 2 >= 60;
-            for (const TFuckingData *o : page.fields)
+            for (const FieldDef *o : page.fields)
                 if (rowFree && o != fp && o->Page == page.page && printed(*o) && !o->Graf && o->BumX < f.BumX
                     && std::abs(o->BumY - f.BumY) < kCellHeight)
                     rowFree = false;

@@ -2,7 +2,7 @@
 // Draws the blank of one page from the field definitions: what the official scan would show.
 // Cells are drawn exactly where the renderer prints: x = "БумX", y = "БумY" in millimetres
 // from the top-left corner, 4 x 5 mm cells every 5 mm (the default print settings).
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 
 #include <QImage>
 #include <QStringList>
@@ -20,7 +20,7 @@ struct BlankPage {
     int linesPerSheet = 0; // table lines on one sheet
     double rowStep = 0;    // millimetres between table lines
     int firstLineBase = 2; // 2 for appendices, GFirstN for additional forms
-    std::vector<const TFuckingData *> fields; // the definitions of the form, in file order
+    std::vector<const FieldDef *> fields; // the definitions of the form, in file order
 };
 
 constexpr double kCellWidth = 4.0;

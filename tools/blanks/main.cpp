@@ -56,7 +56,7 @@ int drawYear(const QString &dist, int year, int dpi)
     for (const TDec &d : std::vector<TDec>(cat.decs())) {
         cat.LoadPrils(d.N, d.VerN);
         cat.LoadDops(d.N, d.VerN);
-        cat.LoadFucks(d.N, d.VerN);
+        cat.loadFieldDefs(d.N, d.VerN);
         const QString folder = imagesDir + cat.FormFolder(d.N, d.VerN).mid(cat.names().FormsDir.size());
         for (const TPril &pr : cat.prils(d.N)) {
             BlankPage p;
@@ -66,7 +66,7 @@ int drawYear(const QString &dist, int year, int dpi)
             p.landscape = pr.Orient == 1;
             p.linesPerSheet = pr.GLinesKol;
             p.rowStep = Catalogue::ExDef(pr.GPrnDY, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-            for (const TFuckingData &f : cat.fucks(0, d.N, pr.PrilN))
+            for (const FieldDef &f : cat.fieldDefs(0, d.N, pr.PrilN))
                 p.fields.push_back(&f);
             for (int page = 1; page <= pr.PageKol; ++page) {
                 p.page = page;
@@ -85,7 +85,7 @@ int drawYear(const QString &dist, int year, int dpi)
             p.linesPerSheet = dp.GLinesKol;
             p.rowStep = Catalogue::ExDef(dp.GPrnDY, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
             p.firstLineBase = dp.GFirstN;
-            for (const TFuckingData &f : cat.fucks(1, d.N, dp.PrilN))
+            for (const FieldDef &f : cat.fieldDefs(1, d.N, dp.PrilN))
                 if (f.DopKey.contains(dp.StrNList))
                     p.fields.push_back(&f);
             QString key = dp.StrNList;

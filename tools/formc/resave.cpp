@@ -14,7 +14,7 @@ int fieldCount(const Catalogue &cat, int kind, int n)
 {
     int c = 0;
     for (int p = 0; p < kPrilSlots; ++p)
-        c += int(cat.fucks(kind, n, p).size());
+        c += int(cat.fieldDefs(kind, n, p).size());
     return c;
 }
 
@@ -52,7 +52,7 @@ void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
         cat.LoadPrils(n, ver);
         cat.LoadDops(n, ver);
         cat.LoadPunkts(n, ver);
-        cat.LoadFucks(n, ver);
+        cat.loadFieldDefs(n, ver);
         QString folder = cat.FormFolder(n, ver);
         folder = folder.mid(yearDir.size());
         expect(folder + QStringLiteral("Prils.dat"), int(cat.prils(n).size()));
@@ -62,11 +62,11 @@ void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
         expect(folder + QStringLiteral("DFields.dat"), fieldCount(cat, 1, n));
         cat.SavePrils(n, ver);
         cat.SavePunkts(n, ver);
-        cat.SaveFucks(0, n, ver);
+        cat.saveFieldDefs(0, n, ver);
         if (!cat.dops(n).empty())
             cat.SaveDops(n, ver);
         if (fieldCount(cat, 1, n) > 0)
-            cat.SaveFucks(1, n, ver);
+            cat.saveFieldDefs(1, n, ver);
     }
     // Written last: the loads above counted each declaration's records into its LoadCount,
     // which sizes the progress bar of the first load in the program.

@@ -194,7 +194,7 @@ void AppWiring::gotoViolation(int row)
     if (!w)
         return;
     FormState &form = w->form();
-    const TFuckingData *f = form.field(loc.position);
+    const FieldDef *f = form.field(loc.position);
     if (!f)
         return;
     int line = -1;

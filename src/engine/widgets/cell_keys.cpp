@@ -1,6 +1,6 @@
 #include "engine/widgets/cell_keys.h"
 
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 #include "engine/cell_entry.h"
 #include "engine/form_state.h"
 
@@ -47,7 +47,7 @@ KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &
     if (input < 0 || input >= static_cast<int>(form.inputs.size()))
         return v;
     const InputControl &in = form.inputs[static_cast<size_t>(input)];
-    const TFuckingData *f = form.field(in.fieldPos);
+    const FieldDef *f = form.field(in.fieldPos);
     if (!f || isControl(ch))
         return v;
     if (in.readOnly || !in.tabStop || !in.enabled)

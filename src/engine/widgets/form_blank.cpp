@@ -163,10 +163,10 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
         colourise(h, formColor, Qt::black, false);
     }
 
-    const std::vector<TFuckingData> &list = form.fields();
+    const std::vector<FieldDef> &list = form.fields();
     const QString formNumber = num3(form.DecN > 1000 ? form.DecN - 1000 : form.DecN) + QLatin1Char('.') + num2(form.PrilN);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
-        const TFuckingData &f = list[static_cast<size_t>(pos)];
+        const FieldDef &f = list[static_cast<size_t>(pos)];
         if (f.Page != page || !form.ownsField(f))
             continue;
         const int tag = f.Tag;

@@ -79,7 +79,7 @@ QString num3(int n)
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-bool isColumn(const TFuckingData &f)
+bool isColumn(const FieldDef &f)
 {
     return f.Graf && f.StrN == QLatin1String("g");
 }
@@ -385,7 +385,7 @@ void TForm3::buildPage(int page)
 void TForm3::createInput(int index, QWidget *panel)
 {
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
-    const TFuckingData *f = form_->field(in.fieldPos);
+    const FieldDef *f = form_->field(in.fieldPos);
     if (!f)
         return;
     QWidget *w = nullptr;
@@ -473,7 +473,7 @@ void TForm3::applyColours(int index)
 {
     QWidget *w = widgets_[static_cast<size_t>(index)];
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
-    const TFuckingData *f = form_->field(in.fieldPos);
+    const FieldDef *f = form_->field(in.fieldPos);
     if (!w || !f)
         return;
     QPalette pal = w->palette();
@@ -529,7 +529,7 @@ void TForm3::showInput(int index)
 void TForm3::showNoteMarker(int index)
 {
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
-    const TFuckingData *f = form_->field(in.fieldPos);
+    const FieldDef *f = form_->field(in.fieldPos);
     QWidget *w = widgets_[static_cast<size_t>(index)];
     QLabel *marker = notes_.value(index);
     const bool note = f && !f->Note.isEmpty();
@@ -707,7 +707,7 @@ void TForm3::inputEntered(int index)
     }
     pendingMessage_ = -1;
     // The guidance of the line in the information panel.
-    const TFuckingData *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
+    const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
     if (f && rv_->parentWidget()->isVisible()) {
         for (const TPunkt &p : catalogue().punkts(form_->DecN, form_->PrilN))
             if (p.StrN == f->StrN && (form_->FormKind == 0 ? p.OwnerKey.isEmpty() : form_->DopKey.contains(p.OwnerKey))) {
@@ -1123,7 +1123,7 @@ void TForm3::ClearGrafaCmd()
     if (i < 0)
         return;
     const InputControl &in = form_->inputs[static_cast<size_t>(i)];
-    const TFuckingData *f = form_->field(in.fieldPos);
+    const FieldDef *f = form_->field(in.fieldPos);
     if (!f || !isColumn(*f) || !f->Predef.isEmpty() ||
         (!f->Formula.isEmpty() && !f->Formula.startsWith(QLatin1Char('=')) && !NoCalc()))
         return;

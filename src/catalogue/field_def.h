@@ -9,9 +9,9 @@
 namespace formia {
 
 // Entry 0 is the column total (or unused); entries are written from entry 0.
-using TListValues = QStringList;
+using ValueList = QStringList;
 
-struct TFuckingData {
+struct FieldDef {
     QString DopKey;          //  1 additional-form key (kind 1 only)
     std::int16_t Page = 0;   //  2 page
     QString StrN;            //  3 "Стр./П", at most 3 characters
@@ -49,7 +49,7 @@ struct TFuckingData {
 
     // Run-time state, never in the field files.
     QString Value;
-    TListValues Values;
+    ValueList Values;
     QString Note;
     std::uint8_t Flags = 0; // bit 7: a TAG 10 value now comes from its formula
 };
@@ -58,15 +58,15 @@ constexpr std::uint8_t kFlagFromFormula = 0x80;
 
 // The attributes of one record line after the appendix number (35 fields in all). Reading never
 // fails: missing fields take their defaults, texts are cut to their lengths.
-TFuckingData ParseFuckFields(QStringView rest);
+FieldDef parseFieldDef(QStringView rest);
 // The appendix number and the record as the writer writes it; kind 0 writes an empty key.
-QString FuckLine(int kind, int prilN, const TFuckingData &f);
+QString fieldDefLine(int kind, int prilN, const FieldDef &f);
 // The line ends in the default tail: every attribute from "Стр./П" on at its default.
-bool IsDefaultFuckLine(const QString &line);
+bool isDefaultFieldDefLine(const QString &line);
 // The 51 characters of the default tail.
-QString DefaultFuckTail();
+QString defaultFieldDefTail();
 
 // The cell identifier of project files: 100.00.001_A, d100.02.005/006g_C.
-QString CellIdentifier(int kind, int formN, int prilN, const TFuckingData &f);
+QString CellIdentifier(int kind, int formN, int prilN, const FieldDef &f);
 
 } // namespace formia

@@ -1,4 +1,4 @@
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/record_fields.h"
@@ -34,10 +34,10 @@ QString num(int v)
 
 } // namespace
 
-TFuckingData ParseFuckFields(QStringView rest)
+FieldDef parseFieldDef(QStringView rest)
 {
     RecordFields f(rest);
-    TFuckingData d;
+    FieldDef d;
     d.DopKey = f.nextText();
     d.Page = f.nextInt16();
     d.StrN = f.next().left(3).toString();
@@ -75,7 +75,7 @@ TFuckingData ParseFuckFields(QStringView rest)
     return d;
 }
 
-QString FuckLine(int kind, int prilN, const TFuckingData &d)
+QString fieldDefLine(int kind, int prilN, const FieldDef &d)
 {
     const QStringList fields{
         num(prilN),
@@ -117,18 +117,18 @@ QString FuckLine(int kind, int prilN, const TFuckingData &d)
     return fields.join(QLatin1Char('|'));
 }
 
-QString DefaultFuckTail()
+QString defaultFieldDefTail()
 {
     return QStringLiteral("||||0|0||0|0|0|0||||0|0,00|0,00||0|||||0|0|||||0|||");
 }
 
-bool IsDefaultFuckLine(const QString &line)
+bool isDefaultFieldDefLine(const QString &line)
 {
-    static const QString tail = DefaultFuckTail();
+    static const QString tail = defaultFieldDefTail();
     return line.endsWith(tail);
 }
 
-QString CellIdentifier(int kind, int formN, int prilN, const TFuckingData &f)
+QString CellIdentifier(int kind, int formN, int prilN, const FieldDef &f)
 {
     QString id = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
     if (kind == 1)

@@ -1,16 +1,16 @@
-#include "catalogue/fuck_store.h"
+#include "catalogue/field_def_store.h"
 
 namespace formia {
 
-FuckStore::FuckStore() = default;
-FuckStore::~FuckStore() = default;
+FieldDefStore::FieldDefStore() = default;
+FieldDefStore::~FieldDefStore() = default;
 
-bool FuckStore::valid(int kind, int formN, int prilN)
+bool FieldDefStore::valid(int kind, int formN, int prilN)
 {
     return kind >= 0 && kind <= 1 && formN >= 0 && formN < kFormSlots && prilN >= 0 && prilN < kPrilSlots;
 }
 
-FuckStore::List &FuckStore::at(int kind, int formN, int prilN)
+FieldDefStore::List &FieldDefStore::at(int kind, int formN, int prilN)
 {
     if (!valid(kind, formN, prilN)) {
         scratch_.clear();
@@ -22,7 +22,7 @@ FuckStore::List &FuckStore::at(int kind, int formN, int prilN)
     return (*cells)[prilN];
 }
 
-const FuckStore::List &FuckStore::get(int kind, int formN, int prilN) const
+const FieldDefStore::List &FieldDefStore::get(int kind, int formN, int prilN) const
 {
     static const List empty;
     if (!valid(kind, formN, prilN))
@@ -31,7 +31,7 @@ const FuckStore::List &FuckStore::get(int kind, int formN, int prilN) const
     return cells ? (*cells)[prilN] : empty;
 }
 
-void FuckStore::clearForm(int formN)
+void FieldDefStore::clearForm(int formN)
 {
     if (formN < 0 || formN >= kFormSlots)
         return;
@@ -39,14 +39,14 @@ void FuckStore::clearForm(int formN)
     forms_[1][formN].reset();
 }
 
-void FuckStore::clearAll()
+void FieldDefStore::clearAll()
 {
     for (auto &kind : forms_)
         for (auto &cells : kind)
             cells.reset();
 }
 
-int FuckStore::count(int formN) const
+int FieldDefStore::count(int formN) const
 {
     if (formN < 0 || formN >= kFormSlots)
         return 0;

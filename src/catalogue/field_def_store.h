@@ -3,7 +3,7 @@
 // appendix 0..99 -> definitions in file order. Addressed directly; a form's slots are allocated
 // when the form first holds something.
 #include "catalogue/catalogue_records.h"
-#include "catalogue/fucking_data.h"
+#include "catalogue/field_def.h"
 
 #include <array>
 #include <memory>
@@ -11,14 +11,14 @@
 
 namespace formia {
 
-class FuckStore {
+class FieldDefStore {
 public:
-    using List = std::vector<TFuckingData>;
+    using List = std::vector<FieldDef>;
 
-    FuckStore();
-    ~FuckStore();
-    FuckStore(const FuckStore &) = delete;
-    FuckStore &operator=(const FuckStore &) = delete;
+    FieldDefStore();
+    ~FieldDefStore();
+    FieldDefStore(const FieldDefStore &) = delete;
+    FieldDefStore &operator=(const FieldDefStore &) = delete;
 
     static bool valid(int kind, int formN, int prilN);
     // The list of the slot; an invalid address gives an empty scratch list.
