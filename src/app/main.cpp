@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     font.setPixelSize(12);
     QApplication::setFont(font);
 
-    TMain_f::Options options;
+    MainWindow::Options options;
     options.programFolder = withSlash(QApplication::applicationDirPath());
     options.programDate = QFileInfo(QApplication::applicationFilePath()).lastModified().date();
     options.userFolder = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
@@ -58,13 +58,13 @@ int main(int argc, char **argv)
 
     QElapsedTimer shown;
     shown.start();
-    TSplash_f splash(options.programDate, false);
+    Splash splash(options.programDate, false);
     splash.show();
     QApplication::processEvents();
 
     MessageBoxes boxes;
     setMessages(&boxes);
-    TMain_f window(options);
+    MainWindow window(options);
     AppWiring wiring(window);
     boxes.setFallbackOwner(&window);
     setProgress(window.progressIndicator());

@@ -61,9 +61,9 @@ struct Fixture {
         QFile decs(program.filePath(QStringLiteral("Data/Forms/2025/Decs.dat")));
         decs.open(QIODevice::WriteOnly);
     }
-    TMain_f::Options options() const
+    MainWindow::Options options() const
     {
-        TMain_f::Options o;
+        MainWindow::Options o;
         o.programFolder = program.path() + u'/';
         o.userFolder = user.path() + u'/';
         o.documentsFolder = docs.path() + u'/';
@@ -83,7 +83,7 @@ struct Asked {
     QStringList titles, prompts, values;
 };
 
-void stubDialogs(TMain_f &w, Asked &asked, const QString &answer, int *requisitesOpened = nullptr)
+void stubDialogs(MainWindow &w, Asked &asked, const QString &answer, int *requisitesOpened = nullptr)
 {
     w.setAsker([&asked, answer](const QString &title, const QString &prompt, QString &value) {
         asked.titles << title;
@@ -134,7 +134,7 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
 {
     Fixture fx;
     {
-        TMain_f w(fx.options());
+        MainWindow w(fx.options());
         Asked asked;
         int requisites = 0;
         stubDialogs(w, asked, QStringLiteral("24"), &requisites);
@@ -162,7 +162,7 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
     // The second start skips the question and, with a taxpayer, the requisites.
     fx.addTaxpayer();
     rec_ = RecordingMessages();
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     Asked asked;
     int requisites = 0;
     stubDialogs(w, asked, QStringLiteral("2003"), &requisites);
@@ -179,7 +179,7 @@ void MainWindowTest::yearChangeReopensTheDeclarationsList()
 {
     Fixture fx;
     fx.addTaxpayer();
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     Asked asked;
     stubDialogs(w, asked, QStringLiteral("2025"));
     w.FormCreate();
@@ -200,7 +200,7 @@ void MainWindowTest::yearChangeReopensTheDeclarationsList()
     // The project window refusing to close stops the change before the question.
     int asks = 0;
     w.setAsker([&](const QString &, const QString &, QString &) { return ++asks, true; });
-    w.setProjectCloser([] { return TMain_f::ProjectClose::Refused; });
+    w.setProjectCloser([] { return MainWindow::ProjectClose::Refused; });
     QVERIFY(w.runCommand(QStringLiteral("TaxYearCmd")));
     QCOMPARE(asks, 0);
 }
@@ -210,7 +210,7 @@ void MainWindowTest::secondCopyExitsWithoutSaving()
     Fixture fx;
     fx.addTaxpayer();
     Asked asked;
-    TMain_f first(fx.options());
+    MainWindow first(fx.options());
     stubDialogs(first, asked, QStringLiteral("2025"));
     first.FormCreate();
     QVERIFY(first.FormShow());
@@ -221,12 +221,12 @@ void MainWindowTest::secondCopyExitsWithoutSaving()
         return f.readAll();
     }();
 
-    TMain_f running(fx.options());
+    MainWindow running(fx.options());
     stubDialogs(running, asked, QStringLiteral("2025"));
     running.FormCreate();
     QVERIFY(running.FormShow());
     {
-        TMain_f second(fx.options());
+        MainWindow second(fx.options());
         stubDialogs(second, asked, QStringLiteral("2025"));
         second.FormCreate();
         rec_ = RecordingMessages();
@@ -245,7 +245,7 @@ void MainWindowTest::secondCopyExitsWithoutSaving()
 void MainWindowTest::activeChildWinsSharedShortcuts()
 {
     Fixture fx;
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     int mainSaves = 0;
     w.setCommand(QStringLiteral("SaveProjectCmd"), [&] { ++mainSaves; });
     const QKeySequence ctrlS(Qt::CTRL | Qt::Key_S);
@@ -288,7 +288,7 @@ void MainWindowTest::activeChildWinsSharedShortcuts()
 void MainWindowTest::noCommandStartsWhileAnOperationRuns()
 {
     Fixture fx;
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     w.show();
     StatusProgress *p = w.progressIndicator();
     p->setCloseDelay(0);
@@ -312,7 +312,7 @@ void MainWindowTest::noCommandStartsWhileAnOperationRuns()
 void MainWindowTest::progressCancelAndEventsEvery100Steps()
 {
     Fixture fx;
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     StatusProgress *p = w.progressIndicator();
     p->setCloseDelay(0);
     setProgress(p);
@@ -355,7 +355,7 @@ void MainWindowTest::autoloadNeedsATaxpayer()
     QFile project(fx.program.filePath(QStringLiteral("Проект.tax6")));
     QVERIFY(project.open(QIODevice::WriteOnly));
     project.close();
-    TMain_f::Options o = fx.options();
+    MainWindow::Options o = fx.options();
     o.arguments = {QStringLiteral(" ") + fx.program.filePath(QStringLiteral("проект.TAX6")) + QStringLiteral(" ")};
     Asked asked;
     QStringList loaded;
@@ -364,7 +364,7 @@ void MainWindowTest::autoloadNeedsATaxpayer()
         return false;
     };
     {
-        TMain_f w(o);
+        MainWindow w(o);
         stubDialogs(w, asked, QStringLiteral("2025"));
         w.setProjectLoader(loader);
         w.FormCreate();
@@ -372,7 +372,7 @@ void MainWindowTest::autoloadNeedsATaxpayer()
         QVERIFY(loaded.isEmpty()); // no current taxpayer: the file is not loaded
     }
     fx.addTaxpayer();
-    TMain_f w(o);
+    MainWindow w(o);
     stubDialogs(w, asked, QStringLiteral("2025"));
     w.setProjectLoader(loader);
     w.FormCreate();
@@ -381,7 +381,7 @@ void MainWindowTest::autoloadNeedsATaxpayer()
 
     // Without an argument the last project is loaded quietly; a failure forgets it.
     o.arguments.clear();
-    TMain_f last(o);
+    MainWindow last(o);
     stubDialogs(last, asked, QStringLiteral("2025"));
     last.setProjectLoader(loader);
     last.FormCreate();
@@ -396,9 +396,9 @@ void MainWindowTest::autoloadNeedsATaxpayer()
 void MainWindowTest::closingAsksTheProjectWindow()
 {
     Fixture fx;
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     w.show();
-    using PC = TMain_f::ProjectClose;
+    using PC = MainWindow::ProjectClose;
     const struct {
         PC answer;
         bool staysOpen;
@@ -418,7 +418,7 @@ void MainWindowTest::closingAsksTheProjectWindow()
 void MainWindowTest::windowListNumbersAndRemoves()
 {
     Fixture fx;
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     w.show();
     auto *a = w.addChild(new QWidget, QStringLiteral("~Форма~ 100.00"), 4);
     auto *b = w.addChild(new QWidget, QStringLiteral("B"), 4);
@@ -464,7 +464,7 @@ void MainWindowTest::windowListNumbersAndRemoves()
 void MainWindowTest::commandsOfMissingPartsAreDisabled()
 {
     Fixture fx;
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     QAction *save = w.action(QStringLiteral("SaveProjectCmd"));
     QVERIFY(!save->isEnabled());
     QCOMPARE(save->statusTip(), QStringLiteral("В данной версии программы недоступно"));
@@ -503,11 +503,11 @@ void MainWindowTest::optionsDialogWorksOnACopy()
     CurrencyList currencies;
     {
         // OK without a change leaves the record as it was (the print font's name included).
-        TOptions_f untouched(original, currencies, QStringLiteral("/p/"));
+        OptionsDialog untouched(original, currencies, QStringLiteral("/p/"));
         untouched.accept();
         QCOMPARE(EncodeConfig(untouched.config()), EncodeConfig(original));
     }
-    TOptions_f dlg(original, currencies, QStringLiteral("/p/"));
+    OptionsDialog dlg(original, currencies, QStringLiteral("/p/"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Настройка"));
     QCOMPARE(dlg.tabs()->tabText(0), QStringLiteral("Вид"));
     QCOMPARE(dlg.tabs()->tabText(1), QStringLiteral("Заполнение"));
@@ -563,7 +563,7 @@ void MainWindowTest::tipsNavigation()
     QVERIFY(t.empty());
 
     Fixture fx;
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     w.FillTip();
     QCOMPARE(w.tipsWindow()->findChild<QLabel *>(QStringLiteral("l_TipsCaption"))->text(),
              QStringLiteral("Советы не определены."));
@@ -594,9 +594,9 @@ void MainWindowTest::yearNormalisation()
 
 void MainWindowTest::helpers()
 {
-    QCOMPARE(TMain_f::DivColor(0x808080, 1.5), 0xC0C0C0u);
-    QCOMPARE(TMain_f::DivColor(0x10FFA0, 2.0), 0x20FFFFu);
-    QCOMPARE(TMain_f::DivColor(0x030303, 0.5), 0x020202u); // 1.5 rounds away from zero
+    QCOMPARE(MainWindow::DivColor(0x808080, 1.5), 0xC0C0C0u);
+    QCOMPARE(MainWindow::DivColor(0x10FFA0, 2.0), 0x20FFFFu);
+    QCOMPARE(MainWindow::DivColor(0x030303, 0.5), 0x020202u); // 1.5 rounds away from zero
 
     // Message boxes: caption, icon and default button.
     Message m{MessageKind::Warning, Buttons::YesNoCancel, QStringLiteral("Предупреждение"), QStringLiteral("x"), 3};
@@ -628,7 +628,7 @@ void MainWindowTest::helpers()
     QCOMPARE(HelpAnchorFor(ChildKind::AdditionalForm), QStringLiteral("#_Dops"));
     QCOMPARE(HelpAnchorFor(ChildKind::Other), QString());
     Fixture fx;
-    TMain_f w(fx.options());
+    MainWindow w(fx.options());
     QCOMPARE(w.helpAnchor(), QString());
     w.show();
     w.TreeCmd();

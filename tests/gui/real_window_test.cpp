@@ -153,7 +153,7 @@ void RealWindowTest::settingsDialog()
     const TMyConfig config = DefaultConfig({QStringLiteral("/opt/formia/"), QStringLiteral("/home/user/Документы/Formia/"),
                                             QDate(2025, 1, 1)});
     CurrencyList currencies;
-    TOptions_f dlg(config, currencies, QStringLiteral("/opt/formia/"));
+    OptionsDialog dlg(config, currencies, QStringLiteral("/opt/formia/"));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     const char *names[] = {"settings_view.png", "settings_filling.png", "settings_print.png"};
@@ -167,11 +167,11 @@ void RealWindowTest::settingsDialog()
 void RealWindowTest::windowMenu()
 {
     QTemporaryDir program;
-    TMain_f::Options o;
+    MainWindow::Options o;
     o.programFolder = program.path() + u'/';
     o.userFolder = program.filePath(QStringLiteral("user/"));
     o.documentsFolder = program.filePath(QStringLiteral("docs/"));
-    TMain_f w(o);
+    MainWindow w(o);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.addChild(new QWidget, QStringLiteral("~Форма 100.00~ - Декларация по КПН"), 4)->show();

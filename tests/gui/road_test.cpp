@@ -54,9 +54,9 @@ void shot(QWidget &w, const char *name)
     w.grab().save(dir + QStringLiteral("/road_%1.png").arg(QLatin1String(name)));
 }
 
-TMain_f::Options options(const QTemporaryDir &program, const QTemporaryDir &user, const QTemporaryDir &docs)
+MainWindow::Options options(const QTemporaryDir &program, const QTemporaryDir &user, const QTemporaryDir &docs)
 {
-    TMain_f::Options o;
+    MainWindow::Options o;
     o.programFolder = program.path() + u'/';
     o.userFolder = user.path() + u'/';
     o.documentsFolder = docs.path() + u'/';
@@ -64,7 +64,7 @@ TMain_f::Options options(const QTemporaryDir &program, const QTemporaryDir &user
     return o;
 }
 
-QString shownText(TForm3 *form, const QString &name)
+QString shownText(FormWindow *form, const QString &name)
 {
     const int i = form->form().inputIndex(name);
     auto *edit = i >= 0 ? qobject_cast<QLineEdit *>(form->inputWidget(i)) : nullptr;
@@ -88,7 +88,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
     setMessages(&rec);
     const QString saved = docs.filePath(QStringLiteral("Дорога.tax6"));
     {
-        TMain_f window(options(program, user, docs));
+        MainWindow window(options(program, user, docs));
         AppWiring wiring(window);
         int asked = 0;
         window.setAsker([&asked](const QString &, const QString &, QString &value) {
@@ -104,12 +104,12 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         shot(window, "1_started");
 
         // 910.00 from the declarations list.
-        TTree_f *list = wiring.windows().decList();
+        TreeWindow *list = wiring.windows().decList();
         QVERIFY(list);
         QVERIFY(list->selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)")));
         list->fill();
         QApplication::processEvents();
-        TFillState_f *projectWindow = wiring.windows().projectWindow();
+        FillStateWindow *projectWindow = wiring.windows().projectWindow();
         QVERIFY(projectWindow);
         QCOMPARE(wiring.project().GetState(910, 0), 0);
         shot(window, "2_added");
@@ -117,8 +117,8 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         // Its main form from the project tree; the income typed and the cell left.
         projectWindow->openSelected();
         QApplication::processEvents();
-        QCOMPARE(TForm3::openWindows().size(), size_t(1));
-        TForm3 *form = TForm3::openWindows().front();
+        QCOMPARE(FormWindow::openWindows().size(), size_t(1));
+        FormWindow *form = FormWindow::openWindows().front();
         const int income = form->form().inputIndex(QStringLiteral("e_001_"));
         QVERIFY(income >= 0);
         QWidget *edit = form->inputWidget(income);
@@ -143,7 +143,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         shot(*errors, "3a_errors");
         emit window.checkGrid()->cellDoubleClicked(0, 0);
         QApplication::processEvents();
-        QCOMPARE(TForm3::openWindows().size(), size_t(1));
+        QCOMPARE(FormWindow::openWindows().size(), size_t(1));
 
         QVERIFY(DoSaveProject(wiring.project(), saved));
         QVERIFY(QFile::exists(saved));
@@ -155,7 +155,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
     // A second start skips the year question and autoloads the project.
     catalogue().FinalizeAll();
     {
-        TMain_f window(options(program, user, docs));
+        MainWindow window(options(program, user, docs));
         AppWiring wiring(window);
         int asked = 0;
         window.setAsker([&asked](const QString &, const QString &, QString &) {
@@ -180,19 +180,19 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
 
         // "Печать форму" of the project window: the preview, a job into a PDF printer, and the
         // form marked "Напечатана".
-        TFillState_f *projectWindow = wiring.windows().projectWindow();
+        FillStateWindow *projectWindow = wiring.windows().projectWindow();
         QVERIFY(projectWindow);
         projectWindow->selectNode(wiring.project().tree().root(0)->children.front().get());
         const QString pdf = docs.filePath(QStringLiteral("910.00.pdf"));
         bool previewed = false;
         QTimer::singleShot(0, &window, [&] {
-            auto *preview = qobject_cast<TPrev_f *>(QApplication::activeModalWidget());
+            auto *preview = qobject_cast<PreviewWindow *>(QApplication::activeModalWidget());
             if (!preview)
                 return;
             previewed = true;
             shot(*preview, "5_preview");
             preview->printer().setOutputFileName(pdf);
-            preview->runDialog = [](TPrint_f &) { return int(QDialog::Accepted); };
+            preview->runDialog = [](PrintDialog &) { return int(QDialog::Accepted); };
             preview->PrintCmd();
             preview->close();
         });

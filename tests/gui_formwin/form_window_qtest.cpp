@@ -43,14 +43,14 @@ const FieldDef *fieldOf(int kind, int n, int pril, const char *str, const char *
     return nullptr;
 }
 
-QLineEdit *edit(TForm3 *w, const QString &name)
+QLineEdit *edit(FormWindow *w, const QString &name)
 {
     const int i = w->form().inputIndex(name);
     return i >= 0 ? qobject_cast<QLineEdit *>(w->inputWidget(i)) : nullptr;
 }
 
 // Types into the input and leaves it for the next one, as the user does.
-void typeAndLeave(TForm3 *w, const QString &name, const QString &text, const QString &next)
+void typeAndLeave(FormWindow *w, const QString &name, const QString &text, const QString &next)
 {
     QLineEdit *e = edit(w, name);
     QVERIFY2(e, qPrintable(name));
@@ -91,7 +91,7 @@ private slots:
 
     void cleanup()
     {
-        for (TForm3 *w : std::vector<TForm3 *>(TForm3::openWindows()))
+        for (FormWindow *w : std::vector<FormWindow *>(FormWindow::openWindows()))
             delete w;
         QVERIFY(formRegistry().forms().empty());
         catalogue().FinalizeAll();
@@ -99,14 +99,14 @@ private slots:
 
     void incomeFillsTaxLinesInEveryOpenWindow()
     {
-        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::OpenForm(910, 0, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // A second window over the same form (not the user's: OpenForm would reuse the first).
-        TForm3 *other = TForm3::OpenForm(910, 0, {}, {}, kYear, 1, false);
+        FormWindow *other = FormWindow::OpenForm(910, 0, {}, {}, kYear, 1, false);
         QVERIFY(other && other != w);
         other->show();
-        QCOMPARE(TForm3::OpenForm(910, 0, {}, {}, kYear), w);
+        QCOMPARE(FormWindow::OpenForm(910, 0, {}, {}, kYear), w);
 
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -142,7 +142,7 @@ private slots:
 
         Project project(catalogue());
         QVERIFY(DoLoadProject(project, file));
-        TForm3 *w = TForm3::OpenForm(910, 0, QStringLiteral("001"), {}, kYear);
+        FormWindow *w = FormWindow::OpenForm(910, 0, QStringLiteral("001"), {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(edit(w, QStringLiteral("e_001_"))->hasFocus());
@@ -162,7 +162,7 @@ private slots:
 
     void refusedKeysAndBadValuesShowBalloons()
     {
-        TForm3 *w = TForm3::OpenForm(1001, 1, {}, {}, kYear);
+        FormWindow *w = FormWindow::OpenForm(1001, 1, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // The next input that takes typing.
@@ -197,7 +197,7 @@ private slots:
 
     void numberCellsFilterKeys()
     {
-        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::OpenForm(910, 0, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *e = edit(w, QStringLiteral("e_001_"));
@@ -217,30 +217,30 @@ private slots:
 
         // With calculation off the computed cells take typing, and the focus stays where it was.
         SetNoCalc(true);
-        TForm3::CalcSwitched();
+        FormWindow::CalcSwitched();
         QVERIFY(!edit(w, QStringLiteral("e_004_"))->isReadOnly());
         QVERIFY(edit(w, QStringLiteral("e_002_"))->hasFocus());
         QCOMPARE(edit(w, QStringLiteral("e_001_"))->text(), QStringLiteral("15"));
         SetNoCalc(false);
-        TForm3::CalcSwitched();
+        FormWindow::CalcSwitched();
         QVERIFY(edit(w, QStringLiteral("e_004_"))->isReadOnly());
     }
 
     void additionalFormIsFoundAgainByItsKey()
     {
-        TForm3 *w = TForm3::OpenForm(200, 1, {}, QStringLiteral("001"), kYear);
+        FormWindow *w = FormWindow::OpenForm(200, 1, {}, QStringLiteral("001"), kYear);
         QVERIFY(w);
         QCOMPARE(w->form().FormKind, 1);
-        QCOMPARE(TForm3::OpenForm(200, 1, {}, QStringLiteral("001"), kYear), w);
+        QCOMPARE(FormWindow::OpenForm(200, 1, {}, QStringLiteral("001"), kYear), w);
         // A longer key that matches no record falls back to its first three characters.
-        QCOMPARE(TForm3::OpenForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
-        QCOMPARE(int(TForm3::openWindows().size()), 1);
+        QCOMPARE(FormWindow::OpenForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
+        QCOMPARE(int(FormWindow::openWindows().size()), 1);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Дополнительная форма к строке 200.01.001")));
     }
 
     void pagesSwitchByCommandAndWheel()
     {
-        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::OpenForm(910, 0, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(!w->pagePanel(2)); // built on the first visit
@@ -260,21 +260,21 @@ private slots:
 
         // "Печатать форму" commits the active cell and hands the window to the preview at its page.
         w->NextPageCmd();
-        TForm3 *printed = nullptr;
+        FormWindow *printed = nullptr;
         int page = 0;
-        TForm3::setPrintHook([&](TForm3 *f) {
+        FormWindow::setPrintHook([&](FormWindow *f) {
             printed = f;
             page = f->form().PageN;
         });
         QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
-        TForm3::setPrintHook({});
+        FormWindow::setPrintHook({});
         QCOMPARE(printed, w);
         QCOMPARE(page, 2);
     }
 
     void dateCalendarFillsTheCell()
     {
-        TForm3 *w = TForm3::OpenForm(1001, 1, QStringLiteral("d_04_1"), {}, kYear);
+        FormWindow *w = FormWindow::OpenForm(1001, 1, QStringLiteral("d_04_1"), {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *d = edit(w, QStringLiteral("d_04_1"));
@@ -290,7 +290,7 @@ private slots:
 
     void checkBoxesOfAGroupExcludeEachOther()
     {
-        TForm3 *w = TForm3::OpenForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::OpenForm(910, 0, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         auto box = [w](const char *name) {
@@ -310,7 +310,7 @@ private slots:
 
     void tableGrowsOntoTheSecondSheet()
     {
-        TForm3 *w = TForm3::OpenForm(300, 1, {}, {}, kYear);
+        FormWindow *w = FormWindow::OpenForm(300, 1, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         FormState &f = w->form();
@@ -429,7 +429,7 @@ private slots:
         int pages = 0;
         for (const TDec &d : std::vector<TDec>(cat.decs())) {
             auto openAll = [&](int prilN, const QString &key, int pageCount) {
-                TForm3 *w = TForm3::OpenForm(d.N, prilN, {}, key, d.VerN, 1, false);
+                FormWindow *w = FormWindow::OpenForm(d.N, prilN, {}, key, d.VerN, 1, false);
                 QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.N).arg(prilN).arg(key)));
                 for (int p = 1; p <= pageCount; ++p) {
                     w->SetActivePage(p);
@@ -467,7 +467,7 @@ private slots:
                               {300, 1, {}, 1, "form_300_01.png"},
                               {1001, 0, {}, 1, "form_1001_00.png"}};
         for (const Shot &s : shots) {
-            TForm3 *w = TForm3::OpenForm(s.n, s.pril, {}, s.key, kYear, 1, false);
+            FormWindow *w = FormWindow::OpenForm(s.n, s.pril, {}, s.key, kYear, 1, false);
             if (!w) {
                 qWarning("no form %d.%d %s", s.n, s.pril, qPrintable(s.key));
                 continue;

@@ -31,13 +31,13 @@ using DeclarationsList = DemoFolder;
 
 TEST_F(DeclarationsList, ShowsGroupsAndExplainsTheSelection)
 {
-    TTree_f w(catalogue());
+    TreeWindow w(catalogue());
     w.show();
     // The demo year lacks some per-year data, hence the "*".
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Список деклараций - [отчётный год 2025*]"));
     ASSERT_EQ(w.tree()->topLevelItemCount(), 2);
     QTreeWidgetItem *group = w.tree()->topLevelItem(0);
-    EXPECT_EQ(group->data(0, TTree_f::PictureRole).toInt(), int(PicGroupCollapsed));
+    EXPECT_EQ(group->data(0, TreeWindow::PictureRole).toInt(), int(PicGroupCollapsed));
 
     w.tree()->setCurrentItem(group);
     EXPECT_EQ(w.infoLabel()->text(), QStringLiteral("Выберите форму"));
@@ -48,12 +48,12 @@ TEST_F(DeclarationsList, ShowsGroupsAndExplainsTheSelection)
     ASSERT_TRUE(w.selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)")));
     EXPECT_EQ(w.infoLabel()->text(), QStringLiteral("Форма №910"));
     EXPECT_TRUE(w.fillCmd()->isEnabled());
-    EXPECT_EQ(w.tree()->currentItem()->data(0, TTree_f::PictureRole).toInt(), int(PicDec));
+    EXPECT_EQ(w.tree()->currentItem()->data(0, TreeWindow::PictureRole).toInt(), int(PicDec));
 
     // Applications of the group "Налоговые заявления" have their own picture; 1001 shows as 001.
     ASSERT_TRUE(w.tree()->topLevelItem(1)->childCount() > 0);
     QTreeWidgetItem *statement = w.tree()->topLevelItem(1)->child(0);
-    EXPECT_EQ(statement->data(0, TTree_f::PictureRole).toInt(), int(PicStatement));
+    EXPECT_EQ(statement->data(0, TreeWindow::PictureRole).toInt(), int(PicStatement));
     w.tree()->setCurrentItem(statement);
     EXPECT_EQ(w.infoLabel()->text(), QStringLiteral("Форма №001"));
     // The form folder of 1001 lies in its group's sub-folder, so it is found.
@@ -68,7 +68,7 @@ TEST_F(DeclarationsList, ShowsGroupsAndExplainsTheSelection)
 
 TEST_F(DeclarationsList, FillAddsTheSelectedDeclarationOrExplainsWhyNot)
 {
-    TTree_f w(catalogue());
+    TreeWindow w(catalogue());
     int added = -1;
     w.addToProject = [&](int i) { added = i; };
     bool askTaxpayer = false;
@@ -102,7 +102,7 @@ TEST_F(DeclarationsList, FillAddsTheSelectedDeclarationOrExplainsWhyNot)
 
 TEST_F(DeclarationsList, RefusedLanguageSwitchRestoresTheButton)
 {
-    TTree_f w(catalogue());
+    TreeWindow w(catalogue());
     w.switchLanguage = [](bool) { return false; };
     w.engButton()->setChecked(true);
     EXPECT_FALSE(w.engButton()->isChecked());
@@ -111,7 +111,7 @@ TEST_F(DeclarationsList, RefusedLanguageSwitchRestoresTheButton)
 
 TEST_F(DeclarationsList, EditingCommandsOnlyInDebugMode)
 {
-    TTree_f w(catalogue());
+    TreeWindow w(catalogue());
     QAction *add = w.findChild<QAction *>(QStringLiteral("AddGroupCmd"));
     ASSERT_NE(add, nullptr);
     EXPECT_FALSE(add->isEnabled());
@@ -126,7 +126,7 @@ TEST_F(DeclarationsList, DeclarationDialogRulesAndDuplicates)
 {
     TDec d;
     d.Light = 0xF0FFF0; // TColor: blue in the high byte
-    TEnterDec_f dialog(d, false);
+    EnterDeclarationDialog dialog(d, false);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Новая декларация"));
     EXPECT_FALSE(dialog.okEnabled());
     EXPECT_EQ(dialog.colourLabel(0), QStringLiteral("Цвет Lighт ($F0FFF0):"));

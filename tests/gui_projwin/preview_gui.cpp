@@ -56,12 +56,12 @@ protected:
                 f.Value = QStringLiteral("48500000");
         return FormPageRequest(catalogue(), 910, 2025, 0, {});
     }
-    QString counter(TPrev_f &w, const char *name) { return w.findChild<QLabel *>(QString::fromLatin1(name))->text(); }
+    QString counter(PreviewWindow &w, const char *name) { return w.findChild<QLabel *>(QString::fromLatin1(name))->text(); }
 };
 
 TEST_F(PreviewTest, PagesCountersMouseAndPdf)
 {
-    TPrev_f preview(form910());
+    PreviewWindow preview(form910());
     preview.show();
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Форма 910.00"));
     EXPECT_TRUE(preview.hq()); // 300-dpi blanks of a form after 2009
@@ -91,7 +91,7 @@ TEST_F(PreviewTest, PagesCountersMouseAndPdf)
 TEST_F(PreviewTest, AdditionalFormsCountSheetsAsPagesWithLetters)
 {
     ASSERT_TRUE(project->AddDecToList(decIndex(200)));
-    TPrev_f preview(FormPageRequest(catalogue(), 200, 2025, 1, QStringLiteral("001")));
+    PreviewWindow preview(FormPageRequest(catalogue(), 200, 2025, 1, QStringLiteral("001")));
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Дополнительная форма к строке 200.01.001"));
     EXPECT_EQ(counter(preview, "st_PageN"), QStringLiteral("Лист: A из B"));
     EXPECT_TRUE(counter(preview, "st_ListN").startsWith(QStringLiteral("Страница: 1 из ")));
@@ -113,7 +113,7 @@ TEST_F(PreviewTest, PrintDialogChoicesOffsetsAndKeys)
     in.dx = -1.5;
     in.marginsLeft = {10, 12.5};
     {
-        TPrint_f d(in);
+        PrintDialog d(in);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Печать на бланке"));
         auto *left = d.findChild<QDoubleSpinBox *>(QStringLiteral("e_Left"));
         auto *right = d.findChild<QDoubleSpinBox *>(QStringLiteral("e_Right"));
@@ -152,7 +152,7 @@ TEST_F(PreviewTest, PrintDialogChoicesOffsetsAndKeys)
     in.page = in.sheet = in.sheetCount = 1;
     in.hasSheets = false;
     in.blankMode = true;
-    TPrint_f d(in);
+    PrintDialog d(in);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Печать формы"));
     EXPECT_FALSE(d.findChild<QRadioButton *>(QStringLiteral("rb_AllPages"))->isEnabled());
     EXPECT_TRUE(d.findChild<QRadioButton *>(QStringLiteral("rb_CurPage"))->isChecked());
@@ -173,16 +173,16 @@ TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
     {
         PreviewSetup setup;
         setup.settings.portraitDX = 1;
-        TPrev_f preview(form, setup);
+        PreviewWindow preview(form, setup);
         preview.printed = [&] { ++printed; };
         preview.settingsChanged = [&](const PrintSettings &s) { stored = s; };
-        auto editMargins = [](TPrint_f &d) {
+        auto editMargins = [](PrintDialog &d) {
             d.findChild<QTableWidget *>(QStringLiteral("g_Margins"))->item(0, 2)->setText(QStringLiteral("9"));
             auto *left = d.findChild<QDoubleSpinBox *>(QStringLiteral("e_Left"));
             left->setValue(2);
             emit left->editingFinished();
         };
-        preview.runDialog = [&](TPrint_f &d) {
+        preview.runDialog = [&](PrintDialog &d) {
             editMargins(d);
             return int(QDialog::Rejected);
         };
@@ -193,7 +193,7 @@ TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
 
         const QString pdf = dir.filePath(QStringLiteral("printer.pdf"));
         preview.printer().setOutputFileName(pdf);
-        preview.runDialog = [&](TPrint_f &d) {
+        preview.runDialog = [&](PrintDialog &d) {
             editMargins(d);
             d.findChild<QSpinBox *>(QStringLiteral("e_Copies"))->setValue(2);
             return int(QDialog::Accepted);
@@ -215,7 +215,7 @@ TEST_F(PreviewTest, DataOffsetButtonsAndPrintToFiles)
 {
     PreviewSetup setup;
     setup.printFolder = dir.filePath(QStringLiteral("out"));
-    TPrev_f preview(form910(), setup);
+    PreviewWindow preview(form910(), setup);
     preview.show();
     QWidget *up = preview.findChild<QWidget *>(QStringLiteral("b_Up"));
     EXPECT_FALSE(up->isVisible());
@@ -229,7 +229,7 @@ TEST_F(PreviewTest, DataOffsetButtonsAndPrintToFiles)
     EXPECT_NEAR(PageListNumber(*adj.copyDX, 1), 0.1, 1e-9);
     EXPECT_TRUE(preview.adjustmentsChanged());
 
-    preview.runDialog = [](TPrint_f &d) {
+    preview.runDialog = [](PrintDialog &d) {
         d.findChild<QPushButton *>(QStringLiteral("b_ToFile"))->click();
         return d.result().toFile ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
@@ -251,11 +251,11 @@ TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
         }
     const PageRequest form = FormPageRequest(catalogue(), 200, 2025, 2, {});
     ASSERT_EQ(form.sheetCount, 2);
-    TPrev_f preview(form);
+    PreviewWindow preview(form);
     preview.setPrintWithoutPreview(true);
     const QString pdf = dir.filePath(QStringLiteral("all.pdf"));
     preview.printer().setOutputFileName(pdf);
-    preview.runDialog = [](TPrint_f &) {
+    preview.runDialog = [](PrintDialog &) {
         ADD_FAILURE() << "no dialog when printing without preview";
         return int(QDialog::Rejected);
     };

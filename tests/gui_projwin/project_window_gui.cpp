@@ -86,7 +86,7 @@ using ProjectWindow = DemoFolder;
 
 TEST_F(ProjectWindow, EmptyProjectShowsThePromptAndNoFormCommands)
 {
-    TFillState_f w(*project);
+    FillStateWindow w(*project);
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Заполнение - [Без имени]"));
     EXPECT_FALSE(w.tree()->isVisible());
@@ -98,7 +98,7 @@ TEST_F(ProjectWindow, EmptyProjectShowsThePromptAndNoFormCommands)
 
 TEST_F(ProjectWindow, AddedDeclarationOpensMarksAndRemoves)
 {
-    TFillState_f w(*project);
+    FillStateWindow w(*project);
     std::vector<std::tuple<int, int, int, QString>> opened;
     w.openForm = [&](int d, int p, int v, const QString &l) { opened.emplace_back(d, p, v, l); };
     w.show();
@@ -155,7 +155,7 @@ TEST_F(ProjectWindow, AddedDeclarationOpensMarksAndRemoves)
 
 TEST_F(ProjectWindow, UnavailableFormIsNotOpened)
 {
-    TFillState_f w(*project);
+    FillStateWindow w(*project);
     int opened = 0;
     w.openForm = [&](int, int, int, const QString &) { ++opened; };
     ASSERT_TRUE(w.addDeclaration(decIndex(910)));
@@ -170,7 +170,7 @@ TEST_F(ProjectWindow, UnavailableFormIsNotOpened)
 
 TEST_F(ProjectWindow, ClosingAnUnsavedProjectAsks)
 {
-    auto *w = new TFillState_f(*project);
+    auto *w = new FillStateWindow(*project);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     ASSERT_TRUE(w->addDeclaration(decIndex(910)));
@@ -194,8 +194,8 @@ TEST_F(ProjectWindow, ValueTravelsFromTheWindowToTheCliAndBack)
     {
         QMdiArea area;
         area.resize(1000, 600);
-        auto *list = new TTree_f(catalogue());
-        auto *w = new TFillState_f(*project);
+        auto *list = new TreeWindow(catalogue());
+        auto *w = new FillStateWindow(*project);
         QMdiSubWindow *listSub = area.addSubWindow(list);
         QMdiSubWindow *projectSub = area.addSubWindow(w);
         listSub->setGeometry(0, 0, 420, 560);
@@ -233,7 +233,7 @@ TEST_F(ProjectWindow, ValueTravelsFromTheWindowToTheCliAndBack)
 
     project->lastProjectName = root + QStringLiteral("/Save/road");
     ASSERT_TRUE(AutoloadProject(*project, {}));
-    TFillState_f again(*project);
+    FillStateWindow again(*project);
     again.show();
     ASSERT_EQ(project->tree().rootCount(), 1);
     EXPECT_EQ(project->tree().root(0)->children.front()->state, int(StFilled));
@@ -248,7 +248,7 @@ TEST_F(ProjectWindow, ProjectMadeByTheCliOpensInTheWindow)
     cli(root, {QStringLiteral("project"), QStringLiteral("new"), file, QStringLiteral("--add"), QStringLiteral("910")});
     cli(root, {QStringLiteral("project"), QStringLiteral("set"), file, QStringLiteral("910.00.001_=500000")});
     ASSERT_TRUE(DoLoadProject(*project, file));
-    TFillState_f w(*project);
+    FillStateWindow w(*project);
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Заполнение - [cli]"));
     ASSERT_EQ(project->tree().rootCount(), 1);
@@ -311,7 +311,7 @@ TEST_F(LanguageSwitchTest, ClosingDuringTheSwitchDoesNotAsk)
 {
     ASSERT_TRUE(project->AddDecToList(decIndex(910)));
     copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
-    auto *w = new TFillState_f(*project);
+    auto *w = new FillStateWindow(*project);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     w->markSelected(StDraft);
@@ -375,7 +375,7 @@ TEST_F(ProjectWindowsTest, ListAddsIntoOneProjectWindowAndTheSwitchKeepsTheProje
     windows.openForm = [&](int d, int p, int, const QString &, const QString &cell) {
         opened.push_back(MakeMyStr(d, p) + QLatin1Char(' ') + cell);
     };
-    TTree_f *list = windows.showDecList();
+    TreeWindow *list = windows.showDecList();
     EXPECT_EQ(windows.showDecList(), list); // one list
     EXPECT_EQ(windows.projectWindow(), nullptr);
 
@@ -383,7 +383,7 @@ TEST_F(ProjectWindowsTest, ListAddsIntoOneProjectWindowAndTheSwitchKeepsTheProje
     list->fill();
     ASSERT_NE(windows.projectWindow(), nullptr);
     EXPECT_EQ(project->tree().rootCount(), 1);
-    TFillState_f *first = windows.projectWindow();
+    FillStateWindow *first = windows.projectWindow();
 
     // A link to a form not in the project adds it after the question, then opens it.
     msgs.answers = {Answer::Yes};

@@ -19,7 +19,7 @@ using namespace formia::test;
 namespace {
 
 // Typing goes through the dialog's key filter, leaving a field through its check.
-void typeAndLeave(TRekvizit_f &d, const char *name, const QString &text)
+void typeAndLeave(FaceDialog &d, const char *name, const QString &text)
 {
     QLineEdit *e = d.edit(name);
     e->clear();
@@ -37,7 +37,7 @@ using RequisitesWindows = DemoFolder;
 
 TEST_F(RequisitesWindows, DialogFiltersKeysAndChecksTheIinBinAtTheField)
 {
-    TRekvizit_f d(faces, -1);
+    FaceDialog d(faces, -1);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Добавление налогоплательщика"));
     EXPECT_EQ(d.typeBox()->currentIndex(), int(FaceCompany));
@@ -80,7 +80,7 @@ TEST_F(RequisitesWindows, DialogFiltersKeysAndChecksTheIinBinAtTheField)
 
 TEST_F(RequisitesWindows, EditingKeepsItsOwnShortNameAndIin)
 {
-    TRekvizit_f d(faces, 0);
+    FaceDialog d(faces, 0);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Изменение реквизитов - ДЕМО-ТОО"));
     EXPECT_TRUE(d.okEnabled());
     typeAndLeave(d, "e_IinBin", faces.at(0).iinBin);
@@ -93,7 +93,7 @@ TEST_F(RequisitesWindows, ListWindowAddsMakesCurrentAndDeletes)
     while (faces.size() > 0)
         faces.remove(0);
     ASSERT_TRUE(faces.save(root));
-    TFaces_f w(faces, root);
+    FacesWindow w(faces, root);
     TFace next;
     next.shortName = QStringLiteral("ПЕРВЫЙ");
     next.iinBin = QStringLiteral("850701300126");
@@ -134,7 +134,7 @@ TEST_F(RequisitesWindows, ListWindowAddsMakesCurrentAndDeletes)
 TEST_F(RequisitesWindows, SampleListIsPointedOut)
 {
     ASSERT_TRUE(faces.isSampleList());
-    TFaces_f w(faces, root);
+    FacesWindow w(faces, root);
     w.show();
     EXPECT_TRUE(w.hintLabel()->isVisible());
     EXPECT_TRUE(w.hintLabel()->text().startsWith(QStringLiteral("Этот список налогоплательщиков - для примера.")));

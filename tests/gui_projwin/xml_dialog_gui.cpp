@@ -23,7 +23,7 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
         if (f.StrN == QLatin1String("001") && f.BS.isEmpty())
             f.Value = QStringLiteral("5000000 & <более>");
     const ProjectForms forms = ProjectFormsOf(project->tree());
-    TXML_f dialog(catalogue(), forms, dir.filePath(QStringLiteral("export")), QStringLiteral("ДЕМО-ТОО"));
+    XmlDialog dialog(catalogue(), forms, dir.filePath(QStringLiteral("export")), QStringLiteral("ДЕМО-ТОО"));
     QListWidget *list = dialog.list();
     ASSERT_GE(list->count(), 2);
     // СОНО: both declarations have templates and are checked.
@@ -65,7 +65,7 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
 TEST_F(XmlDialogTest, OptionsComeFromAndGoBackToTheExtraSettings)
 {
     ASSERT_TRUE(project->AddDecToList(decIndex(910)));
-    TXML_f dialog(catalogue(), ProjectFormsOf(project->tree()), dir.filePath(QStringLiteral("export")), {});
+    XmlDialog dialog(catalogue(), ProjectFormsOf(project->tree()), dir.filePath(QStringLiteral("export")), {});
     TMyConfigDop saved;
     saved.addYear = true;
     saved.openFolder = false;

@@ -16,7 +16,7 @@
 
 namespace formia {
 
-QString TAbout_f::MemoryText()
+QString AboutBox::MemoryText()
 {
     QFile f(QStringLiteral("/proc/meminfo"));
     if (!f.open(QIODevice::ReadOnly))
@@ -30,7 +30,7 @@ QString TAbout_f::MemoryText()
     return QStringLiteral("N/A");
 }
 
-TAbout_f::TAbout_f(const QString &programFolder, const QDate &programDate, QWidget *parent) : QDialog(parent)
+AboutBox::AboutBox(const QString &programFolder, const QDate &programDate, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TAbout_f"));
     setWindowTitle(QStringLiteral("О программе Formia"));
@@ -41,7 +41,7 @@ TAbout_f::TAbout_f(const QString &programFolder, const QDate &programDate, QWidg
     f.setPixelSize(16);
     title->setFont(f);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(TSplash_f::BuildLabel(programDate), this));
+    layout->addWidget(new QLabel(Splash::BuildLabel(programDate), this));
 
     // Contacts: "Data/Contact.dat", Name=Value lines.
     QString phone, mail1, mail2;

@@ -5,10 +5,10 @@
 
 namespace formia {
 
-class TAbout_f : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    TAbout_f(const QString &programFolder, const QDate &programDate, QWidget *parent = nullptr);
+    AboutBox(const QString &programFolder, const QDate &programDate, QWidget *parent = nullptr);
     // Total physical memory in megabytes minus 1, as "N MB"; "N/A" when unknown.
     static QString MemoryText();
 };

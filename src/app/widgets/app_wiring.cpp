@@ -30,8 +30,8 @@ namespace formia {
 
 void GuiProjectEngine::closeFormWindows(int decN, int prilN, const QString &strNList)
 {
-    const std::vector<TForm3 *> open = TForm3::openWindows();
-    for (TForm3 *w : open) {
+    const std::vector<FormWindow *> open = FormWindow::openWindows();
+    for (FormWindow *w : open) {
         const FormState &f = w->form();
         if (f.DecN == decN && f.PrilN == prilN && (strNList.isEmpty() || f.DopKey == strNList)) {
             if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
@@ -42,7 +42,7 @@ void GuiProjectEngine::closeFormWindows(int decN, int prilN, const QString &strN
     }
 }
 
-AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
+AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue())
 {
     const QString root = window.programFolder();
     faces_.load(root);
@@ -50,19 +50,19 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
     project_.setEngine(&engine_);
     windows_ = new ProjectWindows(window.mdiArea(), project_, faces_, root, &window);
 
-    TForm3::setAttachHook([this](TForm3 *form) {
+    FormWindow::setAttachHook([this](FormWindow *form) {
         window_.addChild(form, form->windowTitle(), 0)->show();
-        QObject::connect(form, &TForm3::valuesChanged, &window_, [this](TForm3 *w) {
+        QObject::connect(form, &FormWindow::valuesChanged, &window_, [this](FormWindow *w) {
             const FormState &f = w->form();
             if (!f.Changed)
                 return;
             project_.setUnsaved();
             if (!NoCalc())
                 project_.MarkAllForms(f.DecN, f.PrilN, f.FormKind == 1 ? f.DopKey : QString());
-            if (TFillState_f *pw = windows_->projectWindow())
+            if (FillStateWindow *pw = windows_->projectWindow())
                 pw->refresh();
         });
-        QObject::connect(form, &TForm3::saved, &window_, [this](TForm3 *w, bool filled) {
+        QObject::connect(form, &FormWindow::saved, &window_, [this](FormWindow *w, bool filled) {
             const FormState &f = w->form();
             project_.setUnsaved();
             if (filled)
@@ -71,16 +71,16 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
         });
     });
     windows_->openForm = [](int decN, int prilN, int variant, const QString &strNList, const QString &cell) {
-        TForm3::OpenForm(decN, prilN, cell, strNList, variant, 1, true);
+        FormWindow::OpenForm(decN, prilN, cell, strNList, variant, 1, true);
     };
     windows_->printForm = [this](int decN, int prilN, int variant, const QString &strNList) {
-        for (TForm3 *w : TForm3::openWindows())
+        for (FormWindow *w : FormWindow::openWindows())
             w->CommitActive();
         preview(FormPageRequest(catalogue(), decN, variant, prilN, strNList));
     };
     windows_->printAll = [this](int decN) { printAll(decN); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
-    TForm3::setPrintHook([this](TForm3 *w) {
+    FormWindow::setPrintHook([this](FormWindow *w) {
         const FormState &f = w->form();
         PageRequest form = FormPageRequest(catalogue(), f.DecN, f.Version, f.PrilN, f.FormKind == 1 ? f.DopKey : QString());
         form.page = f.PageN;
@@ -90,7 +90,7 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
     });
     windows_->closeForms = [] {
         // Last first; a window that refuses (its cell was rejected) keeps the project open.
-        const std::vector<TForm3 *> open = TForm3::openWindows();
+        const std::vector<FormWindow *> open = FormWindow::openWindows();
         for (auto it = open.rbegin(); it != open.rend(); ++it) {
             QWidget *frame = (*it)->parentWidget();
             const bool closed = frame && qobject_cast<QMdiSubWindow *>(frame) ? frame->close() : (*it)->close();
@@ -110,20 +110,20 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
     window.setCommand(QStringLiteral("SaveProjectAsCmd"), [this] { SaveProjectAsDialog(&window_, project_); });
     window.setCommand(QStringLiteral("NoCalcCmd"), [this] {
         SetNoCalc(window_.noCalc());
-        TForm3::CalcSwitched();
+        FormWindow::CalcSwitched();
     });
     window.setCommand(QStringLiteral("CheckAllCmd"), [this] { checkAll(); });
     // The project window offers its authoring commands (the image check) in debug mode.
     window.setCommand(QStringLiteral("DebugModeCmd"), [this] {
         window_.DebugModeCmd();
         project_.authoring = window_.debugMode();
-        if (TFillState_f *pw = windows_->projectWindow())
+        if (FillStateWindow *pw = windows_->projectWindow())
             pw->refresh();
     });
     window.setCommand(QStringLiteral("XmlCmd"), [this] {
         if (project_.tree().isEmpty())
             return;
-        for (TForm3 *w : TForm3::openWindows())
+        for (FormWindow *w : FormWindow::openWindows())
             w->CommitActive();
         // The folder of the last export, else the user's documents folder, never a shared
         // temporary folder.
@@ -147,8 +147,8 @@ AppWiring::AppWiring(TMain_f &window) : window_(window), project_(catalogue())
             window_.config().lastProjectFolder = project_.lastProjectFolder;
         }
         if (!windows_->projectWindow())
-            return TMain_f::ProjectClose::NoProject;
-        return windows_->closeAll() ? TMain_f::ProjectClose::Closed : TMain_f::ProjectClose::Refused;
+            return MainWindow::ProjectClose::NoProject;
+        return windows_->closeAll() ? MainWindow::ProjectClose::Closed : MainWindow::ProjectClose::Refused;
     });
 }
 
@@ -157,7 +157,7 @@ void AppWiring::checkAll()
     if (project_.tree().isEmpty())
         return;
     // The active cell's value counts: the open windows commit it first.
-    for (TForm3 *w : TForm3::openWindows())
+    for (FormWindow *w : FormWindow::openWindows())
         w->CommitActive();
     const ProjectCheckResult result = CheckProject(catalogue(), ProjectFormsOf(project_.tree()));
     QTableWidget *grid = window_.checkGrid();
@@ -189,7 +189,7 @@ void AppWiring::gotoViolation(int row)
     const RuleLocation &loc = violations_[row];
     if (loc.kind < 0 || loc.position < 0)
         return;
-    TForm3 *w = TForm3::OpenForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList,
+    FormWindow *w = FormWindow::OpenForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList,
                                  loc.form.version, 1, true);
     if (!w)
         return;
@@ -225,13 +225,13 @@ void AppWiring::printedForm(const PageRequest &form)
 {
     project_.MarkForm(form.formN, form.prilN, form.dopKey, StPrinted);
     project_.setUnsaved(); // the filing date went into the forms
-    if (TFillState_f *pw = windows_->projectWindow())
+    if (FillStateWindow *pw = windows_->projectWindow())
         pw->refresh();
 }
 
 void AppWiring::preview(const PageRequest &form)
 {
-    TPrev_f window(form, previewSetup(), &window_);
+    PreviewWindow window(form, previewSetup(), &window_);
     window.printed = [this, form] { printedForm(form); };
     window.settingsChanged = [this](const PrintSettings &s) { StorePrintSettings(s, window_.config()); };
     window.exec();
@@ -241,7 +241,7 @@ void AppWiring::printAll(int decN)
 {
     if (!printQueue_.empty())
         return;
-    for (TForm3 *w : TForm3::openWindows())
+    for (FormWindow *w : FormWindow::openWindows())
         w->CommitActive();
     printQueue_ = DeclarationPrintForms(project_, decN);
     std::reverse(printQueue_.begin(), printQueue_.end());
@@ -266,7 +266,7 @@ void AppWiring::printNextForm()
     }
     const PageRequest form = printQueue_.back();
     printQueue_.pop_back();
-    TPrev_f window(form, previewSetup(), &window_);
+    PreviewWindow window(form, previewSetup(), &window_);
     window.setPrintWithoutPreview(true);
     window.printed = [this, form] { printedForm(form); };
     if (!window.PrintCmd()) {
@@ -312,8 +312,8 @@ void AppWiring::checkImages(const ProjectNode *from)
 
 AppWiring::~AppWiring()
 {
-    TForm3::setAttachHook({});
-    TForm3::setPrintHook({});
+    FormWindow::setAttachHook({});
+    FormWindow::setPrintHook({});
 }
 
 } // namespace formia

@@ -14,7 +14,7 @@ class QTimer;
 namespace formia {
 
 class ProjectWindows;
-class TMain_f;
+class MainWindow;
 struct PreviewSetup;
 
 // Form windows are closed as well when the project list asks for it.
@@ -25,7 +25,7 @@ public:
 
 class AppWiring {
 public:
-    explicit AppWiring(TMain_f &window);
+    explicit AppWiring(MainWindow &window);
     ~AppWiring();
     Project &project() { return project_; }
     ProjectWindows &windows() { return *windows_; }
@@ -50,7 +50,7 @@ private:
     void printNextForm();
     void stopPrintAll();
 
-    TMain_f &window_;
+    MainWindow &window_;
     std::vector<PageRequest> printQueue_;
     QTimer *printTimer_ = nullptr;
     std::vector<RuleLocation> violations_;

@@ -105,7 +105,7 @@ QString dockForArea(Qt::ToolBarArea area)
 
 } // namespace
 
-quint32 TMain_f::DivColor(quint32 colour, double factor)
+quint32 MainWindow::DivColor(quint32 colour, double factor)
 {
     auto part = [&](int shift) {
         const double v = std::round(double((colour >> shift) & 0xFF) * factor);
@@ -114,13 +114,13 @@ quint32 TMain_f::DivColor(quint32 colour, double factor)
     return part(0) | part(8) | part(16);
 }
 
-QList<QKeySequence> TMain_f::sharedKeys()
+QList<QKeySequence> MainWindow::sharedKeys()
 {
     return {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_I),
             QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_R)};
 }
 
-TMain_f::TMain_f(const Options &options, QWidget *parent)
+MainWindow::MainWindow(const Options &options, QWidget *parent)
     : QMainWindow(parent), options_(options), services_(options.services ? options.services : &builtInServices_),
       tips_(new Tips)
 {
@@ -158,18 +158,18 @@ TMain_f::TMain_f(const Options &options, QWidget *parent)
     autoloadTimer_->setObjectName(QStringLiteral("ti_Autoload"));
     autoloadTimer_->setInterval(500);
     autoloadTimer_->setSingleShot(true);
-    connect(autoloadTimer_, &QTimer::timeout, this, &TMain_f::autoload);
+    connect(autoloadTimer_, &QTimer::timeout, this, &MainWindow::autoload);
     setCaption();
     resize(1024, 700);
 }
 
-TMain_f::~TMain_f()
+MainWindow::~MainWindow()
 {
     FormDestroy();
     delete tips_;
 }
 
-QAction *TMain_f::makeAction(const QString &name, const QString &text, const QKeySequence &key, const QString &hint)
+QAction *MainWindow::makeAction(const QString &name, const QString &text, const QKeySequence &key, const QString &hint)
 {
     auto *a = new QAction(text, this);
     a->setObjectName(name);
@@ -192,7 +192,7 @@ QAction *TMain_f::makeAction(const QString &name, const QString &text, const QKe
     return a;
 }
 
-void TMain_f::notBuilt(const QString &name)
+void MainWindow::notBuilt(const QString &name)
 {
     QAction *a = actions_.value(name);
     a->setEnabled(false);
@@ -200,7 +200,7 @@ void TMain_f::notBuilt(const QString &name)
     a->setStatusTip(QString::fromUtf8(kNotBuilt));
 }
 
-void TMain_f::setCommand(const QString &name, std::function<void()> run)
+void MainWindow::setCommand(const QString &name, std::function<void()> run)
 {
     commands_.insert(name, std::move(run));
     if (QAction *a = actions_.value(name)) {
@@ -210,7 +210,7 @@ void TMain_f::setCommand(const QString &name, std::function<void()> run)
     UpdateButtons();
 }
 
-bool TMain_f::runCommand(const QString &name)
+bool MainWindow::runCommand(const QString &name)
 {
     if (OperationRunning())
         return false;
@@ -226,7 +226,7 @@ bool TMain_f::runCommand(const QString &name)
     return true;
 }
 
-bool TMain_f::dispatchShortcut(const QKeySequence &key)
+bool MainWindow::dispatchShortcut(const QKeySequence &key)
 {
     if (OperationRunning())
         return false;
@@ -244,7 +244,7 @@ bool TMain_f::dispatchShortcut(const QKeySequence &key)
     return i >= 0 && runCommand(QString::fromLatin1(names[i]));
 }
 
-void TMain_f::buildActions()
+void MainWindow::buildActions()
 {
     auto cmd = [this](const char *name, const char *text, const QKeySequence &key = {}, const char *hint = nullptr) {
         return makeAction(QString::fromLatin1(name), QString::fromUtf8(text), key,
@@ -377,7 +377,7 @@ void TMain_f::buildActions()
             notBuilt(it.key());
 }
 
-void TMain_f::buildMenus()
+void MainWindow::buildMenus()
 {
     auto add = [this](QMenu *m, const char *name) { m->addAction(actions_.value(QString::fromLatin1(name))); };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&Файл"));
@@ -459,7 +459,7 @@ void TMain_f::buildMenus()
     add(help, "AboutCmd");
 }
 
-void TMain_f::buildToolBars()
+void MainWindow::buildToolBars()
 {
     tbarMain_ = new QToolBar(QStringLiteral("Панель инструментов"), this);
     tbarMain_->setObjectName(QStringLiteral("TBar_Main"));
@@ -499,7 +499,7 @@ void TMain_f::buildToolBars()
     addToolBar(Qt::BottomToolBarArea, tbarWins_);
 }
 
-void TMain_f::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(QStringLiteral("SBar"));
@@ -534,18 +534,18 @@ void TMain_f::buildStatusBar()
         panels_[i]->setObjectName(QStringLiteral("SBar_%1").arg(i));
 }
 
-void TMain_f::setStatusText(int panel, const QString &text)
+void MainWindow::setStatusText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < 4)
         panels_[panel]->setText(text);
 }
 
-QString TMain_f::statusText(int panel) const
+QString MainWindow::statusText(int panel) const
 {
     return panel >= 0 && panel < 4 ? panels_[panel]->text() : QString();
 }
 
-void TMain_f::buildToolWindows()
+void MainWindow::buildToolWindows()
 {
     // Tips.
     twTips_ = new QDockWidget(QStringLiteral("Полезные советы"), this);
@@ -703,13 +703,13 @@ void TMain_f::buildToolWindows()
     });
 }
 
-void TMain_f::UpdateOORCaption()
+void MainWindow::UpdateOORCaption()
 {
     twOOR_->setWindowTitle(QStringLiteral("Переполнения: ") + QString::number(oorList_->count()));
     twOOR_->setVisible(oorList_->count() > 0);
 }
 
-void TMain_f::FillTip()
+void MainWindow::FillTip()
 {
     if (tips_->empty()) {
         tipsCaption_->setText(QStringLiteral("Советы не определены."));
@@ -720,7 +720,7 @@ void TMain_f::FillTip()
     }
 }
 
-void TMain_f::showTips(bool show)
+void MainWindow::showTips(bool show)
 {
     if (!show) {
         twTips_->hide();
@@ -735,7 +735,7 @@ void TMain_f::showTips(bool show)
     twTips_->show();
 }
 
-void TMain_f::layoutTips()
+void MainWindow::layoutTips()
 {
     const bool floating = twTips_->isFloating();
     config_.tipsDock = floating ? QString() : dockForArea(Qt::ToolBarArea(
@@ -748,7 +748,7 @@ void TMain_f::layoutTips()
         twTips_->resize(400, 200);
 }
 
-QMdiSubWindow *TMain_f::addChild(QWidget *widget, const QString &title, int picture)
+QMdiSubWindow *MainWindow::addChild(QWidget *widget, const QString &title, int picture)
 {
     QMdiSubWindow *sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -758,7 +758,7 @@ QMdiSubWindow *TMain_f::addChild(QWidget *widget, const QString &title, int pict
     return sub;
 }
 
-void TMain_f::TreeCmd()
+void MainWindow::TreeCmd()
 {
     if (openTree_) {
         openTree_();
@@ -783,7 +783,7 @@ void TMain_f::TreeCmd()
     tree_->show();
 }
 
-void TMain_f::FillStateCmd()
+void MainWindow::FillStateCmd()
 {
     if (currentTaxpayer_.isEmpty()) {
         openRequisites_();
@@ -793,7 +793,7 @@ void TMain_f::FillStateCmd()
     MyInformation(QString::fromUtf8(kNotBuilt));
 }
 
-void TMain_f::CloseAllCmd()
+void MainWindow::CloseAllCmd()
 {
     for (;;) {
         bool metForm = false;
@@ -814,7 +814,7 @@ void TMain_f::CloseAllCmd()
     }
 }
 
-void TMain_f::MaximizeAllCmd()
+void MainWindow::MaximizeAllCmd()
 {
     QMdiSubWindow *active = mdi_->activeSubWindow();
     if (!active)
@@ -825,7 +825,7 @@ void TMain_f::MaximizeAllCmd()
         active->showMaximized();
 }
 
-void TMain_f::DebugModeCmd()
+void MainWindow::DebugModeCmd()
 {
     if (debugMode_) {
         debugMode_ = false;
@@ -841,12 +841,12 @@ void TMain_f::DebugModeCmd()
         debugMode_ = true;
 }
 
-bool TMain_f::noCalc() const
+bool MainWindow::noCalc() const
 {
     return actions_.value(QStringLiteral("NoCalcCmd"))->isChecked();
 }
 
-QString TMain_f::helpAnchor() const
+QString MainWindow::helpAnchor() const
 {
     QMdiSubWindow *sub = mdi_->activeSubWindow();
     if (!sub)
@@ -855,18 +855,18 @@ QString TMain_f::helpAnchor() const
     return child ? HelpAnchorFor(child->childKind()) : QString();
 }
 
-void TMain_f::HelpCmd()
+void MainWindow::HelpCmd()
 {
     OpenHelp(options_.programFolder, helpAnchor());
 }
 
-void TMain_f::AboutCmd()
+void MainWindow::AboutCmd()
 {
-    TAbout_f about(options_.programFolder, options_.programDate, this);
+    AboutBox about(options_.programFolder, options_.programDate, this);
     about.exec();
 }
 
-void TMain_f::FullScreenCmd(bool on)
+void MainWindow::FullScreenCmd(bool on)
 {
     config_.fullScreen = on;
     actions_.value(QStringLiteral("FullScreenCmd"))->setChecked(on);
@@ -879,7 +879,7 @@ void TMain_f::FullScreenCmd(bool on)
         showNormal();
 }
 
-void TMain_f::toolbarMoved()
+void MainWindow::toolbarMoved()
 {
     config_.toolbarDock = tbarMain_->isFloating() ? QString() : dockForArea(toolBarArea(tbarMain_));
     RemakeTBar();
@@ -887,7 +887,7 @@ void TMain_f::toolbarMoved()
         SaveConfig();
 }
 
-void TMain_f::applyGlyphs()
+void MainWindow::applyGlyphs()
 {
     // Grey glyphs until the mouse is over a button, unless "Цветные кнопки"; grey too while the
     // frame is inactive and "Затенять формы при деактивации" is on.
@@ -909,14 +909,14 @@ void TMain_f::applyGlyphs()
     }
 }
 
-void TMain_f::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && tbarMain_)
         applyGlyphs();
 }
 
-void TMain_f::RemakeTBar()
+void MainWindow::RemakeTBar()
 {
     applyGlyphs();
     tbarMain_->setVisible(config_.showToolbar && !config_.fullScreen);
@@ -951,7 +951,7 @@ void TMain_f::RemakeTBar()
     }
 }
 
-bool TMain_f::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress && (watched == checkGrid_ || watched == oorList_)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -977,7 +977,7 @@ bool TMain_f::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMain_f::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (windows_)

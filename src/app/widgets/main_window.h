@@ -1,5 +1,5 @@
 #pragma once
-// The MDI frame TMain_f: menus, tool bar, bar of open windows, status bar with the progress
+// The MDI frame MainWindow: menus, tool bar, bar of open windows, status bar with the progress
 // indicator, tool windows (tips, check results, overflows), start-up and shut-down.
 #include "app/widgets/startup_services.h"
 #include "platform/single_instance.h"
@@ -31,7 +31,7 @@ class StatusProgress;
 class WindowList;
 class Tips;
 
-class TMain_f : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     struct Options {
@@ -43,8 +43,8 @@ public:
         StartupServices *services = nullptr; // not owned; null: the built-in one
         int screenWidth = 1280, screenHeight = 1024;
     };
-    explicit TMain_f(const Options &options, QWidget *parent = nullptr);
-    ~TMain_f() override;
+    explicit MainWindow(const Options &options, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Start-up, in this order; FormShow is false when another copy runs (the program ends then).
     void FormCreate();

@@ -36,17 +36,17 @@ namespace {
 const char *kCaption = "Formia 25 - Автоматизированная система формирования налоговой отчётности";
 } // namespace
 
-QString TMain_f::GetBaseFolder(bool preferLocal) const
+QString MainWindow::GetBaseFolder(bool preferLocal) const
 {
     return preferLocal && !localFolder_.isEmpty() ? localFolder_ : options_.programFolder;
 }
 
-void TMain_f::setCaption()
+void MainWindow::setCaption()
 {
     setWindowTitle(QString::fromUtf8(kCaption));
 }
 
-void TMain_f::FormCreate()
+void MainWindow::FormCreate()
 {
     earlyExit_ = false;
     // The local folder takes over when the program folder is read-only.
@@ -100,7 +100,7 @@ void TMain_f::FormCreate()
     }
 }
 
-bool TMain_f::FormShow()
+bool MainWindow::FormShow()
 {
     setCaption();
     QDir().mkpath(GetBaseFolder(true) + QStringLiteral("Data"));
@@ -130,7 +130,7 @@ bool TMain_f::FormShow()
     return true;
 }
 
-void TMain_f::autoload()
+void MainWindow::autoload()
 {
     if (OperationRunning()) {
         autoloadTimer_->start(); // try again once the operation is over
@@ -152,7 +152,7 @@ void TMain_f::autoload()
     UpdateButtons();
 }
 
-void TMain_f::UpdateButtons()
+void MainWindow::UpdateButtons()
 {
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
         if (commands_.contains(it.key()) && !it.key().startsWith(QLatin1String("N_ListDB_")))
@@ -162,7 +162,7 @@ void TMain_f::UpdateButtons()
         load->setEnabled(false);
 }
 
-void TMain_f::SetTaxYearAndFNames()
+void MainWindow::SetTaxYearAndFNames()
 {
     if (config_.TaxYear < 2002 || config_.TaxYear > 2100) {
         MyInformation(QStringLiteral("Для работы с программой необходимо указать\r\nотчётный период (год). Это требуется "
@@ -178,14 +178,14 @@ void TMain_f::SetTaxYearAndFNames()
     SetTaxYearText();
 }
 
-void TMain_f::SetTaxYearText()
+void MainWindow::SetTaxYearText()
 {
     const QString year = QString::number(config_.TaxYear) + (yearFiles_.complete ? "" : "*");
     setStatusText(0, QStringLiteral("Отчётный: ") + year + QStringLiteral(" г."));
     action(QStringLiteral("TaxYearCmd"))->setText(QStringLiteral("Отчётный год (") + year + QStringLiteral(")..."));
 }
 
-void TMain_f::SelectTaxYear(bool reload, int suggestedYear)
+void MainWindow::SelectTaxYear(bool reload, int suggestedYear)
 {
     if (reload) {
         if (closeProject_ && closeProject_() == ProjectClose::Refused)
@@ -228,7 +228,7 @@ void TMain_f::SelectTaxYear(bool reload, int suggestedYear)
     TreeCmd();
 }
 
-void TMain_f::LoadConfig()
+void MainWindow::LoadConfig()
 {
     const QString local = GetBaseFolder(true) + QStringLiteral("Data/Valuta.lst");
     currencies_.load(QFileInfo::exists(local) ? local : options_.programFolder + QStringLiteral("Data/Valuta.lst"));
@@ -240,7 +240,7 @@ void TMain_f::LoadConfig()
     ApplyConfig();
 }
 
-void TMain_f::SaveConfig()
+void MainWindow::SaveConfig()
 {
     QDir().mkpath(GetBaseFolder(true) + QStringLiteral("Data"));
     if (SaveConfigFile(GetBaseFolder(true) + QStringLiteral("Data/Nalog.ini"), config_))
@@ -248,7 +248,7 @@ void TMain_f::SaveConfig()
             MyWarning(QStringLiteral("Не удалось сохранить файл конфигурации."));
 }
 
-void TMain_f::ApplyConfig()
+void MainWindow::ApplyConfig()
 {
     auto check = [this](const char *name, bool on) { action(QString::fromLatin1(name))->setChecked(on); };
     check("ToolbarCmd", config_.showToolbar);
@@ -276,9 +276,9 @@ void TMain_f::ApplyConfig()
     RemakeTBar();
 }
 
-bool TMain_f::OptionsCmd()
+bool MainWindow::OptionsCmd()
 {
-    TOptions_f dlg(config_, currencies_, options_.programFolder, this);
+    OptionsDialog dlg(config_, currencies_, options_.programFolder, this);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     const bool captionsChanged = dlg.config().showFormCaptions != config_.showFormCaptions;
@@ -299,7 +299,7 @@ bool TMain_f::OptionsCmd()
     return true;
 }
 
-void TMain_f::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (OperationRunning()) {
         event->ignore();
@@ -317,7 +317,7 @@ void TMain_f::closeEvent(QCloseEvent *event)
     FormDestroy();
 }
 
-void TMain_f::FormDestroy()
+void MainWindow::FormDestroy()
 {
     if (destroyed_)
         return;

@@ -7,12 +7,12 @@
 
 namespace formia {
 
-QString TSplash_f::BuildLabel(const QDate &d)
+QString Splash::BuildLabel(const QDate &d)
 {
     return QStringLiteral("v.1.25 (") + d.toString(QStringLiteral("dd.MM.yy")) + u')';
 }
 
-TSplash_f::TSplash_f(const QDate &programDate, bool localFolder, QWidget *parent)
+Splash::Splash(const QDate &programDate, bool localFolder, QWidget *parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("TSplash_f"));

@@ -5,10 +5,10 @@
 
 namespace formia {
 
-class TSplash_f : public QWidget {
+class Splash : public QWidget {
     Q_OBJECT
 public:
-    TSplash_f(const QDate &programDate, bool localFolder, QWidget *parent = nullptr);
+    Splash(const QDate &programDate, bool localFolder, QWidget *parent = nullptr);
     static QString BuildLabel(const QDate &programDate); // "v.1.25 (dd.mm.yy)"
 };
 

@@ -42,7 +42,7 @@ QString hex(std::uint32_t c)
 
 } // namespace
 
-TEnterDec_f::TEnterDec_f(const TDec &dec, bool editing, QWidget *parent) : QDialog(parent), dec_(dec)
+EnterDeclarationDialog::EnterDeclarationDialog(const TDec &dec, bool editing, QWidget *parent) : QDialog(parent), dec_(dec)
 {
     setWindowTitle(editing ? QStringLiteral("Изменение декларации") : QStringLiteral("Новая декларация"));
     colours_[0] = dec.Light;
@@ -54,7 +54,7 @@ TEnterDec_f::TEnterDec_f(const TDec &dec, bool editing, QWidget *parent) : QDial
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(max);
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textChanged, this, &TEnterDec_f::updateOk);
+        connect(e, &QLineEdit::textChanged, this, &EnterDeclarationDialog::updateOk);
         return e;
     };
     number_ = digits("e_N", 4, dec.N ? QString::number(dec.N) : QString());
@@ -66,7 +66,7 @@ TEnterDec_f::TEnterDec_f(const TDec &dec, bool editing, QWidget *parent) : QDial
     name_->setObjectName(QStringLiteral("e_Name"));
     name_->setMaxLength(200);
     name_->installEventFilter(this);
-    connect(name_, &QLineEdit::textChanged, this, &TEnterDec_f::updateOk);
+    connect(name_, &QLineEdit::textChanged, this, &EnterDeclarationDialog::updateOk);
     info_ = new QPlainTextEdit(dec.Info);
     info_->installEventFilter(this);
     form->addRow(QStringLiteral("Главная форма №"), number_);
@@ -96,23 +96,23 @@ TEnterDec_f::TEnterDec_f(const TDec &dec, bool editing, QWidget *parent) : QDial
     updateOk();
 }
 
-QLineEdit *TEnterDec_f::edit(const char *name) const
+QLineEdit *EnterDeclarationDialog::edit(const char *name) const
 {
     return findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-QString TEnterDec_f::colourLabel(int which) const
+QString EnterDeclarationDialog::colourLabel(int which) const
 {
     return QStringLiteral("Цвет %1 ($%2):").arg(QString::fromUtf8(kNames[which]), hex(colours_[which]));
 }
 
-void TEnterDec_f::setColour(int which, std::uint32_t colour)
+void EnterDeclarationDialog::setColour(int which, std::uint32_t colour)
 {
     colours_[which] = colour & 0xFFFFFF;
     updateLabels();
 }
 
-void TEnterDec_f::updateLabels()
+void EnterDeclarationDialog::updateLabels()
 {
     for (int i = 0; i < 3; ++i) {
         labels_[i]->setText(colourLabel(i));
@@ -120,17 +120,17 @@ void TEnterDec_f::updateLabels()
     }
 }
 
-bool TEnterDec_f::okEnabled() const
+bool EnterDeclarationDialog::okEnabled() const
 {
     return ok_->isEnabled();
 }
 
-void TEnterDec_f::updateOk()
+void EnterDeclarationDialog::updateOk()
 {
     ok_->setEnabled(number_->text().toInt() > 0 && !name_->text().trimmed().isEmpty());
 }
 
-TDec TEnterDec_f::dec() const
+TDec EnterDeclarationDialog::dec() const
 {
     TDec d = dec_;
     d.N = std::uint16_t(number_->text().toInt());
@@ -144,7 +144,7 @@ TDec TEnterDec_f::dec() const
     return d;
 }
 
-bool TEnterDec_f::eventFilter(QObject *watched, QEvent *event)
+bool EnterDeclarationDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease)
         for (int i = 0; i < 3; ++i)

@@ -1,5 +1,5 @@
 #pragma once
-// `TEnterDec_f`: a declaration of the catalogue, new or edited (debug mode).
+// `EnterDeclarationDialog`: a declaration of the catalogue, new or edited (debug mode).
 #include "catalogue/catalogue_records.h"
 
 #include <QDialog>
@@ -13,11 +13,11 @@ namespace formia {
 
 class Catalogue;
 
-class TEnterDec_f : public QDialog {
+class EnterDeclarationDialog : public QDialog {
     Q_OBJECT
 public:
     // "Новая декларация" or "Изменение декларации" with the record's values.
-    TEnterDec_f(const TDec &dec, bool editing, QWidget *parent = nullptr);
+    EnterDeclarationDialog(const TDec &dec, bool editing, QWidget *parent = nullptr);
 
     // The record with the dialog's number, version, colours, calculation number, name and
     // explanation (names and explanations trimmed, separators removed).

@@ -71,7 +71,7 @@ bool enterGroup(QWidget *parent, const QString &title, QString *name, QString *i
 
 } // namespace
 
-TTree_f::TTree_f(Catalogue &cat, QWidget *parent) : QWidget(parent), cat_(cat)
+TreeWindow::TreeWindow(Catalogue &cat, QWidget *parent) : QWidget(parent), cat_(cat)
 {
     setObjectName(QStringLiteral("Tree_f"));
     tree_ = new QTreeWidget;
@@ -107,13 +107,13 @@ TTree_f::TTree_f(Catalogue &cat, QWidget *parent) : QWidget(parent), cat_(cat)
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
-    connect(fillCmd_, &QAction::triggered, this, &TTree_f::fill);
-    connect(addGroupCmd_, &QAction::triggered, this, &TTree_f::addGroup);
-    connect(editCmd_, &QAction::triggered, this, &TTree_f::editNode);
-    connect(delGroupCmd_, &QAction::triggered, this, &TTree_f::deleteGroup);
+    connect(fillCmd_, &QAction::triggered, this, &TreeWindow::fill);
+    connect(addGroupCmd_, &QAction::triggered, this, &TreeWindow::addGroup);
+    connect(editCmd_, &QAction::triggered, this, &TreeWindow::editNode);
+    connect(delGroupCmd_, &QAction::triggered, this, &TreeWindow::deleteGroup);
     connect(infoDown, &QAction::triggered, this, [this] { scrollInfo(1); });
     connect(infoUp, &QAction::triggered, this, [this] { scrollInfo(-1); });
-    connect(newDecCmd_, &QAction::triggered, this, &TTree_f::newDec);
+    connect(newDecCmd_, &QAction::triggered, this, &TreeWindow::newDec);
 
     auto *bar = new QHBoxLayout;
     auto *fillButton = new QToolButton;
@@ -134,7 +134,7 @@ TTree_f::TTree_f(Catalogue &cat, QWidget *parent) : QWidget(parent), cat_(cat)
     sbEng_->setToolTip(QStringLiteral("Use English form version"));
     sbEng_->setCheckable(true);
     bar->addWidget(sbEng_);
-    connect(sbEng_, &QToolButton::toggled, this, &TTree_f::engToggled);
+    connect(sbEng_, &QToolButton::toggled, this, &TreeWindow::engToggled);
 
     auto *info = new QWidget;
     auto *infoLayout = new QVBoxLayout(info);
@@ -174,7 +174,7 @@ TTree_f::TTree_f(Catalogue &cat, QWidget *parent) : QWidget(parent), cat_(cat)
     resize(420, 520);
 }
 
-void TTree_f::reload()
+void TreeWindow::reload()
 {
     setWindowTitle(DecTreeCaption(cat_));
     tree_->clear();
@@ -196,7 +196,7 @@ void TTree_f::reload()
     selectionChanged();
 }
 
-int TTree_f::groupOf(QTreeWidgetItem *item) const
+int TreeWindow::groupOf(QTreeWidgetItem *item) const
 {
     if (!item)
         return 0;
@@ -205,7 +205,7 @@ int TTree_f::groupOf(QTreeWidgetItem *item) const
     return g >= 0 ? cat_.groups()[size_t(g)].GroupN : 0;
 }
 
-void TTree_f::updatePictures()
+void TreeWindow::updatePictures()
 {
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
         QTreeWidgetItem *root = tree_->topLevelItem(i);
@@ -227,7 +227,7 @@ void TTree_f::updatePictures()
     }
 }
 
-int TTree_f::selectedDecIndex() const
+int TreeWindow::selectedDecIndex() const
 {
     QTreeWidgetItem *item = tree_->currentItem();
     if (!item || !item->parent())
@@ -235,7 +235,7 @@ int TTree_f::selectedDecIndex() const
     return DecIndexOfNode(cat_, groupOf(item), item->text(0));
 }
 
-bool TTree_f::selectNode(const QString &text)
+bool TreeWindow::selectNode(const QString &text)
 {
     const auto found = tree_->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, 0);
     if (found.isEmpty())
@@ -244,7 +244,7 @@ bool TTree_f::selectNode(const QString &text)
     return true;
 }
 
-void TTree_f::selectionChanged()
+void TreeWindow::selectionChanged()
 {
     QTreeWidgetItem *item = tree_->currentItem();
     groupN_ = item ? groupOf(item) : groupN_;
@@ -291,7 +291,7 @@ void TTree_f::selectionChanged()
     FillRV(rv_, d.Info);
 }
 
-void TTree_f::fill()
+void TreeWindow::fill()
 {
     QTreeWidgetItem *item = tree_->currentItem();
     if (!item || !item->parent() || !fillCmd_->isEnabled())
@@ -312,7 +312,7 @@ void TTree_f::fill()
         addToProject(dec);
 }
 
-void TTree_f::engToggled(bool down)
+void TreeWindow::engToggled(bool down)
 {
     const bool ok = switchLanguage ? switchLanguage(down) : (cat_.setEnglish(down), true);
     if (!ok) {
@@ -322,13 +322,13 @@ void TTree_f::engToggled(bool down)
     selectionChanged();
 }
 
-void TTree_f::scrollInfo(int lines)
+void TreeWindow::scrollInfo(int lines)
 {
     QScrollBar *bar = rv_->verticalScrollBar();
     bar->setValue(bar->value() + lines * bar->singleStep());
 }
 
-void TTree_f::setDebugMode(bool on)
+void TreeWindow::setDebugMode(bool on)
 {
     debug_ = on;
     for (QToolButton *b : std::as_const(editButtons_))
@@ -336,7 +336,7 @@ void TTree_f::setDebugMode(bool on)
     selectionChanged();
 }
 
-bool TTree_f::eventFilter(QObject *watched, QEvent *event)
+bool TreeWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == tree_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -353,7 +353,7 @@ bool TTree_f::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TTree_f::saveTree()
+void TreeWindow::saveTree()
 {
     std::vector<DecTreeLine> lines;
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
@@ -366,7 +366,7 @@ void TTree_f::saveTree()
     updatePictures();
 }
 
-void TTree_f::addGroup()
+void TreeWindow::addGroup()
 {
     if (!debug_)
         return;
@@ -387,14 +387,14 @@ void TTree_f::addGroup()
     saveTree();
 }
 
-void TTree_f::newDec()
+void TreeWindow::newDec()
 {
     QTreeWidgetItem *item = tree_->currentItem();
     if (!debug_ || !item)
         return;
     TDec d;
     d.GroupN = std::int16_t(groupN_);
-    TEnterDec_f dialog(d, false, this);
+    EnterDeclarationDialog dialog(d, false, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     d = dialog.dec();
@@ -413,13 +413,13 @@ void TTree_f::newDec()
     saveTree();
 }
 
-void TTree_f::editDec(QTreeWidgetItem *item)
+void TreeWindow::editDec(QTreeWidgetItem *item)
 {
     const int i = selectedDecIndex();
     if (i < 0)
         return;
     const TDec old = cat_.decs()[size_t(i)];
-    TEnterDec_f dialog(old, true, this);
+    EnterDeclarationDialog dialog(old, true, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const TDec d = dialog.dec();
@@ -437,7 +437,7 @@ void TTree_f::editDec(QTreeWidgetItem *item)
     selectionChanged();
 }
 
-void TTree_f::editNode()
+void TreeWindow::editNode()
 {
     QTreeWidgetItem *item = tree_->currentItem();
     if (!debug_ || !item)
@@ -465,7 +465,7 @@ void TTree_f::editNode()
     selectionChanged();
 }
 
-void TTree_f::deleteGroup()
+void TreeWindow::deleteGroup()
 {
     QTreeWidgetItem *item = tree_->currentItem();
     if (!debug_ || !item || item->parent() || item->childCount() > 0)

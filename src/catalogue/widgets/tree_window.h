@@ -17,12 +17,12 @@ namespace formia {
 
 class Catalogue;
 
-class TTree_f : public QWidget {
+class TreeWindow : public QWidget {
     Q_OBJECT
 public:
     enum Roles { PictureRole = Qt::UserRole + 1 };
 
-    explicit TTree_f(Catalogue &cat, QWidget *parent = nullptr);
+    explicit TreeWindow(Catalogue &cat, QWidget *parent = nullptr);
 
     // --- What the main window plugs in ------------------------------------------------------
     // A current taxpayer exists, or the requisites dialog gave one.

@@ -39,21 +39,21 @@ namespace formia {
 
 namespace {
 
-std::vector<TForm3 *> &windows()
+std::vector<FormWindow *> &windows()
 {
-    static std::vector<TForm3 *> list;
+    static std::vector<FormWindow *> list;
     return list;
 }
 
-std::function<void(TForm3 *)> &attachHook()
+std::function<void(FormWindow *)> &attachHook()
 {
-    static std::function<void(TForm3 *)> hook;
+    static std::function<void(FormWindow *)> hook;
     return hook;
 }
 
-std::function<void(TForm3 *)> &printHook()
+std::function<void(FormWindow *)> &printHook()
 {
-    static std::function<void(TForm3 *)> hook;
+    static std::function<void(FormWindow *)> hook;
     return hook;
 }
 
@@ -102,33 +102,33 @@ void openTarget(const QString &target, int version)
     const int decN = parts[0].toInt();
     const int prilN = parts[1].toInt();
     const QString key = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('.')) : QString();
-    TForm3::OpenForm(decN, prilN, {}, key, version);
+    FormWindow::OpenForm(decN, prilN, {}, key, version);
 }
 
 } // namespace
 
-const std::vector<TForm3 *> &TForm3::openWindows()
+const std::vector<FormWindow *> &FormWindow::openWindows()
 {
     return windows();
 }
 
-void TForm3::setAttachHook(std::function<void(TForm3 *)> hook)
+void FormWindow::setAttachHook(std::function<void(FormWindow *)> hook)
 {
     attachHook() = std::move(hook);
 }
 
-void TForm3::setPrintHook(std::function<void(TForm3 *)> hook)
+void FormWindow::setPrintHook(std::function<void(FormWindow *)> hook)
 {
     printHook() = std::move(hook);
 }
 
-void TForm3::PrintCmd()
+void FormWindow::PrintCmd()
 {
     if (CommitActive() && printHook())
         printHook()(this);
 }
 
-TForm3 *TForm3::OpenForm(int decN, int prilN, const QString &focusCell, const QString &dopKey, int version, int page,
+FormWindow *FormWindow::OpenForm(int decN, int prilN, const QString &focusCell, const QString &dopKey, int version, int page,
                          bool asChild)
 {
     if (version >= 10 && version <= 99)
@@ -145,7 +145,7 @@ TForm3 *TForm3::OpenForm(int decN, int prilN, const QString &focusCell, const QS
             fullKey = cat.dops(decN)[static_cast<size_t>(di)].StrNList;
     }
     if (asChild) {
-        for (TForm3 *w : windows()) {
+        for (FormWindow *w : windows()) {
             const FormState &f = *w->form_;
             if (f.FormKind != kind || f.DecN != decN || f.PrilN != prilN)
                 continue;
@@ -166,7 +166,7 @@ TForm3 *TForm3::OpenForm(int decN, int prilN, const QString &focusCell, const QS
     QApplication::restoreOverrideCursor();
     if (!state)
         return nullptr;
-    auto *w = new TForm3(std::move(state));
+    auto *w = new FormWindow(std::move(state));
     if (asChild) {
         if (attachHook())
             attachHook()(w);
@@ -178,7 +178,7 @@ TForm3 *TForm3::OpenForm(int decN, int prilN, const QString &focusCell, const QS
     return w;
 }
 
-TForm3::TForm3(std::unique_ptr<FormState> form) : form_(std::move(form))
+FormWindow::FormWindow(std::unique_ptr<FormState> form) : form_(std::move(form))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont(QStringLiteral("Arial"), 9));
@@ -211,7 +211,7 @@ TForm3::TForm3(std::unique_ptr<FormState> form) : form_(std::move(form))
     }
 }
 
-TForm3::~TForm3()
+FormWindow::~FormWindow()
 {
     destroying_ = true;
     if (balloon_)
@@ -222,7 +222,7 @@ TForm3::~TForm3()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-QAction *TForm3::addCommand(const QString &name, const QString &hint, const QKeySequence &key, std::function<void()> run)
+QAction *FormWindow::addCommand(const QString &name, const QString &hint, const QKeySequence &key, std::function<void()> run)
 {
     auto *a = new QAction(hint.section(QLatin1Char('|'), 0, 0), this);
     a->setObjectName(name);
@@ -237,7 +237,7 @@ QAction *TForm3::addCommand(const QString &name, const QString &hint, const QKey
     return a;
 }
 
-void TForm3::buildFrame()
+void FormWindow::buildFrame()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -347,14 +347,14 @@ void TForm3::buildFrame()
     layout->addWidget(bottom);
 }
 
-QWidget *TForm3::pagePanel(int page) const
+QWidget *FormWindow::pagePanel(int page) const
 {
     if (page < 1 || page > static_cast<int>(panels_.size()))
         return nullptr;
     return panels_[static_cast<size_t>(page - 1)];
 }
 
-void TForm3::buildPage(int page)
+void FormWindow::buildPage(int page)
 {
     if (page < 1 || page > static_cast<int>(panels_.size()) || panels_[static_cast<size_t>(page - 1)])
         return;
@@ -382,7 +382,7 @@ void TForm3::buildPage(int page)
             createInput(i, panel);
 }
 
-void TForm3::createInput(int index, QWidget *panel)
+void FormWindow::createInput(int index, QWidget *panel)
 {
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
     const FieldDef *f = form_->field(in.fieldPos);
@@ -469,7 +469,7 @@ void TForm3::createInput(int index, QWidget *panel)
     }
 }
 
-void TForm3::applyColours(int index)
+void FormWindow::applyColours(int index)
 {
     QWidget *w = widgets_[static_cast<size_t>(index)];
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
@@ -501,7 +501,7 @@ void TForm3::applyColours(int index)
     w->setPalette(pal);
 }
 
-void TForm3::showInput(int index)
+void FormWindow::showInput(int index)
 {
     QWidget *w = widgets_[static_cast<size_t>(index)];
     if (!w)
@@ -526,7 +526,7 @@ void TForm3::showInput(int index)
     filling_ = was;
 }
 
-void TForm3::showNoteMarker(int index)
+void FormWindow::showNoteMarker(int index)
 {
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
     const FieldDef *f = form_->field(in.fieldPos);
@@ -554,7 +554,7 @@ void TForm3::showNoteMarker(int index)
     marker->raise();
 }
 
-QWidget *TForm3::inputWidget(int input)
+QWidget *FormWindow::inputWidget(int input)
 {
     if (input < 0 || input >= static_cast<int>(widgets_.size()))
         return nullptr;
@@ -568,7 +568,7 @@ QWidget *TForm3::inputWidget(int input)
     return widgets_[static_cast<size_t>(input)];
 }
 
-void TForm3::SetActivePage(int page)
+void FormWindow::SetActivePage(int page)
 {
     page = std::clamp(page, 1, std::max(1, form_->PageCount));
     const bool fresh = !pagePanel(page);
@@ -589,7 +589,7 @@ void TForm3::SetActivePage(int page)
     UpdateButtons();
 }
 
-void TForm3::SetFocusTo(int input)
+void FormWindow::SetFocusTo(int input)
 {
     QWidget *w = inputWidget(input);
     if (!w)
@@ -601,7 +601,7 @@ void TForm3::SetFocusTo(int input)
     sb_->ensureWidgetVisible(w);
 }
 
-void TForm3::SetFocusTo(const QString &name)
+void FormWindow::SetFocusTo(const QString &name)
 {
     int index = form_->inputIndex(name);
     if (index < 0) {
@@ -619,7 +619,7 @@ void TForm3::SetFocusTo(const QString &name)
         SetFocusTo(index);
 }
 
-void TForm3::UpdateCaption()
+void FormWindow::UpdateCaption()
 {
     const FormState &f = *form_;
     QString number = num3(f.DecN > 1000 ? f.DecN - 1000 : f.DecN) + QLatin1Char('.') + num2(f.PrilN);
@@ -638,7 +638,7 @@ void TForm3::UpdateCaption()
     listBox_->setVisible(f.MultiSheet);
 }
 
-void TForm3::UpdateButtons()
+void FormWindow::UpdateButtons()
 {
     const FormState &f = *form_;
     nextPage_->setEnabled(f.PageN < f.PageCount && !f.FitAll);
@@ -650,21 +650,21 @@ void TForm3::UpdateButtons()
     handNumber_->setChecked(f.HandNumbering());
 }
 
-int TForm3::inputOfWidget(const QObject *w) const
+int FormWindow::inputOfWidget(const QObject *w) const
 {
     bool ok = false;
     const int i = w->property("input").toInt(&ok);
     return ok && i >= 0 && i < static_cast<int>(widgets_.size()) && widgets_[static_cast<size_t>(i)] == w ? i : -1;
 }
 
-int TForm3::focusedInput() const
+int FormWindow::focusedInput() const
 {
     QWidget *w = QApplication::focusWidget();
     const int i = w ? inputOfWidget(w) : -1;
     return i >= 0 ? i : lastInput_;
 }
 
-void TForm3::showBalloon(int index, const QString &text)
+void FormWindow::showBalloon(int index, const QString &text)
 {
     if (text.isEmpty())
         return;
@@ -696,7 +696,7 @@ void TForm3::showBalloon(int index, const QString &text)
     });
 }
 
-void TForm3::inputEntered(int index)
+void FormWindow::inputEntered(int index)
 {
     lastInput_ = index;
     if (pendingMessage_ >= 0 && pendingMessage_ != index) {
@@ -718,7 +718,7 @@ void TForm3::inputEntered(int index)
     }
 }
 
-void TForm3::inputLeft(int index)
+void FormWindow::inputLeft(int index)
 {
     InputControl &in = form_->inputs[static_cast<size_t>(index)];
     if (in.kind != InputKind::Edit && in.kind != InputKind::Date)
@@ -738,13 +738,13 @@ void TForm3::inputLeft(int index)
     UpdateButtons();
 }
 
-void TForm3::CalcSwitched()
+void FormWindow::CalcSwitched()
 {
-    for (TForm3 *w : std::vector<TForm3 *>(windows()))
+    for (FormWindow *w : std::vector<FormWindow *>(windows()))
         w->rebuild();
 }
 
-void TForm3::rebuild()
+void FormWindow::rebuild()
 {
     CommitActive();
     std::unique_ptr<FormState> fresh =
@@ -776,12 +776,12 @@ void TForm3::rebuild()
         SetFocusTo(focusName);
 }
 
-void TForm3::showInOtherWindows(int index)
+void FormWindow::showInOtherWindows(int index)
 {
     // The typed cell itself in other windows of the same form on the same sheet (the
     // calculation refreshes only the cells it computes).
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
-    for (TForm3 *w : windows()) {
+    for (FormWindow *w : windows()) {
         if (w == this || !w->form_->sameForm(form_->FormKind, form_->DecN, form_->PrilN, form_->DopKey) ||
             w->form_->ListN != form_->ListN)
             continue;
@@ -794,7 +794,7 @@ void TForm3::showInOtherWindows(int index)
     }
 }
 
-bool TForm3::CommitActive()
+bool FormWindow::CommitActive()
 {
     const int i = focusedInput();
     if (i < 0)
@@ -816,7 +816,7 @@ bool TForm3::CommitActive()
     return ok;
 }
 
-bool TForm3::eventFilter(QObject *watched, QEvent *event)
+bool FormWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (destroying_)
         return false;
@@ -903,14 +903,14 @@ bool TForm3::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm3::wheelEvent(QWheelEvent *event)
+void FormWindow::wheelEvent(QWheelEvent *event)
 {
     if (balloon_)
         delete balloon_.data();
     QWidget::wheelEvent(event);
 }
 
-bool TForm3::wheelOverBlank(QWheelEvent *event)
+bool FormWindow::wheelOverBlank(QWheelEvent *event)
 {
     if (balloon_)
         delete balloon_.data();
@@ -932,7 +932,7 @@ bool TForm3::wheelOverBlank(QWheelEvent *event)
     return true;
 }
 
-void TForm3::openCalendar(int index)
+void FormWindow::openCalendar(int index)
 {
     auto *e = qobject_cast<QLineEdit *>(widgets_[static_cast<size_t>(index)]);
     if (!e)
@@ -953,7 +953,7 @@ void TForm3::openCalendar(int index)
     cal->show();
 }
 
-int TForm3::neighbourInRow(int index, bool left) const
+int FormWindow::neighbourInRow(int index, bool left) const
 {
     const InputControl &from = form_->inputs[static_cast<size_t>(index)];
     int best = -1, bestDistance = 0;
@@ -970,7 +970,7 @@ int TForm3::neighbourInRow(int index, bool left) const
     return best;
 }
 
-void TForm3::focusFirstInput()
+void FormWindow::focusFirstInput()
 {
     if (!isVisible())
         return;
@@ -983,7 +983,7 @@ void TForm3::focusFirstInput()
     }
 }
 
-void TForm3::closeEvent(QCloseEvent *event)
+void FormWindow::closeEvent(QCloseEvent *event)
 {
     if (!CommitActive()) {
         event->ignore();
@@ -993,13 +993,13 @@ void TForm3::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void TForm3::inputChanged(int index)
+void FormWindow::inputChanged(int index)
 {
     if (index >= 0 && index < static_cast<int>(widgets_.size()))
         showInput(index);
 }
 
-void TForm3::valuesFilled()
+void FormWindow::valuesFilled()
 {
     for (int i = 0; i < static_cast<int>(widgets_.size()); ++i)
         showInput(i);
@@ -1007,13 +1007,13 @@ void TForm3::valuesFilled()
     UpdateButtons();
 }
 
-void TForm3::stateChanged()
+void FormWindow::stateChanged()
 {
     UpdateCaption();
     UpdateButtons();
 }
 
-void TForm3::afterStructureChange()
+void FormWindow::afterStructureChange()
 {
     filling_ = true;
     FillGrafaNumbers(*form_, true);
@@ -1022,7 +1022,7 @@ void TForm3::afterStructureChange()
     valuesFilled();
 }
 
-void TForm3::PrevPageCmd()
+void FormWindow::PrevPageCmd()
 {
     if (form_->PageN <= 1 || form_->FitAll) {
         if (CanPrevList(*form_))
@@ -1034,7 +1034,7 @@ void TForm3::PrevPageCmd()
     focusFirstInput();
 }
 
-void TForm3::NextPageCmd()
+void FormWindow::NextPageCmd()
 {
     if (form_->PageN >= form_->PageCount || form_->FitAll) {
         if (CanNextList(*form_))
@@ -1046,7 +1046,7 @@ void TForm3::NextPageCmd()
     focusFirstInput();
 }
 
-void TForm3::PrevListCmd()
+void FormWindow::PrevListCmd()
 {
     if (!CanPrevList(*form_))
         return;
@@ -1056,7 +1056,7 @@ void TForm3::PrevListCmd()
     afterStructureChange();
 }
 
-void TForm3::NextListCmd(bool duplicateLast)
+void FormWindow::NextListCmd(bool duplicateLast)
 {
     if (!CanNextList(*form_) && !duplicateLast)
         return;
@@ -1075,7 +1075,7 @@ void TForm3::NextListCmd(bool duplicateLast)
     afterStructureChange();
 }
 
-void TForm3::InsertLineCmd()
+void FormWindow::InsertLineCmd()
 {
     const int i = focusedInput();
     if (i < 0 || form_->inputs[static_cast<size_t>(i)].line <= 0)
@@ -1085,7 +1085,7 @@ void TForm3::InsertLineCmd()
         afterStructureChange();
 }
 
-void TForm3::DeleteLineCmd()
+void FormWindow::DeleteLineCmd()
 {
     const int i = focusedInput();
     if (i < 0 || form_->inputs[static_cast<size_t>(i)].line <= 0)
@@ -1095,7 +1095,7 @@ void TForm3::DeleteLineCmd()
         afterStructureChange();
 }
 
-void TForm3::ClearCmd(bool currentSheet)
+void FormWindow::ClearCmd(bool currentSheet)
 {
     FormState &f = *form_;
     if (currentSheet && f.ListN <= f.ListCount && f.MultiSheet && !f.SingleSheet && !f.FitAll && f.FormKind == 0) {
@@ -1117,7 +1117,7 @@ void TForm3::ClearCmd(bool currentSheet)
     afterStructureChange();
 }
 
-void TForm3::ClearGrafaCmd()
+void FormWindow::ClearGrafaCmd()
 {
     const int i = focusedInput();
     if (i < 0)
@@ -1136,21 +1136,21 @@ void TForm3::ClearGrafaCmd()
         afterStructureChange();
 }
 
-void TForm3::HandNumberCmd()
+void FormWindow::HandNumberCmd()
 {
     CommitActive();
     SetHandNumbering(*form_, !form_->HandNumbering());
     afterStructureChange();
 }
 
-void TForm3::RecalcFormCmd()
+void FormWindow::RecalcFormCmd()
 {
     CommitActive();
     ReCalcFormValues(*form_);
     afterStructureChange();
 }
 
-void TForm3::RecalcCellCmd()
+void FormWindow::RecalcCellCmd()
 {
     const int i = focusedInput();
     if (i < 0)
@@ -1159,7 +1159,7 @@ void TForm3::RecalcCellCmd()
     showInput(i);
 }
 
-void TForm3::SaveDraftCmd()
+void FormWindow::SaveDraftCmd()
 {
     if (!CommitActive())
         return;
@@ -1168,7 +1168,7 @@ void TForm3::SaveDraftCmd()
     UpdateButtons();
 }
 
-void TForm3::SaveCmd()
+void FormWindow::SaveCmd()
 {
     if (!CommitActive())
         return;
@@ -1177,7 +1177,7 @@ void TForm3::SaveCmd()
     close();
 }
 
-void TForm3::GoToListAsked()
+void FormWindow::GoToListAsked()
 {
     const FormState &f = *form_;
     if (!f.MultiSheet || f.SingleSheet)

@@ -1,5 +1,5 @@
 #pragma once
-// TForm3: the window of one form. A thin view over the core's FormState: it draws the blank
+// FormWindow: the window of one form. A thin view over the core's FormState: it draws the blank
 // (page image, labels, item boxes, column headings) and the inputs the core built, hands typed
 // text back to the core's commit and follows every change the core announces.
 #include "engine/form_state.h"
@@ -21,26 +21,26 @@ class QToolBar;
 
 namespace formia {
 
-class TForm3 : public QWidget, public FormView {
+class FormWindow : public QWidget, public FormView {
     Q_OBJECT
 public:
     // Finds the open window of the form (brought to the front) or builds one. asChild: the
     // window is for the user and goes through the attach hook (the main window's MDI area);
     // without it the window is built but neither attached nor shown. focusCell: an input whose
     // name without "_" contains it gets the focus. nullptr when the form does not exist.
-    static TForm3 *OpenForm(int decN, int prilN, const QString &focusCell = {}, const QString &dopKey = {},
+    static FormWindow *OpenForm(int decN, int prilN, const QString &focusCell = {}, const QString &dopKey = {},
                             int version = 0, int page = 1, bool asChild = true);
     // The main window puts new windows into its MDI area through this hook; without a hook a
     // window is shown top-level.
-    static void setAttachHook(std::function<void(TForm3 *)> hook);
+    static void setAttachHook(std::function<void(FormWindow *)> hook);
     // The print preview of the form ("Печатать форму"), plugged in by the main window.
-    static void setPrintHook(std::function<void(TForm3 *)> hook);
-    static const std::vector<TForm3 *> &openWindows();
+    static void setPrintHook(std::function<void(FormWindow *)> hook);
+    static const std::vector<FormWindow *> &openWindows();
     // The automatic calculation switch changed: which inputs take typing follows it, so every
     // open window builds its inputs again.
     static void CalcSwitched();
 
-    ~TForm3() override;
+    ~FormWindow() override;
 
     FormState &form() { return *form_; }
     QColor formColor() const { return formColor_; }
@@ -87,12 +87,12 @@ public:
     void stateChanged() override;
 
 signals:
-    void closed(TForm3 *window);
+    void closed(FormWindow *window);
     // A cell was committed or clicked: the project recomputes the automatic fill states.
-    void valuesChanged(TForm3 *window);
+    void valuesChanged(FormWindow *window);
     // The form was saved (its active cell committed): the project recomputes its fill states;
     // markFilled: the user saved it as filled ("Заполнена").
-    void saved(TForm3 *window, bool markFilled);
+    void saved(FormWindow *window, bool markFilled);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -100,7 +100,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    explicit TForm3(std::unique_ptr<FormState> form);
+    explicit FormWindow(std::unique_ptr<FormState> form);
     void buildFrame();
     void rebuild();
     void buildPage(int page);

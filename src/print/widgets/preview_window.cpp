@@ -48,7 +48,7 @@ struct WaitCursor {
 
 } // namespace
 
-TPrev_f::TPrev_f(const PageRequest &form, const PreviewSetup &setup, QWidget *parent)
+PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup, QWidget *parent)
     : QDialog(parent), request_(form), setup_(setup), printer_(QPrinter::HighResolution)
 {
     setObjectName(QStringLiteral("TPrev_f"));
@@ -181,17 +181,17 @@ TPrev_f::TPrev_f(const PageRequest &form, const PreviewSetup &setup, QWidget *pa
     redraw();
 }
 
-TPrev_f::~TPrev_f()
+PreviewWindow::~PreviewWindow()
 {
     FormClose();
 }
 
-QAction *TPrev_f::action(const char *name) const
+QAction *PreviewWindow::action(const char *name) const
 {
     return findChild<QAction *>(QString::fromLatin1(name));
 }
 
-void TPrev_f::redraw()
+void PreviewWindow::redraw()
 {
     // A blank scanned wider than 2000 pixels is shown at 300 dpi from then on.
     if (!hq() && request_.blankMode) {
@@ -226,7 +226,7 @@ void TPrev_f::redraw()
     updateButtons();
 }
 
-void TPrev_f::updateButtons()
+void PreviewWindow::updateButtons()
 {
     setWindowTitle(PreviewCaption(request_.formN, request_.prilN, request_.dopKey));
     const bool dop = !request_.dopKey.isEmpty();
@@ -244,12 +244,12 @@ void TPrev_f::updateButtons()
     showOffsetButtons();
 }
 
-void TPrev_f::showOffsetButtons()
+void PreviewWindow::showOffsetButtons()
 {
     offsetButtonsAction_->setVisible(request_.blankMode && action("OffsetsCmd")->isChecked());
 }
 
-void TPrev_f::NextPageCmd()
+void PreviewWindow::NextPageCmd()
 {
     if (request_.page < pageCount_) {
         ++request_.page;
@@ -257,7 +257,7 @@ void TPrev_f::NextPageCmd()
     }
 }
 
-void TPrev_f::PrevPageCmd()
+void PreviewWindow::PrevPageCmd()
 {
     if (request_.page > 1) {
         --request_.page;
@@ -265,7 +265,7 @@ void TPrev_f::PrevPageCmd()
     }
 }
 
-void TPrev_f::SetSheet(int sheet)
+void PreviewWindow::SetSheet(int sheet)
 {
     sheet = std::clamp(sheet, 1, std::max(request_.sheetCount, 1));
     if (sheet != request_.sheet) {
@@ -274,21 +274,21 @@ void TPrev_f::SetSheet(int sheet)
     }
 }
 
-void TPrev_f::NextListCmd(int step)
+void PreviewWindow::NextListCmd(int step)
 {
     if (longPage_)
         return ScrollBy(0, 10);
     SetSheet(request_.sheet + step);
 }
 
-void TPrev_f::PrevListCmd(int step)
+void PreviewWindow::PrevListCmd(int step)
 {
     if (longPage_)
         return ScrollBy(0, -10);
     SetSheet(request_.sheet - step);
 }
 
-void TPrev_f::GoToSheetAsked()
+void PreviewWindow::GoToSheetAsked()
 {
     const QString count = QString::number(std::max(1, request_.sheetCount));
     bool ok = false;
@@ -303,7 +303,7 @@ void TPrev_f::GoToSheetAsked()
         SetSheet(sheet);
 }
 
-void TPrev_f::CopyCmd()
+void PreviewWindow::CopyCmd()
 {
     // The 300-dpi preview exists only over the blank.
     if (!hq())
@@ -311,7 +311,7 @@ void TPrev_f::CopyCmd()
     redraw();
 }
 
-void TPrev_f::ShiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
+void PreviewWindow::ShiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
 {
     FormAdjustments a = AdjustmentsOf(catalogue(), request_.formN, request_.prilN, request_.dopKey);
     if (!a.found())
@@ -325,13 +325,13 @@ void TPrev_f::ShiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
     redraw();
 }
 
-void TPrev_f::ScrollBy(int dx, int dy)
+void PreviewWindow::ScrollBy(int dx, int dy)
 {
     area_->horizontalScrollBar()->setValue(area_->horizontalScrollBar()->value() + dx * kScrollStep);
     area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() + dy * kScrollStep);
 }
 
-bool TPrev_f::eventFilter(QObject *watched, QEvent *event)
+bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == sheetCounter_ && event->type() == QEvent::MouseButtonRelease) {
         GoToSheetAsked();
@@ -392,7 +392,7 @@ bool TPrev_f::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-bool TPrev_f::PrinterSetupCmd()
+bool PreviewWindow::PrinterSetupCmd()
 {
     QPrintDialog dialog(&printer_, this);
     dialog.setWindowTitle(QStringLiteral("Принтер"));
@@ -403,7 +403,7 @@ bool TPrev_f::PrinterSetupCmd()
     return true;
 }
 
-bool TPrev_f::printerReady()
+bool PreviewWindow::printerReady()
 {
     if (!printer_.outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty())
         return true;
@@ -412,7 +412,7 @@ bool TPrev_f::printerReady()
     return false;
 }
 
-bool TPrev_f::PrintCmd()
+bool PreviewWindow::PrintCmd()
 {
     Catalogue &cat = catalogue();
     PrintSettings &s = setup_.settings;
@@ -446,7 +446,7 @@ bool TPrev_f::PrintCmd()
             in.marginsLeft = PageMargins(*adj.blankDX, pageCount_);
             in.marginsTop = PageMargins(*adj.blankDY, pageCount_);
         }
-        TPrint_f dialog(in, this);
+        PrintDialog dialog(in, this);
         const int answer = runDialog ? runDialog(dialog) : dialog.exec();
         if (answer != QDialog::Accepted) {
             redraw();
@@ -511,7 +511,7 @@ bool TPrev_f::PrintCmd()
     return true;
 }
 
-bool TPrev_f::SavePdfCmd(const QString &given)
+bool PreviewWindow::SavePdfCmd(const QString &given)
 {
     QString path = given;
     if (path.isEmpty()) {
@@ -533,7 +533,7 @@ bool TPrev_f::SavePdfCmd(const QString &given)
     return true;
 }
 
-void TPrev_f::FormClose()
+void PreviewWindow::FormClose()
 {
     if (closed_)
         return;
@@ -542,7 +542,7 @@ void TPrev_f::FormClose()
         SaveAdjustments(catalogue(), request_.formN, request_.verN, request_.dopKey);
 }
 
-void TPrev_f::done(int r)
+void PreviewWindow::done(int r)
 {
     FormClose();
     QDialog::done(r);

@@ -1,5 +1,5 @@
 #pragma once
-// The preview window TPrev_f "Предварительный просмотр": one form page by page and sheet by
+// The preview window PreviewWindow "Предварительный просмотр": one form page by page and sheet by
 // sheet as it will be printed; the data offsets of the blank, the print dialog and the print job
 // (printer or GIF files), and "Сохранить в PDF".
 #include "print/page_layout.h"
@@ -17,7 +17,7 @@ class QToolButton;
 
 namespace formia {
 
-class TPrint_f;
+class PrintDialog;
 
 // What the preview reads from the program's settings.
 struct PreviewSetup {
@@ -27,19 +27,19 @@ struct PreviewSetup {
     bool english = false;         // the forms are shown in the second language
 };
 
-class TPrev_f : public QDialog {
+class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
     // `form` names the form with its starting page and sheet and its sheet count.
-    explicit TPrev_f(const PageRequest &form, const PreviewSetup &setup = {}, QWidget *parent = nullptr);
-    ~TPrev_f() override;
+    explicit PreviewWindow(const PageRequest &form, const PreviewSetup &setup = {}, QWidget *parent = nullptr);
+    ~PreviewWindow() override;
 
     // MarkThisFormAsPrinted: called once a print job starts.
     std::function<void()> printed;
     // The print dialog changed the general offsets or the print-date switch (confirmed).
     std::function<void(const PrintSettings &)> settingsChanged;
     // Runs the print dialog; by default it is shown modally. Tests answer it here.
-    std::function<int(TPrint_f &)> runDialog;
+    std::function<int(PrintDialog &)> runDialog;
 
     const PageRequest &request() const { return request_; }
     const PrintSettings &settings() const { return setup_.settings; }

@@ -49,7 +49,7 @@ private:
 
 } // namespace
 
-QDoubleSpinBox *TPrint_f::offsetBox(const char *name)
+QDoubleSpinBox *PrintDialog::offsetBox(const char *name)
 {
     auto *box = new QDoubleSpinBox(this);
     box->setObjectName(QString::fromLatin1(name));
@@ -62,7 +62,7 @@ QDoubleSpinBox *TPrint_f::offsetBox(const char *name)
     return box;
 }
 
-TPrint_f::TPrint_f(const PrintDialogInput &in, QWidget *parent) : QDialog(parent), in_(in), dx_(in.dx), dy_(in.dy)
+PrintDialog::PrintDialog(const PrintDialogInput &in, QWidget *parent) : QDialog(parent), in_(in), dx_(in.dx), dy_(in.dy)
 {
     setObjectName(QStringLiteral("TPrint_f"));
     setWindowTitle(in.blankMode ? QStringLiteral("Печать формы") : QStringLiteral("Печать на бланке"));
@@ -217,7 +217,7 @@ TPrint_f::TPrint_f(const PrintDialogInput &in, QWidget *parent) : QDialog(parent
     ok->setFocus();
 }
 
-void TPrint_f::showOffsets()
+void PrintDialog::showOffsets()
 {
     const OffsetBoxes b = OffsetBoxesOf(dx_, dy_);
     for (auto [box, v] : {std::pair{left_, b.left}, std::pair{right_, b.right}, std::pair{up_, b.up}, std::pair{down_, b.down}}) {
@@ -226,7 +226,7 @@ void TPrint_f::showOffsets()
     }
 }
 
-void TPrint_f::offsetLeft(QDoubleSpinBox *box)
+void PrintDialog::offsetLeft(QDoubleSpinBox *box)
 {
     if (box == left_ || box == right_)
         dx_ = OffsetFromBox(dx_, box->value(), (box == left_ ? right_ : left_)->value(), box == left_);
@@ -235,7 +235,7 @@ void TPrint_f::offsetLeft(QDoubleSpinBox *box)
     showOffsets();
 }
 
-bool TPrint_f::eventFilter(QObject *watched, QEvent *event)
+bool PrintDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == margins_ && event->type() == QEvent::FocusIn && blink_->isActive()) {
         blink_->stop();
@@ -259,7 +259,7 @@ bool TPrint_f::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-PrintDialogResult TPrint_f::result() const
+PrintDialogResult PrintDialog::result() const
 {
     PrintDialogResult r;
     r.range.copies = copies_->value();

@@ -1,5 +1,5 @@
 #pragma once
-// The print dialog TPrint_f "Печать": copies, pages, sheets, the filing date, the general offsets
+// The print dialog PrintDialog "Печать": copies, pages, sheets, the filing date, the general offsets
 // of the page's orientation and the paper margins of every page of the form.
 #include "print/print_job.h"
 
@@ -42,10 +42,10 @@ struct PrintDialogResult {
     std::vector<double> marginsLeft, marginsTop;
 };
 
-class TPrint_f : public QDialog {
+class PrintDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TPrint_f(const PrintDialogInput &in, QWidget *parent = nullptr);
+    explicit PrintDialog(const PrintDialogInput &in, QWidget *parent = nullptr);
 
     PrintDialogResult result() const;
 

@@ -68,7 +68,7 @@ protected:
 
 } // namespace
 
-TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent), project_(project)
+FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(parent), project_(project)
 {
     setObjectName(QStringLiteral("FillState_f"));
     tree_ = new QTreeView;
@@ -92,7 +92,7 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
     QAction *fill = addCommand("FillFormCmd", QStringLiteral("Заполнять"), QKeySequence(Qt::Key_Return));
     fill->setToolTip(QStringLiteral("Заполнение"));
     fill->setStatusTip(QStringLiteral("Открыть выделенную форму для заполнения"));
-    connect(fill, &QAction::triggered, this, &TFillState_f::enter);
+    connect(fill, &QAction::triggered, this, &FillStateWindow::enter);
     QAction *print = addCommand("PrintFormCmd", QStringLiteral("Печать форму..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     connect(print, &QAction::triggered, this, [this] {
         if (printForm && selectedNode())
@@ -123,10 +123,10 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
     connect(save, &QAction::triggered, this, [this] { saveAll(); });
     QAction *remove =
         addCommand("RemoveDecCmd", QStringLiteral("Удалить из списка"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    connect(remove, &QAction::triggered, this, &TFillState_f::removeSelected);
+    connect(remove, &QAction::triggered, this, &FillStateWindow::removeSelected);
     QAction *collapse =
         addCommand("FullCollapseCmd", QStringLiteral("Свернуть всё"), QKeySequence(Qt::CTRL | Qt::Key_Minus));
-    connect(collapse, &QAction::triggered, this, &TFillState_f::fullCollapse);
+    connect(collapse, &QAction::triggered, this, &FillStateWindow::fullCollapse);
     QAction *xml = addCommand("XMLCmd", QStringLiteral("XML"), QKeySequence(Qt::CTRL | Qt::Key_X));
     connect(xml, &QAction::triggered, this, [this] {
         if (exportXml)
@@ -143,7 +143,7 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
             importData();
     });
     QAction *recalc = addCommand("RecalcCmd", QStringLiteral("Пересчитать формы..."));
-    connect(recalc, &QAction::triggered, this, &TFillState_f::recalcSelected);
+    connect(recalc, &QAction::triggered, this, &FillStateWindow::recalcSelected);
     QAction *down = addCommand("InfoDownCmd", {}, QKeySequence(Qt::SHIFT | Qt::Key_Down));
     QAction *up = addCommand("InfoUpCmd", {}, QKeySequence(Qt::SHIFT | Qt::Key_Up));
     connect(down, &QAction::triggered, this, [this] {
@@ -214,7 +214,7 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
         QMenu menu(this);
         for (const char *name : {"FillFormCmd", "PrintFormCmd", "PrintAllCmd", "CheckAllCmd", "RecalcCmd"})
             menu.addAction(action(name));
-        menu.addAction(QStringLiteral("Что это такое?"), this, &TFillState_f::showWhatIsIt);
+        menu.addAction(QStringLiteral("Что это такое?"), this, &FillStateWindow::showWhatIsIt);
         menu.exec(tree_->viewport()->mapToGlobal(at));
     });
     auto *model = &project_.tree();
@@ -227,9 +227,9 @@ TFillState_f::TFillState_f(Project &project, QWidget *parent) : QWidget(parent),
     refresh();
 }
 
-TFillState_f::~TFillState_f() = default;
+FillStateWindow::~FillStateWindow() = default;
 
-QAction *TFillState_f::addCommand(const char *name, const QString &text, const QKeySequence &key)
+QAction *FillStateWindow::addCommand(const char *name, const QString &text, const QKeySequence &key)
 {
     auto *a = new QAction(text, this);
     a->setObjectName(QString::fromLatin1(name));
@@ -240,17 +240,17 @@ QAction *TFillState_f::addCommand(const char *name, const QString &text, const Q
     return a;
 }
 
-QAction *TFillState_f::action(const char *name) const
+QAction *FillStateWindow::action(const char *name) const
 {
     return findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-ProjectNode *TFillState_f::selectedNode() const
+ProjectNode *FillStateWindow::selectedNode() const
 {
     return ProjectTreeModel::nodeOf(tree_->currentIndex());
 }
 
-void TFillState_f::selectNode(const ProjectNode *node)
+void FillStateWindow::selectNode(const ProjectNode *node)
 {
     const QModelIndex i = project_.tree().indexOf(node);
     if (i.parent().isValid())
@@ -258,7 +258,7 @@ void TFillState_f::selectNode(const ProjectNode *node)
     tree_->setCurrentIndex(i);
 }
 
-void TFillState_f::refresh()
+void FillStateWindow::refresh()
 {
     const auto nodes = project_.tree().allNodes();
     const int sel = project_.tree().selectedIndex;
@@ -267,7 +267,7 @@ void TFillState_f::refresh()
     selectionChanged();
 }
 
-bool TFillState_f::addDeclaration(int decIndex)
+bool FillStateWindow::addDeclaration(int decIndex)
 {
     const bool added = project_.AddDecToList(decIndex);
     const auto nodes = project_.tree().allNodes();
@@ -283,7 +283,7 @@ bool TFillState_f::addDeclaration(int decIndex)
     return added;
 }
 
-void TFillState_f::selectionChanged()
+void FillStateWindow::selectionChanged()
 {
     if (ProjectNode *n = selectedNode())
         project_.tree().selectedIndex = project_.tree().absoluteIndex(n);
@@ -291,7 +291,7 @@ void TFillState_f::selectionChanged()
     updateButtons();
 }
 
-void TFillState_f::updateButtons()
+void FillStateWindow::updateButtons()
 {
     const ProjectCommands c = EnabledProjectCommands(project_, selectedNode());
     action("FillFormCmd")->setEnabled(c.fillForm);
@@ -313,7 +313,7 @@ void TFillState_f::updateButtons()
         buttonsChanged();
 }
 
-void TFillState_f::updateInfo()
+void FillStateWindow::updateInfo()
 {
     ProjectNode *node = selectedNode();
     if (!node) {
@@ -348,7 +348,7 @@ void TFillState_f::updateInfo()
     FillRV(rv_, info.text, info.prilN, info.decN);
 }
 
-void TFillState_f::openSelected()
+void FillStateWindow::openSelected()
 {
     ProjectNode *node = selectedNode();
     const FormTarget t = DecodeFormNode(project_, node);
@@ -362,7 +362,7 @@ void TFillState_f::openSelected()
         openForm(t.decN, t.prilN, t.variant, t.strNList);
 }
 
-void TFillState_f::enter()
+void FillStateWindow::enter()
 {
     if (DecodeFormNode(project_, selectedNode()).ok || !selectedNode())
         openSelected();
@@ -370,7 +370,7 @@ void TFillState_f::enter()
         tree_->setExpanded(tree_->currentIndex(), !tree_->isExpanded(tree_->currentIndex()));
 }
 
-void TFillState_f::markSelected(int state, bool alt)
+void FillStateWindow::markSelected(int state, bool alt)
 {
     const FormTarget t = DecodeFormNode(project_, selectedNode());
     if (!t.ok)
@@ -380,7 +380,7 @@ void TFillState_f::markSelected(int state, bool alt)
     updateButtons();
 }
 
-void TFillState_f::clickState(bool back)
+void FillStateWindow::clickState(bool back)
 {
     ProjectNode *node = selectedNode();
     if (!node || !node->parent || node->state == StNone)
@@ -389,14 +389,14 @@ void TFillState_f::clickState(bool back)
                  QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
 }
 
-bool TFillState_f::saveAll()
+bool FillStateWindow::saveAll()
 {
     const bool ok = SaveProjectOrAsk(this, project_);
     updateButtons();
     return ok;
 }
 
-void TFillState_f::removeSelected()
+void FillStateWindow::removeSelected()
 {
     ProjectNode *node = selectedNode();
     if (!node || node->parent)
@@ -406,7 +406,7 @@ void TFillState_f::removeSelected()
     refresh();
 }
 
-void TFillState_f::recalcSelected()
+void FillStateWindow::recalcSelected()
 {
     ProjectNode *root = selectedNode();
     while (root && root->parent)
@@ -429,7 +429,7 @@ void TFillState_f::recalcSelected()
     refresh();
 }
 
-void TFillState_f::fullCollapse()
+void FillStateWindow::fullCollapse()
 {
     bool any = false;
     for (ProjectNode *n : project_.tree().allNodes())
@@ -440,7 +440,7 @@ void TFillState_f::fullCollapse()
         tree_->expand(tree_->currentIndex());
 }
 
-void TFillState_f::showWhatIsIt()
+void FillStateWindow::showWhatIsIt()
 {
     QToolTip::showText(tree_->mapToGlobal(QPoint(20, 20)),
                        QStringLiteral("Это - список заполняемых форм (проект).\r\nВыберите нужное приложение и нажмите "
@@ -448,7 +448,7 @@ void TFillState_f::showWhatIsIt()
                        tree_);
 }
 
-bool TFillState_f::eventFilter(QObject *watched, QEvent *event)
+bool FillStateWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == tree_ && event->type() == QEvent::KeyPress) {
         // Enter reaches the tree itself when the window is not the active one.
@@ -465,7 +465,7 @@ bool TFillState_f::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TFillState_f::closeEvent(QCloseEvent *event)
+void FillStateWindow::closeEvent(QCloseEvent *event)
 {
     if (closeForms && !closeForms()) {
         event->ignore();

@@ -17,11 +17,11 @@ namespace formia {
 class Project;
 struct ProjectNode;
 
-class TFillState_f : public QWidget {
+class FillStateWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TFillState_f(Project &project, QWidget *parent = nullptr);
-    ~TFillState_f() override;
+    explicit FillStateWindow(Project &project, QWidget *parent = nullptr);
+    ~FillStateWindow() override;
 
     // --- What the main window plugs in ------------------------------------------------------
     // Opens the form window of (declaration, appendix, variant, line list of an additional form).

@@ -203,7 +203,7 @@ bool UpdateRequisitesCmd(Project &project, Faces &faces, const QString &root, bo
 void RunRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Project *project)
 {
     faces.load(root);
-    TFaces_f w(faces, root, parent);
+    FacesWindow w(faces, root, parent);
     w.exec();
     faces.save(root);
     faces.takeFirstMarked();

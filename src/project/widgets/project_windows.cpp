@@ -58,10 +58,10 @@ ProjectWindows::~ProjectWindows()
     rvRoutes().form = nullptr;
 }
 
-TTree_f *ProjectWindows::showDecList()
+TreeWindow *ProjectWindows::showDecList()
 {
     if (!decList_) {
-        decList_ = new TTree_f(project_.cat());
+        decList_ = new TreeWindow(project_.cat());
         decList_->addToProject = [this](int i) { addDeclaration(i); };
         decList_->switchLanguage = [this](bool english) { return switchLanguage(english); };
         decList_->ensureTaxpayer = [this] { return ensureTaxpayer(); };
@@ -71,10 +71,10 @@ TTree_f *ProjectWindows::showDecList()
     return decList_;
 }
 
-TFillState_f *ProjectWindows::showProjectWindow()
+FillStateWindow *ProjectWindows::showProjectWindow()
 {
     if (!projectWindow_) {
-        projectWindow_ = new TFillState_f(project_);
+        projectWindow_ = new FillStateWindow(project_);
         projectWindow_->openForm = [this](int d, int p, int v, const QString &l) {
             if (openForm)
                 openForm(d, p, v, l, {});
@@ -123,7 +123,7 @@ bool ProjectWindows::loadProject(const QString &fileName, bool autoload)
     }
     const bool ok = DoLoadProject(project_, fileName, autoload);
     if (ok || existed) {
-        TFillState_f *w = showProjectWindow();
+        FillStateWindow *w = showProjectWindow();
         w->tree()->expandAll();
         w->refresh();
     }
@@ -142,7 +142,7 @@ bool ProjectWindows::switchLanguage(bool english)
     hooks.closeForms = [this] { return closeForms ? closeForms() : true; };
     hooks.closeProjectWindow = [this] { closeProjectWindowQuietly(); };
     hooks.showProject = [this] {
-        TFillState_f *w = showProjectWindow();
+        FillStateWindow *w = showProjectWindow();
         w->tree()->expandAll();
         w->refresh();
     };

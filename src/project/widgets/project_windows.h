@@ -16,8 +16,8 @@ namespace formia {
 class Faces;
 class Project;
 struct ProjectNode;
-class TFillState_f;
-class TTree_f;
+class FillStateWindow;
+class TreeWindow;
 
 class ProjectWindows : public QObject {
     Q_OBJECT
@@ -40,11 +40,11 @@ public:
     bool confirmAdditions = true;
 
     // `TreeCmd`: the declarations list to the front, created when needed.
-    TTree_f *showDecList();
+    TreeWindow *showDecList();
     // The project window to the front, created when needed ("Список заполнения").
-    TFillState_f *showProjectWindow();
-    TTree_f *decList() const { return decList_; }
-    TFillState_f *projectWindow() const { return projectWindow_; }
+    FillStateWindow *showProjectWindow();
+    TreeWindow *decList() const { return decList_; }
+    FillStateWindow *projectWindow() const { return projectWindow_; }
 
     // A declaration into the project (the declarations list, links, the import).
     bool addDeclaration(int decIndex);
@@ -65,8 +65,8 @@ private:
     Project &project_;
     Faces &faces_;
     QString root_;
-    QPointer<TTree_f> decList_;
-    QPointer<TFillState_f> projectWindow_;
+    QPointer<TreeWindow> decList_;
+    QPointer<FillStateWindow> projectWindow_;
 };
 
 } // namespace formia

@@ -51,7 +51,7 @@ QToolButton *dialectButton(QWidget *parent, const char *objectName, const QStrin
 
 } // namespace
 
-TXML_f::TXML_f(const Catalogue &catalogue, const ProjectForms &project, const QString &folder, const QString &taxpayer,
+XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, const QString &folder, const QString &taxpayer,
                QWidget *parent)
     : QDialog(parent), catalogue_(catalogue), project_(project), taxpayer_(taxpayer)
 {
@@ -109,7 +109,7 @@ TXML_f::TXML_f(const Catalogue &catalogue, const ProjectForms &project, const QS
     eListN_->setObjectName(QStringLiteral("e_ListN"));
 
     auto *selectAllButton = new QPushButton(QStringLiteral("Выбрать всё"), this);
-    connect(selectAllButton, &QPushButton::clicked, this, &TXML_f::selectAll);
+    connect(selectAllButton, &QPushButton::clicked, this, &XmlDialog::selectAll);
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this, [this] { selectAll(); });
     auto *help = new QPushButton(QStringLiteral("Справка"), this);
     auto openHelp = [this] {
@@ -121,7 +121,7 @@ TXML_f::TXML_f(const Catalogue &catalogue, const ProjectForms &project, const QS
     new QShortcut(QKeySequence(Qt::Key_F1), this, openHelp);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
     ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &TXML_f::accept);
+    connect(ok_, &QPushButton::clicked, this, &XmlDialog::accept);
     auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -165,12 +165,12 @@ TXML_f::TXML_f(const Catalogue &catalogue, const ProjectForms &project, const QS
     dialectChanged();
 }
 
-void TXML_f::setDialect(XmlDialect dialect)
+void XmlDialog::setDialect(XmlDialect dialect)
 {
     (dialect == XmlDialect::Efno ? sbEfno_ : dialect == XmlDialect::Kabinet ? sbKab_ : sbSono_)->setChecked(true);
 }
 
-void TXML_f::dialectChanged()
+void XmlDialog::dialectChanged()
 {
     dialect_ = sbEfno_->isChecked() ? XmlDialect::Efno : sbKab_->isChecked() ? XmlDialect::Kabinet : XmlDialect::Sono;
     // An item can be exported only where one of its templates exists.
@@ -187,7 +187,7 @@ void TXML_f::dialectChanged()
     updateOk();
 }
 
-void TXML_f::selectAll()
+void XmlDialog::selectAll()
 {
     bool all = true;
     for (int i = 0; i < lb_->count(); ++i)
@@ -198,7 +198,7 @@ void TXML_f::selectAll()
             lb_->item(i)->setCheckState(all ? Qt::Unchecked : Qt::Checked);
 }
 
-void TXML_f::updateOk()
+void XmlDialog::updateOk()
 {
     bool any = false;
     for (int i = 0; i < lb_->count(); ++i)
@@ -206,7 +206,7 @@ void TXML_f::updateOk()
     ok_->setEnabled(any && !deExport_->text().trimmed().isEmpty());
 }
 
-XmlExportOptions TXML_f::options() const
+XmlExportOptions XmlDialog::options() const
 {
     XmlExportOptions o;
     o.dialect = dialect_;
@@ -223,7 +223,7 @@ XmlExportOptions TXML_f::options() const
     return o;
 }
 
-std::vector<FormRef> TXML_f::checkedItems() const
+std::vector<FormRef> XmlDialog::checkedItems() const
 {
     std::vector<FormRef> out;
     for (int i = 0; i < lb_->count(); ++i)
@@ -232,12 +232,12 @@ std::vector<FormRef> TXML_f::checkedItems() const
     return out;
 }
 
-bool TXML_f::openFolder() const
+bool XmlDialog::openFolder() const
 {
     return openFolder_->isChecked();
 }
 
-void TXML_f::accept()
+void XmlDialog::accept()
 {
     const QString folder = deExport_->text().trimmed();
     if (!QDir(folder).exists()) {
@@ -252,7 +252,7 @@ void TXML_f::accept()
     QDialog::accept();
 }
 
-void TXML_f::setSaveOptions(const TMyConfigDop &saved)
+void XmlDialog::setSaveOptions(const TMyConfigDop &saved)
 {
     byYear_->setChecked(saved.foldersByYear);
     byName_->setChecked(saved.foldersByName);
@@ -262,7 +262,7 @@ void TXML_f::setSaveOptions(const TMyConfigDop &saved)
     openFolder_->setChecked(saved.openFolder);
 }
 
-void TXML_f::storeSaveOptions(TMyConfigDop *saved) const
+void XmlDialog::storeSaveOptions(TMyConfigDop *saved) const
 {
     saved->foldersByYear = byYear_->isChecked();
     saved->foldersByName = byName_->isChecked();
@@ -275,7 +275,7 @@ void TXML_f::storeSaveOptions(TMyConfigDop *saved) const
 bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
                   const QString &taxpayer, TMyConfigDop *saved)
 {
-    TXML_f dialog(catalogue, project, *folder, taxpayer, parent);
+    XmlDialog dialog(catalogue, project, *folder, taxpayer, parent);
     dialog.setSaveOptions(saved ? *saved : TMyConfigDop{});
     if (dialog.exec() != QDialog::Accepted)
         return false;

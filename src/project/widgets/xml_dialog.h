@@ -1,5 +1,5 @@
 #pragma once
-// The export dialog TXML_f "Сохранить в формате XML": the forms of the project with check
+// The export dialog XmlDialog "Сохранить в формате XML": the forms of the project with check
 // boxes, the three dialects, the folder and the naming options; OK runs the core export.
 #include "project/check_form_ref.h"
 #include "project/xml_export.h"
@@ -19,10 +19,10 @@ namespace formia {
 class Catalogue;
 struct TMyConfigDop;
 
-class TXML_f : public QDialog {
+class XmlDialog : public QDialog {
     Q_OBJECT
 public:
-    TXML_f(const Catalogue &catalogue, const ProjectForms &project, const QString &folder, const QString &taxpayer,
+    XmlDialog(const Catalogue &catalogue, const ProjectForms &project, const QString &folder, const QString &taxpayer,
            QWidget *parent = nullptr);
 
     // The options of the dialog's controls and the checked forms.

@@ -38,7 +38,7 @@ quint32 fromColor(const QColor &c)
 
 } // namespace
 
-TOptions_f::TOptions_f(const TMyConfig &config, const CurrencyList &currencies, const QString &programFolder,
+OptionsDialog::OptionsDialog(const TMyConfig &config, const CurrencyList &currencies, const QString &programFolder,
                        QWidget *parent)
     : QDialog(parent), work_(config), currencies_(currencies), programFolder_(programFolder)
 {
@@ -63,13 +63,13 @@ TOptions_f::TOptions_f(const TMyConfig &config, const CurrencyList &currencies, 
     layout->addWidget(buttons);
 }
 
-QString TOptions_f::helpAnchor() const
+QString OptionsDialog::helpAnchor() const
 {
     static const char *anchors[] = {"#_OptView", "#_OptFilling", "#_OptPrint"};
     return QString::fromLatin1(anchors[std::clamp(tabs_->currentIndex(), 0, 2)]);
 }
 
-QCheckBox *TOptions_f::check(QWidget *parent, const char *name, const char *text, bool *field, bool inverted)
+QCheckBox *OptionsDialog::check(QWidget *parent, const char *name, const char *text, bool *field, bool inverted)
 {
     auto *c = new QCheckBox(QString::fromUtf8(text), parent);
     c->setObjectName(QString::fromLatin1(name));
@@ -78,7 +78,7 @@ QCheckBox *TOptions_f::check(QWidget *parent, const char *name, const char *text
     return c;
 }
 
-void TOptions_f::updateSwatches()
+void OptionsDialog::updateSwatches()
 {
     for (int i = 0; i < 3; ++i) {
         const QColor c = work_.commonColors ? toColor(*swatchFields_[i]) : palette().color(QPalette::Button);
@@ -87,7 +87,7 @@ void TOptions_f::updateSwatches()
     }
 }
 
-void TOptions_f::pickColour(QToolButton *swatch, quint32 *field)
+void OptionsDialog::pickColour(QToolButton *swatch, quint32 *field)
 {
     if (!work_.commonColors)
         return;
@@ -98,7 +98,7 @@ void TOptions_f::pickColour(QToolButton *swatch, quint32 *field)
     }
 }
 
-QWidget *TOptions_f::viewPage()
+QWidget *OptionsDialog::viewPage()
 {
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
@@ -147,7 +147,7 @@ QWidget *TOptions_f::viewPage()
     return page;
 }
 
-QWidget *TOptions_f::fillingPage()
+QWidget *OptionsDialog::fillingPage()
 {
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
@@ -200,7 +200,7 @@ QWidget *TOptions_f::fillingPage()
     return page;
 }
 
-bool TOptions_f::addCurrency()
+bool OptionsDialog::addCurrency()
 {
     const QString code = currency_->currentText().trimmed().toUpper();
     if (!currencies_.add(code))
@@ -211,7 +211,7 @@ bool TOptions_f::addCurrency()
     return true;
 }
 
-bool TOptions_f::removeCurrency()
+bool OptionsDialog::removeCurrency()
 {
     const QString code = currency_->currentText().trimmed().toUpper();
     if (!currencies_.remove(code))
@@ -222,7 +222,7 @@ bool TOptions_f::removeCurrency()
     return true;
 }
 
-QWidget *TOptions_f::printPage()
+QWidget *OptionsDialog::printPage()
 {
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
@@ -301,7 +301,7 @@ QWidget *TOptions_f::printPage()
     return page;
 }
 
-void TOptions_f::accept()
+void OptionsDialog::accept()
 {
     // A typed code that is not listed yet is added and selected.
     const QString typed = currency_->currentText().trimmed().toUpper();

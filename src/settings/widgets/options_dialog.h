@@ -17,10 +17,10 @@ class QWidget;
 
 namespace formia {
 
-class TOptions_f : public QDialog {
+class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    TOptions_f(const TMyConfig &config, const CurrencyList &currencies, const QString &programFolder,
+    OptionsDialog(const TMyConfig &config, const CurrencyList &currencies, const QString &programFolder,
                QWidget *parent = nullptr);
 
     const TMyConfig &config() const { return work_; }

@@ -23,7 +23,7 @@ const char *kDate = "faceDate";
 
 } // namespace
 
-TRekvizit_f::TRekvizit_f(const Faces &faces, int editing, QWidget *parent)
+FaceDialog::FaceDialog(const Faces &faces, int editing, QWidget *parent)
     : QDialog(parent), faces_(faces), editing_(editing)
 {
     setObjectName(QStringLiteral("Rekvizit_f"));
@@ -90,7 +90,7 @@ TRekvizit_f::TRekvizit_f(const Faces &faces, int editing, QWidget *parent)
     typeChanged();
 }
 
-QLineEdit *TRekvizit_f::addEdit(const char *name, const QString &label, int maxLength, int kind)
+QLineEdit *FaceDialog::addEdit(const char *name, const QString &label, int maxLength, int kind)
 {
     auto *e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(name));
@@ -102,12 +102,12 @@ QLineEdit *TRekvizit_f::addEdit(const char *name, const QString &label, int maxL
     return e;
 }
 
-QLineEdit *TRekvizit_f::edit(const char *name) const
+QLineEdit *FaceDialog::edit(const char *name) const
 {
     return findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-void TRekvizit_f::setFace(const TFace &f)
+void FaceDialog::setFace(const TFace &f)
 {
     type_->setCurrentIndex(qBound(0, f.type, 2));
     edit("e_ShortName")->setText(f.shortName);
@@ -131,7 +131,7 @@ void TRekvizit_f::setFace(const TFace &f)
     edit("e_TaxAuthority")->setText(f.taxAuthority);
 }
 
-TFace TRekvizit_f::dialogFace() const
+TFace FaceDialog::dialogFace() const
 {
     TFace f;
     f.type = type_->currentIndex();
@@ -157,24 +157,24 @@ TFace TRekvizit_f::dialogFace() const
     return f;
 }
 
-TFace TRekvizit_f::face() const
+TFace FaceDialog::face() const
 {
     TFace f = StoreDialogFace(previous_, dialogFace());
     CutFaceToWidths(f);
     return f;
 }
 
-bool TRekvizit_f::okEnabled() const
+bool FaceDialog::okEnabled() const
 {
     return buttons_->button(QDialogButtonBox::Ok)->isEnabled();
 }
 
-void TRekvizit_f::updateOk()
+void FaceDialog::updateOk()
 {
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(FaceAcceptable(faces_, dialogFace(), editing_));
 }
 
-void TRekvizit_f::typeChanged()
+void FaceDialog::typeChanged()
 {
     const int t = type_->currentIndex();
     const bool business = t != FacePerson;
@@ -200,14 +200,14 @@ void TRekvizit_f::typeChanged()
     updateOk();
 }
 
-void TRekvizit_f::showAt(QWidget *w, const QString &text)
+void FaceDialog::showAt(QWidget *w, const QString &text)
 {
     fieldMessage_ = text;
     if (!text.isEmpty())
         QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), text, w);
 }
 
-void TRekvizit_f::fieldLeft(QLineEdit *e)
+void FaceDialog::fieldLeft(QLineEdit *e)
 {
     if (e->property(kDate).toBool()) {
         if (!e->text().trimmed().isEmpty())
@@ -232,7 +232,7 @@ void TRekvizit_f::fieldLeft(QLineEdit *e)
     }
 }
 
-bool TRekvizit_f::eventFilter(QObject *watched, QEvent *event)
+bool FaceDialog::eventFilter(QObject *watched, QEvent *event)
 {
     auto *e = qobject_cast<QLineEdit *>(watched);
     if (e && event->type() == QEvent::FocusOut)

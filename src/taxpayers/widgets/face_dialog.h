@@ -18,11 +18,11 @@ namespace formia {
 
 class Faces;
 
-class TRekvizit_f : public QDialog {
+class FaceDialog : public QDialog {
     Q_OBJECT
 public:
     // `editing` is the index of the taxpayer being edited, -1 for a new one.
-    TRekvizit_f(const Faces &faces, int editing, QWidget *parent = nullptr);
+    FaceDialog(const Faces &faces, int editing, QWidget *parent = nullptr);
 
     // Picks a tax authority code from the list of tax committees (button or F2).
     std::function<QString()> pickTaxAuthority;

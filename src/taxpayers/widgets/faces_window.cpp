@@ -18,7 +18,7 @@
 
 namespace formia {
 
-TFaces_f::TFaces_f(Faces &faces, const QString &root, QWidget *parent) : QDialog(parent), faces_(faces), root_(root)
+FacesWindow::FacesWindow(Faces &faces, const QString &root, QWidget *parent) : QDialog(parent), faces_(faces), root_(root)
 {
     setObjectName(QStringLiteral("Faces_f"));
     setWindowTitle(QStringLiteral("Реквизиты налогоплательщика"));
@@ -43,7 +43,7 @@ TFaces_f::TFaces_f(Faces &faces, const QString &root, QWidget *parent) : QDialog
     hint_->setVisible(false);
 
     auto *bar = new QHBoxLayout;
-    auto command = [&](const char *name, const QString &caption, const QKeySequence &key, void (TFaces_f::*slot)()) {
+    auto command = [&](const char *name, const QString &caption, const QKeySequence &key, void (FacesWindow::*slot)()) {
         auto *a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
         a->setShortcut(key);
@@ -55,11 +55,11 @@ TFaces_f::TFaces_f(Faces &faces, const QString &root, QWidget *parent) : QDialog
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->addWidget(b);
     };
-    command("AddCmd", QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert), &TFaces_f::addFace);
-    command("EditCmd", QStringLiteral("Изменить"), QKeySequence(Qt::Key_F2), &TFaces_f::editSelected);
-    command("DelCmd", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete), &TFaces_f::deleteSelected);
-    command("CurrentCmd", QStringLiteral("Сделать текущим"), QKeySequence(Qt::Key_Space), &TFaces_f::makeCurrent);
-    command("ExportCmd", QStringLiteral("Экспорт списка"), QKeySequence(Qt::CTRL | Qt::Key_E), &TFaces_f::exportList);
+    command("AddCmd", QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert), &FacesWindow::addFace);
+    command("EditCmd", QStringLiteral("Изменить"), QKeySequence(Qt::Key_F2), &FacesWindow::editSelected);
+    command("DelCmd", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete), &FacesWindow::deleteSelected);
+    command("CurrentCmd", QStringLiteral("Сделать текущим"), QKeySequence(Qt::Key_Space), &FacesWindow::makeCurrent);
+    command("ExportCmd", QStringLiteral("Экспорт списка"), QKeySequence(Qt::CTRL | Qt::Key_E), &FacesWindow::exportList);
     bar->addStretch();
 
     auto *layout = new QVBoxLayout(this);
@@ -67,11 +67,11 @@ TFaces_f::TFaces_f(Faces &faces, const QString &root, QWidget *parent) : QDialog
     layout->addWidget(grid_);
     layout->addWidget(hint_);
     layout->addLayout(bar);
-    connect(grid_, &QTableWidget::itemSelectionChanged, this, &TFaces_f::updateButtons);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, &TFaces_f::makeCurrent);
+    connect(grid_, &QTableWidget::itemSelectionChanged, this, &FacesWindow::updateButtons);
+    connect(grid_, &QTableWidget::cellDoubleClicked, this, &FacesWindow::makeCurrent);
 
     editFace = [this](int index, TFace *face) {
-        TRekvizit_f d(faces_, index, this);
+        FaceDialog d(faces_, index, this);
         if (d.exec() != QDialog::Accepted)
             return false;
         *face = d.face();
@@ -81,12 +81,12 @@ TFaces_f::TFaces_f(Faces &faces, const QString &root, QWidget *parent) : QDialog
     resize(640, 360);
 }
 
-QAction *TFaces_f::action(const char *name) const
+QAction *FacesWindow::action(const char *name) const
 {
     return findChild<QAction *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
 }
 
-void TFaces_f::fillGrid(int select)
+void FacesWindow::fillGrid(int select)
 {
     grid_->setRowCount(faces_.size());
     for (int i = 0; i < faces_.size(); ++i) {
@@ -105,7 +105,7 @@ void TFaces_f::fillGrid(int select)
     updateButtons();
 }
 
-void TFaces_f::updateButtons()
+void FacesWindow::updateButtons()
 {
     const int row = grid_->currentRow();
     const bool any = row >= 0 && row < faces_.size();
@@ -114,13 +114,13 @@ void TFaces_f::updateButtons()
     action("CurrentCmd")->setEnabled(any && row != faces_.current());
 }
 
-bool TFaces_f::save()
+bool FacesWindow::save()
 {
     changed_ = true;
     return faces_.save(root_);
 }
 
-void TFaces_f::addFace()
+void FacesWindow::addFace()
 {
     TFace f;
     if (!editFace(-1, &f))
@@ -131,7 +131,7 @@ void TFaces_f::addFace()
     fillGrid(i);
 }
 
-void TFaces_f::editSelected()
+void FacesWindow::editSelected()
 {
     const int row = grid_->currentRow();
     if (row < 0 || row >= faces_.size())
@@ -149,7 +149,7 @@ void TFaces_f::editSelected()
     fillGrid(i);
 }
 
-void TFaces_f::deleteSelected()
+void FacesWindow::deleteSelected()
 {
     const int row = grid_->currentRow();
     if (row < 0 || row >= faces_.size())
@@ -162,7 +162,7 @@ void TFaces_f::deleteSelected()
     fillGrid(qMin(row, faces_.size() - 1));
 }
 
-void TFaces_f::makeCurrent()
+void FacesWindow::makeCurrent()
 {
     const int row = grid_->currentRow();
     if (row < 0 || row >= faces_.size() || row == faces_.current())
@@ -172,13 +172,13 @@ void TFaces_f::makeCurrent()
     fillGrid(row);
 }
 
-void TFaces_f::exportList()
+void FacesWindow::exportList()
 {
     QApplication::clipboard()->setText(faces_.exportText());
     MyInformation(QStringLiteral("Список скопирован в буфер обмена."), QStringLiteral("Экспорт списка"));
 }
 
-bool TFaces_f::eventFilter(QObject *watched, QEvent *event)
+bool FacesWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -195,7 +195,7 @@ bool TFaces_f::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFaces_f::showEvent(QShowEvent *event)
+void FacesWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!sampleShown_ && faces_.isSampleList()) {

@@ -14,13 +14,13 @@ namespace formia {
 class Faces;
 struct TFace;
 
-class TFaces_f : public QDialog {
+class FacesWindow : public QDialog {
     Q_OBJECT
 public:
-    TFaces_f(Faces &faces, const QString &root, QWidget *parent = nullptr);
+    FacesWindow(Faces &faces, const QString &root, QWidget *parent = nullptr);
 
     // Runs the requisites dialog for a new (-1) or an existing taxpayer; the default shows
-    // TRekvizit_f. Returns false when cancelled.
+    // FaceDialog. Returns false when cancelled.
     std::function<bool(int index, TFace *face)> editFace;
 
     // Whether anything was added, edited, deleted or made current.
