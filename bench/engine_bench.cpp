@@ -36,13 +36,13 @@ QString str3(int n)
 FieldDef number(const QString &strN, const QString &bs, const QString &formula)
 {
     FieldDef f;
-    f.Page = 1;
-    f.StrN = strN;
-    f.BS = bs;
-    f.Kom = QStringLiteral("N");
-    f.Len = 15;
-    f.Dec = 2;
-    f.Formula = formula;
+    f.page = 1;
+    f.lineNo = strN;
+    f.letter = bs;
+    f.kind = QStringLiteral("N");
+    f.length = 15;
+    f.decimals = 2;
+    f.formula = formula;
     return f;
 }
 
@@ -55,22 +55,22 @@ void generate(const QString &root)
     cat.setTaxYear(2026);
     cat.setNames(OwnYearNames(2026));
     QDir(root).mkpath(QStringLiteral("Data/Forms/2026"));
-    TDec dec;
-    dec.GroupN = 1;
-    dec.N = kDec;
-    dec.Name = QStringLiteral("500 Синтетическая форма");
-    cat.groups() = {TGroup{1, QStringLiteral("Тест"), {}}};
+    Declaration dec;
+    dec.groupNumber = 1;
+    dec.number = kDec;
+    dec.name = QStringLiteral("500 Синтетическая форма");
+    cat.groups() = {DeclarationGroup{1, QStringLiteral("Тест"), {}}};
     cat.decs() = {dec};
-    TPril pril;
-    pril.PrilN = 0;
-    pril.PageKol = 1;
+    Appendix pril;
+    pril.appendix = 0;
+    pril.pageCount = 1;
     cat.prils(kDec) = {pril};
-    TDop dop;
-    dop.PrilN = 0;
-    dop.PageKol = 1;
-    dop.StrNList = QStringLiteral("900");
-    dop.GLinesKol = 50;
-    dop.GFirstN = 1;
+    AdditionalForm dop;
+    dop.appendix = 0;
+    dop.pageCount = 1;
+    dop.lineList = QStringLiteral("900");
+    dop.tableLines = 50;
+    dop.firstLineNo = 1;
     cat.dops(kDec) = {dop};
     auto &main = cat.fieldDefs(0, kDec, 0);
     main.clear();
@@ -90,9 +90,9 @@ void generate(const QString &root)
     const char *formulas[] = {"", "", "A*B", "C*0.12", "C+D", "E-A"};
     for (int c = 0; c < 6; ++c) {
         FieldDef f = number(QStringLiteral("g"), QString(QChar(u'A' + c)), QString::fromLatin1(formulas[c]));
-        f.DopKey = QStringLiteral("900");
-        f.Graf = f.List = f.Itog = true;
-        f.Vyr = QStringLiteral("R");
+        f.lineKey = QStringLiteral("900");
+        f.isColumn = f.perSheet = f.hasTotal = true;
+        f.alignment = QStringLiteral("R");
         table.push_back(f);
     }
     cat.SaveGroups();
@@ -111,7 +111,7 @@ void generate(const QString &root)
         QStringList values{QString()};
         for (int l = 1; l <= gLines; ++l)
             values << QString::number(c == 0 ? l % 97 + 1 : (l % 13) + 0.5, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
-        loaded[c].Values = values;
+        loaded[c].values = values;
     }
 }
 

@@ -24,16 +24,16 @@ Largest findLargest()
 {
     Largest best;
     Catalogue &cat = catalogue();
-    for (const TDec &d : std::vector<TDec>(cat.decs())) {
+    for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
         auto consider = [&](int prilN, const QString &key, int pages) {
-            auto form = BuildForm(d.N, prilN, key, d.VerN, false);
+            auto form = BuildForm(d.number, prilN, key, d.version, false);
             if (form && int(form->inputs.size()) > best.inputs)
-                best = {d.N, prilN, d.VerN, int(form->inputs.size()), pages, key};
+                best = {d.number, prilN, d.version, int(form->inputs.size()), pages, key};
         };
-        for (const TPril &p : std::vector<TPril>(cat.prils(d.N)))
-            consider(p.PrilN, {}, p.PageKol);
-        for (const TDop &p : std::vector<TDop>(cat.dops(d.N)))
-            consider(p.PrilN, p.StrNList, p.PageKol);
+        for (const Appendix &p : std::vector<Appendix>(cat.prils(d.number)))
+            consider(p.appendix, {}, p.pageCount);
+        for (const AdditionalForm &p : std::vector<AdditionalForm>(cat.dops(d.number)))
+            consider(p.appendix, p.lineList, p.pageCount);
     }
     return best;
 }
@@ -97,9 +97,9 @@ int main(int argc, char **argv)
     cat.setTaxYear(2025);
     cat.LoadGroups();
     cat.LoadDecs();
-    for (const TDec &d : cat.decs()) {
-        cat.EnsureLoaded(d.N, d.VerN);
-        InvalidateLinks(d.N);
+    for (const Declaration &d : cat.decs()) {
+        cat.EnsureLoaded(d.number, d.version);
+        InvalidateLinks(d.number);
     }
     const Largest &l = largest();
     std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.decN, l.prilN, qPrintable(l.key), l.inputs, l.pages);

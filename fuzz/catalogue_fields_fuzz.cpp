@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             put(folder + QLatin1String(name), bytes);
         cat->FinalizeNotUsed(100);
         cat->EnsureLoaded(100, 0);
-        for (const TPril &p : cat->prils(100))
-            if (p.PrilN < 0 || p.PrilN > 99)
+        for (const Appendix &p : cat->prils(100))
+            if (p.appendix < 0 || p.appendix > 99)
                 std::abort();
         // Whatever was read writes out again.
         cat->saveFieldDefs(0, 100, 0);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         stable(line, [](const QString &l) { return DopLine(ParseDopLine(l)); });
         stable(line, [](const QString &l) {
             int pril = 0;
-            const TPunkt p = ParsePunktLine(l, &pril);
+            const Item p = ParsePunktLine(l, &pril);
             return PunktLine(pril, p);
         });
         for (int kind = 0; kind <= 1; ++kind)
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 const QStringView rest = bar < 0 ? QStringView() : QStringView(l).mid(bar + 1);
                 return fieldDefLine(kind, FieldInt(l.left(bar < 0 ? l.size() : bar)), parseFieldDef(rest));
             });
-        TRazdel r;
+        CodeSection r;
         ParseRazdelLine(line, &r);
     }
     return 0;

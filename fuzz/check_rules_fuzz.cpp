@@ -14,24 +14,24 @@ formia::Catalogue &fixture()
 {
     static formia::Catalogue *c = [] {
         auto *cat = new formia::Catalogue;
-        formia::TPril p;
-        p.PrilN = 1;
+        formia::Appendix p;
+        p.appendix = 1;
         cat->prils(100).push_back(p);
-        formia::TDop d;
-        d.PrilN = 1;
-        d.StrNList = QStringLiteral("001");
+        formia::AdditionalForm d;
+        d.appendix = 1;
+        d.lineList = QStringLiteral("001");
         cat->dops(100).push_back(d);
         auto field = [](const char *str, const char *bs, const char *kom, bool list, bool graf, const QStringList &values,
                         const char *value) {
             formia::FieldDef f;
-            f.StrN = QString::fromLatin1(str);
-            f.BS = QString::fromLatin1(bs);
-            f.Kom = QString::fromLatin1(kom);
-            f.List = list;
-            f.Graf = graf;
-            f.Itog = graf;
-            f.Values = values;
-            f.Value = QString::fromUtf8(value);
+            f.lineNo = QString::fromLatin1(str);
+            f.letter = QString::fromLatin1(bs);
+            f.kind = QString::fromLatin1(kom);
+            f.perSheet = list;
+            f.isColumn = graf;
+            f.hasTotal = graf;
+            f.values = values;
+            f.value = QString::fromUtf8(value);
             return f;
         };
         auto &a = cat->fieldDefs(0, 100, 1);
@@ -43,7 +43,7 @@ formia::Catalogue &fixture()
         auto &dl = cat->fieldDefs(1, 100, 1);
         for (const char *l : {"A", "B", "C"}) {
             dl.push_back(field("g", l, "N", true, true, {"3", "1", "2"}, ""));
-            dl.back().DopKey = QStringLiteral("001");
+            dl.back().lineKey = QStringLiteral("001");
         }
         return cat;
     }();
@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ev.compare(text);
     }
     // The text as a whole control table: "/"-separated rules.
-    formia::TPril &p = cat.prils(100)[0];
-    p.CtrlIf = text.section(u'\n', 0, 0);
-    p.CtrlThen = text.section(u'\n', 1, 1);
-    p.CtrlElse = text.section(u'\n', 2);
+    formia::Appendix &p = cat.prils(100)[0];
+    p.checkIf = text.section(u'\n', 0, 0);
+    p.checkThen = text.section(u'\n', 1, 1);
+    p.checkElse = text.section(u'\n', 2);
     const formia::FormCheckResult r = formia::CheckForm(cat, formia::FormRef{100, 1, {}, 0}, true);
     for (const auto &v : r.violations)
         if (v.message.isEmpty())

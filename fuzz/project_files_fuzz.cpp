@@ -25,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int n : {100, 1001}) {
             cat.setLoadedVersion(n, 0);
             FieldDef f;
-            f.Kom = QStringLiteral("T");
-            f.StrN = QStringLiteral("001");
-            f.BS = QStringLiteral("A");
+            f.kind = QStringLiteral("T");
+            f.lineNo = QStringLiteral("001");
+            f.letter = QStringLiteral("A");
             cat.fieldDefs(0, n, 0).push_back(f);
-            f.List = true;
-            f.StrN = QStringLiteral("002");
+            f.perSheet = true;
+            f.lineNo = QStringLiteral("002");
             cat.fieldDefs(0, n, 0).push_back(f);
-            f.DopKey = QStringLiteral("010/011");
+            f.lineKey = QStringLiteral("010/011");
             cat.fieldDefs(1, n, 1).push_back(f);
         }
     }
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int n : {100, 1001})
             for (int p = 0; p < 2; ++p)
                 for (FieldDef &f : cat.fieldDefs(kind, n, p)) {
-                    f.Value.clear();
-                    f.Values.clear();
-                    f.Note.clear();
+                    f.value.clear();
+                    f.values.clear();
+                    f.note.clear();
                 }
     }
 

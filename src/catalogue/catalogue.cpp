@@ -178,9 +178,9 @@ QString Catalogue::fullPath(const QString &relative) const
     return ResolvePath(JoinPath(root_, relative));
 }
 
-std::vector<TPril> &Catalogue::prils(int n)
+std::vector<Appendix> &Catalogue::prils(int n)
 {
-    static std::vector<TPril> scratch;
+    static std::vector<Appendix> scratch;
     if (n < 0 || n >= kFormSlots) {
         scratch.clear();
         return scratch;
@@ -188,15 +188,15 @@ std::vector<TPril> &Catalogue::prils(int n)
     return prils_[n];
 }
 
-const std::vector<TPril> &Catalogue::prils(int n) const
+const std::vector<Appendix> &Catalogue::prils(int n) const
 {
-    static const std::vector<TPril> empty;
+    static const std::vector<Appendix> empty;
     return n < 0 || n >= kFormSlots ? empty : prils_[n];
 }
 
-std::vector<TDop> &Catalogue::dops(int n)
+std::vector<AdditionalForm> &Catalogue::dops(int n)
 {
-    static std::vector<TDop> scratch;
+    static std::vector<AdditionalForm> scratch;
     if (n < 0 || n >= kFormSlots) {
         scratch.clear();
         return scratch;
@@ -204,28 +204,28 @@ std::vector<TDop> &Catalogue::dops(int n)
     return dops_[n];
 }
 
-const std::vector<TDop> &Catalogue::dops(int n) const
+const std::vector<AdditionalForm> &Catalogue::dops(int n) const
 {
-    static const std::vector<TDop> empty;
+    static const std::vector<AdditionalForm> empty;
     return n < 0 || n >= kFormSlots ? empty : dops_[n];
 }
 
-std::vector<TPunkt> &Catalogue::punkts(int n, int prilN)
+std::vector<Item> &Catalogue::punkts(int n, int prilN)
 {
-    static std::vector<TPunkt> scratch;
+    static std::vector<Item> scratch;
     if (n < 0 || n >= kFormSlots || !validPril(prilN)) {
         scratch.clear();
         return scratch;
     }
     auto &cells = punkts_[n];
     if (!cells)
-        cells = std::make_unique<std::array<std::vector<TPunkt>, kPrilSlots>>();
+        cells = std::make_unique<std::array<std::vector<Item>, kPrilSlots>>();
     return (*cells)[prilN];
 }
 
-const std::vector<TPunkt> &Catalogue::punkts(int n, int prilN) const
+const std::vector<Item> &Catalogue::punkts(int n, int prilN) const
 {
-    static const std::vector<TPunkt> empty;
+    static const std::vector<Item> empty;
     if (n < 0 || n >= kFormSlots || !validPril(prilN) || !punkts_[n])
         return empty;
     return (*punkts_[n])[prilN];
@@ -257,7 +257,7 @@ void Catalogue::LoadYear(int year)
 bool Catalogue::LoadGroups()
 {
     groups_.clear();
-    const QString path = fullPath(names_.GroupsFile);
+    const QString path = fullPath(names_.groupsFile);
     if (!QFile::exists(path))
         return true;
     const CodecOptions o = CodecOptionsFor(CodecFileKind::Groups, year_);
@@ -277,13 +277,13 @@ bool Catalogue::LoadGroups()
 bool Catalogue::SaveGroups()
 {
     QStringList lines;
-    for (const TGroup &g : groups_)
+    for (const DeclarationGroup &g : groups_)
         lines.append(GroupLine(g));
     const CodecOptions o = CodecOptionsFor(CodecFileKind::Groups, year_);
     std::optional<KeyScope> scope;
     if (o.encipher)
         scope.emplace(o.key);
-    const QString path = fullPath(names_.GroupsFile);
+    const QString path = fullPath(names_.groupsFile);
     QDir().mkpath(QFileInfo(path).path());
     return CodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
 }
@@ -291,7 +291,7 @@ bool Catalogue::SaveGroups()
 bool Catalogue::LoadDecs()
 {
     decs_.clear();
-    const QString path = fullPath(names_.DecsFile);
+    const QString path = fullPath(names_.declarationsFile);
     if (!QFile::exists(path))
         return true;
     const CodecOptions o = CodecOptionsFor(CodecFileKind::Decs, year_);
@@ -308,8 +308,8 @@ bool Catalogue::LoadDecs()
     }
     RefusedLines refused;
     forEachLine(fromCp1251(body), true, [&](int number, QStringView line) {
-        TDec d = ParseDecLine(line.toString());
-        if (d.N > kMaxFormN)
+        Declaration d = ParseDecLine(line.toString());
+        if (d.number > kMaxFormN)
             refused.add(number);
         else
             decs_.push_back(std::move(d));
@@ -321,11 +321,11 @@ bool Catalogue::LoadDecs()
 bool Catalogue::SaveDecs()
 {
     QStringList lines;
-    for (const TDec &d : decs_)
+    for (const Declaration &d : decs_)
         lines.append(DecLine(d));
     const CodecOptions o = CodecOptionsFor(CodecFileKind::Decs, year_);
     KeyScope scope(o.encipher ? o.key : DecsKey(year_));
-    const QString path = fullPath(names_.DecsFile);
+    const QString path = fullPath(names_.declarationsFile);
     QDir().mkpath(QFileInfo(path).path());
     return CodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
 }
@@ -333,7 +333,7 @@ bool Catalogue::SaveDecs()
 void Catalogue::InitRazdels()
 {
     razdels_.clear();
-    QFile f(fullPath(names_.KodeksIni));
+    QFile f(fullPath(names_.taxCodeIni));
     if (!f.open(QIODevice::ReadOnly))
         return;
     QStringList lines = fromCp1251(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
@@ -342,7 +342,7 @@ void Catalogue::InitRazdels()
     if (lines.size() <= 1)
         return;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        TRazdel r;
+        CodeSection r;
         if (ParseRazdelLine(lines[i], &r))
             razdels_.push_back(r);
     }
@@ -356,15 +356,15 @@ QString Catalogue::GetDopPath(int n) const
         return {};
     int dec = -1;
     for (int i = static_cast<int>(decs_.size()) - 1; i >= 0; --i)
-        if (decs_[i].N == n) {
+        if (decs_[i].number == n) {
             dec = i;
             break;
         }
     if (dec < 0)
         return {};
-    for (const TGroup &g : groups_)
-        if (g.GroupN == decs_[dec].GroupN) {
-            const QString name = groupFolderName(g.Name);
+    for (const DeclarationGroup &g : groups_)
+        if (g.groupNumber == decs_[dec].groupNumber) {
+            const QString name = groupFolderName(g.name);
             return name.isEmpty() ? QString() : name + QLatin1Char('/');
         }
     return {};
@@ -372,7 +372,7 @@ QString Catalogue::GetDopPath(int n) const
 
 QString Catalogue::FormFolder(int n, int verN) const
 {
-    QString f = names_.FormsDir + GetDopPath(n) + formNumber3(n);
+    QString f = names_.formsDir + GetDopPath(n) + formNumber3(n);
     const int v = NormalVerN(verN);
     if (v > 0)
         f += QLatin1Char('_') + QString::number(v);
@@ -386,7 +386,7 @@ QString Catalogue::FormFolder(int n, int verN) const
 void Catalogue::countLoaded(int, int, bool step)
 {
     if (loadDecIndex_ >= 0 && loadDecIndex_ < static_cast<int>(decs_.size()))
-        ++decs_[loadDecIndex_].LoadCount;
+        ++decs_[loadDecIndex_].loadCount;
     if (step)
         StepProgress();
 }
@@ -417,20 +417,20 @@ bool Catalogue::loadFormFile(int n, int verN, int what)
     forEachLine(fromCp1251(body), false, [&](int number, QStringView line) {
         const QString text = line.toString();
         if (what == PrilsFile) {
-            TPril p = ParsePrilLine(text);
-            if (!validPril(p.PrilN))
+            Appendix p = ParsePrilLine(text);
+            if (!validPril(p.appendix))
                 return refused.add(number);
             prils_[n].push_back(std::move(p));
             countLoaded(n, verN, false);
         } else if (what == DopsFile) {
-            TDop d = ParseDopLine(text);
-            if (!validPril(d.PrilN))
+            AdditionalForm d = ParseDopLine(text);
+            if (!validPril(d.appendix))
                 return refused.add(number);
             dops_[n].push_back(std::move(d));
             countLoaded(n, verN, true);
         } else {
             int prilN = 0;
-            TPunkt p = ParsePunktLine(text, &prilN);
+            Item p = ParsePunktLine(text, &prilN);
             if (!validPril(prilN))
                 return refused.add(number);
             punkts(n, prilN).push_back(std::move(p));
@@ -505,14 +505,14 @@ QByteArray Catalogue::formFileBody(int what, int kind, int n) const
 {
     QStringList lines;
     if (what == PrilsFile) {
-        for (const TPril &p : prils_[n])
+        for (const Appendix &p : prils_[n])
             lines.append(PrilLine(p));
     } else if (what == DopsFile) {
-        for (const TDop &d : dops_[n])
+        for (const AdditionalForm &d : dops_[n])
             lines.append(DopLine(d));
     } else if (what == PunktsFile) {
         for (int p = 0; p < kPrilSlots; ++p)
-            for (const TPunkt &k : punkts(n, p))
+            for (const Item &k : punkts(n, p))
                 lines.append(PunktLine(p, k));
     } else {
         for (int p = 0; p < kPrilSlots; ++p)
@@ -529,22 +529,22 @@ bool Catalogue::saveFormFiles(int what, int kind, const std::vector<FormKey> &fo
 {
     QString failed;
     for (const FormKey &k : forms) {
-        if (k.N < 0 || k.N >= kFormSlots)
+        if (k.number < 0 || k.number >= kFormSlots)
             continue;
-        const QString folder = fullPath(FormFolder(k.N, k.VerN));
+        const QString folder = fullPath(FormFolder(k.number, k.version));
         if (!QDir().mkpath(folder)) {
-            failed += formNumber3(k.N) + QStringLiteral(", ");
+            failed += formNumber3(k.number) + QStringLiteral(", ");
             continue;
         }
         CodecOptions o;
         if (what == FieldsFile)
-            o = CodecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, k.N);
+            o = CodecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, k.number);
         std::optional<KeyScope> scope;
         if (o.encipher)
             scope.emplace(o.key);
         const QString path = ResolvePath(JoinPath(folder, formFileName(what, kind)));
-        if (CodeAndSave(path, formFileBody(what, kind, k.N), o.prefixLength, o.encipher) != CodecStatus::Ok)
-            failed += formNumber3(k.N) + QStringLiteral(", ");
+        if (CodeAndSave(path, formFileBody(what, kind, k.number), o.prefixLength, o.encipher) != CodecStatus::Ok)
+            failed += formNumber3(k.number) + QStringLiteral(", ");
     }
     if (failed.isEmpty())
         return true;
@@ -579,9 +579,9 @@ void Catalogue::EnsureLoaded(int n, int verN)
     if (n < 0 || n >= kFormSlots || loaded_[n] == VersionByte(verN))
         return;
     const int dec = GetDecIndexByN(n, verN);
-    PrepareProgress(dec >= 0 ? decs_[dec].LoadCount : 0, QStringLiteral("Загрузка"));
+    PrepareProgress(dec >= 0 ? decs_[dec].loadCount : 0, QStringLiteral("Загрузка"));
     if (dec >= 0)
-        decs_[dec].LoadCount = 0;
+        decs_[dec].loadCount = 0;
     loaded_[n] = VersionByte(verN);
     LoadPrils(n, verN);
     LoadDops(n, verN);
@@ -622,7 +622,7 @@ int Catalogue::GetDecIndexByN(int n, int verN) const
 {
     const int v = NormalVerN(verN);
     for (size_t i = 0; i < decs_.size(); ++i)
-        if (decs_[i].N == n && NormalVerN(decs_[i].VerN) == v)
+        if (decs_[i].number == n && NormalVerN(decs_[i].version) == v)
             return static_cast<int>(i);
     return -1;
 }
@@ -633,7 +633,7 @@ int Catalogue::GetPrilIndex(int n, int prilN) const
         return -1;
     const auto &list = prils(n);
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].PrilN == prilN)
+        if (list[i].appendix == prilN)
             return static_cast<int>(i);
     return -1;
 }
@@ -642,9 +642,9 @@ int Catalogue::GetDopIndex(int n, int prilN, const QString &strN) const
 {
     const auto &list = dops(n);
     for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].PrilN != prilN)
+        if (list[i].appendix != prilN)
             continue;
-        const QString &s = list[i].StrNList;
+        const QString &s = list[i].lineList;
         const qsizetype p = s.indexOf(strN);
         if (p < 0)
             continue;
@@ -659,7 +659,7 @@ int Catalogue::GetFirstPunktIndex(int n, int prilN, const QString &key) const
 {
     const auto &list = punkts(n, prilN);
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].OwnerKey == key)
+        if (list[i].ownerKey == key)
             return static_cast<int>(i);
     return -1;
 }
@@ -668,7 +668,7 @@ int Catalogue::firstFieldDefIndex(int kind, int n, const QString &key, int page,
 {
     const auto &list = fieldDefs_->get(kind, n, prilN);
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].Page == page && (kind != 1 || list[i].DopKey.contains(key)))
+        if (list[i].page == page && (kind != 1 || list[i].lineKey.contains(key)))
             return static_cast<int>(i);
     return -1;
 }

@@ -17,8 +17,8 @@ namespace formia {
 
 // A form number with the version whose files are meant.
 struct FormKey {
-    int N = 0;
-    int VerN = 0;
+    int number = 0;
+    int version = 0;
 };
 
 class Catalogue {
@@ -44,19 +44,19 @@ public:
     QString fullPath(const QString &relative) const;
 
     // --- Lists ----------------------------------------------------------------------------
-    std::vector<TGroup> &groups() { return groups_; }
-    const std::vector<TGroup> &groups() const { return groups_; }
-    std::vector<TDec> &decs() { return decs_; }
-    const std::vector<TDec> &decs() const { return decs_; }
-    std::vector<TRazdel> &razdels() { return razdels_; }
-    const std::vector<TRazdel> &razdels() const { return razdels_; }
+    std::vector<DeclarationGroup> &groups() { return groups_; }
+    const std::vector<DeclarationGroup> &groups() const { return groups_; }
+    std::vector<Declaration> &decs() { return decs_; }
+    const std::vector<Declaration> &decs() const { return decs_; }
+    std::vector<CodeSection> &razdels() { return razdels_; }
+    const std::vector<CodeSection> &razdels() const { return razdels_; }
     // Per form number 0..1099 (an invalid number gives an empty list).
-    std::vector<TPril> &prils(int n);
-    const std::vector<TPril> &prils(int n) const;
-    std::vector<TDop> &dops(int n);
-    const std::vector<TDop> &dops(int n) const;
-    std::vector<TPunkt> &punkts(int n, int prilN);
-    const std::vector<TPunkt> &punkts(int n, int prilN) const;
+    std::vector<Appendix> &prils(int n);
+    const std::vector<Appendix> &prils(int n) const;
+    std::vector<AdditionalForm> &dops(int n);
+    const std::vector<AdditionalForm> &dops(int n) const;
+    std::vector<Item> &punkts(int n, int prilN);
+    const std::vector<Item> &punkts(int n, int prilN) const;
     // The field definitions, addressed by kind, declaration number and appendix.
     FieldDefStore &fieldDefs() { return *fieldDefs_; }
     const FieldDefStore &fieldDefs() const { return *fieldDefs_; }
@@ -139,12 +139,12 @@ private:
     YearNames names_;
     bool english_ = false;
 
-    std::vector<TGroup> groups_;
-    std::vector<TDec> decs_;
-    std::vector<TRazdel> razdels_;
-    std::array<std::vector<TPril>, kFormSlots> prils_;
-    std::array<std::vector<TDop>, kFormSlots> dops_;
-    std::array<std::unique_ptr<std::array<std::vector<TPunkt>, kPrilSlots>>, kFormSlots> punkts_;
+    std::vector<DeclarationGroup> groups_;
+    std::vector<Declaration> decs_;
+    std::vector<CodeSection> razdels_;
+    std::array<std::vector<Appendix>, kFormSlots> prils_;
+    std::array<std::vector<AdditionalForm>, kFormSlots> dops_;
+    std::array<std::unique_ptr<std::array<std::vector<Item>, kPrilSlots>>, kFormSlots> punkts_;
     std::array<std::uint8_t, kFormSlots> loaded_;
     std::unique_ptr<FieldDefStore> fieldDefs_;
     int loadDecIndex_ = -1; // the declaration counted during a load

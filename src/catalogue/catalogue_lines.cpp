@@ -53,152 +53,152 @@ QString OneLineText(const QString &text)
     return out;
 }
 
-TGroup ParseGroupLine(const QString &line)
+DeclarationGroup ParseGroupLine(const QString &line)
 {
     RecordFields f(line);
-    TGroup g;
-    g.GroupN = f.nextInt(0);
-    g.Name = f.nextText();
-    g.Info = InsertRets(f.nextText());
+    DeclarationGroup g;
+    g.groupNumber = f.nextInt(0);
+    g.name = f.nextText();
+    g.info = InsertRets(f.nextText());
     return g;
 }
 
-QString GroupLine(const TGroup &g)
+QString GroupLine(const DeclarationGroup &g)
 {
-    return join({QString::number(g.GroupN), RemoveSeps(g.Name).trimmed(), OneLineText(RemoveSeps(g.Info))});
+    return join({QString::number(g.groupNumber), RemoveSeps(g.name).trimmed(), OneLineText(RemoveSeps(g.info))});
 }
 
-TDec ParseDecLine(const QString &line)
+Declaration ParseDecLine(const QString &line)
 {
     RecordFields f(line);
-    TDec d;
-    d.GroupN = f.nextInt16(0);
+    Declaration d;
+    d.groupNumber = f.nextInt16(0);
     const int n = f.nextInt(0);
-    d.N = static_cast<std::uint16_t>(n < 0 || n > 65535 ? 65535 : n); // out of range stays out of range
-    d.Dark = static_cast<std::uint32_t>(f.nextInt(0));
-    d.Light = static_cast<std::uint32_t>(f.nextInt(0xFFFFFF));
-    d.Sel = static_cast<std::uint32_t>(f.nextInt(0xC0C0C0));
-    d.PrilKol = f.nextInt16(0);
-    d.RaschN = f.nextInt16(0);
-    d.Name = f.nextText();
-    d.Info = InsertRets(f.nextText());
-    d.LoadCount = f.nextInt(0);
-    d.VerN = f.nextInt(0);
+    d.number = static_cast<std::uint16_t>(n < 0 || n > 65535 ? 65535 : n); // out of range stays out of range
+    d.darkColour = static_cast<std::uint32_t>(f.nextInt(0));
+    d.lightColour = static_cast<std::uint32_t>(f.nextInt(0xFFFFFF));
+    d.selectionColour = static_cast<std::uint32_t>(f.nextInt(0xC0C0C0));
+    d.appendixCount = f.nextInt16(0);
+    d.calculationNumber = f.nextInt16(0);
+    d.name = f.nextText();
+    d.info = InsertRets(f.nextText());
+    d.loadCount = f.nextInt(0);
+    d.version = f.nextInt(0);
     return d;
 }
 
-QString DecLine(const TDec &d)
+QString DecLine(const Declaration &d)
 {
-    return join({QString::number(d.GroupN), QString::number(d.N), colour(d.Dark), colour(d.Light), colour(d.Sel),
-                 QString::number(d.PrilKol), QString::number(d.RaschN), RemoveSeps(d.Name).trimmed(),
-                 OneLineText(RemoveSeps(d.Info)), QString::number(d.LoadCount), QString::number(d.VerN)});
+    return join({QString::number(d.groupNumber), QString::number(d.number), colour(d.darkColour), colour(d.lightColour), colour(d.selectionColour),
+                 QString::number(d.appendixCount), QString::number(d.calculationNumber), RemoveSeps(d.name).trimmed(),
+                 OneLineText(RemoveSeps(d.info)), QString::number(d.loadCount), QString::number(d.version)});
 }
 
-TPril ParsePrilLine(const QString &line)
+Appendix ParsePrilLine(const QString &line)
 {
     RecordFields f(line);
-    TPril p;
-    p.PrilN = f.nextInt16(0);
-    p.PageKol = f.nextInt16(0);
-    p.Orient = f.nextUInt16(0);
-    readLinesColumn(f.next(), &p.GLinesKol, &p.GLinesKol2);
-    p.GPrnDY = f.nextText();
-    p.GFit = f.nextPlus();
-    p.PageWidths = f.nextText();
-    p.PageHeights = f.nextText();
-    p.Name = InsertRets(f.nextText());
-    p.Info = InsertRets(f.nextText());
-    p.EnableGrafaDY = f.next() != u"+"; // the one inverted column
-    p.CopyDX = f.nextText();
-    p.CopyDY = f.nextText();
-    p.BlankDX = f.nextText();
-    p.BlankDY = f.nextText();
-    p.ChildPril = f.nextPlus();
-    p.CtrlIf = f.nextText();
-    p.CtrlThen = f.nextText();
-    p.CtrlElse = InsertRets(f.nextText());
-    p.ImageHeight = f.nextText();
-    p.FormID = f.nextText();
-    p.NotReady = f.nextPlus();
-    p.Meg = f.nextText();
-    p.IsNotTableForm = f.nextPlus();
+    Appendix p;
+    p.appendix = f.nextInt16(0);
+    p.pageCount = f.nextInt16(0);
+    p.orientation = f.nextUInt16(0);
+    readLinesColumn(f.next(), &p.tableLines, &p.tableLinesNext);
+    p.printLineSpacing = f.nextText();
+    p.fitColumns = f.nextPlus();
+    p.pageWidths = f.nextText();
+    p.pageHeights = f.nextText();
+    p.name = InsertRets(f.nextText());
+    p.info = InsertRets(f.nextText());
+    p.enableColumnDy = f.next() != u"+"; // the one inverted column
+    p.copyDx = f.nextText();
+    p.copyDy = f.nextText();
+    p.blankDx = f.nextText();
+    p.blankDy = f.nextText();
+    p.childAppendix = f.nextPlus();
+    p.checkIf = f.nextText();
+    p.checkThen = f.nextText();
+    p.checkElse = InsertRets(f.nextText());
+    p.imageHeight = f.nextText();
+    p.formId = f.nextText();
+    p.notReady = f.nextPlus();
+    p.sourceForm = f.nextText();
+    p.notTableForm = f.nextPlus();
     return p;
 }
 
-QString PrilLine(const TPril &p)
+QString PrilLine(const Appendix &p)
 {
-    return join({QString::number(p.PrilN), QString::number(p.PageKol), QString::number(p.Orient),
-                 linesColumn(p.GLinesKol, p.GLinesKol2), p.GPrnDY, Plus(p.GFit), p.PageWidths.trimmed(),
-                 p.PageHeights.trimmed(), OneLineText(p.Name.trimmed()), OneLineText(p.Info), Plus(!p.EnableGrafaDY),
-                 p.CopyDX, p.CopyDY, p.BlankDX, p.BlankDY, Plus(p.ChildPril), p.CtrlIf, p.CtrlThen,
-                 OneLineText(p.CtrlElse), p.ImageHeight.trimmed(), p.FormID, Plus(p.NotReady), p.Meg,
-                 Plus(p.IsNotTableForm)});
+    return join({QString::number(p.appendix), QString::number(p.pageCount), QString::number(p.orientation),
+                 linesColumn(p.tableLines, p.tableLinesNext), p.printLineSpacing, Plus(p.fitColumns), p.pageWidths.trimmed(),
+                 p.pageHeights.trimmed(), OneLineText(p.name.trimmed()), OneLineText(p.info), Plus(!p.enableColumnDy),
+                 p.copyDx, p.copyDy, p.blankDx, p.blankDy, Plus(p.childAppendix), p.checkIf, p.checkThen,
+                 OneLineText(p.checkElse), p.imageHeight.trimmed(), p.formId, Plus(p.notReady), p.sourceForm,
+                 Plus(p.notTableForm)});
 }
 
-TDop ParseDopLine(const QString &line)
+AdditionalForm ParseDopLine(const QString &line)
 {
     RecordFields f(line);
-    TDop d;
-    d.PrilN = f.nextInt16(0);
-    d.PageKol = f.nextInt16(0);
-    d.Orient = f.nextUInt16(0);
-    d.StrNList = f.nextText();
-    d.EnableGrafaDY = !f.next().isEmpty();
-    readLinesColumn(f.next(), &d.GLinesKol, &d.GLinesKol2);
-    d.GFirstN = f.nextInt16(0);
-    d.GPrnDY = f.nextText();
-    d.GFit = f.nextPlus();
-    d.PageWidths = f.nextText();
-    d.PageHeights = f.nextText();
-    d.CopyDX = f.nextText();
-    d.CopyDY = f.nextText();
-    d.BlankDX = f.nextText();
-    d.BlankDY = f.nextText();
-    d.FormID = f.nextText();
-    d.CtrlIf = f.nextText();
-    d.CtrlThen = f.nextText();
-    d.CtrlElse = InsertRets(f.nextText());
-    d.PageIDs = f.nextText();
-    d.MonthStrN = f.nextText();
-    d.ThisIsPril = f.nextPlus();
+    AdditionalForm d;
+    d.appendix = f.nextInt16(0);
+    d.pageCount = f.nextInt16(0);
+    d.orientation = f.nextUInt16(0);
+    d.lineList = f.nextText();
+    d.enableColumnDy = !f.next().isEmpty();
+    readLinesColumn(f.next(), &d.tableLines, &d.tableLinesNext);
+    d.firstLineNo = f.nextInt16(0);
+    d.printLineSpacing = f.nextText();
+    d.fitColumns = f.nextPlus();
+    d.pageWidths = f.nextText();
+    d.pageHeights = f.nextText();
+    d.copyDx = f.nextText();
+    d.copyDy = f.nextText();
+    d.blankDx = f.nextText();
+    d.blankDy = f.nextText();
+    d.formId = f.nextText();
+    d.checkIf = f.nextText();
+    d.checkThen = f.nextText();
+    d.checkElse = InsertRets(f.nextText());
+    d.pageIds = f.nextText();
+    d.monthLineNo = f.nextText();
+    d.titledAsAppendix = f.nextPlus();
     return d;
 }
 
-QString DopLine(const TDop &d)
+QString DopLine(const AdditionalForm &d)
 {
-    return join({QString::number(d.PrilN), QString::number(d.PageKol), QString::number(d.Orient), d.StrNList,
-                 Plus(d.EnableGrafaDY), linesColumn(d.GLinesKol, d.GLinesKol2), QString::number(d.GFirstN), d.GPrnDY,
-                 Plus(d.GFit), d.PageWidths.trimmed(), d.PageHeights.trimmed(), d.CopyDX, d.CopyDY, d.BlankDX,
-                 d.BlankDY, d.FormID, d.CtrlIf, d.CtrlThen, OneLineText(d.CtrlElse), d.PageIDs, d.MonthStrN,
-                 Plus(d.ThisIsPril)});
+    return join({QString::number(d.appendix), QString::number(d.pageCount), QString::number(d.orientation), d.lineList,
+                 Plus(d.enableColumnDy), linesColumn(d.tableLines, d.tableLinesNext), QString::number(d.firstLineNo), d.printLineSpacing,
+                 Plus(d.fitColumns), d.pageWidths.trimmed(), d.pageHeights.trimmed(), d.copyDx, d.copyDy, d.blankDx,
+                 d.blankDy, d.formId, d.checkIf, d.checkThen, OneLineText(d.checkElse), d.pageIds, d.monthLineNo,
+                 Plus(d.titledAsAppendix)});
 }
 
-TPunkt ParsePunktLine(const QString &line, int *prilN)
+Item ParsePunktLine(const QString &line, int *prilN)
 {
     RecordFields f(line);
-    TPunkt p;
+    Item p;
     *prilN = f.nextInt(0);
-    p.OwnerKey = f.nextText();
-    p.StrN = f.nextText();
-    p.Name = f.nextText();
-    p.Info = InsertRets(f.rest().toString()); // the rest of the line, "|" included
+    p.ownerKey = f.nextText();
+    p.lineNo = f.nextText();
+    p.name = f.nextText();
+    p.info = InsertRets(f.rest().toString()); // the rest of the line, "|" included
     return p;
 }
 
-QString PunktLine(int prilN, const TPunkt &p)
+QString PunktLine(int prilN, const Item &p)
 {
-    return join({QString::number(prilN), p.OwnerKey, p.StrN, p.Name.trimmed(), OneLineText(p.Info.trimmed())});
+    return join({QString::number(prilN), p.ownerKey, p.lineNo, p.name.trimmed(), OneLineText(p.info.trimmed())});
 }
 
-bool ParseRazdelLine(const QString &line, TRazdel *r)
+bool ParseRazdelLine(const QString &line, CodeSection *r)
 {
     if (line.trimmed().isEmpty())
         return false;
     RecordFields f(line);
-    r->RazdelN = f.nextText();
-    r->FirstArticle = f.nextText();
-    r->LastArticle = f.nextText();
-    r->Name = f.nextText();
+    r->number = f.nextText();
+    r->firstArticle = f.nextText();
+    r->lastArticle = f.nextText();
+    r->name = f.nextText();
     return true;
 }
 

@@ -7,24 +7,24 @@
 
 namespace formia {
 
-TGroup ParseGroupLine(const QString &line);
-QString GroupLine(const TGroup &g);
+DeclarationGroup ParseGroupLine(const QString &line);
+QString GroupLine(const DeclarationGroup &g);
 
-TDec ParseDecLine(const QString &line);
-QString DecLine(const TDec &d);
+Declaration ParseDecLine(const QString &line);
+QString DecLine(const Declaration &d);
 
-TPril ParsePrilLine(const QString &line);
-QString PrilLine(const TPril &p);
+Appendix ParsePrilLine(const QString &line);
+QString PrilLine(const Appendix &p);
 
-TDop ParseDopLine(const QString &line);
-QString DopLine(const TDop &d);
+AdditionalForm ParseDopLine(const QString &line);
+QString DopLine(const AdditionalForm &d);
 
 // The appendix number of column 1 goes to *prilN (default 0).
-TPunkt ParsePunktLine(const QString &line, int *prilN);
-QString PunktLine(int prilN, const TPunkt &p);
+Item ParsePunktLine(const QString &line, int *prilN);
+QString PunktLine(int prilN, const Item &p);
 
 // A tax code section line; false for a line that holds nothing.
-bool ParseRazdelLine(const QString &line, TRazdel *r);
+bool ParseRazdelLine(const QString &line, CodeSection *r);
 
 // Multi-line text in one record field: every line break (CR LF, CR or LF) becomes "@".
 QString OneLineText(const QString &text);

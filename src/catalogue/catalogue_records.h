@@ -14,24 +14,24 @@ constexpr int kPrilSlots = 100;
 // The loaded-version byte of a form number that holds nothing.
 constexpr std::uint8_t kNotLoaded = 255;
 
-struct TGroup {
-    std::int32_t GroupN = 0;
-    QString Name;
-    QString Info; // multi-line, CR LF
+struct DeclarationGroup {
+    std::int32_t groupNumber = 0;
+    QString name;
+    QString info; // multi-line, CR LF
 };
 
-struct TDec {
-    std::int16_t GroupN = 0;
-    std::uint16_t N = 0;
-    std::uint32_t Dark = 0x000000;
-    std::uint32_t Light = 0xFFFFFF;
-    std::uint32_t Sel = 0xC0C0C0;
-    std::int16_t PrilKol = 0;
-    std::int16_t RaschN = 0;
-    QString Name;
-    QString Info; // multi-line
-    std::int32_t LoadCount = 0;
-    std::int32_t VerN = 0; // four-digit year or 0; 10..99 mean 2010..2099
+struct Declaration {
+    std::int16_t groupNumber = 0;
+    std::uint16_t number = 0;
+    std::uint32_t darkColour = 0x000000;
+    std::uint32_t lightColour = 0xFFFFFF;
+    std::uint32_t selectionColour = 0xC0C0C0;
+    std::int16_t appendixCount = 0;
+    std::int16_t calculationNumber = 0;
+    QString name;
+    QString info; // multi-line
+    std::int32_t loadCount = 0;
+    std::int32_t version = 0; // four-digit year or 0; 10..99 mean 2010..2099
 };
 
 // Run-time state of an appendix or additional form, kept by the engine and the project file;
@@ -42,64 +42,64 @@ struct FormRuntime {
     bool handNumbering = false; // table lines numbered by hand
 };
 
-struct TPril {
-    std::int16_t PrilN = 0;
-    std::int16_t PageKol = 0;
-    std::uint16_t Orient = 0; // 0 portrait, 1 landscape
-    std::int16_t GLinesKol = 0;
-    std::int16_t GLinesKol2 = 0;
-    bool EnableGrafaDY = true;
-    bool IsNotTableForm = false;
-    QString GPrnDY;
-    bool GFit = false;
-    QString PageWidths;
-    QString PageHeights;
-    QString Name; // multi-line
-    QString Info; // multi-line
-    QString CopyDX, CopyDY, BlankDX, BlankDY;
-    bool ChildPril = false;
-    QString CtrlIf, CtrlThen, CtrlElse; // CtrlElse multi-line
-    QString ImageHeight;
-    QString FormID;
-    bool NotReady = false;
-    QString Meg;
+struct Appendix {
+    std::int16_t appendix = 0;
+    std::int16_t pageCount = 0;
+    std::uint16_t orientation = 0; // 0 portrait, 1 landscape
+    std::int16_t tableLines = 0;
+    std::int16_t tableLinesNext = 0;
+    bool enableColumnDy = true;
+    bool notTableForm = false;
+    QString printLineSpacing;
+    bool fitColumns = false;
+    QString pageWidths;
+    QString pageHeights;
+    QString name; // multi-line
+    QString info; // multi-line
+    QString copyDx, copyDy, blankDx, blankDy;
+    bool childAppendix = false;
+    QString checkIf, checkThen, checkElse; // CtrlElse multi-line
+    QString imageHeight;
+    QString formId;
+    bool notReady = false;
+    QString sourceForm;
     FormRuntime runtime;
 };
 
-struct TDop {
-    std::int16_t PrilN = 0;
-    std::int16_t PageKol = 0;
-    std::uint16_t Orient = 0;
-    QString StrNList; // line numbers of the appendix, "/"-separated
-    bool EnableGrafaDY = false;
-    std::int16_t GLinesKol = 0;
-    std::int16_t GLinesKol2 = 0;
-    std::int16_t GFirstN = 0;
-    QString GPrnDY;
-    bool GFit = false;
-    QString PageWidths;
-    QString PageHeights;
-    QString CopyDX, CopyDY, BlankDX, BlankDY;
-    QString FormID;
-    QString CtrlIf, CtrlThen, CtrlElse; // CtrlElse multi-line
-    QString PageIDs;
-    QString MonthStrN;
-    bool ThisIsPril = false;
+struct AdditionalForm {
+    std::int16_t appendix = 0;
+    std::int16_t pageCount = 0;
+    std::uint16_t orientation = 0;
+    QString lineList; // line numbers of the appendix, "/"-separated
+    bool enableColumnDy = false;
+    std::int16_t tableLines = 0;
+    std::int16_t tableLinesNext = 0;
+    std::int16_t firstLineNo = 0;
+    QString printLineSpacing;
+    bool fitColumns = false;
+    QString pageWidths;
+    QString pageHeights;
+    QString copyDx, copyDy, blankDx, blankDy;
+    QString formId;
+    QString checkIf, checkThen, checkElse; // CtrlElse multi-line
+    QString pageIds;
+    QString monthLineNo;
+    bool titledAsAppendix = false;
     FormRuntime runtime;
 };
 
-struct TPunkt {
-    QString OwnerKey; // empty for the appendix itself, else the additional form's line list
-    QString StrN;
-    QString Name;
-    QString Info; // multi-line; may contain "|"
+struct Item {
+    QString ownerKey; // empty for the appendix itself, else the additional form's line list
+    QString lineNo;
+    QString name;
+    QString info; // multi-line; may contain "|"
 };
 
-struct TRazdel {
-    QString RazdelN;
-    QString Name;
-    QString FirstArticle;
-    QString LastArticle;
+struct CodeSection {
+    QString number;
+    QString name;
+    QString firstArticle;
+    QString lastArticle;
 };
 
 // A version of 10..99 stands for 2010..2099.

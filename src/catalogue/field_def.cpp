@@ -38,40 +38,40 @@ FieldDef parseFieldDef(QStringView rest)
 {
     RecordFields f(rest);
     FieldDef d;
-    d.DopKey = f.nextText();
-    d.Page = f.nextInt16();
-    d.StrN = f.next().left(3).toString();
-    d.BS = f.nextText();
-    d.Label = InsertRets(f.nextText());
-    d.MX = f.nextInt16();
-    d.MY = f.nextInt16();
-    d.Kom = f.next().left(1).toString();
-    d.KX = f.nextInt16();
-    d.KY = f.nextInt16();
-    d.Len = f.nextInt16();
-    d.Dec = f.nextUInt8();
-    d.Razr = f.nextPlus();
-    d.Vyr = f.next().left(1).toString();
-    d.Proc = f.nextPlus();
-    d.Tag = f.nextInt16();
-    d.BumX = readMillimetres(f.next());
-    d.BumY = readMillimetres(f.next());
-    d.Kl = f.nextPlus();
-    d.BLen = f.nextInt16();
-    d.Bold = f.nextPlus();
-    d.Formula = f.nextText();
-    d.GrafaDY = f.nextText();
-    d.Perenos = f.nextText();
-    d.ELen = f.nextInt16();
-    d.ELenM = f.nextInt16();
-    d.Predef = InsertRets(f.nextText());
-    d.List = f.nextPlus();
-    d.Graf = f.nextPlus();
-    d.Itog = f.nextPlus();
-    d.St = f.nextInt();
-    d.Req = f.nextPlus();
-    d.XML = f.nextText();
-    d.C1 = f.nextText();
+    d.lineKey = f.nextText();
+    d.page = f.nextInt16();
+    d.lineNo = f.next().left(3).toString();
+    d.letter = f.nextText();
+    d.label = InsertRets(f.nextText());
+    d.labelX = f.nextInt16();
+    d.labelY = f.nextInt16();
+    d.kind = f.next().left(1).toString();
+    d.inputX = f.nextInt16();
+    d.inputY = f.nextInt16();
+    d.length = f.nextInt16();
+    d.decimals = f.nextUInt8();
+    d.groupDigits = f.nextPlus();
+    d.alignment = f.next().left(1).toString();
+    d.percent = f.nextPlus();
+    d.tag = f.nextInt16();
+    d.paperX = readMillimetres(f.next());
+    d.paperY = readMillimetres(f.next());
+    d.printInCells = f.nextPlus();
+    d.paperLength = f.nextInt16();
+    d.bold = f.nextPlus();
+    d.formula = f.nextText();
+    d.columnDy = f.nextText();
+    d.wrapSpec = f.nextText();
+    d.inputWidth = f.nextInt16();
+    d.labelWidth = f.nextInt16();
+    d.predefined = InsertRets(f.nextText());
+    d.perSheet = f.nextPlus();
+    d.isColumn = f.nextPlus();
+    d.hasTotal = f.nextPlus();
+    d.st = f.nextInt();
+    d.keepZeros = f.nextPlus();
+    d.xmlTags = f.nextText();
+    d.referenceBinding = f.nextText();
     return d;
 }
 
@@ -79,40 +79,40 @@ QString fieldDefLine(int kind, int prilN, const FieldDef &d)
 {
     const QStringList fields{
         num(prilN),
-        kind == 1 ? d.DopKey : QString(),
-        num(d.Page),
-        d.StrN,
-        d.BS,
-        OneLineText(RemoveSeps(d.Label)),
-        num(d.MX),
-        num(d.MY),
-        d.Kom,
-        num(d.KX),
-        num(d.KY),
-        num(d.Len),
-        num(d.Dec),
-        Plus(d.Razr),
-        d.Vyr,
-        Plus(d.Proc),
-        num(d.Tag),
-        writeMillimetres(d.BumX),
-        writeMillimetres(d.BumY),
-        Plus(d.Kl),
-        num(d.BLen),
-        Plus(d.Bold),
-        d.Formula.trimmed(),
-        d.GrafaDY.trimmed(),
-        d.Perenos.trimmed(),
-        num(d.ELen),
-        num(d.ELenM),
-        OneLineText(RemoveSeps(d.Predef)),
-        Plus(d.List),
-        Plus(d.Graf),
-        Plus(d.Itog),
-        num(d.St),
-        Plus(d.Req),
-        d.XML,
-        d.C1,
+        kind == 1 ? d.lineKey : QString(),
+        num(d.page),
+        d.lineNo,
+        d.letter,
+        OneLineText(RemoveSeps(d.label)),
+        num(d.labelX),
+        num(d.labelY),
+        d.kind,
+        num(d.inputX),
+        num(d.inputY),
+        num(d.length),
+        num(d.decimals),
+        Plus(d.groupDigits),
+        d.alignment,
+        Plus(d.percent),
+        num(d.tag),
+        writeMillimetres(d.paperX),
+        writeMillimetres(d.paperY),
+        Plus(d.printInCells),
+        num(d.paperLength),
+        Plus(d.bold),
+        d.formula.trimmed(),
+        d.columnDy.trimmed(),
+        d.wrapSpec.trimmed(),
+        num(d.inputWidth),
+        num(d.labelWidth),
+        OneLineText(RemoveSeps(d.predefined)),
+        Plus(d.perSheet),
+        Plus(d.isColumn),
+        Plus(d.hasTotal),
+        num(d.st),
+        Plus(d.keepZeros),
+        d.xmlTags,
+        d.referenceBinding,
     };
     return fields.join(QLatin1Char('|'));
 }
@@ -132,10 +132,10 @@ QString CellIdentifier(int kind, int formN, int prilN, const FieldDef &f)
 {
     QString id = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
     if (kind == 1)
-        id += f.DopKey;
-    id += f.StrN.isEmpty() ? QStringLiteral("t%1").arg(int(f.Tag), 3, 10, QLatin1Char('0')) : f.StrN;
+        id += f.lineKey;
+    id += f.lineNo.isEmpty() ? QStringLiteral("t%1").arg(int(f.tag), 3, 10, QLatin1Char('0')) : f.lineNo;
     id += QLatin1Char('_');
-    id += (!f.BS.isEmpty() || f.StrN.size() == 3) ? f.BS : num(f.Page);
+    id += (!f.letter.isEmpty() || f.lineNo.size() == 3) ? f.letter : num(f.page);
     if (kind == 1)
         id.prepend(QLatin1Char('d'));
     return id;

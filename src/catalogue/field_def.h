@@ -12,46 +12,46 @@ namespace formia {
 using ValueList = QStringList;
 
 struct FieldDef {
-    QString DopKey;          //  1 additional-form key (kind 1 only)
-    std::int16_t Page = 0;   //  2 page
-    QString StrN;            //  3 "Стр./П", at most 3 characters
-    QString BS;              //  4 "БС"
-    QString Label;           //  5 "Метка/текст", multi-line (CR LF)
-    std::int16_t MX = 0;     //  6 "М.X"
-    std::int16_t MY = 0;     //  7 "М.Y"
-    QString Kom;             //  8 "Ком": N T D C P or empty
-    std::int16_t KX = 0;     //  9 "К.X"
-    std::int16_t KY = 0;     // 10 "K.Y"
-    std::int16_t Len = 0;    // 11 "Длина"
-    std::uint8_t Dec = 0;    // 12 "Дроб"
-    bool Razr = false;       // 13 "Разр?"
-    QString Vyr;             // 14 "Выр": L R C or empty
-    bool Proc = false;       // 15 "Проц?"
-    std::int16_t Tag = 0;    // 16 "TAG"
-    double BumX = 0;         // 17 "БумX", millimetres
-    double BumY = 0;         // 18 "БумY"
-    bool Kl = false;         // 19 "Кл?"
-    std::int16_t BLen = 0;   // 20 "Б.Дл"
-    bool Bold = false;       // 21 "Bold"
-    QString Formula;         // 22 "Откуда"
-    QString GrafaDY;         // 23 "Графа.Доп. DY"
-    QString Perenos;         // 24 "П-носы"
-    std::int16_t ELen = 0;   // 25 "Э.Дл"
-    std::int16_t ELenM = 0;  // 26 "Э.Дл.М"
-    QString Predef;          // 27 "Предопределённое значение", multi-line
-    bool List = false;       // 28 "Лист?"
-    bool Graf = false;       // 29 "Граф?"
-    bool Itog = false;       // 30 "Итог?"
-    std::int32_t St = 0;     // 31 "Ст?"
-    bool Req = false;        // 32 "Req?"
-    QString XML;             // 33 "XML"
-    QString C1;              // 34 "1C"
+    QString lineKey;          //  1 additional-form key (kind 1 only)
+    std::int16_t page = 0;   //  2 page
+    QString lineNo;            //  3 "Стр./П", at most 3 characters
+    QString letter;              //  4 "БС"
+    QString label;           //  5 "Метка/текст", multi-line (CR LF)
+    std::int16_t labelX = 0;     //  6 "М.X"
+    std::int16_t labelY = 0;     //  7 "М.Y"
+    QString kind;             //  8 "Ком": N T D C P or empty
+    std::int16_t inputX = 0;     //  9 "К.X"
+    std::int16_t inputY = 0;     // 10 "K.Y"
+    std::int16_t length = 0;    // 11 "Длина"
+    std::uint8_t decimals = 0;    // 12 "Дроб"
+    bool groupDigits = false;       // 13 "Разр?"
+    QString alignment;             // 14 "Выр": L R C or empty
+    bool percent = false;       // 15 "Проц?"
+    std::int16_t tag = 0;    // 16 "TAG"
+    double paperX = 0;         // 17 "БумX", millimetres
+    double paperY = 0;         // 18 "БумY"
+    bool printInCells = false;         // 19 "Кл?"
+    std::int16_t paperLength = 0;   // 20 "Б.Дл"
+    bool bold = false;       // 21 "Bold"
+    QString formula;         // 22 "Откуда"
+    QString columnDy;         // 23 "Графа.Доп. DY"
+    QString wrapSpec;         // 24 "П-носы"
+    std::int16_t inputWidth = 0;   // 25 "Э.Дл"
+    std::int16_t labelWidth = 0;  // 26 "Э.Дл.М"
+    QString predefined;          // 27 "Предопределённое значение", multi-line
+    bool perSheet = false;       // 28 "Лист?"
+    bool isColumn = false;       // 29 "Граф?"
+    bool hasTotal = false;       // 30 "Итог?"
+    std::int32_t st = 0;     // 31 "Ст?"
+    bool keepZeros = false;        // 32 "Req?"
+    QString xmlTags;             // 33 "XML"
+    QString referenceBinding;              // 34 "1C"
 
     // Run-time state, never in the field files.
-    QString Value;
-    ValueList Values;
-    QString Note;
-    std::uint8_t Flags = 0; // bit 7: a TAG 10 value now comes from its formula
+    QString value;
+    ValueList values;
+    QString note;
+    std::uint8_t flags = 0; // bit 7: a TAG 10 value now comes from its formula
 };
 
 constexpr std::uint8_t kFlagFromFormula = 0x80;

@@ -41,42 +41,42 @@ YearNames YearNamesFor(const QString &root, int year)
 {
     YearNames n;
     bool complete = true;
-    n.GroupsFile = yearFile(root, year, QStringLiteral("Groups.dat"), &complete);
-    n.TreeFile = yearFile(root, year, QStringLiteral("Tree.dat"), &complete);
-    n.DecsFile = yearFile(root, year, QStringLiteral("Decs.dat"), &complete);
+    n.groupsFile = yearFile(root, year, QStringLiteral("Groups.dat"), &complete);
+    n.treeFile = yearFile(root, year, QStringLiteral("Tree.dat"), &complete);
+    n.declarationsFile = yearFile(root, year, QStringLiteral("Decs.dat"), &complete);
 
     const QString forms = QStringLiteral("Data/Forms/%1/").arg(year);
     if (existsUnder(root, forms)) {
-        n.FormsDir = forms;
+        n.formsDir = forms;
     } else {
-        n.FormsDir = QStringLiteral("Data/Forms/");
+        n.formsDir = QStringLiteral("Data/Forms/");
         complete = false;
     }
 
     // The tax code of the nearest earlier year within ten years.
-    n.KodeksDir.clear();
+    n.taxCodeDir.clear();
     for (int y = year; y >= year - 10; --y) {
         const QString dir = QStringLiteral("Data/NKodeks/%1/").arg(y);
         if (existsUnder(root, dir)) {
-            n.KodeksDir = dir;
+            n.taxCodeDir = dir;
             break;
         }
     }
-    if (n.KodeksDir != QStringLiteral("Data/NKodeks/%1/").arg(year)) {
+    if (n.taxCodeDir != QStringLiteral("Data/NKodeks/%1/").arg(year)) {
         complete = false;
-        if (n.KodeksDir.isEmpty())
-            n.KodeksDir = QStringLiteral("Data/NKodeks/%1/").arg(year - 11);
+        if (n.taxCodeDir.isEmpty())
+            n.taxCodeDir = QStringLiteral("Data/NKodeks/%1/").arg(year - 11);
     }
-    n.KodeksIni = n.KodeksDir + QStringLiteral("Kodeks.ini");
+    n.taxCodeIni = n.taxCodeDir + QStringLiteral("Kodeks.ini");
 
     const QString images = QStringLiteral("Data/FImages/%1/").arg(year);
     if (existsUnder(root, images)) {
-        n.ImagesDir = images;
+        n.imagesDir = images;
     } else {
         complete = false;
-        n.ImagesDir = year < 2003 ? QStringLiteral("Data/FImages/") : images;
+        n.imagesDir = year < 2003 ? QStringLiteral("Data/FImages/") : images;
     }
-    n.YearDataComplete = complete;
+    n.yearDataComplete = complete;
     return n;
 }
 
@@ -84,13 +84,13 @@ YearNames OwnYearNames(int year)
 {
     YearNames n;
     const QString forms = QStringLiteral("Data/Forms/%1/").arg(year);
-    n.GroupsFile = forms + QStringLiteral("Groups.dat");
-    n.TreeFile = forms + QStringLiteral("Tree.dat");
-    n.DecsFile = forms + QStringLiteral("Decs.dat");
-    n.FormsDir = forms;
-    n.KodeksDir = QStringLiteral("Data/NKodeks/%1/").arg(year);
-    n.KodeksIni = n.KodeksDir + QStringLiteral("Kodeks.ini");
-    n.ImagesDir = QStringLiteral("Data/FImages/%1/").arg(year);
+    n.groupsFile = forms + QStringLiteral("Groups.dat");
+    n.treeFile = forms + QStringLiteral("Tree.dat");
+    n.declarationsFile = forms + QStringLiteral("Decs.dat");
+    n.formsDir = forms;
+    n.taxCodeDir = QStringLiteral("Data/NKodeks/%1/").arg(year);
+    n.taxCodeIni = n.taxCodeDir + QStringLiteral("Kodeks.ini");
+    n.imagesDir = QStringLiteral("Data/FImages/%1/").arg(year);
     return n;
 }
 

@@ -11,14 +11,14 @@ constexpr int kLastTaxYear = 2100;
 constexpr int kUnsetTaxYear = 2001;
 
 struct YearNames {
-    QString GroupsFile;
-    QString TreeFile;
-    QString DecsFile;
-    QString FormsDir;
-    QString KodeksDir;
-    QString KodeksIni;
-    QString ImagesDir;
-    bool YearDataComplete = true; // false when any name fell back to another folder
+    QString groupsFile;
+    QString treeFile;
+    QString declarationsFile;
+    QString formsDir;
+    QString taxCodeDir;
+    QString taxCodeIni;
+    QString imagesDir;
+    bool yearDataComplete = true; // false when any name fell back to another folder
 };
 
 // The newest installed year: the first of Data/Forms/2030 down to 2003 that exists, else 2002.

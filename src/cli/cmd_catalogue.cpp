@@ -25,17 +25,17 @@ bool parseForm(const Catalogue &c, const QString &text, FormKey *key)
     if (parts.size() > 2)
         return false;
     bool ok = false;
-    key->N = parts[0].toInt(&ok);
-    if (!ok || key->N < 0 || key->N > kMaxFormN)
+    key->number = parts[0].toInt(&ok);
+    if (!ok || key->number < 0 || key->number > kMaxFormN)
         return false;
     if (parts.size() == 2) {
-        key->VerN = parts[1].toInt(&ok);
-        return ok && key->VerN >= 0;
+        key->version = parts[1].toInt(&ok);
+        return ok && key->version >= 0;
     }
-    key->VerN = 0;
-    for (const TDec &d : c.decs())
-        if (d.N == key->N)
-            key->VerN = d.VerN;
+    key->version = 0;
+    for (const Declaration &d : c.decs())
+        if (d.number == key->number)
+            key->version = d.version;
     return true;
 }
 
@@ -44,17 +44,17 @@ QString referenceName(int kind, int formN, int prilN, const FieldDef &f)
 {
     const QString form = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
     if (kind == 1)
-        return QStringLiteral("d") + form + f.DopKey.section(QLatin1Char('/'), 0, 0) + f.BS;
-    if (f.Graf)
-        return form + QStringLiteral("g") + f.BS;
-    return form + f.StrN + f.BS;
+        return QStringLiteral("d") + form + f.lineKey.section(QLatin1Char('/'), 0, 0) + f.letter;
+    if (f.isColumn)
+        return form + QStringLiteral("g") + f.letter;
+    return form + f.lineNo + f.letter;
 }
 
 void listGroups(Context &ctx, const Catalogue &c)
 {
-    for (const TGroup &g : c.groups())
+    for (const DeclarationGroup &g : c.groups())
         ctx.out->line({QStringLiteral("GroupN"), QStringLiteral("Name"), QStringLiteral("Info")},
-                      {num(g.GroupN), g.Name, g.Info});
+                      {num(g.groupNumber), g.name, g.info});
 }
 
 void listDecs(Context &ctx, const Catalogue &c)
@@ -63,11 +63,11 @@ void listDecs(Context &ctx, const Catalogue &c)
                             QStringLiteral("Name"),    QStringLiteral("PrilKol"), QStringLiteral("RaschN"),
                             QStringLiteral("Dark"),    QStringLiteral("Light"),  QStringLiteral("Sel"),
                             QStringLiteral("LoadCount"), QStringLiteral("Folder"), QStringLiteral("Info")};
-    for (const TDec &d : c.decs())
-        ctx.out->line(names, {num(d.GroupN), num(d.N), num(d.VerN), d.Name, num(d.PrilKol), num(d.RaschN),
-                              num(static_cast<std::int32_t>(d.Dark)), num(static_cast<std::int32_t>(d.Light)),
-                              num(static_cast<std::int32_t>(d.Sel)), num(d.LoadCount), c.FormFolder(d.N, d.VerN),
-                              d.Info});
+    for (const Declaration &d : c.decs())
+        ctx.out->line(names, {num(d.groupNumber), num(d.number), num(d.version), d.name, num(d.appendixCount), num(d.calculationNumber),
+                              num(static_cast<std::int32_t>(d.darkColour)), num(static_cast<std::int32_t>(d.lightColour)),
+                              num(static_cast<std::int32_t>(d.selectionColour)), num(d.loadCount), c.FormFolder(d.number, d.version),
+                              d.info});
 }
 
 void listPrils(Context &ctx, const Catalogue &c, int n)
@@ -80,12 +80,12 @@ void listPrils(Context &ctx, const Catalogue &c, int n)
         QStringLiteral("ChildPril"), QStringLiteral("CtrlIf"),  QStringLiteral("CtrlThen"),  QStringLiteral("CtrlElse"),
         QStringLiteral("ImageHeight"), QStringLiteral("FormID"), QStringLiteral("NotReady"), QStringLiteral("Meg"),
         QStringLiteral("IsNotTableForm")};
-    for (const TPril &p : c.prils(n))
-        ctx.out->line(names, {num(p.PrilN), num(p.PageKol), num(p.Orient), num(p.GLinesKol), num(p.GLinesKol2),
-                              p.GPrnDY, yesNo(p.GFit), p.PageWidths, p.PageHeights, p.Name, p.Info,
-                              yesNo(p.EnableGrafaDY), p.CopyDX, p.CopyDY, p.BlankDX, p.BlankDY, yesNo(p.ChildPril),
-                              p.CtrlIf, p.CtrlThen, p.CtrlElse, p.ImageHeight, p.FormID, yesNo(p.NotReady), p.Meg,
-                              yesNo(p.IsNotTableForm)});
+    for (const Appendix &p : c.prils(n))
+        ctx.out->line(names, {num(p.appendix), num(p.pageCount), num(p.orientation), num(p.tableLines), num(p.tableLinesNext),
+                              p.printLineSpacing, yesNo(p.fitColumns), p.pageWidths, p.pageHeights, p.name, p.info,
+                              yesNo(p.enableColumnDy), p.copyDx, p.copyDy, p.blankDx, p.blankDy, yesNo(p.childAppendix),
+                              p.checkIf, p.checkThen, p.checkElse, p.imageHeight, p.formId, yesNo(p.notReady), p.sourceForm,
+                              yesNo(p.notTableForm)});
 }
 
 void listDops(Context &ctx, const Catalogue &c, int n)
@@ -97,20 +97,20 @@ void listDops(Context &ctx, const Catalogue &c, int n)
         QStringLiteral("CopyDX"),  QStringLiteral("CopyDY"),   QStringLiteral("BlankDX"),    QStringLiteral("BlankDY"),
         QStringLiteral("FormID"),  QStringLiteral("CtrlIf"),   QStringLiteral("CtrlThen"),   QStringLiteral("CtrlElse"),
         QStringLiteral("PageIDs"), QStringLiteral("MonthStrN"), QStringLiteral("ThisIsPril")};
-    for (const TDop &d : c.dops(n))
-        ctx.out->line(names, {num(d.PrilN), num(d.PageKol), num(d.Orient), d.StrNList, yesNo(d.EnableGrafaDY),
-                              num(d.GLinesKol), num(d.GLinesKol2), num(d.GFirstN), d.GPrnDY, yesNo(d.GFit),
-                              d.PageWidths, d.PageHeights, d.CopyDX, d.CopyDY, d.BlankDX, d.BlankDY, d.FormID,
-                              d.CtrlIf, d.CtrlThen, d.CtrlElse, d.PageIDs, d.MonthStrN, yesNo(d.ThisIsPril)});
+    for (const AdditionalForm &d : c.dops(n))
+        ctx.out->line(names, {num(d.appendix), num(d.pageCount), num(d.orientation), d.lineList, yesNo(d.enableColumnDy),
+                              num(d.tableLines), num(d.tableLinesNext), num(d.firstLineNo), d.printLineSpacing, yesNo(d.fitColumns),
+                              d.pageWidths, d.pageHeights, d.copyDx, d.copyDy, d.blankDx, d.blankDy, d.formId,
+                              d.checkIf, d.checkThen, d.checkElse, d.pageIds, d.monthLineNo, yesNo(d.titledAsAppendix)});
 }
 
 void listPunkts(Context &ctx, const Catalogue &c, int n)
 {
     for (int p = 0; p < kPrilSlots; ++p)
-        for (const TPunkt &k : c.punkts(n, p))
+        for (const Item &k : c.punkts(n, p))
             ctx.out->line({QStringLiteral("PrilN"), QStringLiteral("OwnerKey"), QStringLiteral("StrN"),
                            QStringLiteral("Name"), QStringLiteral("Info")},
-                          {num(p), k.OwnerKey, k.StrN, k.Name, k.Info});
+                          {num(p), k.ownerKey, k.lineNo, k.name, k.info});
 }
 
 void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyPril, bool raw)
@@ -141,9 +141,9 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
                         ctx.out->raw(line.toUtf8() + '\n');
                     continue;
                 }
-                ctx.out->line(names, {num(kind), num(p), num(static_cast<long long>(i)), f.DopKey, num(f.Page), f.StrN,
-                                      f.BS, f.Kom, num(f.Len), num(f.Dec), num(f.Tag), f.Formula, yesNo(f.List),
-                                      yesNo(f.Graf), yesNo(f.Itog), num(f.St), f.XML, CellIdentifier(kind, n, p, f),
+                ctx.out->line(names, {num(kind), num(p), num(static_cast<long long>(i)), f.lineKey, num(f.page), f.lineNo,
+                                      f.letter, f.kind, num(f.length), num(f.decimals), num(f.tag), f.formula, yesNo(f.perSheet),
+                                      yesNo(f.isColumn), yesNo(f.hasTotal), num(f.st), f.xmlTags, CellIdentifier(kind, n, p, f),
                                       referenceName(kind, n, p, f)});
             }
         }
@@ -185,14 +185,14 @@ int runCatalogue(Context &ctx)
     if (needsForm && (pos.isEmpty() || !parseForm(c, pos[0], &key)))
         return usage(ctx, QStringLiteral("catalogue ") + sub + QStringLiteral(": N[:VER] expected"));
     if (needsForm)
-        c.EnsureLoaded(key.N, key.VerN);
+        c.EnsureLoaded(key.number, key.version);
 
     if (sub == QLatin1String("prils")) {
-        listPrils(ctx, c, key.N);
+        listPrils(ctx, c, key.number);
     } else if (sub == QLatin1String("dops")) {
-        listDops(ctx, c, key.N);
+        listDops(ctx, c, key.number);
     } else if (sub == QLatin1String("punkts")) {
-        listPunkts(ctx, c, key.N);
+        listPunkts(ctx, c, key.number);
     } else if (sub == QLatin1String("fields")) {
         int kind = -1, pril = -1;
         bool ok = true;
@@ -206,13 +206,13 @@ int runCatalogue(Context &ctx)
             if (!ok || pril < 0 || pril >= kPrilSlots)
                 return usage(ctx, QStringLiteral("--pril takes 0..99"));
         }
-        listFields(ctx, c, key.N, kind, pril, raw);
+        listFields(ctx, c, key.number, kind, pril, raw);
     } else if (sub == QLatin1String("find-dop")) {
         bool ok = false;
         const int pril = pos.value(1).toInt(&ok);
         if (pos.size() != 3 || !ok)
             return usage(ctx, QStringLiteral("catalogue find-dop N PP STRN"));
-        ctx.out->line({QStringLiteral("index")}, {num(c.GetDopIndex(key.N, pril, pos[2]))});
+        ctx.out->line({QStringLiteral("index")}, {num(c.GetDopIndex(key.number, pril, pos[2]))});
     } else if (sub == QLatin1String("resave")) {
         if (!whatOpt)
             return usage(ctx, QStringLiteral("catalogue resave N[:VER] --what groups|decs|prils|dops|punkts|fields|dfields"));
@@ -223,15 +223,15 @@ int runCatalogue(Context &ctx)
         else if (w == QLatin1String("decs"))
             ok = c.SaveDecs();
         else if (w == QLatin1String("prils"))
-            ok = c.SavePrils(key.N, key.VerN);
+            ok = c.SavePrils(key.number, key.version);
         else if (w == QLatin1String("dops"))
-            ok = c.SaveDops(key.N, key.VerN);
+            ok = c.SaveDops(key.number, key.version);
         else if (w == QLatin1String("punkts"))
-            ok = c.SavePunkts(key.N, key.VerN);
+            ok = c.SavePunkts(key.number, key.version);
         else if (w == QLatin1String("fields"))
-            ok = c.saveFieldDefs(0, key.N, key.VerN);
+            ok = c.saveFieldDefs(0, key.number, key.version);
         else if (w == QLatin1String("dfields"))
-            ok = c.saveFieldDefs(1, key.N, key.VerN);
+            ok = c.saveFieldDefs(1, key.number, key.version);
         else
             return usage(ctx, QStringLiteral("--what takes groups, decs, prils, dops, punkts, fields or dfields"));
         return ok ? ExitOk : ExitData;

@@ -19,7 +19,7 @@ const QStringList kGetNames = {QStringLiteral("cell"), QStringLiteral("index"), 
 
 bool isColumn(const FieldDef &f)
 {
-    return f.Graf && f.List;
+    return f.isColumn && f.perSheet;
 }
 
 struct Opened {
@@ -59,25 +59,25 @@ void printField(Context &ctx, const QString &id, const FieldDef &f, int kind, bo
         QStringList values = {id, index, value};
         if (notes) {
             names << kGetNames[3];
-            values << f.Note;
+            values << f.note;
         }
         if (flags) {
             names << kGetNames[4];
-            values << ((f.Tag == 10 && (f.Flags & kFlagFromFormula)) ? QStringLiteral("computed") : QStringLiteral("-"));
+            values << ((f.tag == 10 && (f.flags & kFlagFromFormula)) ? QStringLiteral("computed") : QStringLiteral("-"));
         }
         ctx.out->line(names, values);
     };
     Q_UNUSED(kind);
-    if (!f.List) {
-        line(QString(), f.Value);
+    if (!f.perSheet) {
+        line(QString(), f.value);
         return;
     }
     if (onlyIndex >= 0) {
-        line(QString::number(onlyIndex), f.Values.value(onlyIndex));
+        line(QString::number(onlyIndex), f.values.value(onlyIndex));
         return;
     }
-    for (int i = 0; i < f.Values.size(); ++i)
-        line(QString::number(i), f.Values[i]);
+    for (int i = 0; i < f.values.size(); ++i)
+        line(QString::number(i), f.values[i]);
 }
 
 // The forms of the project with their fields, in output order.
@@ -112,28 +112,28 @@ int runGet(Context &ctx)
     if (flags) {
         // Double fields are refreshed as their window would on opening.
         forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
-            if (f.Tag == 10 && !f.Formula.isEmpty())
-                cache.form(n, pril, kind ? f.DopKey : QString());
+            if (f.tag == 10 && !f.formula.isEmpty())
+                cache.form(n, pril, kind ? f.lineKey : QString());
         });
     }
     if (positions) {
         forEachField([&](int kind, int n, int pril, int pos, const FieldDef &f) {
             const QString form = QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
-            const QString id = f.Kom.isEmpty() ? QString() : CellIdentifier(kind, n, pril, f);
+            const QString id = f.kind.isEmpty() ? QString() : CellIdentifier(kind, n, pril, f);
             const QStringList cols = {QStringLiteral("form"), QStringLiteral("kind"), QStringLiteral("pos"), QStringLiteral("cell"),
                                       QStringLiteral("index"), QStringLiteral("value")};
-            if (!f.List) {
-                ctx.out->line(cols, {form, QString::number(kind), QString::number(pos), id, QString(), f.Value});
+            if (!f.perSheet) {
+                ctx.out->line(cols, {form, QString::number(kind), QString::number(pos), id, QString(), f.value});
                 return;
             }
-            for (int i = 0; i < f.Values.size(); ++i)
-                ctx.out->line(cols, {form, QString::number(kind), QString::number(pos), id, QString::number(i), f.Values[i]});
+            for (int i = 0; i < f.values.size(); ++i)
+                ctx.out->line(cols, {form, QString::number(kind), QString::number(pos), id, QString::number(i), f.values[i]});
         });
         return ExitOk;
     }
     if (p.size() == 1) {
         forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
-            if (f.Kom.isEmpty() || (f.List ? f.Values.isEmpty() : f.Value.isEmpty()))
+            if (f.kind.isEmpty() || (f.perSheet ? f.values.isEmpty() : f.value.isEmpty()))
                 return;
             printField(ctx, CellIdentifier(kind, n, pril, f), f, kind, notes, flags, -1);
         });
@@ -160,10 +160,10 @@ int showCell(FormState &form, const CellAddress &cell)
     int line = -1;
     if (isColumn(f)) {
         const int index = std::max(cell.index, 1);
-        form.ListN = (index - 1) / form.LinesPerList + 1;
-        line = (index - 1) % form.LinesPerList + 1;
-    } else if (f.List) {
-        form.ListN = std::max(cell.index, 1);
+        form.sheetNo = (index - 1) / form.linesPerSheet + 1;
+        line = (index - 1) % form.linesPerSheet + 1;
+    } else if (f.perSheet) {
+        form.sheetNo = std::max(cell.index, 1);
     }
     FillValues(form, true);
     return form.inputOf(cell.pos, line);
@@ -217,21 +217,21 @@ int runSet(Context &ctx)
             continue;
         }
         if (raw) {
-            const int idx = f.List ? (isColumn(f) ? (form->ListN - 1) * form->LinesPerList + in.line : form->ListN) : -1;
+            const int idx = f.perSheet ? (isColumn(f) ? (form->sheetNo - 1) * form->linesPerSheet + in.line : form->sheetNo) : -1;
             if (idx < 0)
-                f.Value = value;
+                f.value = value;
             else {
-                while (f.Values.size() <= idx)
-                    f.Values.append(QString());
-                f.Values[idx] = value;
-                while (!f.Values.isEmpty() && f.Values.last().isEmpty())
-                    f.Values.removeLast();
+                while (f.values.size() <= idx)
+                    f.values.append(QString());
+                f.values[idx] = value;
+                while (!f.values.isEmpty() && f.values.last().isEmpty())
+                    f.values.removeLast();
             }
             try {
-                form->CalcCount = 0;
-                if (isColumn(f) && f.Itog)
+                form->evaluationCount = 0;
+                if (isColumn(f) && f.hasTotal)
                     CalcGrafaItog(*form, cell.kind, cell.decN, true, idx, cell.pos, cell.prilN);
-                CheckForLinks(*form, AnnounceName(cell.kind, cell.decN, cell.prilN, f), idx < 0 ? form->ListN : idx);
+                CheckForLinks(*form, AnnounceName(cell.kind, cell.decN, cell.prilN, f), idx < 0 ? form->sheetNo : idx);
             } catch (const CalcAborted &) {
             }
         } else if (in.kind == InputKind::Check) {
@@ -259,7 +259,7 @@ int runNote(Context &ctx)
     CellAddress cell;
     if (!ResolveCell(p[1], false, &cell))
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    catalogue().fieldDefs(cell.kind, cell.decN, cell.prilN)[cell.pos].Note = p[2];
+    catalogue().fieldDefs(cell.kind, cell.decN, cell.prilN)[cell.pos].note = p[2];
     o.session.project().setUnsaved();
     return o.finish();
 }
@@ -276,11 +276,11 @@ int runRecalc(Context &ctx)
         // Every appendix and additional form, in tree order.
         for (int n : project.formNumbers()) {
             const int variant = project.variantOf(n);
-            for (const TPril &pril : catalogue().prils(n)) {
-                RecalcFormHidden(n, pril.PrilN, QString(), variant);
-                for (const TDop &dop : catalogue().dops(n))
-                    if (dop.PrilN == pril.PrilN)
-                        RecalcFormHidden(n, pril.PrilN, dop.StrNList, variant);
+            for (const Appendix &pril : catalogue().prils(n)) {
+                RecalcFormHidden(n, pril.appendix, QString(), variant);
+                for (const AdditionalForm &dop : catalogue().dops(n))
+                    if (dop.appendix == pril.appendix)
+                        RecalcFormHidden(n, pril.appendix, dop.lineList, variant);
             }
         }
     } else {
@@ -310,7 +310,7 @@ int runRecalcCell(Context &ctx)
     FormState *form = cache.formOf(cell);
     if (!form)
         return dataError(ctx, QStringLiteral("the form of the cell cannot be opened: ") + p[1]);
-    form->ListN = std::max(cell.index, 1);
+    form->sheetNo = std::max(cell.index, 1);
     RecalcCell(*form, cell.pos);
     o.session.project().setUnsaved();
     return o.finish();
@@ -334,7 +334,7 @@ FormState *openForm(Context &ctx, Opened &o, Args &a, FormCache &cache, int *rc,
         return nullptr;
     }
     if (sheet) {
-        form->ListN = std::max(sheet->toInt(), 1);
+        form->sheetNo = std::max(sheet->toInt(), 1);
         FillValues(*form, true);
     }
     return form;
@@ -349,11 +349,11 @@ int runLayout(Context &ctx)
     FormState *form = openForm(ctx, o, a, cache, &rc, "project layout PROJECT FORM [--sheet S]");
     if (!form)
         return rc;
-    ctx.out->line({QStringLiteral("name"), QStringLiteral("value")}, {QStringLiteral("sheets"), QString::number(form->ListCount)});
+    ctx.out->line({QStringLiteral("name"), QStringLiteral("value")}, {QStringLiteral("sheets"), QString::number(form->sheetCount)});
     ctx.out->line({QStringLiteral("name"), QStringLiteral("value")},
-                  {QStringLiteral("used_lines"), QString::number(std::max(form->UsedLines - 1, 0))});
+                  {QStringLiteral("used_lines"), QString::number(std::max(form->usedLines - 1, 0))});
     QStringList numbers{QStringLiteral("numbers")};
-    for (int l = 1; l <= form->LinesPerList; ++l) {
+    for (int l = 1; l <= form->linesPerSheet; ++l) {
         const int i = form->inputIndex(QStringLiteral("e_g_A_%1_1").arg(l));
         if (i < 0)
             break;
@@ -381,7 +381,7 @@ int runTable(Context &ctx)
     const QString op = p.value(2);
     if (!ok || line < 1 || (op != QLatin1String("insert") && op != QLatin1String("delete")))
         return usage(ctx, QStringLiteral("project table PROJECT FORM insert|delete LINE [--sheet S]"));
-    const bool done = op == QLatin1String("insert") ? InsertLineAt(*form, form->ListN, line) : DeleteLineAt(*form, form->ListN, line);
+    const bool done = op == QLatin1String("insert") ? InsertLineAt(*form, form->sheetNo, line) : DeleteLineAt(*form, form->sheetNo, line);
     if (!done)
         return ExitOk;
     o.session.project().setUnsaved();
@@ -400,7 +400,7 @@ int runSheet(Context &ctx)
     const QStringList p = a.positional();
     const QString op = p.value(2);
     if (p.size() > 3) {
-        form->ListN = std::max(p[3].toInt(), 1);
+        form->sheetNo = std::max(p[3].toInt(), 1);
         FillValues(*form, true);
     }
     bool done = false;
@@ -429,7 +429,7 @@ int runClear(Context &ctx)
     if (column) {
         int pos = -1;
         for (int i = 0; i < static_cast<int>(form->fields().size()); ++i)
-            if (form->ownsField(form->fields()[i]) && isColumn(form->fields()[i]) && form->fields()[i].BS == *column)
+            if (form->ownsField(form->fields()[i]) && isColumn(form->fields()[i]) && form->fields()[i].letter == *column)
                 pos = i;
         if (pos < 0 || !ClearColumn(*form, pos))
             return dataError(ctx, QStringLiteral("the column cannot be cleared: ") + *column);

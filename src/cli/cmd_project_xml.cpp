@@ -64,7 +64,7 @@ int runXml(Context &ctx)
     ProjectSession s(ctx);
     if (int rc = s.load(p[0]); rc != ExitOk)
         return rc;
-    if (const TFace *face = s.project().currentFace())
+    if (const Face *face = s.project().currentFace())
         o.taxpayerName = face->shortName;
     const ProjectForms forms = ProjectFormsOf(s.project().tree());
     std::vector<FormRef> items;

@@ -32,7 +32,7 @@ int runSq(Context &ctx)
     store.load(ctx.root, key);
     const QStringList names{QStringLiteral("year"), QStringLiteral("quarter"), QStringLiteral("name"),
                             QStringLiteral("value"), QStringLiteral("values")};
-    for (const TLastData &r : store.stored()) {
+    for (const LastDataRecord &r : store.stored()) {
         QString values;
         for (const QString &v : r.values)
             values += v + QLatin1Char('/');

@@ -21,7 +21,7 @@ QStringList faceNames()
 
 QStringList faceValues(const Faces &faces, int i)
 {
-    const TFace &f = faces.at(i);
+    const Face &f = faces.at(i);
     QStringList v{QString::number(i + 1), faces.current() == i ? QStringLiteral("1") : QStringLiteral("0"),
                   f.shortName, QString::number(f.type), f.rnn, f.iinBin, f.fullName, f.certSeries, f.certNumber,
                   f.certDate, f.okpo};

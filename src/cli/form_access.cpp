@@ -52,24 +52,24 @@ bool ResolveCell(const QString &text, bool referenceNames, CellAddress *out)
     const auto &list = catalogue().fieldDefs(out->kind, out->decN, out->prilN);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
         const FieldDef &f = list[pos];
-        if (f.Kom.isEmpty())
+        if (f.kind.isEmpty())
             continue;
         bool match;
         if (!referenceNames) {
             match = CellIdentifier(out->kind, out->decN, out->prilN, f) == t;
         } else if (out->kind == 0) {
-            const bool column = f.Graf && f.List;
-            match = (column ? QStringLiteral("g") + f.BS : f.StrN + f.BS) == body.mid(rest);
+            const bool column = f.isColumn && f.perSheet;
+            match = (column ? QStringLiteral("g") + f.letter : f.lineNo + f.letter) == body.mid(rest);
         } else {
-            const QString key = f.DopKey.section(QLatin1Char('/'), 0, 0);
+            const QString key = f.lineKey.section(QLatin1Char('/'), 0, 0);
             const QString r = body.mid(rest);
-            const bool column = f.Graf && f.List;
+            const bool column = f.isColumn && f.perSheet;
             match = r.startsWith(key) &&
-                    (column ? r.mid(key.size()) == f.BS : (f.StrN.size() == 3 && r.mid(key.size()) == f.BS + lineNumberText(f.StrN)));
+                    (column ? r.mid(key.size()) == f.letter : (f.lineNo.size() == 3 && r.mid(key.size()) == f.letter + lineNumberText(f.lineNo)));
         }
         if (match) {
             out->pos = pos;
-            out->dopKey = out->kind ? f.DopKey : QString();
+            out->dopKey = out->kind ? f.lineKey : QString();
             return true;
         }
     }

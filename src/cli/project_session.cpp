@@ -77,7 +77,7 @@ int ProjectSession::findDeclaration(const QString &spec)
     }
     int best = -1;
     for (size_t i = 0; i < cat.decs().size(); ++i)
-        if (cat.decs()[i].N == n && (best < 0 || NormalVerN(cat.decs()[i].VerN) > NormalVerN(cat.decs()[size_t(best)].VerN)))
+        if (cat.decs()[i].number == n && (best < 0 || NormalVerN(cat.decs()[i].version) > NormalVerN(cat.decs()[size_t(best)].version)))
             best = int(i);
     return best;
 }

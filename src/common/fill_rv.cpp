@@ -163,11 +163,11 @@ QString FillRVHtml(const QString &text, int decN, int prilN)
     return html;
 }
 
-RVLink ParseRVLink(const QString &href)
+RichViewLink ParseRVLink(const QString &href)
 {
-    RVLink link;
+    RichViewLink link;
     if (href.startsWith(kArticleScheme) || href.startsWith(kSectionScheme)) {
-        link.kind = href.startsWith(kArticleScheme) ? RVLink::Article : RVLink::Section;
+        link.kind = href.startsWith(kArticleScheme) ? RichViewLink::Article : RichViewLink::Section;
         link.number = ExtractFirstNumber(href);
     } else if (href.startsWith(kFormScheme)) {
         const QString ref = href.mid(kFormScheme.size());
@@ -175,7 +175,7 @@ RVLink ParseRVLink(const QString &href)
         link.decN = ref.left(3).toInt(&okN);
         link.prilN = ref.mid(4, 2).toInt(&okP);
         if (okN && okP && ref.size() >= 6 && ref[3] == u'.') {
-            link.kind = RVLink::Form;
+            link.kind = RichViewLink::Form;
             link.cell = ref.mid(7);
         }
     }

@@ -15,7 +15,7 @@ QString MarkExplanationPhrases(const QString &text);
 QString FillRVHtml(const QString &text, int decN = -1, int prilN = -1);
 
 // What a link of a rendered text points at.
-struct RVLink {
+struct RichViewLink {
     enum Kind { None, Article, Section, Form } kind = None;
     int number = 0;       // article or section number
     int decN = 0;         // form links: declaration and appendix
@@ -23,6 +23,6 @@ struct RVLink {
     QString cell;         // form links: the rest after the seventh character (a cell name)
 };
 // Reads a link target back (the href of a rendered link).
-RVLink ParseRVLink(const QString &href);
+RichViewLink ParseRVLink(const QString &href);
 
 } // namespace formia

@@ -52,9 +52,9 @@ CellNameParts partsOf(int kind, int decN, int prilN, const FieldDef &f)
     p.additional = kind == 1;
     p.declaration = decN;
     p.appendix = prilN;
-    p.dopKey = f.DopKey;
-    p.str = f.StrN;
-    p.bs = f.BS;
+    p.dopKey = f.lineKey;
+    p.str = f.lineNo;
+    p.bs = f.letter;
     p.tableColumn = IsColumn(f);
     return p;
 }
@@ -63,8 +63,8 @@ CellNameParts partsOf(int kind, int decN, int prilN, const FieldDef &f)
 int quarterOrYear(const std::vector<FieldDef> &list, int tag)
 {
     for (const FieldDef &f : list)
-        if (!f.List && f.Tag == tag)
-            return PeriodNumber(f.Value);
+        if (!f.perSheet && f.tag == tag)
+            return PeriodNumber(f.value);
     return 0;
 }
 
@@ -84,7 +84,7 @@ const FieldDef *declarationField(const Catalogue &cat, int decN, int prilN, QStr
         slot = std::make_unique<QHash<QString, int>>();
         slot->reserve(static_cast<qsizetype>(list.size()) + 1);
         for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
-            slot->insert(list[i].StrN + list[i].BS, i);
+            slot->insert(list[i].lineNo + list[i].letter, i);
         slot->insert(QStringLiteral("\u0001count"), static_cast<int>(list.size()));
     }
     const auto it = slot->constFind(rest.toString());
@@ -94,10 +94,10 @@ const FieldDef *declarationField(const Catalogue &cat, int decN, int prilN, QStr
 FormulaTarget targetOf(int kind, const FieldDef &f)
 {
     FormulaTarget target;
-    target.kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
-    target.dec = f.Dec;
-    target.len = f.Len;
-    target.tag = f.Tag;
+    target.kom = f.kind.isEmpty() ? QChar(u' ') : f.kind[0];
+    target.dec = f.decimals;
+    target.len = f.length;
+    target.tag = f.tag;
     target.additional = kind == 1;
     return target;
 }
@@ -132,7 +132,7 @@ public:
         const int y = quarterOrYear(list, 2);
         if (q <= 0 || y <= 0)
             return QStringLiteral("0");
-        const int sheet = self_.List ? std::max(index_, 0) : 0;
+        const int sheet = self_.perSheet ? std::max(index_, 0) : 0;
         const QString nm = name.toString();
         double sum = 0;
         const LastDataStore &store = lastDataStore();
@@ -151,7 +151,7 @@ public:
     {
         const auto &list = cat_.fieldDefs(kind_, decN_, prilN_);
         for (const FieldDef &f : list)
-            if (f.DopKey == self_.DopKey && IsColumn(f) && f.BS.size() == 1 && f.BS[0] == letter)
+            if (f.lineKey == self_.lineKey && IsColumn(f) && f.letter.size() == 1 && f.letter[0] == letter)
                 return ValueEntry(f, index_);
         return std::nullopt;
     }
@@ -159,9 +159,9 @@ public:
     QString tableTokenValue(QStringView token) override
     {
         for (const FieldDef &f : cat_.fieldDefs(kind_, decN_, prilN_)) {
-            if (f.DopKey != self_.DopKey)
+            if (f.lineKey != self_.lineKey)
                 continue;
-            if ((f.Graf && f.BS == token) || (f.StrN.size() == 3 && (f.BS + lineNumberText(f.StrN)) == token))
+            if ((f.isColumn && f.letter == token) || (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == token))
                 return TableTokenFieldValue(fieldValues(f), referrer());
         }
         return {};
@@ -172,8 +172,8 @@ public:
         if (declaration < 0 || declaration > kMaxFormN || appendix < 0 || appendix >= kPrilSlots)
             return std::nullopt;
         for (const FieldDef &f : cat_.fieldDefs(0, declaration, appendix))
-            if (f.StrN == item && f.BS.isEmpty())
-                return f.Value;
+            if (f.lineNo == item && f.letter.isEmpty())
+                return f.value;
         return std::nullopt;
     }
 
@@ -187,18 +187,18 @@ private:
     static FormulaFieldValues fieldValues(const FieldDef &g)
     {
         FormulaFieldValues v;
-        v.kom = g.Kom.isEmpty() ? QChar(u' ') : g.Kom[0];
-        v.dec = g.Dec;
-        v.sheet = g.List;
-        v.column = g.Graf;
-        v.total = g.Itog;
-        v.numbering = IsNumberingLabel(g.Label);
-        v.value = g.Value;
-        v.values = g.Values;
+        v.kom = g.kind.isEmpty() ? QChar(u' ') : g.kind[0];
+        v.dec = g.decimals;
+        v.sheet = g.perSheet;
+        v.column = g.isColumn;
+        v.total = g.hasTotal;
+        v.numbering = IsNumberingLabel(g.label);
+        v.value = g.value;
+        v.values = g.values;
         return v;
     }
 
-    FormulaReferrer referrer() const { return {self_.List, self_.Tag, index_}; }
+    FormulaReferrer referrer() const { return {self_.perSheet, self_.tag, index_}; }
 
     const FieldDef *findDeclarationField(int decN, int prilN, QStringView rest) const
     {
@@ -227,7 +227,7 @@ private:
         if (ref.filter.present) {
             const FieldDef *test = findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix,
                                                             ref.filter.column.rest);
-            filter.testValues = test ? &test->Values : nullptr;
+            filter.testValues = test ? &test->values : nullptr;
             filter.right = filterWanted(ref.filter);
         }
         return DeclarationReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr,
@@ -240,9 +240,9 @@ private:
         const auto &list = cat_.fieldDefs(1, n.declaration, n.appendix);
         const FieldDef *g = nullptr;
         for (const FieldDef &f : list) {
-            if (keyPart(f.DopKey) != n.keyPart)
+            if (keyPart(f.lineKey) != n.keyPart)
                 continue;
-            if ((f.Graf && f.BS == n.field) || (f.StrN.size() == 3 && (f.BS + lineNumberText(f.StrN)) == n.field)) {
+            if ((f.isColumn && f.letter == n.field) || (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == n.field)) {
                 g = &f;
                 break;
             }
@@ -252,8 +252,8 @@ private:
         FormulaLineFilter filter;
         if (ref.filter.present) {
             for (const FieldDef &f : list)
-                if (f.DopKey == g->DopKey && f.Graf && f.BS.size() == 1 && f.BS[0] == ref.filter.letter) {
-                    filter.testValues = &f.Values;
+                if (f.lineKey == g->lineKey && f.isColumn && f.letter.size() == 1 && f.letter[0] == ref.filter.letter) {
+                    filter.testValues = &f.values;
                     break;
                 }
             filter.right = filterWanted(ref.filter);
@@ -303,7 +303,7 @@ std::vector<FieldRef> dependentsOf(const QString &name)
 
 bool chainStopped(const FormState &chain)
 {
-    return chain.CalcCount > 1000;
+    return chain.evaluationCount > 1000;
 }
 
 void cycleWarning(const QString &inputName)
@@ -315,8 +315,8 @@ void cycleWarning(const QString &inputName)
 // The name of the input that shows the cell, for the cycle message.
 QString inputNameOf(int kind, const FieldDef &f, int index)
 {
-    const QString key = f.StrN + QLatin1Char('_') + f.BS;
-    const QString prefix = f.Kom == QLatin1String("D") ? QStringLiteral("d_") : f.Kom == QLatin1String("C") ? QStringLiteral("c_") : QStringLiteral("e_");
+    const QString key = f.lineNo + QLatin1Char('_') + f.letter;
+    const QString prefix = f.kind == QLatin1String("D") ? QStringLiteral("d_") : f.kind == QLatin1String("C") ? QStringLiteral("c_") : QStringLiteral("e_");
     if (IsColumn(f))
         return prefix + key + QLatin1Char('_') + QString::number(std::max(index, 0));
     Q_UNUSED(kind);
@@ -329,24 +329,24 @@ void refreshInputs(int kind, int decN, int prilN, int pos, int index)
     const auto &list = catalogue().fieldDefs(kind, decN, prilN);
     const FieldDef &f = list[pos];
     for (FormState *form : formRegistry().forms()) {
-        if (form->FormKind != kind || form->DecN != decN || form->PrilN != prilN || !form->ownsField(f))
+        if (form->kind != kind || form->declaration != decN || form->appendix != prilN || !form->ownsField(f))
             continue;
-        if (f.Kom == QLatin1String("C")) {
+        if (f.kind == QLatin1String("C")) {
             FillValues(*form, false);
             continue;
         }
         for (int i : form->inputsOf(pos)) {
             InputControl &in = form->inputs[i];
             if (IsColumn(f)) {
-                const int shownIndex = (form->ListN - 1) * form->LinesPerList + in.line;
+                const int shownIndex = (form->sheetNo - 1) * form->linesPerSheet + in.line;
                 if (in.line == 0 || shownIndex != index)
                     continue;
-            } else if (f.List && index != form->ListN) {
+            } else if (f.perSheet && index != form->sheetNo) {
                 continue;
             }
-            in.text = DisplayText(f, IsColumn(f) ? ValueEntry(f, index) : f.List ? ValueEntry(f, form->ListN) : f.Value);
-            if (f.Tag == 10)
-                in.readOnly = !in.text.isEmpty() || (f.Flags & kFlagFromFormula);
+            in.text = DisplayText(f, IsColumn(f) ? ValueEntry(f, index) : f.perSheet ? ValueEntry(f, form->sheetNo) : f.value);
+            if (f.tag == 10)
+                in.readOnly = !in.text.isEmpty() || (f.flags & kFlagFromFormula);
             form->notifyInput(i);
         }
     }
@@ -356,29 +356,29 @@ void refreshInputs(int kind, int decN, int prilN, int pos, int index)
 bool storeResult(FormState &chain, int kind, int decN, int prilN, FieldDef &f, int index, const QString &result,
                  bool doubleRule, bool nonNumericMulti)
 {
-    const QString key = kind == 1 ? f.DopKey : QString();
-    if (f.List) {
+    const QString key = kind == 1 ? f.lineKey : QString();
+    if (f.perSheet) {
         const QString old = ValueEntry(f, index);
         SetValueEntry(f, index, result);
-        if (!chain.InDoubleRefill)
+        if (!chain.inDoubleRefill)
             MarkIt(chain, kind, decN, prilN, key, result, old);
         return true;
     }
     QString value = result;
-    if (doubleRule && f.Tag == 10) {
-        const bool typed = !(f.Flags & kFlagFromFormula);
-        if (!f.Value.isEmpty() && (value == QLatin1String("0") || value.isEmpty()) && typed)
+    if (doubleRule && f.tag == 10) {
+        const bool typed = !(f.flags & kFlagFromFormula);
+        if (!f.value.isEmpty() && (value == QLatin1String("0") || value.isEmpty()) && typed)
             return false;
         if (value == QLatin1String("0"))
             value.clear();
         if (!value.isEmpty() || nonNumericMulti)
-            f.Flags |= kFlagFromFormula;
+            f.flags |= kFlagFromFormula;
         else
-            f.Flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
+            f.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
     }
-    const QString old = f.Value;
-    f.Value = value;
-    if (!chain.InDoubleRefill)
+    const QString old = f.value;
+    f.value = value;
+    if (!chain.inDoubleRefill)
         MarkIt(chain, kind, decN, prilN, key, value, old);
     return true;
 }
@@ -393,8 +393,8 @@ private:
     std::optional<QString> find(int tag) const
     {
         for (const FieldDef &f : list_)
-            if (!f.List && f.Tag == tag)
-                return f.Value;
+            if (!f.perSheet && f.tag == tag)
+                return f.value;
         return std::nullopt;
     }
     const std::vector<FieldDef> &list_;
@@ -402,10 +402,10 @@ private:
 
 void carry(int kind, int decN, int prilN, const FieldDef &f, int index, const QString &value)
 {
-    if (kind != 0 || IsColumn(f) || f.GrafaDY.trimmed() != QLatin1String("+"))
+    if (kind != 0 || IsColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
         return;
     PeriodOfForm period(kind, decN, prilN);
-    SavePeriodValue(lastDataStore(), period, CarryName(decN, prilN, f.StrN, f.BS), f.List ? std::max(index, 0) : 0, value);
+    SavePeriodValue(lastDataStore(), period, CarryName(decN, prilN, f.lineNo, f.letter), f.perSheet ? std::max(index, 0) : 0, value);
 }
 
 } // namespace
@@ -513,14 +513,14 @@ QString TotalText(double value)
 QString AnnounceName(int kind, int decN, int prilN, const FieldDef &f)
 {
     if (kind == 1) {
-        QString name = QLatin1Char('d') + Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + keyPart(f.DopKey) + f.BS;
-        if (!IsColumn(f) && f.StrN.size() == 3)
-            name += lineNumberText(f.StrN);
+        QString name = QLatin1Char('d') + Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
+        if (!IsColumn(f) && f.lineNo.size() == 3)
+            name += lineNumberText(f.lineNo);
         return name;
     }
     if (IsColumn(f))
-        return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QStringLiteral(".g") + f.BS;
-    return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.StrN + f.BS;
+        return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QStringLiteral(".g") + f.letter;
+    return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.lineNo + f.letter;
 }
 
 QString DisplayName(int kind, int decN, int prilN, const FieldDef &f)
@@ -531,12 +531,12 @@ QString DisplayName(int kind, int decN, int prilN, const FieldDef &f)
 void CheckOORNow(const QString &value, int kind, int decN, int prilN, const FieldDef &f)
 {
     OverflowList &ol = overflowList();
-    if (!ol.enabled || f.Kom == QLatin1String("C"))
+    if (!ol.enabled || f.kind == QLatin1String("C"))
         return;
     QString v = value;
     v.remove(QLatin1Char('.'));
     const QString name = DisplayName(kind, decN, prilN, f);
-    const bool over = v.size() > f.Len + f.Dec;
+    const bool over = v.size() > f.length + f.decimals;
     const bool listed = ol.names.contains(name);
     if (over && !listed)
         ol.names << name;
@@ -552,8 +552,8 @@ void MarkIt(const FormState &chain, int kind, int decN, int prilN, const QString
     Catalogue &cat = catalogue();
     FormRuntime *rt = nullptr;
     if (kind == 1) {
-        for (TDop &d : cat.dops(decN))
-            if (d.PrilN == prilN && d.StrNList == dopKey) {
+        for (AdditionalForm &d : cat.dops(decN))
+            if (d.appendix == prilN && d.lineList == dopKey) {
                 rt = &d.runtime;
                 break;
             }
@@ -606,13 +606,13 @@ std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int decN, 
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return std::nullopt;
     FieldDef &f = list[pos];
-    if (f.Formula.isEmpty())
+    if (f.formula.isEmpty())
         return std::nullopt;
     StoreEnvironment env(kind, decN, prilN, pos, index);
     const FormulaTarget target = targetOf(kind, f);
-    const bool quiet = chain.InRecalc || chain.InDoubleRefill;
-    FormulaOutcome out = column ? EvaluateColumnFormula(f.Formula, target, env, quiet)
-                                : EvaluateFieldFormula(f.Formula, target, env, quiet);
+    const bool quiet = chain.inRecalc || chain.inDoubleRefill;
+    FormulaOutcome out = column ? EvaluateColumnFormula(f.formula, target, env, quiet)
+                                : EvaluateFieldFormula(f.formula, target, env, quiet);
     if (out.status == FormulaStatus::Skipped)
         return std::nullopt;
     if (out.status == FormulaStatus::Overflow)
@@ -632,12 +632,12 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
     const FormulaOutcome &out = e->out;
     if (evalTrace)
         evalTrace(AnnounceName(kind, decN, prilN, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
-    const int storeIndex = f.List ? index : -1;
+    const int storeIndex = f.perSheet ? index : -1;
     if (out.status != FormulaStatus::Kept) {
         CheckOORNow(out.text, kind, decN, prilN, f);
         if (storeResult(chain, kind, decN, prilN, f, storeIndex, out.text, true, e->nonNumericMulti)) {
-            refreshInputs(kind, decN, prilN, pos, f.List ? index : -1);
-            if (++chain.CalcCount > 1000) {
+            refreshInputs(kind, decN, prilN, pos, f.perSheet ? index : -1);
+            if (++chain.evaluationCount > 1000) {
                 cycleWarning(inputNameOf(kind, f, index));
                 return;
             }
@@ -645,24 +645,24 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
     }
     // Propagation.
     if (kind == 1) {
-        if (IsColumn(f) && f.Itog)
+        if (IsColumn(f) && f.hasTotal)
             CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
         CheckForLinks(chain, AnnounceName(kind, decN, prilN, f), index);
-        const QString letter = f.BS;
-        const QString lineToken = f.StrN.size() == 3 && !IsColumn(f) ? f.BS + lineNumberText(f.StrN) : QString();
+        const QString letter = f.letter;
+        const QString lineToken = f.lineNo.size() == 3 && !IsColumn(f) ? f.letter + lineNumberText(f.lineNo) : QString();
         for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
             const FieldDef &g = list[i];
-            if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
+            if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
                 continue;
-            if (FormulaUsesToken(g.Formula, letter) || (!lineToken.isEmpty() && FormulaUsesToken(g.Formula, lineToken)))
+            if (FormulaUsesToken(g.formula, letter) || (!lineToken.isEmpty() && FormulaUsesToken(g.formula, lineToken)))
                 CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
         }
         return;
     }
-    if (IsColumn(f) && f.Itog)
+    if (IsColumn(f) && f.hasTotal)
         CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
     if (!IsColumn(f))
-        carry(kind, decN, prilN, f, index, f.List ? ValueEntry(f, index) : f.Value);
+        carry(kind, decN, prilN, f, index, f.perSheet ? ValueEntry(f, index) : f.value);
     const QString name = AnnounceName(kind, decN, prilN, f);
     for (const FieldRef &r : dependentsOf(name)) {
         if (chainStopped(chain))
@@ -683,38 +683,38 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
     auto &list = catalogue().fieldDefs(kind, decN, prilN);
     FieldDef &f = e->field;
     QString result = e->out.text;
-    if (f.Kom == QLatin1String("N"))
-        result = NumberCellText(result, f.Tag);
+    if (f.kind == QLatin1String("N"))
+        result = NumberCellText(result, f.tag);
     if (evalTrace)
         evalTrace(AnnounceName(kind, decN, prilN, f), index, result);
-    storeResult(chain, kind, decN, prilN, f, f.List ? index : -1, result, false, false);
+    storeResult(chain, kind, decN, prilN, f, f.perSheet ? index : -1, result, false, false);
     CheckOORNow(result, kind, decN, prilN, f);
-    refreshInputs(kind, decN, prilN, pos, f.List ? index : -1);
+    refreshInputs(kind, decN, prilN, pos, f.perSheet ? index : -1);
     if (!IsColumn(f))
-        carry(kind, decN, prilN, f, index, f.List ? ValueEntry(f, index) : f.Value);
-    if (++chain.CalcCount > 1000) {
+        carry(kind, decN, prilN, f, index, f.perSheet ? ValueEntry(f, index) : f.value);
+    if (++chain.evaluationCount > 1000) {
         cycleWarning(inputNameOf(kind, f, index));
         return;
     }
     const bool column = IsColumn(f);
-    const QString lineToken = f.BS + lineNumberText(f.StrN);
+    const QString lineToken = f.letter + lineNumberText(f.lineNo);
     bool plainNumber = false;
     lineToken.toDouble(&plainNumber);
     for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
         const FieldDef &g = list[i];
-        if (i == pos || g.DopKey != f.DopKey || g.Formula.isEmpty())
+        if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
             continue;
         if (column) {
-            if (IsColumn(g) && FormulaUsesToken(g.Formula, f.BS))
+            if (IsColumn(g) && FormulaUsesToken(g.formula, f.letter))
                 CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
-        } else if ((g.StrN != f.StrN || g.BS != f.BS) && !plainNumber && FormulaUsesToken(g.Formula, lineToken)) {
+        } else if ((g.lineNo != f.lineNo || g.letter != f.letter) && !plainNumber && FormulaUsesToken(g.formula, lineToken)) {
             CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
         }
     }
-    if (f.Itog)
+    if (f.hasTotal)
         CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
     else if (kind == 0)
-        CheckForLinks(chain, Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.StrN + f.BS, index);
+        CheckForLinks(chain, Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.lineNo + f.letter, index);
     if (kind == 1) {
         const QString name = AnnounceName(kind, decN, prilN, f);
         int announceIndex = index;
@@ -735,7 +735,7 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
 {
     // A whole-form recalculation re-commits every line: each column total is summed once at
     // its end instead of at every line.
-    if (chain.InRecalc) {
+    if (chain.inRecalc) {
         for (auto &d : chain.deferredTotals)
             if (d[0] == kind && d[1] == decN && d[2] == prilN && d[3] == pos) {
                 d[4] = index;
@@ -752,14 +752,14 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
 
     // Month-keyed additional forms sum per month of each sheet.
     int monthField = -1;
-    int runLength = std::max(chain.LinesPerList, 1);
+    int runLength = std::max(chain.linesPerSheet, 1);
     if (kind == 1) {
-        for (const TDop &d : cat.dops(decN)) {
-            if (d.PrilN != prilN || !f.DopKey.contains(d.StrNList) || d.MonthStrN.isEmpty())
+        for (const AdditionalForm &d : cat.dops(decN)) {
+            if (d.appendix != prilN || !f.lineKey.contains(d.lineList) || d.monthLineNo.isEmpty())
                 continue;
-            runLength = std::max<int>(d.GLinesKol, 1);
+            runLength = std::max<int>(d.tableLines, 1);
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (list[i].DopKey == f.DopKey && list[i].StrN == d.MonthStrN && list[i].BS.isEmpty()) {
+                if (list[i].lineKey == f.lineKey && list[i].lineNo == d.monthLineNo && list[i].letter.isEmpty()) {
                     monthField = i;
                     break;
                 }
@@ -767,14 +767,14 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
         }
     }
     const QString old = ValueEntry(f, 0);
-    const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].Tag == 18 && list[pos + 1].List;
+    const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == 18 && list[pos + 1].perSheet;
 
     double sum = 0;
     std::array<double, 3> months{0, 0, 0};
     std::vector<double> sheetSums;
-    const int lpl = std::max(chain.LinesPerList, 1);
-    for (int i = 1; i < f.Values.size(); ++i) {
-        const double v = CellNumber(f.Values[i]);
+    const int lpl = std::max(chain.linesPerSheet, 1);
+    for (int i = 1; i < f.values.size(); ++i) {
+        const double v = CellNumber(f.values[i]);
         if (monthField >= 0) {
             const int sheet = (i - 1) / runLength + 1;
             const int m = SheetMonth(list, monthField, sheet);
@@ -785,7 +785,7 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
         if (v == 0)
             continue;
         bool admitted = false;
-        switch (f.Tag) {
+        switch (f.tag) {
         case 0: case 15: case 21: admitted = true; break;
         case 11: admitted = v > 0; break;
         case 12: admitted = v < 0; break;
@@ -803,29 +803,29 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
     }
     if (subtotal) {
         FieldDef &s = list[pos + 1];
-        const QString before = ValueEntry(s, chain.ListN);
-        for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.ListN; ++sheet)
+        const QString before = ValueEntry(s, chain.sheetNo);
+        for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.sheetNo; ++sheet)
             SetValueEntry(s, sheet, TotalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
-        if (ValueEntry(s, chain.ListN) != before)
-            refreshInputs(kind, decN, prilN, pos + 1, chain.ListN);
+        if (ValueEntry(s, chain.sheetNo) != before)
+            refreshInputs(kind, decN, prilN, pos + 1, chain.sheetNo);
     }
     QString total;
     if (monthField >= 0)
         total = TotalText(months[0]) + QLatin1Char('|') + TotalText(months[1]) + QLatin1Char('|') + TotalText(months[2]);
-    else if (f.Tag == 0 || f.Tag == 15 || f.Tag == 21 || f.Tag == 11 || f.Tag == 12)
+    else if (f.tag == 0 || f.tag == 15 || f.tag == 21 || f.tag == 11 || f.tag == 12)
         total = TotalText(sum);
-    if (f.Itog) {
-        if (f.Values.isEmpty())
-            f.Values.append(QString());
-        f.Values[0] = total;
-        if (f.Values.size() == 1 && total.isEmpty())
-            f.Values.clear();
+    if (f.hasTotal) {
+        if (f.values.isEmpty())
+            f.values.append(QString());
+        f.values[0] = total;
+        if (f.values.size() == 1 && total.isEmpty())
+            f.values.clear();
     }
     if (ValueEntry(f, 0) == old && !force)
         return;
     CheckOORNow(ValueEntry(f, 0), kind, decN, prilN, f);
     for (FormState *form : formRegistry().forms()) {
-        if (form->FormKind != kind || form->DecN != decN || form->PrilN != prilN || !form->ownsField(f))
+        if (form->kind != kind || form->declaration != decN || form->appendix != prilN || !form->ownsField(f))
             continue;
         const int i = form->inputOf(pos, 0);
         if (i < 0)
@@ -849,27 +849,27 @@ void flushDeferredTotals(FormState &form)
 void ReCalcFormValues(FormState &form)
 {
     const int controls = static_cast<int>(form.inputs.size());
-    PrepareProgress(std::max(controls * form.ListCount, 1),
-                    QStringLiteral("Пересчёт ") + (form.FormKind == 1 ? QStringLiteral("d") : QString()) + Number3(form.DecN) +
-                        QLatin1Char('.') + Number2(form.PrilN),
+    PrepareProgress(std::max(controls * form.sheetCount, 1),
+                    QStringLiteral("Пересчёт ") + (form.kind == 1 ? QStringLiteral("d") : QString()) + Number3(form.declaration) +
+                        QLatin1Char('.') + Number2(form.appendix),
                     true);
     form.filledOwn() = 0;
-    form.InBulkChange = true;
+    form.inBulkChange = true;
     bool cancelled = false;
     try {
-        for (int s = form.ListCount; s >= 1 && !cancelled; --s) {
-            form.ListN = s;
+        for (int s = form.sheetCount; s >= 1 && !cancelled; --s) {
+            form.sheetNo = s;
             FillValues(form, true);
-            form.InRecalc = true;
+            form.inRecalc = true;
             for (int i = 0; i < controls; ++i) {
                 InputControl &in = form.inputs[i];
                 FieldDef *f = form.field(in.fieldPos);
                 if (f && (in.kind == InputKind::Edit || in.kind == InputKind::Date) && in.enabled &&
-                    (in.tabStop || form.RecalcReadOnly) && (!in.readOnly || form.RecalcReadOnly) && !in.sheetNumber &&
+                    (in.tabStop || form.recalcReadOnly) && (!in.readOnly || form.recalcReadOnly) && !in.sheetNumber &&
                     !in.sheetCount) {
                     ClearShownEntry(form, i);
                     CommitInput(form, i, in.text, true);
-                } else if (f && in.kind == InputKind::Check && in.checked && f->Formula.isEmpty()) {
+                } else if (f && in.kind == InputKind::Check && in.checked && f->formula.isEmpty()) {
                     ClickCheck(form, i, true);
                 }
                 StepProgress();
@@ -879,19 +879,19 @@ void ReCalcFormValues(FormState &form)
                 }
             }
             FillGrafaNumbers(form, true);
-            form.InRecalc = false;
+            form.inRecalc = false;
             flushDeferredTotals(form);
         }
     } catch (...) {
-        form.InRecalc = false;
+        form.inRecalc = false;
         form.deferredTotals.clear();
-        form.InBulkChange = false;
+        form.inBulkChange = false;
         CloseProgress();
         throw;
     }
-    form.InBulkChange = false;
+    form.inBulkChange = false;
     CloseProgress();
-    form.ListN = 1;
+    form.sheetNo = 1;
     FillValues(form, true);
 }
 
@@ -902,12 +902,12 @@ bool RecalcFormHidden(int decN, int prilN, const QString &dopKey, int version)
         return false;
     formRegistry().add(form.get());
     FillValues(*form, true);
-    form->RecalcReadOnly = true;
+    form->recalcReadOnly = true;
     try {
         ReCalcFormValues(*form);
     } catch (const CalcAborted &) {
     }
-    form->RecalcReadOnly = false;
+    form->recalcReadOnly = false;
     formRegistry().remove(form.get());
     return true;
 }
@@ -915,31 +915,31 @@ bool RecalcFormHidden(int decN, int prilN, const QString &dopKey, int version)
 void RecalcCell(FormState &form, int fieldPos)
 {
     FieldDef *f = form.field(fieldPos);
-    if (!f || f->Kom != QLatin1String("N") || f->Formula.isEmpty() || !f->Predef.isEmpty() || IsColumn(*f))
+    if (!f || f->kind != QLatin1String("N") || f->formula.isEmpty() || !f->predefined.isEmpty() || IsColumn(*f))
         return;
-    form.CalcCount = 0;
+    form.evaluationCount = 0;
     try {
-        CollectValuesFor(form, form.FormKind, form.DecN, form.ListN, fieldPos, form.PrilN);
+        CollectValuesFor(form, form.kind, form.declaration, form.sheetNo, fieldPos, form.appendix);
     } catch (const CalcAborted &) {
     }
 }
 
 void UpdatePeriodReferences(FormState &form)
 {
-    form.CalcCount = 0;
+    form.evaluationCount = 0;
     Catalogue &cat = catalogue();
-    const int y = form.YearField >= 0 ? PeriodNumber(form.field(form.YearField)->Value) : 0;
+    const int y = form.yearField >= 0 ? PeriodNumber(form.field(form.yearField)->value) : 0;
     for (int n = 0; n < kFormSlots; ++n) {
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
         const auto &prils = cat.prils(n);
         for (int kind = 0; kind < 2; ++kind) {
             for (int k = 0; k < static_cast<int>(prils.size()); ++k) {
-                const int appendix = prils[k].PrilN;
+                const int appendix = prils[k].appendix;
                 const int count = std::max(lastDataStore().maxStoredValues(y, appendix), 1);
                 auto &list = cat.fieldDefs(kind, n, k);
                 for (int pos = 0; pos < static_cast<int>(list.size()) && !chainStopped(form); ++pos) {
-                    if (!list[pos].Formula.contains(QLatin1Char('[')))
+                    if (!list[pos].formula.contains(QLatin1Char('[')))
                         continue;
                     for (int idx = 1; idx <= count && !chainStopped(form); ++idx)
                         CollectValuesFor(form, kind, n, idx, pos, k);

@@ -42,16 +42,16 @@ bool hasArithmetic(const QString &text)
 int shownIndex(const FormState &form, const InputControl &in, const FieldDef &f)
 {
     if (IsColumn(f))
-        return (form.ListN - 1) * form.LinesPerList + in.line;
-    if (f.List)
-        return form.ListN;
+        return (form.sheetNo - 1) * form.linesPerSheet + in.line;
+    if (f.perSheet)
+        return form.sheetNo;
     return -1;
 }
 
 QString storedShown(const FormState &form, const InputControl &in, const FieldDef &f)
 {
     const int idx = shownIndex(form, in, f);
-    return idx < 0 ? f.Value : ValueEntry(f, idx);
+    return idx < 0 ? f.value : ValueEntry(f, idx);
 }
 
 QString padded(int value, int length)
@@ -118,7 +118,7 @@ QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
         *message = bad;
         return {};
     }
-    if (f.Len == 2) {
+    if (f.length == 2) {
         if (t.size() == 1)
             v = ((current / 10) % 10) * 10 + v;
         if (v > 99) {
@@ -137,7 +137,7 @@ QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
         full = (current / 1000) * 1000 + v;
     else if (t.size() <= 2)
         full = (v < 31 ? (current / 100) * 100 : 1900) + v;
-    if (f.St != 1 && (full < current - 50 || full > current)) {
+    if (f.st != 1 && (full < current - 50 || full > current)) {
         *message = bad;
         return {};
     }
@@ -148,10 +148,10 @@ QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
 void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
 {
     QString name;
-    if (form.FormKind == 1)
-        name = QLatin1Char('d') + form.formNumber() + QLatin1Char('.') + item.DopKey.section(QLatin1Char('/'), 0, 0) + item.StrN + item.BS;
+    if (form.kind == 1)
+        name = QLatin1Char('d') + form.formNumber() + QLatin1Char('.') + item.lineKey.section(QLatin1Char('/'), 0, 0) + item.lineNo + item.letter;
     else
-        name = form.formNumber() + QLatin1Char('.') + item.StrN + item.BS;
+        name = form.formNumber() + QLatin1Char('.') + item.lineNo + item.letter;
     Catalogue &cat = catalogue();
     for (int n = 0; n < kFormSlots; ++n) {
         if (cat.loadedVersion(n) == kNotLoaded)
@@ -161,19 +161,19 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
                 auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
                     FieldDef &g = list[pos];
-                    if (g.Formula != name || g.Tag == 13 || &g == &item)
+                    if (g.formula != name || g.tag == 13 || &g == &item)
                         continue;
-                    QString v = g.Kom == QLatin1String("T") ? text.trimmed() : withoutSpaces(text);
-                    if (g.Len > 0 && v.size() > g.Len)
-                        v = v.right(g.Len);
-                    const QString old = g.List ? ValueEntry(g, form.ListN) : g.Value;
-                    if (g.List)
-                        SetValueEntry(g, form.ListN, v);
+                    QString v = g.kind == QLatin1String("T") ? text.trimmed() : withoutSpaces(text);
+                    if (g.length > 0 && v.size() > g.length)
+                        v = v.right(g.length);
+                    const QString old = g.perSheet ? ValueEntry(g, form.sheetNo) : g.value;
+                    if (g.perSheet)
+                        SetValueEntry(g, form.sheetNo, v);
                     else
-                        g.Value = v;
-                    MarkIt(form, kind, n, p, kind == 1 ? g.DopKey : QString(), v, old);
+                        g.value = v;
+                    MarkIt(form, kind, n, p, kind == 1 ? g.lineKey : QString(), v, old);
                     for (FormState *other : formRegistry().forms()) {
-                        if (other->FormKind != kind || other->DecN != n || other->PrilN != p)
+                        if (other->kind != kind || other->declaration != n || other->appendix != p)
                             continue;
                         const int i = other->inputOf(pos);
                         if (i >= 0) {
@@ -190,14 +190,14 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
 class FormPeriodOf : public FormPeriod {
 public:
     explicit FormPeriodOf(const FormState &form) : form_(form) {}
-    std::optional<QString> quarterText() const override { return text(form_.QuarterField); }
-    std::optional<QString> yearText() const override { return text(form_.YearField); }
+    std::optional<QString> quarterText() const override { return text(form_.quarterField); }
+    std::optional<QString> yearText() const override { return text(form_.yearField); }
 
 private:
     std::optional<QString> text(int pos) const
     {
         const FieldDef *f = form_.field(pos);
-        return f ? std::optional<QString>(f->Value) : std::nullopt;
+        return f ? std::optional<QString>(f->value) : std::nullopt;
     }
     const FormState &form_;
 };
@@ -224,13 +224,13 @@ QString GroupDigits(const QString &number)
 
 QString DisplayText(const FieldDef &f, const QString &value)
 {
-    if (f.Kom != QLatin1String("N"))
+    if (f.kind != QLatin1String("N"))
         return value;
     if (value.isEmpty())
         return value;
-    if (f.Tag != 15 && CellNumber(value) == 0)
+    if (f.tag != 15 && CellNumber(value) == 0)
         return {};
-    return f.Razr ? GroupDigits(value) : value;
+    return f.groupDigits ? GroupDigits(value) : value;
 }
 
 int SheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet)
@@ -251,7 +251,7 @@ QString TotalInputText(const FormState &form, const FieldDef &f)
 {
     const QString total = ValueEntry(f, 0);
     if (total.contains(QLatin1Char('|'))) {
-        const int m = form.MonthField >= 0 ? SheetMonth(form.fields(), form.MonthField, form.ListN) : 0;
+        const int m = form.monthField >= 0 ? SheetMonth(form.fields(), form.monthField, form.sheetNo) : 0;
         if (m == 0)
             return {};
         return DisplayText(f, GroupDigits(total.section(QLatin1Char('|'), m - 1, m - 1)));
@@ -262,12 +262,12 @@ QString TotalInputText(const FormState &form, const FieldDef &f)
 void FillValues(FormState &form, bool refresh)
 {
     auto &list = form.fields();
-    if (form.MonthField < 0 && form.FormKind == 1) {
-        const auto &dops = catalogue().dops(form.DecN);
-        if (form.DopIndex >= 0 && form.DopIndex < static_cast<int>(dops.size()) && !dops[form.DopIndex].MonthStrN.isEmpty()) {
+    if (form.monthField < 0 && form.kind == 1) {
+        const auto &dops = catalogue().dops(form.declaration);
+        if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(dops.size()) && !dops[form.additionalIndex].monthLineNo.isEmpty()) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (form.ownsField(list[i]) && list[i].StrN == dops[form.DopIndex].MonthStrN && list[i].BS.isEmpty()) {
-                    form.MonthField = i;
+                if (form.ownsField(list[i]) && list[i].lineNo == dops[form.additionalIndex].monthLineNo && list[i].letter.isEmpty()) {
+                    form.monthField = i;
                     break;
                 }
         }
@@ -278,20 +278,20 @@ void FillValues(FormState &form, bool refresh)
         FieldDef &f = list[in.fieldPos];
         in.message.clear();
         if (in.sheetNumber) {
-            form.MultiSheet = true;
-            if (f.Tag == 208)
-                form.SingleSheet = true;
-            in.text = form.HandNumbering() ? storedShown(form, in, f) : padded(form.ListN, f.Len);
+            form.multiSheet = true;
+            if (f.tag == 208)
+                form.singleSheet = true;
+            in.text = form.HandNumbering() ? storedShown(form, in, f) : padded(form.sheetNo, f.length);
             continue;
         }
         if (in.sheetCount) {
-            in.text = padded(form.ListCount, f.Len);
+            in.text = padded(form.sheetCount, f.length);
             continue;
         }
         if (IsColumn(f))
             table = true;
         if (in.kind == InputKind::Mark) {
-            in.checked = f.Value.contains(Number2(in.markPril) + QLatin1Char('|'));
+            in.checked = f.value.contains(Number2(in.markPril) + QLatin1Char('|'));
             continue;
         }
         if (IsColumn(f) && in.line == 0) {
@@ -300,12 +300,12 @@ void FillValues(FormState &form, bool refresh)
         }
         const QString value = storedShown(form, in, f);
         if (in.kind == InputKind::Check) {
-            in.checked = value == QLatin1String("-1") || f.Predef == QLatin1String("-1");
+            in.checked = value == QLatin1String("-1") || f.predefined == QLatin1String("-1");
             continue;
         }
         in.text = DisplayText(f, value);
-        if (in.text.isEmpty() && !f.Predef.isEmpty()) {
-            const QString part = f.Predef.split(QLatin1Char('/')).value(IsColumn(f) ? in.line : 0);
+        if (in.text.isEmpty() && !f.predefined.isEmpty()) {
+            const QString part = f.predefined.split(QLatin1Char('/')).value(IsColumn(f) ? in.line : 0);
             if (!part.isEmpty() && !part.startsWith(QLatin1Char('_')))
                 in.text = part.startsWith(QLatin1Char('=')) ? part.mid(1) : part;
         }
@@ -314,18 +314,18 @@ void FillValues(FormState &form, bool refresh)
     for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
         InputControl &in = form.inputs[i];
         FieldDef &f = list[in.fieldPos];
-        if (f.Tag != 10 || f.Formula.isEmpty() || in.kind != InputKind::Edit)
+        if (f.tag != 10 || f.formula.isEmpty() || in.kind != InputKind::Edit)
             continue;
-        form.InDoubleRefill = true;
+        form.inDoubleRefill = true;
         try {
-            CollectValuesFor(form, form.FormKind, form.DecN, form.ListN, in.fieldPos, form.PrilN);
+            CollectValuesFor(form, form.kind, form.declaration, form.sheetNo, in.fieldPos, form.appendix);
         } catch (const CalcAborted &) {
         }
-        form.InDoubleRefill = false;
-        in.readOnly = (f.Flags & kFlagFromFormula) != 0;
+        form.inDoubleRefill = false;
+        in.readOnly = (f.flags & kFlagFromFormula) != 0;
         in.text = DisplayText(f, storedShown(form, in, f));
     }
-    if (table || form.LinesPerList > 1 || form.ListCount > 1 || form.MultiSheet)
+    if (table || form.linesPerSheet > 1 || form.sheetCount > 1 || form.multiSheet)
         FillGrafaNumbers(form, refresh);
     form.notifyFilled();
 }
@@ -338,8 +338,8 @@ void ClearShownEntry(FormState &form, int input)
         return;
     const int idx = shownIndex(form, in, *f);
     if (idx < 0)
-        f->Value.clear();
-    else if (idx < f->Values.size())
+        f->value.clear();
+    else if (idx < f->values.size())
         SetValueEntry(*f, idx, QString());
 }
 
@@ -349,12 +349,12 @@ QString ReadOnlyMessage(const FormState &form, int input)
     const FieldDef *f = form.field(in.fieldPos);
     if (!f)
         return {};
-    if ((f->Tag == 2 || f->Tag == 3 || f->Tag == 5) && f->StrN.size() < 3 && !f->Formula.isEmpty())
+    if ((f->tag == 2 || f->tag == 3 || f->tag == 5) && f->lineNo.size() < 3 && !f->formula.isEmpty())
         return QStringLiteral("Налоговый период указывается на первой странице главной формы декларации (расчёта, заявления) - ") +
-               f->Formula.left(6);
-    if (f->Tag == 10)
+               f->formula.left(6);
+    if (f->tag == 10)
         return QStringLiteral("Эта ячейка может быть заполнена как вручную так и автоматически в зависимости от условий заполнения (см. информацию по заполнению)");
-    if (f->Tag >= 801 && f->Tag <= 850)
+    if (f->tag >= 801 && f->tag <= 850)
         return QStringLiteral("Значение этой ячейки заполняется данными из реквизитов. \r\nЧтобы изменить реквизиты налогоплательщика выберите Меню - Файл - Реквизиты.");
     QString text = QStringLiteral("Значение этой ячейки рассчитывается автоматически и его нельзя исправить вручную при включенном авторасчёте.");
     if (in.tabStop)
@@ -365,7 +365,7 @@ QString ReadOnlyMessage(const FormState &form, int input)
 
 bool CommitInput(FormState &form, int input, const QString &typed, bool recommit)
 {
-    form.CalcCount = 0;
+    form.evaluationCount = 0;
     if (input < 0 || input >= static_cast<int>(form.inputs.size()))
         return true;
     InputControl &in = form.inputs[input];
@@ -373,74 +373,74 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     if (!fp || in.kind == InputKind::Check || in.kind == InputKind::Mark)
         return true;
     FieldDef &f = *fp;
-    const QChar kom = f.Kom.isEmpty() ? QChar(u' ') : f.Kom[0];
+    const QChar kom = f.kind.isEmpty() ? QChar(u' ') : f.kind[0];
     QString text = typed;
     QString message;
     const QDate today = Today();
     const bool editable = in.enabled && !in.readOnly;
-    const bool numbering = IsColumn(f) && IsNumberingLabel(f.Label);
+    const bool numbering = IsColumn(f) && IsNumberingLabel(f.label);
 
     // 1. Dates.
     if (in.kind == InputKind::Date) {
-        text = normaliseDate(text, f.Len);
+        text = normaliseDate(text, f.length);
         const QDate d = dateOf(text);
         if (d.isValid()) {
             if (d > today.addMonths(840) || d < today.addMonths(-600)) {
                 text.clear();
                 message = QStringLiteral("Дата указана не верно");
-            } else if (d > today && f.St == 0) {
+            } else if (d > today && f.st == 0) {
                 text.clear();
                 message = QStringLiteral("Дата не может быть больше текущей");
             }
         }
     }
     // 2. Grouped numbers are arithmetic.
-    if (kom == u'N' && f.Razr && f.Vyr == QLatin1String("R") && editable && !withoutSpaces(text).isEmpty()) {
+    if (kom == u'N' && f.groupDigits && f.alignment == QLatin1String("R") && editable && !withoutSpaces(text).isEmpty()) {
         QString expr = withoutSpaces(text);
         expr.replace(QLatin1Char(','), QLatin1Char('.'));
         const ArithmeticResult r = EvaluateExpression(expr);
-        text = RoundCellValue(r.value, f.Dec, -1);
+        text = RoundCellValue(r.value, f.decimals, -1);
     }
     // 3. Identification numbers.
-    if (!form.InRecalc && !withoutSpaces(text).isEmpty()) {
-        if (f.Tag == 1 && !CheckRnn(withoutSpaces(text))) {
+    if (!form.inRecalc && !withoutSpaces(text).isEmpty()) {
+        if (f.tag == 1 && !CheckRnn(withoutSpaces(text))) {
             message = QStringLiteral("РНН указан не верно");
             text.clear();
-        } else if (f.Tag == 33 && !CheckIinBin(withoutSpaces(text))) {
+        } else if (f.tag == 33 && !CheckIinBin(withoutSpaces(text))) {
             message = QStringLiteral("ИИН (БИН) указан не верно");
             text.clear();
         }
     }
     // 4. Typing takes a double field out of its formula.
     if (!recommit)
-        f.Flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
+        f.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
     // 5. Numbers.
-    const bool numberish = (kom == u'N' || kom == u'T') && (f.Dec > 0 || f.Razr);
+    const bool numberish = (kom == u'N' || kom == u'T') && (f.decimals > 0 || f.groupDigits);
     const bool plainArithmetic = kom == u'N' && !numberish && hasArithmetic(withoutSpaces(text)) &&
-                                 f.Tag != 1 && f.Tag != 33 && !(f.Tag >= 2 && f.Tag <= 5);
+                                 f.tag != 1 && f.tag != 33 && !(f.tag >= 2 && f.tag <= 5);
     if ((numberish || plainArithmetic) && !withoutSpaces(text).isEmpty() && !(numbering && form.HandNumbering())) {
         QString expr = withoutSpaces(text);
         expr.replace(QLatin1Char(','), QLatin1Char('.'));
         const ArithmeticResult r = EvaluateExpression(expr);
         QString full;
-        if (!f.Formula.isEmpty() && f.StrN.size() == 3 && f.Dec == 0)
+        if (!f.formula.isEmpty() && f.lineNo.size() == 3 && f.decimals == 0)
             full = RoundCellValue(r.value, 0, -1);
-        else if (f.Tag != 2)
-            full = RoundCellValue(r.value, f.Dec, -1);
+        else if (f.tag != 2)
+            full = RoundCellValue(r.value, f.decimals, -1);
         else
             full = withoutSpaces(text);
         QString digits = full;
         digits.remove(QLatin1Char(','));
         digits.remove(QLatin1Char('-'));
-        if (f.Vyr != QLatin1String("C") && f.Len > 0 && digits.size() > f.Len)
+        if (f.alignment != QLatin1String("C") && f.length > 0 && digits.size() > f.length)
             message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
-        if (!(f.Tag == 15 && !recommit) && f.Tag != 2)
-            text = f.Dec > 0 ? CutToCell(full, f.Dec, f.Len) : (f.Len > 0 && full.size() > f.Len + (full.startsWith(QLatin1Char('-')) ? 1 : 0) ? full.left(f.Len) : full);
+        if (!(f.tag == 15 && !recommit) && f.tag != 2)
+            text = f.decimals > 0 ? CutToCell(full, f.decimals, f.length) : (f.length > 0 && full.size() > f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0) ? full.left(f.length) : full);
         else
             text = full;
     }
     // 6. No negatives where the form forbids them.
-    if (kom == u'N' && f.Len <= 12 && f.St == 1 && f.Tag != 2 && editable && CellNumber(text) < 0) {
+    if (kom == u'N' && f.length <= 12 && f.st == 1 && f.tag != 2 && editable && CellNumber(text) < 0) {
         text.clear();
         message = QStringLiteral("Значение этой ячейки не может быть отрицательным");
     }
@@ -455,15 +455,15 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     if (kom == u'N' && !withoutSpaces(text).isEmpty()) {
         bool ok = false;
         const int v = withoutSpaces(text).toInt(&ok);
-        switch (f.Tag) {
+        switch (f.tag) {
         case 2: {
             QString m;
             text = normaliseYear(f, text, &m);
             if (!m.isEmpty())
                 message = m;
             const int year = catalogue().taxYear();
-            if (!text.isEmpty() && f.StrN.size() == 1 && f.St != 1 && !f.List && year > 0) {
-                const int y = f.Len == 2 ? 2000 + text.toInt() : text.toInt();
+            if (!text.isEmpty() && f.lineNo.size() == 1 && f.st != 1 && !f.perSheet && year > 0) {
+                const int y = f.length == 2 ? 2000 + text.toInt() : text.toInt();
                 if (y != year) {
                     message = yearMessage(year);
                     if (y > year || y < year - 1)
@@ -481,20 +481,20 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
             }
             break;
         case 4:
-            if (f.Len <= 2) {
+            if (f.length <= 2) {
                 if (ok && v >= 1 && v <= 31)
-                    text = padded(v, f.Len);
+                    text = padded(v, f.length);
                 else {
                     text.clear();
                     message = QStringLiteral("День (число) указан неверно");
                 }
             } else {
-                text = ok && v >= 1 && v <= 99999 ? padded(v, f.Len) : QString();
+                text = ok && v >= 1 && v <= 99999 ? padded(v, f.length) : QString();
             }
             break;
         case 5:
             if (ok && v >= 1 && v <= 4)
-                text = f.Len == 2 ? padded(v, 2) : QString::number(v);
+                text = f.length == 2 ? padded(v, 2) : QString::number(v);
             else {
                 text.clear();
                 message = QStringLiteral("Квартал указан неверно");
@@ -505,7 +505,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
         }
     }
     // 10. Zero is held empty.
-    if (kom == u'N' && f.Tag != 15 && f.Tag != 2 && !text.isEmpty() && CellNumber(text) == 0 &&
+    if (kom == u'N' && f.tag != 15 && f.tag != 2 && !text.isEmpty() && CellNumber(text) == 0 &&
         !(in.sheetNumber || numbering)) {
         const QString t = withoutSpaces(typed);
         if (!t.isEmpty() && t != QLatin1String("0") && message.isEmpty())
@@ -514,26 +514,26 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 11. Store.
     QString stored = text;
-    if (kom != u'T' && (f.List || IsColumn(f)))
+    if (kom != u'T' && (f.perSheet || IsColumn(f)))
         stored = withoutSpaces(stored);
-    else if (kom == u'T' && (f.List || IsColumn(f)))
+    else if (kom == u'T' && (f.perSheet || IsColumn(f)))
         stored = stored.trimmed();
     if (kom == u'N')
         stored = withoutSpaces(stored);
-    const bool periodField = in.fieldPos == form.QuarterField || in.fieldPos == form.YearField;
+    const bool periodField = in.fieldPos == form.quarterField || in.fieldPos == form.yearField;
     if (periodField && stored != oldShown) {
         FormPeriodOf period(form);
-        RelabelPeriod(lastDataStore(), period, in.fieldPos == form.QuarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
+        RelabelPeriod(lastDataStore(), period, in.fieldPos == form.quarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
     }
     const int idx = shownIndex(form, in, f);
     if (idx < 0)
-        f.Value = stored;
+        f.value = stored;
     else
         SetValueEntry(f, idx, stored);
     in.text = DisplayText(f, stored);
     in.message = message;
     if (!message.isEmpty())
-        messages().cellMessage({CellIdentifier(form.FormKind, form.DecN, form.PrilN, f) +
+        messages().cellMessage({CellIdentifier(form.kind, form.declaration, form.appendix, f) +
                                     (idx >= 0 ? QLatin1Char('@') + QString::number(idx) : QString()),
                                 message});
     form.notifyInput(input);
@@ -541,124 +541,124 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     // 12. Announce.
     try {
         if (stored != oldShown || recommit) {
-            form.Changed = true;
-            form.Cleared = false;
+            form.changed = true;
+            form.cleared = false;
             const QString prefix = form.formNumber() + QLatin1Char('.');
             if (IsColumn(f)) {
                 const bool subtotal = in.fieldPos + 1 < static_cast<int>(form.fields().size()) &&
-                                      form.fields()[in.fieldPos + 1].Tag == 18 && form.fields()[in.fieldPos + 1].List;
-                if (!numbering && (f.Itog || subtotal))
-                    CalcGrafaItog(form, form.FormKind, form.DecN, recommit, idx, in.fieldPos, form.PrilN);
-                CheckForLinks(form, AnnounceName(form.FormKind, form.DecN, form.PrilN, f), idx);
-                if (form.FormKind == 1) {
+                                      form.fields()[in.fieldPos + 1].tag == 18 && form.fields()[in.fieldPos + 1].perSheet;
+                if (!numbering && (f.hasTotal || subtotal))
+                    CalcGrafaItog(form, form.kind, form.declaration, recommit, idx, in.fieldPos, form.appendix);
+                CheckForLinks(form, AnnounceName(form.kind, form.declaration, form.appendix, f), idx);
+                if (form.kind == 1) {
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
-                        if (i == in.fieldPos || g.DopKey != f.DopKey || !IsColumn(g) || g.Formula.isEmpty())
+                        if (i == in.fieldPos || g.lineKey != f.lineKey || !IsColumn(g) || g.formula.isEmpty())
                             continue;
-                        if (FormulaUsesToken(g.Formula, f.BS))
-                            CollectGrafaValuesFor(form, form.FormKind, form.DecN, idx, i, form.PrilN);
+                        if (FormulaUsesToken(g.formula, f.letter))
+                            CollectGrafaValuesFor(form, form.kind, form.declaration, idx, i, form.appendix);
                     }
                 }
                 // A whole-form recalculation numbers each sheet once at its end.
-                if (!form.InRecalc)
+                if (!form.inRecalc)
                     FillGrafaNumbers(form, true);
-            } else if (f.StrN.size() == 3) {
-                if (form.FormKind == 0) {
-                    CheckForLinks(form, prefix + f.StrN + f.BS, form.ListN);
+            } else if (f.lineNo.size() == 3) {
+                if (form.kind == 0) {
+                    CheckForLinks(form, prefix + f.lineNo + f.letter, form.sheetNo);
                 } else {
-                    const QString name = AnnounceName(form.FormKind, form.DecN, form.PrilN, f);
+                    const QString name = AnnounceName(form.kind, form.declaration, form.appendix, f);
                     CheckForLinks(form, name, -1);
-                    const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.DopKey.section(QLatin1Char('/'), 0, 0).size());
+                    const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.lineKey.section(QLatin1Char('/'), 0, 0).size());
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
-                        if (i != in.fieldPos && g.DopKey == f.DopKey && !g.Formula.isEmpty() && FormulaUsesToken(g.Formula, token))
-                            CollectGrafaValuesFor(form, form.FormKind, form.DecN, -1, i, form.PrilN);
+                        if (i != in.fieldPos && g.lineKey == f.lineKey && !g.formula.isEmpty() && FormulaUsesToken(g.formula, token))
+                            CollectGrafaValuesFor(form, form.kind, form.declaration, -1, i, form.appendix);
                     }
                 }
-            } else if (!f.StrN.isEmpty() && f.Razr) {
-                CheckForLinks(form, prefix + f.StrN + f.BS, form.ListN);
+            } else if (!f.lineNo.isEmpty() && f.groupDigits) {
+                CheckForLinks(form, prefix + f.lineNo + f.letter, form.sheetNo);
             }
             if (periodField)
                 UpdatePeriodReferences(form);
         }
         // 13. Followers of a heading item.
-        if (f.StrN.size() >= 1 && f.StrN.size() <= 2 && !IsColumn(f) && (stored != oldShown || recommit))
+        if (f.lineNo.size() >= 1 && f.lineNo.size() <= 2 && !IsColumn(f) && (stored != oldShown || recommit))
             copyToFollowers(form, f, stored);
     } catch (const CalcAborted &) {
         // The chain was reported on its way out; the commit stops here.
         return message.isEmpty();
     }
     // 14. Counters and overflow.
-    if (!form.InDoubleRefill)
-        MarkIt(form, form.FormKind, form.DecN, form.PrilN, form.FormKind == 1 ? f.DopKey : QString(), stored, oldShown);
-    CheckOORNow(stored, form.FormKind, form.DecN, form.PrilN, f);
+    if (!form.inDoubleRefill)
+        MarkIt(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? f.lineKey : QString(), stored, oldShown);
+    CheckOORNow(stored, form.kind, form.declaration, form.appendix, f);
     return message.isEmpty();
 }
 
 bool ClickCheck(FormState &form, int input, bool bulk)
 {
-    form.CalcCount = 0;
+    form.evaluationCount = 0;
     InputControl &in = form.inputs[input];
     FieldDef *fp = form.field(in.fieldPos);
     if (!fp)
         return false;
     FieldDef &f = *fp;
-    if (!f.Formula.isEmpty() && !NoCalc() && !bulk) {
+    if (!f.formula.isEmpty() && !NoCalc() && !bulk) {
         in.checked = !in.checked;
-        if (form.shown && !form.InBulkChange)
+        if (form.shown && !form.inBulkChange)
             in.message = QStringLiteral("Эта ячейка отмечается автоматически");
         return false;
     }
     const QString value = in.checked ? QStringLiteral("-1") : QString();
     const int idx = shownIndex(form, in, f);
-    const QString old = idx < 0 ? f.Value : ValueEntry(f, idx);
+    const QString old = idx < 0 ? f.value : ValueEntry(f, idx);
     if (idx < 0)
-        f.Value = value;
+        f.value = value;
     else
         SetValueEntry(f, idx, value);
-    form.Changed = true;
-    MarkIt(form, form.FormKind, form.DecN, form.PrilN, form.FormKind == 1 ? f.DopKey : QString(), value, old);
+    form.changed = true;
+    MarkIt(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? f.lineKey : QString(), value, old);
     auto &list = form.fields();
-    const QString self = f.StrN + QLatin1Char('.') + f.BS;
+    const QString self = f.lineNo + QLatin1Char('.') + f.letter;
     try {
         for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
             InputControl &other = form.inputs[i];
             if (i == input || other.kind != InputKind::Check)
                 continue;
             FieldDef &g = list[other.fieldPos];
-            if (g.Formula == self && other.checked != in.checked) {
+            if (g.formula == self && other.checked != in.checked) {
                 other.checked = in.checked;
                 const int gi = shownIndex(form, other, g);
                 if (gi < 0)
-                    g.Value = value;
+                    g.value = value;
                 else
                     SetValueEntry(g, gi, value);
                 form.notifyInput(i);
             }
             // Radio groups: the other boxes of the group are cleared and announced.
-            if (f.St > 0 && in.checked && g.St == f.St && other.fieldPos != in.fieldPos && other.checked && !form.InBulkChange &&
-                g.Formula != self) {
+            if (f.st > 0 && in.checked && g.st == f.st && other.fieldPos != in.fieldPos && other.checked && !form.inBulkChange &&
+                g.formula != self) {
                 other.checked = false;
                 const int gi = shownIndex(form, other, g);
-                const QString gold = gi < 0 ? g.Value : ValueEntry(g, gi);
+                const QString gold = gi < 0 ? g.value : ValueEntry(g, gi);
                 if (gi < 0)
-                    g.Value.clear();
+                    g.value.clear();
                 else
                     SetValueEntry(g, gi, QString());
-                MarkIt(form, form.FormKind, form.DecN, form.PrilN, form.FormKind == 1 ? g.DopKey : QString(), QString(), gold);
+                MarkIt(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? g.lineKey : QString(), QString(), gold);
                 form.notifyInput(i);
-                CheckForLinks(form, form.formNumber() + QLatin1Char('.') + g.StrN + g.BS, form.ListN);
+                CheckForLinks(form, form.formNumber() + QLatin1Char('.') + g.lineNo + g.letter, form.sheetNo);
             }
         }
         // A month mark changes the month sums of the form.
-        if (form.MonthField >= 0 && list[form.MonthField].StrN == f.StrN) {
+        if (form.monthField >= 0 && list[form.monthField].lineNo == f.lineNo) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (IsColumn(list[i]) && list[i].Itog && list[i].Kom == QLatin1String("N") && form.ownsField(list[i]))
-                    CalcGrafaItog(form, form.FormKind, form.DecN, true, (form.ListN - 1) * form.LinesPerList + 1, i, form.PrilN);
+                if (IsColumn(list[i]) && list[i].hasTotal && list[i].kind == QLatin1String("N") && form.ownsField(list[i]))
+                    CalcGrafaItog(form, form.kind, form.declaration, true, (form.sheetNo - 1) * form.linesPerSheet + 1, i, form.appendix);
         }
-        CheckForLinks(form, form.formNumber() + QLatin1Char('.') + f.StrN + f.BS, form.ListN);
+        CheckForLinks(form, form.formNumber() + QLatin1Char('.') + f.lineNo + f.letter, form.sheetNo);
     } catch (const CalcAborted &) {
     }
     form.notifyInput(input);
@@ -685,10 +685,10 @@ void ClickMark(FormState &form, int input, bool shift)
     for (const InputControl &o : form.inputs)
         if (o.fieldPos == in.fieldPos && o.kind == InputKind::Mark && o.checked)
             value += Number2(o.markPril) + QLatin1Char('|');
-    const QString old = fp->Value;
-    fp->Value = value;
-    form.Changed = true;
-    MarkIt(form, form.FormKind, form.DecN, form.PrilN, QString(), value, old);
+    const QString old = fp->value;
+    fp->value = value;
+    form.changed = true;
+    MarkIt(form, form.kind, form.declaration, form.appendix, QString(), value, old);
     form.notifyFilled();
 }
 

@@ -20,11 +20,11 @@ bool isRequisiteTag(int tag)
 // The formula counts for building: requisites fill themselves, except TAG 850 lines.
 bool hasBuildFormula(const FieldDef &f)
 {
-    if (f.Formula.isEmpty())
+    if (f.formula.isEmpty())
         return false;
-    if (!isRequisiteTag(f.Tag))
+    if (!isRequisiteTag(f.tag))
         return true;
-    return f.Tag == 850 && !f.StrN.isEmpty() && !f.BS.isEmpty();
+    return f.tag == 850 && !f.lineNo.isEmpty() && !f.letter.isEmpty();
 }
 
 // References of a formula to other forms: "Ф. NNN.PP" and, in declaration windows,
@@ -32,7 +32,7 @@ bool hasBuildFormula(const FieldDef &f)
 QStringList openFormTargets(const FieldDef &f, int kind, int decN, int prilN)
 {
     QStringList targets;
-    const QString &text = f.Formula;
+    const QString &text = f.formula;
     for (qsizetype i = 0; i < text.size(); ++i) {
         FormulaCellName name;
         if (i > 0 && text[i - 1] == u'd')
@@ -55,11 +55,11 @@ QStringList openFormTargets(const FieldDef &f, int kind, int decN, int prilN)
 
 int editWidth(const FieldDef &f)
 {
-    if (f.ELen > 0)
-        return f.ELen;
-    int w = 8 * f.Len + 10;
-    if (f.Razr)
-        w += 8 * f.Len / 3;
+    if (f.inputWidth > 0)
+        return f.inputWidth;
+    int w = 8 * f.length + 10;
+    if (f.groupDigits)
+        w += 8 * f.length / 3;
     return w;
 }
 
@@ -98,7 +98,7 @@ FormState *FormRegistry::findShown(int kind, int decN, int prilN, const QString 
 
 std::vector<FieldDef> &FormState::fields() const
 {
-    return catalogue().fieldDefs(FormKind, DecN, PrilN);
+    return catalogue().fieldDefs(kind, declaration, appendix);
 }
 
 FieldDef *FormState::field(int pos) const
@@ -109,38 +109,38 @@ FieldDef *FormState::field(int pos) const
 
 bool FormState::HandNumbering() const
 {
-    if (FormKind == 1) {
-        auto &dops = catalogue().dops(DecN);
-        return DopIndex >= 0 && DopIndex < static_cast<int>(dops.size()) && dops[DopIndex].runtime.handNumbering;
+    if (kind == 1) {
+        auto &dops = catalogue().dops(declaration);
+        return additionalIndex >= 0 && additionalIndex < static_cast<int>(dops.size()) && dops[additionalIndex].runtime.handNumbering;
     }
-    auto &prils = catalogue().prils(DecN);
-    return PrilIndex >= 0 && PrilIndex < static_cast<int>(prils.size()) && prils[PrilIndex].runtime.handNumbering;
+    auto &prils = catalogue().prils(declaration);
+    return appendixIndex >= 0 && appendixIndex < static_cast<int>(prils.size()) && prils[appendixIndex].runtime.handNumbering;
 }
 
 void FormState::setHandNumbering(bool on)
 {
-    if (FormKind == 1) {
-        auto &dops = catalogue().dops(DecN);
-        if (DopIndex >= 0 && DopIndex < static_cast<int>(dops.size()))
-            dops[DopIndex].runtime.handNumbering = on;
+    if (kind == 1) {
+        auto &dops = catalogue().dops(declaration);
+        if (additionalIndex >= 0 && additionalIndex < static_cast<int>(dops.size()))
+            dops[additionalIndex].runtime.handNumbering = on;
     } else {
-        auto &prils = catalogue().prils(DecN);
-        if (PrilIndex >= 0 && PrilIndex < static_cast<int>(prils.size()))
-            prils[PrilIndex].runtime.handNumbering = on;
+        auto &prils = catalogue().prils(declaration);
+        if (appendixIndex >= 0 && appendixIndex < static_cast<int>(prils.size()))
+            prils[appendixIndex].runtime.handNumbering = on;
     }
 }
 
 int &FormState::filledOwn() const
 {
     static int scratch = 0;
-    if (FormKind == 1) {
-        auto &dops = catalogue().dops(DecN);
-        if (DopIndex >= 0 && DopIndex < static_cast<int>(dops.size()))
-            return dops[DopIndex].runtime.filledOwn;
+    if (kind == 1) {
+        auto &dops = catalogue().dops(declaration);
+        if (additionalIndex >= 0 && additionalIndex < static_cast<int>(dops.size()))
+            return dops[additionalIndex].runtime.filledOwn;
     } else {
-        auto &prils = catalogue().prils(DecN);
-        if (PrilIndex >= 0 && PrilIndex < static_cast<int>(prils.size()))
-            return prils[PrilIndex].runtime.filledOwn;
+        auto &prils = catalogue().prils(declaration);
+        if (appendixIndex >= 0 && appendixIndex < static_cast<int>(prils.size()))
+            return prils[appendixIndex].runtime.filledOwn;
     }
     scratch = 0;
     return scratch;
@@ -167,17 +167,18 @@ int FormState::inputOf(int fieldPos, int line) const
 
 bool FormState::ownsField(const FieldDef &f) const
 {
-    return FormKind == 0 || f.DopKey.contains(DopKey);
+    return kind == 0 || f.lineKey.contains(lineKey);
 }
 
-bool FormState::sameForm(int kind, int decN, int prilN, const QString &dopKey) const
+bool FormState::sameForm(int otherKind, int otherDeclaration, int otherAppendix, const QString &otherLineKey) const
 {
-    return FormKind == kind && DecN == decN && PrilN == prilN && (kind == 0 || DopKey == dopKey);
+    return kind == otherKind && declaration == otherDeclaration && appendix == otherAppendix
+           && (kind == 0 || lineKey == otherLineKey);
 }
 
 QString FormState::formNumber() const
 {
-    return Number3(DecN) + QLatin1Char('.') + Number2(PrilN);
+    return Number3(declaration) + QLatin1Char('.') + Number2(appendix);
 }
 
 void FormState::notifyInput(int index)
@@ -202,7 +203,7 @@ void FormState::rebuildIndex()
         if (inputs[i].fieldPos >= 0 && inputs[i].fieldPos < static_cast<int>(byField_.size()))
             byField_[inputs[i].fieldPos].push_back(i);
     }
-    numbering_.assign(PageCount + 1, {});
+    numbering_.assign(pageCount + 1, {});
     for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
         const QString &name = inputs[i].name;
         if (!name.startsWith(QLatin1String("e_g_A_")))
@@ -211,7 +212,7 @@ void FormState::rebuildIndex()
         bool okL = false, okP = false;
         const int line = parts.value(3).toInt(&okL);
         const int page = parts.value(4).toInt(&okP);
-        if (parts.size() != 5 || !okL || !okP || line < 0 || page < 1 || page > PageCount)
+        if (parts.size() != 5 || !okL || !okP || line < 0 || page < 1 || page > pageCount)
             continue;
         auto &lines = numbering_[page];
         if (static_cast<int>(lines.size()) <= line)
@@ -229,18 +230,18 @@ public:
     void buildField(int pos, int page)
     {
         const FieldDef &f = fields_[pos];
-        const int tag = f.Tag;
-        if (((tag >= 822 && tag <= 826 && f.St == 0) || (tag >= 840 && tag <= 849)) && form_.DecN != 328)
+        const int tag = f.tag;
+        if (((tag >= 822 && tag <= 826 && f.st == 0) || (tag >= 840 && tag <= 849)) && form_.declaration != 328)
             return;
-        if (tag == 850 && f.StrN.isEmpty() && f.BS.isEmpty())
+        if (tag == 850 && f.lineNo.isEmpty() && f.letter.isEmpty())
             return;
-        if (f.Kom.isEmpty())
+        if (f.kind.isEmpty())
             return;
-        const QChar kom = f.Kom[0];
-        const QString key = f.StrN + QLatin1Char('_') + f.BS;
-        const bool column = f.Graf && f.StrN == QLatin1String("g");
-        const bool numbering = column && IsNumberingLabel(f.Label);
-        const bool shortItemNoLetter = f.StrN.size() < 3 && f.BS.isEmpty();
+        const QChar kom = f.kind[0];
+        const QString key = f.lineNo + QLatin1Char('_') + f.letter;
+        const bool column = f.isColumn && f.lineNo == QLatin1String("g");
+        const bool numbering = column && IsNumberingLabel(f.label);
+        const bool shortItemNoLetter = f.lineNo.size() < 3 && f.letter.isEmpty();
         const QString pageText = QString::number(page);
 
         if (kom == u'P') {
@@ -248,20 +249,20 @@ public:
             return;
         }
         if (column) {
-            const int first = f.Itog ? 0 : 1;
-            for (int line = first; line <= form_.LinesPerList; ++line) {
+            const int first = f.hasTotal ? 0 : 1;
+            for (int line = first; line <= form_.linesPerSheet; ++line) {
                 InputControl in = baseInput(f, pos, page, kom);
                 QString name = prefixFor(kom) + key;
-                if (form_.LinesPerList > 1 || line == 0)
+                if (form_.linesPerSheet > 1 || line == 0)
                     name += QLatin1Char('_') + QString::number(line);
-                if (numbering || f.BS == QLatin1String("A"))
+                if (numbering || f.letter == QLatin1String("A"))
                     name += QLatin1Char('_') + pageText;
                 in.name = name;
-                in.line = form_.LinesPerList > 1 || line == 0 ? line : 1;
-                in.y = f.KY + in.line * formSettings().lineStep;
-                if (in.line > 0 && form_.FormKind == 1 && form_.FirstLineBase > 1) {
-                    in.y += (form_.FirstLineBase - 2) * formSettings().lineStep;
-                    if (form_.FirstLineBase > 2)
+                in.line = form_.linesPerSheet > 1 || line == 0 ? line : 1;
+                in.y = f.inputY + in.line * formSettings().lineStep;
+                if (in.line > 0 && form_.kind == 1 && form_.firstLineBase > 1) {
+                    in.y += (form_.firstLineBase - 2) * formSettings().lineStep;
+                    if (form_.firstLineBase > 2)
                         in.y += 4;
                 }
                 applyRules(in, f, true, line);
@@ -271,13 +272,13 @@ public:
         }
         InputControl in = baseInput(f, pos, page, kom);
         if (tag == 8 || tag == 108 || tag == 208) {
-            in.name = QStringLiteral("e_") + f.StrN + QStringLiteral("_ListN_") + pageText;
+            in.name = QStringLiteral("e_") + f.lineNo + QStringLiteral("_ListN_") + pageText;
             in.sheetNumber = true;
         } else if (tag == 9) {
-            in.name = QStringLiteral("e_") + f.StrN + QStringLiteral("_ListKol_") + pageText;
+            in.name = QStringLiteral("e_") + f.lineNo + QStringLiteral("_ListKol_") + pageText;
             in.sheetCount = true;
         } else if (kom == u'C') {
-            in.name = QStringLiteral("c_") + key + (f.StrN.size() < 3 ? QLatin1Char('_') + pageText : QString());
+            in.name = QStringLiteral("c_") + key + (f.lineNo.size() < 3 ? QLatin1Char('_') + pageText : QString());
         } else {
             in.name = prefixFor(kom) + key + (shortItemNoLetter ? pageText : QString());
         }
@@ -302,35 +303,35 @@ private:
         InputControl in;
         in.fieldPos = pos;
         in.page = page;
-        in.x = f.KX;
-        in.y = f.KY;
+        in.x = f.inputX;
+        in.y = f.inputY;
         in.kind = kom == u'D' ? InputKind::Date : kom == u'C' ? InputKind::Check : InputKind::Edit;
-        in.maxLength = f.Len + (f.Dec > 0 ? 1 : 0);
-        if (kom == u'N' && f.Razr && f.Vyr == QLatin1String("R"))
+        in.maxLength = f.length + (f.decimals > 0 ? 1 : 0);
+        if (kom == u'N' && f.groupDigits && f.alignment == QLatin1String("R"))
             in.maxLength = 0;
         if (in.kind == InputKind::Date) {
-            in.w = f.ELen > 0 ? f.ELen : (f.Len == 8 ? 95 : 80);
+            in.w = f.inputWidth > 0 ? f.inputWidth : (f.length == 8 ? 95 : 80);
         } else if (in.kind == InputKind::Check) {
-            in.w = f.ELen > 0 ? f.ELen : 7 * static_cast<int>(f.Label.size()) + 22;
+            in.w = f.inputWidth > 0 ? f.inputWidth : 7 * static_cast<int>(f.label.size()) + 22;
         } else {
             in.w = editWidth(f);
             bool ok = false;
-            const int hgt = f.Perenos.trimmed().toInt(&ok);
-            if (ok && !f.Perenos.contains(QLatin1Char('/')) && hgt > 0)
+            const int hgt = f.wrapSpec.trimmed().toInt(&ok);
+            if (ok && !f.wrapSpec.contains(QLatin1Char('/')) && hgt > 0)
                 in.h = hgt;
         }
-        in.unicode = kom == u'T' && f.C1.isEmpty() && f.Tag == 0 && f.Vyr != QLatin1String("C");
-        if (f.Tag == 802 || f.Tag == 805 || f.Tag == 809 || f.Tag == 811)
+        in.unicode = kom == u'T' && f.referenceBinding.isEmpty() && f.tag == 0 && f.alignment != QLatin1String("C");
+        if (f.tag == 802 || f.tag == 805 || f.tag == 809 || f.tag == 811)
             in.unicode = true;
-        in.referenceButton = f.Formula.isEmpty() && (f.C1.contains(QLatin1Char('/')) || f.Tag == 7);
+        in.referenceButton = f.formula.isEmpty() && (f.referenceBinding.contains(QLatin1Char('/')) || f.tag == 7);
         return in;
     }
 
     void applyRules(InputControl &in, const FieldDef &f, bool column, int line)
     {
         // Fixed values printed on the blank.
-        if (!f.Predef.isEmpty()) {
-            const QStringList parts = f.Predef.split(QLatin1Char('/'));
+        if (!f.predefined.isEmpty()) {
+            const QStringList parts = f.predefined.split(QLatin1Char('/'));
             const QString part = parts.value(column ? line : 0);
             if (!part.isEmpty()) {
                 if (part.startsWith(QLatin1Char('='))) {
@@ -346,37 +347,37 @@ private:
                         in.enabled = false;
                     }
                 }
-                if (!column && !f.List) {
+                if (!column && !f.perSheet) {
                     in.enabled = true;
                     in.tabStop = false;
                 }
             }
         }
         if (hasBuildFormula(f)) {
-            const bool editable = f.Tag == 10 || f.Formula.startsWith(QLatin1Char('=')) || NoCalc();
-            const bool totalLine = column && line == 0 && f.Itog;
+            const bool editable = f.tag == 10 || f.formula.startsWith(QLatin1Char('=')) || NoCalc();
+            const bool totalLine = column && line == 0 && f.hasTotal;
             in.readOnly = in.readOnly || !editable || totalLine;
-            const bool button = !f.Formula.startsWith(QLatin1Char('_')) &&
-                                (f.StrN.size() == 3 || (f.Len >= 12 && f.Vyr == QLatin1String("R")) ||
-                                 f.Formula.contains(QLatin1Char('g')));
+            const bool button = !f.formula.startsWith(QLatin1Char('_')) &&
+                                (f.lineNo.size() == 3 || (f.length >= 12 && f.alignment == QLatin1String("R")) ||
+                                 f.formula.contains(QLatin1Char('g')));
             if (button)
-                in.openTargets = openFormTargets(f, form_.FormKind, form_.DecN, form_.PrilN);
-            in.tabStop = in.tabStop && (!in.openTargets.isEmpty() || f.Tag == 10 || !in.readOnly);
-        } else if (column && line == 0 && f.Itog) {
+                in.openTargets = openFormTargets(f, form_.kind, form_.declaration, form_.appendix);
+            in.tabStop = in.tabStop && (!in.openTargets.isEmpty() || f.tag == 10 || !in.readOnly);
+        } else if (column && line == 0 && f.hasTotal) {
             in.readOnly = true; // totals are computed
             in.tabStop = false;
         }
-        if (isRequisiteTag(f.Tag) && f.St == 0 && !formSettings().requisitesEditable) {
+        if (isRequisiteTag(f.tag) && f.st == 0 && !formSettings().requisitesEditable) {
             in.readOnly = true;
             in.tabStop = false;
         }
-        if (f.Tag == 850 && !f.StrN.isEmpty() && !f.BS.isEmpty())
+        if (f.tag == 850 && !f.lineNo.isEmpty() && !f.letter.isEmpty())
             in.tabStop = true;
-        if (f.Tag == 18) {
+        if (f.tag == 18) {
             in.enabled = true;
             in.tabStop = false;
         }
-        if (in.kind == InputKind::Check && f.Predef == QLatin1String("-1")) {
+        if (in.kind == InputKind::Check && f.predefined == QLatin1String("-1")) {
             in.enabled = false;
             in.checked = true;
         }
@@ -385,13 +386,13 @@ private:
     void buildMarks(int pos, int page, const QString &key)
     {
         const FieldDef &f = fields_[pos];
-        const auto &prils = catalogue().prils(form_.DecN);
+        const auto &prils = catalogue().prils(form_.declaration);
         bool ok = false;
-        const int perRow = f.Perenos.section(QLatin1Char('/'), 0, 0).toInt(&ok);
+        const int perRow = f.wrapSpec.section(QLatin1Char('/'), 0, 0).toInt(&ok);
         int placed = 0;
-        for (int p = 1; p <= f.Len; ++p) {
-            const bool known = std::any_of(prils.begin(), prils.end(), [p](const TPril &r) { return r.PrilN == p; });
-            if (!known && f.Tag != 16)
+        for (int p = 1; p <= f.length; ++p) {
+            const bool known = std::any_of(prils.begin(), prils.end(), [p](const Appendix &r) { return r.appendix == p; });
+            if (!known && f.tag != 16)
                 continue;
             InputControl in;
             in.kind = InputKind::Mark;
@@ -401,8 +402,8 @@ private:
             in.name = QStringLiteral("shaPr_") + key + Number2(p) + (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
             const int row = ok && perRow > 0 ? placed / perRow : 0;
             const int col = ok && perRow > 0 ? placed % perRow : placed;
-            in.x = f.KX + col * 16;
-            in.y = f.KY + row * 23;
+            in.x = f.inputX + col * 16;
+            in.y = f.inputY + row * 23;
             in.w = 17;
             in.h = 19;
             in.tabStop = false;
@@ -431,14 +432,14 @@ std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey,
     if (decIndex < 0)
         return nullptr;
     auto form = std::make_unique<FormState>();
-    form->DecN = decN;
-    form->PrilN = prilN;
-    form->Version = version;
-    form->DecIndex = decIndex;
+    form->declaration = decN;
+    form->appendix = prilN;
+    form->version = version;
+    form->declarationIndex = decIndex;
     form->shown = shown;
-    form->PrilIndex = cat.GetPrilIndex(decN, prilN);
+    form->appendixIndex = cat.GetPrilIndex(decN, prilN);
     if (!dopKey.isEmpty()) {
-        if (form->PrilIndex < 0 || page < 1) {
+        if (form->appendixIndex < 0 || page < 1) {
             MyWarning(QStringLiteral("Нельзя использовать дополнительную форму\r\nбез приложения к которому она относится."),
                       QStringLiteral("Нет приложения %1.%2").arg(Number3(decN), Number2(prilN)));
             return nullptr;
@@ -448,24 +449,24 @@ std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey,
             di = cat.GetDopIndex(decN, prilN, dopKey.left(3));
         if (di < 0)
             return nullptr;
-        const TDop &dop = cat.dops(decN)[di];
-        if (page > dop.PageKol)
+        const AdditionalForm &dop = cat.dops(decN)[di];
+        if (page > dop.pageCount)
             return nullptr;
-        form->FormKind = 1;
-        form->DopIndex = di;
-        form->DopKey = dop.StrNList;
-        form->PageCount = std::max<int>(1, dop.PageKol);
-        form->LinesPerList = std::max<int>(1, dop.GLinesKol);
-        form->FirstLineBase = dop.GFirstN;
+        form->kind = 1;
+        form->additionalIndex = di;
+        form->lineKey = dop.lineList;
+        form->pageCount = std::max<int>(1, dop.pageCount);
+        form->linesPerSheet = std::max<int>(1, dop.tableLines);
+        form->firstLineBase = dop.firstLineNo;
     } else {
-        if (form->PrilIndex < 0 || page < 1)
+        if (form->appendixIndex < 0 || page < 1)
             return nullptr;
-        const TPril &pril = cat.prils(decN)[form->PrilIndex];
-        if (page > pril.PageKol)
+        const Appendix &pril = cat.prils(decN)[form->appendixIndex];
+        if (page > pril.pageCount)
             return nullptr;
-        form->PageCount = std::max<int>(1, pril.PageKol);
-        form->LinesPerList = std::max<int>(1, pril.GLinesKol);
-        form->FirstLineBase = 2;
+        form->pageCount = std::max<int>(1, pril.pageCount);
+        form->linesPerSheet = std::max<int>(1, pril.tableLines);
+        form->firstLineBase = 2;
     }
     auto &list = form->fields();
     if (list.empty())
@@ -478,37 +479,37 @@ std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey,
         }
     if (!any)
         return nullptr;
-    form->PageN = page;
+    form->page = page;
 
     Builder builder(*form);
-    for (int p = 1; p <= form->PageCount; ++p)
+    for (int p = 1; p <= form->pageCount; ++p)
         for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
-            if (list[pos].Page == p && form->ownsField(list[pos]))
+            if (list[pos].page == p && form->ownsField(list[pos]))
                 builder.buildField(pos, p);
     form->rebuildIndex();
 
     // Plain fields take their fixed values while empty.
     for (FieldDef &f : list) {
-        if (!form->ownsField(f) || f.Predef.isEmpty() || f.List || (f.Graf && f.StrN == QLatin1String("g")))
+        if (!form->ownsField(f) || f.predefined.isEmpty() || f.perSheet || (f.isColumn && f.lineNo == QLatin1String("g")))
             continue;
-        const QString part = f.Predef.section(QLatin1Char('/'), 0, 0);
+        const QString part = f.predefined.section(QLatin1Char('/'), 0, 0);
         if (part.isEmpty())
             continue;
         if (part.startsWith(QLatin1Char('='))) {
-            if (f.Value.isEmpty())
-                f.Value = part.mid(1);
-        } else if (f.Kom != QLatin1String("C")) {
-            f.Value = part;
+            if (f.value.isEmpty())
+                f.value = part.mid(1);
+        } else if (f.kind != QLatin1String("C")) {
+            f.value = part;
         }
     }
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
         const FieldDef &f = list[pos];
-        if (!form->ownsField(f) || f.List)
+        if (!form->ownsField(f) || f.perSheet)
             continue;
-        if (f.Tag == 5 && form->QuarterField < 0)
-            form->QuarterField = pos;
-        if (f.Tag == 2 && form->YearField < 0)
-            form->YearField = pos;
+        if (f.tag == 5 && form->quarterField < 0)
+            form->quarterField = pos;
+        if (f.tag == 2 && form->yearField < 0)
+            form->yearField = pos;
     }
     return form;
 }

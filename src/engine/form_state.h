@@ -52,29 +52,29 @@ public:
 class FormState {
 public:
     // Identity
-    int FormKind = 0; // 0 declaration or appendix, 1 additional form
-    int DecN = 0;
-    int PrilN = 0;
-    int Version = 0;
-    QString DopKey;
-    int DecIndex = -1, PrilIndex = -1, DopIndex = -1;
+    int kind = 0; // 0 declaration or appendix, 1 additional form
+    int declaration = 0;
+    int appendix = 0;
+    int version = 0;
+    QString lineKey;
+    int declarationIndex = -1, appendixIndex = -1, additionalIndex = -1;
 
     // Paging, sheets, tables
-    int PageN = 1, PageCount = 1;
-    int ListN = 1, ListCount = 1;
-    int LinesPerList = 1;
-    int UsedLines = 0;
-    int FirstLineBase = 2;
-    bool FitAll = false;
-    bool MultiSheet = false, SingleSheet = false;
+    int page = 1, pageCount = 1;
+    int sheetNo = 1, sheetCount = 1;
+    int linesPerSheet = 1;
+    int usedLines = 0;
+    int firstLineBase = 2;
+    bool fitAll = false;
+    bool multiSheet = false, singleSheet = false;
 
-    bool Changed = false, Cleared = false;
-    int QuarterField = -1, YearField = -1;
-    int MonthField = -1;
+    bool changed = false, cleared = false;
+    int quarterField = -1, yearField = -1;
+    int monthField = -1;
 
     // Calculation state of the chains started here
-    int CalcCount = 0;
-    bool InRecalc = false, InDoubleRefill = false, InBulkChange = false, RecalcReadOnly = false;
+    int evaluationCount = 0;
+    bool inRecalc = false, inDoubleRefill = false, inBulkChange = false, recalcReadOnly = false;
     // Column totals met during a whole-form recalculation, computed once when it ends:
     // (kind, declaration, appendix, position, index).
     std::vector<std::array<int, 5>> deferredTotals;

@@ -40,7 +40,7 @@ struct FormulaReference {
     FormulaFilter filter;
 };
 
-// Answers of the store. Values are cell texts: "," or "." as decimal point, empty counts 0.
+// Answers of the store. values are cell texts: "," or "." as decimal point, empty counts 0.
 // The environment knows the field being evaluated and its current index.
 class FormulaEnvironment {
 public:

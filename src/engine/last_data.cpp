@@ -25,7 +25,7 @@ QString cleanField(const QString &text)
     return out;
 }
 
-void setEntry(TLastData &r, int sheet, const QString &value)
+void setEntry(LastDataRecord &r, int sheet, const QString &value)
 {
     if (sheet <= 0) {
         r.value = value;
@@ -36,12 +36,12 @@ void setEntry(TLastData &r, int sheet, const QString &value)
     r.values[sheet - 1] = value;
 }
 
-QString entry(const TLastData &r, int sheet)
+QString entry(const LastDataRecord &r, int sheet)
 {
     return sheet <= 0 ? r.value : r.values.value(sheet - 1);
 }
 
-int find(const QList<TLastData> &list, int year, int quarter, const QString &name)
+int find(const QList<LastDataRecord> &list, int year, int quarter, const QString &name)
 {
     for (int i = 0; i < list.size(); ++i)
         if (list[i].year == year && list[i].quarter == quarter && list[i].name == name)
@@ -57,10 +57,10 @@ bool linesBefore(const QString &a, const QString &b)
 
 } // namespace
 
-TLastData LastDataFromLine(const QString &line)
+LastDataRecord LastDataFromLine(const QString &line)
 {
     QString rest = line;
-    TLastData r;
+    LastDataRecord r;
     r.year = FieldInt(TakeField(rest), 0);
     r.quarter = FieldInt(TakeField(rest), 0);
     r.name = TakeField(rest);
@@ -75,7 +75,7 @@ TLastData LastDataFromLine(const QString &line)
     return r;
 }
 
-QString LastDataToLine(const TLastData &r)
+QString LastDataToLine(const LastDataRecord &r)
 {
     QString list;
     for (const QString &v : r.values) {
@@ -120,7 +120,7 @@ QByteArray LastDataStore::serialize() const
 {
     QStringList lines;
     lines.reserve(stored_.size());
-    for (const TLastData &r : stored_)
+    for (const LastDataRecord &r : stored_)
         lines << LastDataToLine(r);
     std::sort(lines.begin(), lines.end(), linesBefore);
     QByteArray out;
@@ -179,14 +179,14 @@ int LastDataStore::findCurrent(int year, int quarter, const QString &name) const
 void LastDataStore::setStored(int year, int quarter, const QString &name, int sheet, const QString &value)
 {
     bool any = false;
-    for (TLastData &r : stored_) {
+    for (LastDataRecord &r : stored_) {
         if (r.year == year && r.quarter == quarter && r.name == name) {
             setEntry(r, sheet, value);
             any = true;
         }
     }
     if (!any && !value.isEmpty()) {
-        TLastData r{year, quarter, name, {}, {}};
+        LastDataRecord r{year, quarter, name, {}, {}};
         setEntry(r, sheet, value);
         stored_ << r;
     }
@@ -199,14 +199,14 @@ void LastDataStore::carry(int year, int quarter, const QString &name, int sheet,
         setEntry(current_[i], sheet, value);
         return;
     }
-    TLastData r{year, quarter, name, {}, {}};
+    LastDataRecord r{year, quarter, name, {}, {}};
     setEntry(r, sheet, value);
     current_ << r;
 }
 
 void LastDataStore::mergeCurrent()
 {
-    for (const TLastData &c : std::as_const(current_)) {
+    for (const LastDataRecord &c : std::as_const(current_)) {
         const int i = findStored(c.year, c.quarter, c.name);
         if (i < 0) {
             stored_ << c;
@@ -220,14 +220,14 @@ void LastDataStore::mergeCurrent()
 
 void LastDataStore::relabelQuarter(int year, int quarter, int newQuarter)
 {
-    for (TLastData &r : current_)
+    for (LastDataRecord &r : current_)
         if (r.year == year && r.quarter == quarter)
             r.quarter = newQuarter;
 }
 
 void LastDataStore::relabelYear(int year, int quarter, int newYear)
 {
-    for (TLastData &r : current_)
+    for (LastDataRecord &r : current_)
         if (r.year == year && r.quarter == quarter)
             r.year = newYear;
 }
@@ -235,7 +235,7 @@ void LastDataStore::relabelYear(int year, int quarter, int newYear)
 double LastDataStore::storedSum(int year, int quarter, const QString &name, int sheet) const
 {
     double sum = 0;
-    for (const TLastData &r : stored_) {
+    for (const LastDataRecord &r : stored_) {
         if (r.year != year || r.quarter != quarter || r.name != name)
             continue;
         bool ok = false;
@@ -249,7 +249,7 @@ double LastDataStore::storedSum(int year, int quarter, const QString &name, int 
 int LastDataStore::maxStoredValues(int year, int appendix) const
 {
     int most = 1;
-    for (const TLastData &r : stored_) {
+    for (const LastDataRecord &r : stored_) {
         if (r.year != year)
             continue;
         const QStringList parts = r.name.split(QLatin1Char('.'));

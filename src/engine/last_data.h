@@ -7,19 +7,19 @@
 
 namespace formia {
 
-struct TLastData {
+struct LastDataRecord {
     int year = 0;
     int quarter = 0;
     QString name;       // carry name of the cell
     QString value;      // a plain field's value
     QStringList values; // a sheet field's values: entry s - 1 holds sheet s
 
-    bool operator==(const TLastData &) const = default;
+    bool operator==(const LastDataRecord &) const = default;
 };
 
 // year|quarter|name|value|values/ ; a missing number reads as 0, an empty last field as no values.
-TLastData LastDataFromLine(const QString &line);
-QString LastDataToLine(const TLastData &record);
+LastDataRecord LastDataFromLine(const QString &line);
+QString LastDataToLine(const LastDataRecord &record);
 
 // A store key names one file; anything that could lead out of the store folder is refused.
 bool IsStoreKey(const QString &key);
@@ -41,8 +41,8 @@ public:
     void parse(const QByteArray &body);
     QByteArray serialize() const;
 
-    const QList<TLastData> &stored() const { return stored_; }
-    const QList<TLastData> &current() const { return current_; }
+    const QList<LastDataRecord> &stored() const { return stored_; }
+    const QList<LastDataRecord> &current() const { return current_; }
 
     // Index of the first record of that period and name, -1 when none.
     int findStored(int year, int quarter, const QString &name) const;
@@ -69,8 +69,8 @@ public:
     int maxStoredValues(int year, int appendix) const;
 
 private:
-    QList<TLastData> stored_;
-    QList<TLastData> current_;
+    QList<LastDataRecord> stored_;
+    QList<LastDataRecord> current_;
 };
 
 } // namespace formia

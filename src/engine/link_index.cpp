@@ -89,10 +89,10 @@ void LinkIndex::rebuildForm(const Catalogue &cat, int decN)
         for (int pril = 0; pril < kPrilSlots; ++pril) {
             const auto &list = cat.fieldDefs(kind, decN, pril);
             for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
-                if (list[pos].Formula.isEmpty())
+                if (list[pos].formula.isEmpty())
                     continue;
                 const FieldRef ref{kind, decN, pril, pos};
-                for (const QString &name : candidateNames(list[pos].Formula)) {
+                for (const QString &name : candidateNames(list[pos].formula)) {
                     auto &v = byName_[name];
                     v.insert(std::upper_bound(v.begin(), v.end(), ref), ref);
                 }
@@ -121,7 +121,7 @@ std::vector<FieldRef> LinkIndex::scanDependents(const Catalogue &cat, const QStr
             for (int pril = 0; pril < kPrilSlots; ++pril) {
                 const auto &list = cat.fieldDefs(kind, n, pril);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
-                    if (FormulaUsesName(list[pos].Formula, name))
+                    if (FormulaUsesName(list[pos].formula, name))
                         out.push_back({kind, n, pril, pos});
             }
         }

@@ -15,8 +15,8 @@ namespace {
 
 void trimTrailing(FieldDef &f)
 {
-    while (!f.Values.isEmpty() && f.Values.last().isEmpty())
-        f.Values.removeLast();
+    while (!f.values.isEmpty() && f.values.last().isEmpty())
+        f.values.removeLast();
 }
 
 QString padded(int value, int length)
@@ -24,12 +24,12 @@ QString padded(int value, int length)
     return QStringLiteral("%1").arg(value, std::max(length, 0), 10, QLatin1Char('0'));
 }
 
-const TDop *dopOf(const FormState &form)
+const AdditionalForm *dopOf(const FormState &form)
 {
-    if (form.FormKind != 1)
+    if (form.kind != 1)
         return nullptr;
-    const auto &dops = catalogue().dops(form.DecN);
-    return form.DopIndex >= 0 && form.DopIndex < static_cast<int>(dops.size()) ? &dops[form.DopIndex] : nullptr;
+    const auto &dops = catalogue().dops(form.declaration);
+    return form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(dops.size()) ? &dops[form.additionalIndex] : nullptr;
 }
 
 // The numbering column of page 1, and whether any numbering column has a total line.
@@ -40,11 +40,11 @@ int numberingColumn(const FormState &form, bool *withTotal)
     *withTotal = false;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const FieldDef &f = list[i];
-        if (!form.ownsField(f) || !IsColumn(f) || !IsNumberingLabel(f.Label))
+        if (!form.ownsField(f) || !IsColumn(f) || !IsNumberingLabel(f.label))
             continue;
-        if (f.Itog)
+        if (f.hasTotal)
             *withTotal = true;
-        if (f.Page == 1 && found < 0)
+        if (f.page == 1 && found < 0)
             found = i;
     }
     return found;
@@ -63,15 +63,15 @@ void numberLines(FormState &form, int f, int g)
                 break;
             InputControl &in = form.inputs[i];
             const FieldDef *fd = form.field(in.fieldPos);
-            if (!fd || !fd->List)
+            if (!fd || !fd->perSheet)
                 break;
             QString text;
             if (l == 0) {
-                text = padded(g + 1, fd->Len);
+                text = padded(g + 1, fd->length);
             } else {
-                const int a = (form.ListN - 1) * form.LinesPerList + l;
-                if (a <= form.UsedLines)
-                    text = padded(a + f + g, fd->Len);
+                const int a = (form.sheetNo - 1) * form.linesPerSheet + l;
+                if (a <= form.usedLines)
+                    text = padded(a + f + g, fd->length);
             }
             if (in.text != text) {
                 in.text = text;
@@ -84,21 +84,21 @@ void numberLines(FormState &form, int f, int g)
 // The sheet fields that follow a duplicated or removed sheet.
 bool sheetMoves(const FormState &form, const FieldDef &f)
 {
-    if (!form.ownsField(f) || !f.List || IsNumberingLabel(f.Label) || !f.Predef.isEmpty())
+    if (!form.ownsField(f) || !f.perSheet || IsNumberingLabel(f.label) || !f.predefined.isEmpty())
         return false;
-    if (IsColumn(f) && f.Values.size() - 1 <= 1)
+    if (IsColumn(f) && f.values.size() - 1 <= 1)
         return false;
-    return f.Formula.isEmpty() || f.Formula.startsWith(QLatin1Char('=')) || f.Formula.contains(QLatin1Char('.')) || NoCalc();
+    return f.formula.isEmpty() || f.formula.startsWith(QLatin1Char('=')) || f.formula.contains(QLatin1Char('.')) || NoCalc();
 }
 
 int linePosition(const FormState &form, int sheet, int line)
 {
-    int a = (sheet - 1) * form.LinesPerList + line;
-    if (const TDop *dop = dopOf(form)) {
-        a += dop->GFirstN - 1;
+    int a = (sheet - 1) * form.linesPerSheet + line;
+    if (const AdditionalForm *dop = dopOf(form)) {
+        a += dop->firstLineNo - 1;
         bool total = false;
         const int n = numberingColumn(form, &total);
-        if (n >= 0 && form.fields()[n].Itog)
+        if (n >= 0 && form.fields()[n].hasTotal)
             a -= 1;
     }
     return a;
@@ -117,7 +117,7 @@ bool moveLines(FormState &form, int a, bool insert)
         if (!form.ownsField(f) || !IsColumn(f))
             continue;
         columns.push_back(i);
-        if (f.Formula.isEmpty() && f.Predef.isEmpty() && !IsNumberingLabel(f.Label))
+        if (f.formula.isEmpty() && f.predefined.isEmpty() && !IsNumberingLabel(f.label))
             editableColumn = true;
     }
     if (!editableColumn)
@@ -125,33 +125,33 @@ bool moveLines(FormState &form, int a, bool insert)
     PrepareProgress(static_cast<int>(columns.size()), insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
     for (int i : columns) {
         FieldDef &f = list[i];
-        const bool numbering = IsNumberingLabel(f.Label);
+        const bool numbering = IsNumberingLabel(f.label);
         StepProgress();
-        if ((!f.Predef.isEmpty() && !numbering) || (numbering && !hand))
+        if ((!f.predefined.isEmpty() && !numbering) || (numbering && !hand))
             continue;
-        form.CalcCount = 0;
+        form.evaluationCount = 0;
         if (insert) {
-            if (f.Values.size() > a)
-                f.Values.insert(a, QString());
-        } else if (f.Values.size() > a) {
-            if (!f.Values[a].isEmpty())
+            if (f.values.size() > a)
+                f.values.insert(a, QString());
+        } else if (f.values.size() > a) {
+            if (!f.values[a].isEmpty())
                 form.filledOwn() = std::max(form.filledOwn() - 1, 0);
-            f.Values.removeAt(a);
+            f.values.removeAt(a);
             trimTrailing(f);
         }
     }
     if (!insert) {
         try {
             for (int i : columns) {
-                if (form.CalcCount > 1000)
+                if (form.evaluationCount > 1000)
                     break;
                 FieldDef &f = list[i];
-                const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].Tag == 18 && list[i + 1].List;
-                if (f.Itog || subtotal) {
-                    CalcGrafaItog(form, form.FormKind, form.DecN, false, a, i, form.PrilN);
-                } else if (!IsNumberingLabel(f.Label) || hand) {
-                    form.Changed = true;
-                    CheckForLinks(form, AnnounceName(form.FormKind, form.DecN, form.PrilN, f), a);
+                const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].tag == 18 && list[i + 1].perSheet;
+                if (f.hasTotal || subtotal) {
+                    CalcGrafaItog(form, form.kind, form.declaration, false, a, i, form.appendix);
+                } else if (!IsNumberingLabel(f.label) || hand) {
+                    form.changed = true;
+                    CheckForLinks(form, AnnounceName(form.kind, form.declaration, form.appendix, f), a);
                 }
             }
         } catch (const CalcAborted &) {
@@ -167,46 +167,46 @@ bool moveLines(FormState &form, int a, bool insert)
 void FillGrafaNumbers(FormState &form, bool recount)
 {
     auto &list = form.fields();
-    int a = recount ? 1 : form.ListCount;
+    int a = recount ? 1 : form.sheetCount;
     if (recount)
-        form.UsedLines = 0;
+        form.usedLines = 0;
     bool withTotal = false;
     const int n = numberingColumn(form, &withTotal);
     const int f = withTotal ? 1 : 0;
     if (recount) {
         for (const FieldDef &d : list) {
-            if (!form.ownsField(d) || !d.List || IsNumberingLabel(d.Label) || !d.Predef.isEmpty())
+            if (!form.ownsField(d) || !d.perSheet || IsNumberingLabel(d.label) || !d.predefined.isEmpty())
                 continue;
-            const int h = static_cast<int>(d.Values.size()) - 1;
+            const int h = static_cast<int>(d.values.size()) - 1;
             if (IsColumn(d))
-                form.UsedLines = std::max(form.UsedLines, h);
+                form.usedLines = std::max(form.usedLines, h);
             else
                 a = std::max(a, h);
         }
-        form.UsedLines += 1;
+        form.usedLines += 1;
     }
     if (n >= 0) {
         FieldDef &num = list[n];
-        const QString text = QString::number(form.UsedLines - 1);
-        if (num.Values.isEmpty())
-            num.Values.append(QString());
-        if (num.Values[0] != text) {
-            num.Values[0] = text;
+        const QString text = QString::number(form.usedLines - 1);
+        if (num.values.isEmpty())
+            num.values.append(QString());
+        if (num.values[0] != text) {
+            num.values[0] = text;
             try {
-                CheckForLinks(form, AnnounceName(form.FormKind, form.DecN, form.PrilN, num), -1);
+                CheckForLinks(form, AnnounceName(form.kind, form.declaration, form.appendix, num), -1);
             } catch (const CalcAborted &) {
             }
         }
     }
-    const int before = form.ListCount;
-    int count = (form.UsedLines - 2) / std::max(form.LinesPerList, 1) + 1; // truncates towards zero
-    form.ListCount = std::max(count, a);
-    if (form.ListCount != before) {
+    const int before = form.sheetCount;
+    int count = (form.usedLines - 2) / std::max(form.linesPerSheet, 1) + 1; // truncates towards zero
+    form.sheetCount = std::max(count, a);
+    if (form.sheetCount != before) {
         for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
             InputControl &in = form.inputs[i];
             if (!in.sheetCount)
                 continue;
-            in.text = padded(form.ListCount, form.field(in.fieldPos)->Len);
+            in.text = padded(form.sheetCount, form.field(in.fieldPos)->length);
             form.notifyInput(i);
         }
         if (form.view)
@@ -214,25 +214,25 @@ void FillGrafaNumbers(FormState &form, bool recount)
     }
     if (!form.HandNumbering()) {
         int g = 0;
-        if (const TDop *dop = dopOf(form))
-            g = std::max(dop->GFirstN - f - 1, 0);
+        if (const AdditionalForm *dop = dopOf(form))
+            g = std::max(dop->firstLineNo - f - 1, 0);
         numberLines(form, f, g);
     }
 }
 
 bool CanPrevList(const FormState &form)
 {
-    return form.MultiSheet && !form.SingleSheet && form.ListN >= 2;
+    return form.multiSheet && !form.singleSheet && form.sheetNo >= 2;
 }
 
 bool CanNextList(const FormState &form)
 {
-    return form.MultiSheet && !form.SingleSheet && form.ListN <= form.ListCount;
+    return form.multiSheet && !form.singleSheet && form.sheetNo <= form.sheetCount;
 }
 
 void GoToList(FormState &form, int sheet)
 {
-    form.ListN = std::clamp(sheet, 1, form.ListCount + 1);
+    form.sheetNo = std::clamp(sheet, 1, form.sheetCount + 1);
     FillValues(form, false);
 }
 
@@ -240,72 +240,72 @@ bool InsertLine(FormState &form, int input)
 {
     if (input < 0 || input >= static_cast<int>(form.inputs.size()) || form.inputs[input].line < 1)
         return false;
-    return InsertLineAt(form, form.ListN, form.inputs[input].line);
+    return InsertLineAt(form, form.sheetNo, form.inputs[input].line);
 }
 
 bool DeleteLine(FormState &form, int input)
 {
     if (input < 0 || input >= static_cast<int>(form.inputs.size()) || form.inputs[input].line < 1)
         return false;
-    return DeleteLineAt(form, form.ListN, form.inputs[input].line);
+    return DeleteLineAt(form, form.sheetNo, form.inputs[input].line);
 }
 
 bool InsertLineAt(FormState &form, int sheet, int line)
 {
-    form.ListN = std::max(sheet, 1);
-    return moveLines(form, linePosition(form, form.ListN, line), true);
+    form.sheetNo = std::max(sheet, 1);
+    return moveLines(form, linePosition(form, form.sheetNo, line), true);
 }
 
 bool DeleteLineAt(FormState &form, int sheet, int line)
 {
-    form.ListN = std::max(sheet, 1);
-    return moveLines(form, linePosition(form, form.ListN, line), false);
+    form.sheetNo = std::max(sheet, 1);
+    return moveLines(form, linePosition(form, form.sheetNo, line), false);
 }
 
 bool DuplicateLastSheet(FormState &form)
 {
-    if (form.FormKind != 0)
+    if (form.kind != 0)
         return false;
     for (FieldDef &f : form.fields())
-        if (sheetMoves(form, f) && !f.Values.isEmpty())
-            f.Values.append(f.Values.last());
-    const int keep = form.ListN;
+        if (sheetMoves(form, f) && !f.values.isEmpty())
+            f.values.append(f.values.last());
+    const int keep = form.sheetNo;
     try {
         ReCalcFormValues(form);
     } catch (const CalcAborted &) {
     }
-    form.ListN = keep;
+    form.sheetNo = keep;
     FillValues(form, true);
     return true;
 }
 
 bool RemoveCurrentSheet(FormState &form)
 {
-    if (form.FormKind != 0 || form.ListN > form.ListCount || !form.MultiSheet || form.SingleSheet || form.FitAll)
+    if (form.kind != 0 || form.sheetNo > form.sheetCount || !form.multiSheet || form.singleSheet || form.fitAll)
         return false;
-    const int s = form.ListN;
+    const int s = form.sheetNo;
     for (FieldDef &f : form.fields()) {
         if (!sheetMoves(form, f))
             continue;
         if (IsColumn(f)) {
             // A table loses the lines of the sheet, not a single entry.
-            const int first = (s - 1) * form.LinesPerList + 1;
-            for (int k = 0; k < form.LinesPerList && first < f.Values.size(); ++k)
-                f.Values.removeAt(first);
+            const int first = (s - 1) * form.linesPerSheet + 1;
+            for (int k = 0; k < form.linesPerSheet && first < f.values.size(); ++k)
+                f.values.removeAt(first);
         } else {
-            for (int j = s; j + 1 < f.Values.size(); ++j)
-                f.Values[j] = f.Values[j + 1];
-            while (f.Values.size() > form.ListCount)
-                f.Values.removeLast();
+            for (int j = s; j + 1 < f.values.size(); ++j)
+                f.values[j] = f.values[j + 1];
+            while (f.values.size() > form.sheetCount)
+                f.values.removeLast();
         }
         trimTrailing(f);
     }
-    const int keep = form.ListN;
+    const int keep = form.sheetNo;
     try {
         ReCalcFormValues(form);
     } catch (const CalcAborted &) {
     }
-    form.ListN = std::min(keep, std::max(form.ListCount, 1));
+    form.sheetNo = std::min(keep, std::max(form.sheetCount, 1));
     FillValues(form, true);
     return true;
 }
@@ -316,54 +316,54 @@ void ClearForm(FormState &form)
     for (FieldDef &f : form.fields()) {
         if (!form.ownsField(f))
             continue;
-        if (!f.Formula.isEmpty() && !f.Formula.startsWith(QLatin1Char('=')) && !NoCalc())
+        if (!f.formula.isEmpty() && !f.formula.startsWith(QLatin1Char('=')) && !NoCalc())
             continue;
-        if (!f.Predef.isEmpty() && !f.Predef.startsWith(QLatin1Char('=')) && !IsNumberingLabel(f.Label))
+        if (!f.predefined.isEmpty() && !f.predefined.startsWith(QLatin1Char('=')) && !IsNumberingLabel(f.label))
             continue;
-        if (f.Tag >= 801 && f.Tag <= 850)
+        if (f.tag >= 801 && f.tag <= 850)
             continue;
-        if (f.List) {
-            for (const QString &v : f.Values)
+        if (f.perSheet) {
+            for (const QString &v : f.values)
                 if (!v.isEmpty())
                     --n;
-            f.Values.clear();
+            f.values.clear();
         } else {
-            if (!f.Value.isEmpty())
+            if (!f.value.isEmpty())
                 --n;
-            f.Value.clear();
+            f.value.clear();
         }
     }
     form.filledOwn() = std::max(n, 0);
-    form.InBulkChange = true;
+    form.inBulkChange = true;
     try {
         ReCalcFormValues(form);
     } catch (const CalcAborted &) {
     }
-    form.InBulkChange = false;
-    form.ListN = 1;
+    form.inBulkChange = false;
+    form.sheetNo = 1;
     FillValues(form, true);
-    form.Cleared = true;
+    form.cleared = true;
 }
 
 bool ClearColumn(FormState &form, int fieldPos)
 {
     FieldDef *f = form.field(fieldPos);
-    if (!f || !IsColumn(*f) || !f->Predef.isEmpty())
+    if (!f || !IsColumn(*f) || !f->predefined.isEmpty())
         return false;
-    if (!f->Formula.isEmpty() && !f->Formula.startsWith(QLatin1Char('=')) && !NoCalc())
+    if (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !NoCalc())
         return false;
-    f->Values.clear();
-    form.Changed = true;
-    if (f->Kom == QLatin1String("T") || f->Vyr != QLatin1String("R")) {
+    f->values.clear();
+    form.changed = true;
+    if (f->kind == QLatin1String("T") || f->alignment != QLatin1String("R")) {
         FillValues(form, true);
         return true;
     }
-    form.InBulkChange = true;
+    form.inBulkChange = true;
     try {
         ReCalcFormValues(form);
     } catch (const CalcAborted &) {
     }
-    form.InBulkChange = false;
+    form.inBulkChange = false;
     return true;
 }
 
@@ -374,7 +374,7 @@ void SetHandNumbering(FormState &form, bool on)
         const FieldDef *f = form.field(in.fieldPos);
         if (!f)
             continue;
-        const bool numberingInput = (in.name.startsWith(QLatin1String("e_g_A_")) && f->List && !(in.line == 0 && f->Itog)) ||
+        const bool numberingInput = (in.name.startsWith(QLatin1String("e_g_A_")) && f->perSheet && !(in.line == 0 && f->hasTotal)) ||
                                     in.sheetNumber;
         if (!numberingInput)
             continue;

@@ -14,7 +14,7 @@ void FillGrafaNumbers(FormState &form, bool recount);
 // Sheet navigation as the window's commands do it (after committing the focused input).
 bool CanPrevList(const FormState &form);
 bool CanNextList(const FormState &form);
-void GoToList(FormState &form, int sheet); // capped to 1..ListCount + 1
+void GoToList(FormState &form, int sheet); // capped to 1..sheetCount + 1
 
 // H: insert or delete the table line of `input` (an input of a table column, line > 0).
 // False when nothing could be done.

@@ -11,18 +11,18 @@ bool IsNumberingLabel(const QString &label)
 
 QString ValueEntry(const FieldDef &f, int index)
 {
-    return index >= 0 && index < f.Values.size() ? f.Values[index] : QString();
+    return index >= 0 && index < f.values.size() ? f.values[index] : QString();
 }
 
 void SetValueEntry(FieldDef &f, int index, const QString &value)
 {
     if (index < 0)
         return;
-    while (f.Values.size() <= index)
-        f.Values.append(QString());
-    f.Values[index] = value;
-    while (!f.Values.isEmpty() && f.Values.last().isEmpty())
-        f.Values.removeLast();
+    while (f.values.size() <= index)
+        f.values.append(QString());
+    f.values[index] = value;
+    while (!f.values.isEmpty() && f.values.last().isEmpty())
+        f.values.removeLast();
 }
 
 bool FormulaUsesToken(const QString &formula, const QString &token)

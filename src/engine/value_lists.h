@@ -9,7 +9,7 @@ namespace formia {
 // A table column: "Граф?" and "Лист?".
 inline bool IsColumn(const FieldDef &f)
 {
-    return f.Graf && f.List;
+    return f.isColumn && f.perSheet;
 }
 
 // The label's first line is "№": the numbering column of a table.

@@ -58,7 +58,7 @@ namespace {
 
 QString folderOf(const Catalogue &cat, int formN, int verN, bool english, bool variant)
 {
-    QString f = cat.names().ImagesDir + cat.GetDopPath(formN) +
+    QString f = cat.names().imagesDir + cat.GetDopPath(formN) +
                 QStringLiteral("%1").arg(formN, 3, 10, QLatin1Char('0'));
     const int v = NormalVerN(verN);
     if (variant && v > 0)
@@ -73,7 +73,7 @@ QString megOf(const Catalogue &cat, const PageImageQuery &q)
     if (!q.dopKey.isEmpty())
         return {};
     const int i = cat.GetPrilIndex(q.formN, q.prilN);
-    return i >= 0 ? cat.prils(q.formN)[i].Meg : QString();
+    return i >= 0 ? cat.prils(q.formN)[i].sourceForm : QString();
 }
 
 } // namespace

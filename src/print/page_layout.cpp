@@ -118,12 +118,12 @@ namespace {
 
 bool isNumberLabel(const FieldDef &f)
 {
-    return f.Label.trimmed() == QStringLiteral("№");
+    return f.label.trimmed() == QStringLiteral("№");
 }
 
 QString listEntry(const FieldDef &f, int i)
 {
-    return i >= 0 && i < f.Values.size() ? f.Values[i] : QString();
+    return i >= 0 && i < f.values.size() ? f.values[i] : QString();
 }
 
 struct Geometry {
@@ -131,7 +131,7 @@ struct Geometry {
     int pageKol = 1;
     int linesKol = 0;
     int firstBase = 2;
-    QString GPrnDY, BlankDX, BlankDY, CopyDX, CopyDY, MonthStrN;
+    QString printLineSpacing, blankDx, blankDy, copyDx, copyDy, monthLineNo;
 };
 
 } // namespace
@@ -149,7 +149,7 @@ int DopRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &do
     const auto &dops = cat.dops(formN);
     const QString key = dopKey.trimmed();
     for (int k = 0; k < static_cast<int>(dops.size()); ++k)
-        if (dops[k].PrilN == prilN && DopListKey(dops[k].StrNList) == key)
+        if (dops[k].appendix == prilN && DopListKey(dops[k].lineList) == key)
             return k;
     return cat.GetDopIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
 }
@@ -160,14 +160,14 @@ Geometry geometryOf(const Catalogue &cat, const PageRequest &req)
 {
     Geometry g;
     auto take = [&g](const auto &r) {
-        g.orient = r.Orient;
-        g.pageKol = r.PageKol;
-        g.linesKol = r.GLinesKol;
-        g.GPrnDY = r.GPrnDY;
-        g.BlankDX = r.BlankDX;
-        g.BlankDY = r.BlankDY;
-        g.CopyDX = r.CopyDX;
-        g.CopyDY = r.CopyDY;
+        g.orient = r.orientation;
+        g.pageKol = r.pageCount;
+        g.linesKol = r.tableLines;
+        g.printLineSpacing = r.printLineSpacing;
+        g.blankDx = r.blankDx;
+        g.blankDy = r.blankDy;
+        g.copyDx = r.copyDx;
+        g.copyDy = r.copyDy;
     };
     if (req.dopKey.isEmpty()) {
         const int i = cat.GetPrilIndex(req.formN, req.prilN);
@@ -179,8 +179,8 @@ Geometry geometryOf(const Catalogue &cat, const PageRequest &req)
     const int i = DopRecordIndex(cat, req.formN, req.prilN, req.dopKey);
     if (i >= 0) {
         take(dops[i]);
-        g.firstBase = dops[i].GFirstN;
-        g.MonthStrN = dops[i].MonthStrN;
+        g.firstBase = dops[i].firstLineNo;
+        g.monthLineNo = dops[i].monthLineNo;
     }
     return g;
 }
@@ -193,7 +193,7 @@ void applyCellOverrides(const PageRequest &r, int year, const FieldDef &f, doubl
         *width = 4;
         *step = 4.5;
     }
-    if (n == 500 && year > 2017 && f.Kom == QLatin1String("P"))
+    if (n == 500 && year > 2017 && f.kind == QLatin1String("P"))
         *step = 5.7;
     if ((n == 1016 || n == 1007) && year == 2018)
         *step = 5.48;
@@ -203,22 +203,22 @@ void applyCellOverrides(const PageRequest &r, int year, const FieldDef &f, doubl
         return;
     *width = 4;
     *step = 5;
-    const QString letter = f.BS.trimmed();
-    if (year == 2009 && f.Graf) {
-        if (f.Page == 2) {
+    const QString letter = f.letter.trimmed();
+    if (year == 2009 && f.isColumn) {
+        if (f.page == 2) {
             *width = 3;
             *step = 4.35;
-        } else if (f.Page == 3) {
+        } else if (f.page == 3) {
             *width = 4;
             *step = 4.75;
         }
     }
-    if (year > 2009 && f.Graf && f.Page >= 2 && f.Page <= 5) {
-        if (f.Page == 2 || f.Page == 4 || f.Page == 5) {
+    if (year > 2009 && f.isColumn && f.page >= 2 && f.page <= 5) {
+        if (f.page == 2 || f.page == 4 || f.page == 5) {
             *width = 3;
             *step = 4.35;
         }
-        if (letter == QLatin1String("F") || f.Page == 3) {
+        if (letter == QLatin1String("F") || f.page == 3) {
             *width = 4;
             *step = 4.75;
         }
@@ -276,7 +276,7 @@ private:
 QPointF Layouter::offsets() const
 {
     if (req_.blankMode)
-        return {PageListNumber(g_.CopyDX, req_.page), PageListNumber(g_.CopyDY, req_.page)};
+        return {PageListNumber(g_.copyDx, req_.page), PageListNumber(g_.copyDy, req_.page)};
     return out_.landscape ? QPointF(s_.landscapeDX, s_.landscapeDY) : QPointF(s_.portraitDX, s_.portraitDY);
 }
 
@@ -311,7 +311,7 @@ void Layouter::putWrapped(const QString &spec, const QString &text, double x, do
 
 void Layouter::putMarks(const FieldDef &f, const QString &value, double x, double y)
 {
-    const QString spec = f.Perenos;
+    const QString spec = f.wrapSpec;
     int perRow = 999;
     double rowDY = 9;
     if (!spec.trimmed().isEmpty()) {
@@ -329,8 +329,8 @@ void Layouter::putMarks(const FieldDef &f, const QString &value, double x, doubl
     }
     int inRow = 0;
     double cx = x, cy = y;
-    for (int c = 1; c <= f.Len; ++c) {
-        if (f.Tag != 16 && cat_.GetPrilIndex(req_.formN, c) < 0)
+    for (int c = 1; c <= f.length; ++c) {
+        if (f.tag != 16 && cat_.GetPrilIndex(req_.formN, c) < 0)
             continue;
         const QString code = QStringLiteral("%1|").arg(c, 2, 10, QLatin1Char('0'));
         putCells({value.contains(code) ? QStringLiteral("X") : QStringLiteral(" "), QStringLiteral(" ")}, cx, cy, true);
@@ -348,20 +348,20 @@ void Layouter::putBox(const FieldDef &f, const QString &text, int rows, double x
     PageItem it;
     it.kind = PageItem::Box;
     it.rows = std::max(1, rows);
-    it.charsPerRow = f.Len / it.rows;
+    it.charsPerRow = f.length / it.rows;
     if (s_.fontSize > 8) {
         it.charsPerRow = static_cast<int>(std::lround(0.85 * it.charsPerRow));
         if (it.rows > 4)
             --it.rows;
     }
-    const double w = f.BLen > 0 ? f.BLen : 2.0 * f.Len + 2.1;
+    const double w = f.paperLength > 0 ? f.paperLength : 2.0 * f.length + 2.1;
     const QPointF o = offsets();
-    const bool right = f.Vyr.trimmed() == QLatin1String("R");
+    const bool right = f.alignment.trimmed() == QLatin1String("R");
     it.rect = QRectF(right ? x - w : x, y, w, it.rows * s_.cellHeight).translated(o);
     it.text = text;
     it.rightAlign = right;
-    it.group = f.Dec > 0;
-    it.clipLength = it.rows == 1 && f.BLen > 0 ? f.BLen : 0;
+    it.group = f.decimals > 0;
+    it.clipLength = it.rows == 1 && f.paperLength > 0 ? f.paperLength : 0;
     it.frame = onScreenWithoutBlank();
     it.field = field_;
     out_.items.push_back(it);
@@ -369,10 +369,10 @@ void Layouter::putBox(const FieldDef &f, const QString &text, int rows, double x
 
 void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bool tableColumn)
 {
-    const QString kom = f.Kom.trimmed().toUpper();
-    const bool hasDefault = !f.Predef.isEmpty();
-    const QString vyr = f.Vyr.trimmed().toUpper();
-    const int len = f.Len;
+    const QString kom = f.kind.trimmed().toUpper();
+    const bool hasDefault = !f.predefined.isEmpty();
+    const QString vyr = f.alignment.trimmed().toUpper();
+    const int len = f.length;
     if (kom == QLatin1String("T") && len > 0)
         value = value.left(len);
     if (kom == QLatin1String("D"))
@@ -385,22 +385,22 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
         value = noSpaces(value);
         if (vyr.isEmpty() || vyr == QLatin1String("L") || vyr == QLatin1String("C")) {
             const bool sheetTag = vyr == QLatin1String("C") &&
-                                  (((f.Tag == 8 || f.Tag == 108 || f.Tag == 208) && !req_.handNumbering) || f.Tag == 9);
+                                  (((f.tag == 8 || f.tag == 108 || f.tag == 208) && !req_.handNumbering) || f.tag == 9);
             if (sheetTag) {
                 QString t;
-                if (f.Tag == 8 || f.Tag == 208)
+                if (f.tag == 8 || f.tag == 208)
                     t = QString::number(req_.sheet);
-                else if (f.Tag == 9)
+                else if (f.tag == 9)
                     t = QString::number(req_.sheetCount);
                 if (!t.isEmpty())
                     t = t.rightJustified(len, QLatin1Char('0'));
-                if (f.Kl || (len < 5 && cat_.taxYear() == 2002))
+                if (f.printInCells || (len < 5 && cat_.taxYear() == 2002))
                     putCells(CharCells(t, 0, 0), x, y);
                 else
                     putBox(f, t, 1, x + 1, y);
                 return;
             }
-            if (f.Kl) {
+            if (f.printInCells) {
                 QString t = value;
                 t.remove(QLatin1Char(','));
                 putCells(CharCells(t.leftJustified(len, QLatin1Char(' ')), 0, 0), x, y);
@@ -410,16 +410,16 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
             return;
         }
         if (vyr == QLatin1String("R")) {
-            if (f.Dec > 0 || !f.Kl) {
+            if (f.decimals > 0 || !f.printInCells) {
                 value.replace(QLatin1Char('.'), QLatin1Char(','));
                 bool ok = false;
                 const double v = ParseNumber(value, &ok);
-                if (!ok || (v == 0 && f.Tag != 15))
+                if (!ok || (v == 0 && f.tag != 15))
                     value.clear();
                 else
-                    value = FormatNumber(v, f.Dec);
-                if (f.Kl)
-                    putCells(DecimalCells(len, f.Dec, value), x, y);
+                    value = FormatNumber(v, f.decimals);
+                if (f.printInCells)
+                    putCells(DecimalCells(len, f.decimals, value), x, y);
                 else
                     putBox(f, value.leftJustified(len, QLatin1Char(' ')), 1, x + 1, y);
             } else {
@@ -432,18 +432,18 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
     if (kom == QLatin1String("D") || kom == QLatin1String("T")) {
         if (hasDefault)
             return;
-        if (!(s_.keepRequisiteCase && f.Tag >= 801 && f.Tag <= 850))
+        if (!(s_.keepRequisiteCase && f.tag >= 801 && f.tag <= 850))
             value = value.toUpper();
-        if (f.Tag >= 822 && f.Tag <= 825 && !s_.printTag822to825[f.Tag - 822])
+        if (f.tag >= 822 && f.tag <= 825 && !s_.printTag822to825[f.tag - 822])
             return;
-        if ((kom == QLatin1String("T") && !f.Kl) || (kom == QLatin1String("D") && !f.Kl && f.Tag < 1)) {
-            putBox(f, value, f.St > 0 ? f.St : 1, x + 1, y);
+        if ((kom == QLatin1String("T") && !f.printInCells) || (kom == QLatin1String("D") && !f.printInCells && f.tag < 1)) {
+            putBox(f, value, f.st > 0 ? f.st : 1, x + 1, y);
             return;
         }
         if (kom == QLatin1String("D"))
             value.remove(QLatin1Char('.'));
-        if (!f.Perenos.trimmed().isEmpty()) {
-            putWrapped(f.Perenos, value.leftJustified(len, QLatin1Char(' ')), x, y);
+        if (!f.wrapSpec.trimmed().isEmpty()) {
+            putWrapped(f.wrapSpec, value.leftJustified(len, QLatin1Char(' ')), x, y);
         } else if (kom == QLatin1String("T")) {
             putCells(CharCells(value.leftJustified(len, QLatin1Char(' ')), 0, 0), x, y);
         } else if (len == 8) {
@@ -456,7 +456,7 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
     }
 
     if (kom == QLatin1String("C")) {
-        const QString v = value.isEmpty() ? f.Predef : value;
+        const QString v = value.isEmpty() ? f.predefined : value;
         putCells({v == QLatin1String("-1") ? QStringLiteral("X") : QStringLiteral(" "), QStringLiteral(" ")}, x, y, true);
         return;
     }
@@ -466,22 +466,22 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
 
 QString Layouter::plainValue(const FieldDef &f) const
 {
-    const bool sheetNumberTag = f.Tag == 8 || f.Tag == 108 || f.Tag == 208;
-    if (f.List || (sheetNumberTag && req_.handNumbering))
+    const bool sheetNumberTag = f.tag == 8 || f.tag == 108 || f.tag == 208;
+    if (f.perSheet || (sheetNumberTag && req_.handNumbering))
         return listEntry(f, req_.sheet);
-    if (f.Tag == 840)
+    if (f.tag == 840)
         return s_.printDate ? req_.filingDate.trimmed() : QString();
-    if (f.Kom.trimmed().toUpper() == QLatin1String("P") && !f.Predef.isEmpty()) {
-        QString v = f.Predef;
+    if (f.kind.trimmed().toUpper() == QLatin1String("P") && !f.predefined.isEmpty()) {
+        QString v = f.predefined;
         return v.replace(QLatin1Char('/'), QLatin1Char('|'));
     }
-    return f.Value;
+    return f.value;
 }
 
 void Layouter::drawColumn(const FieldDef &f)
 {
     const int lines = req_.linesPerSheet > 0 ? req_.linesPerSheet : g_.linesKol;
-    const int t = f.Itog ? 1 : 0;
+    const int t = f.hasTotal ? 1 : 0;
     const bool numberCol = isNumberLabel(f);
     const int base = g_.firstBase > 2 ? g_.firstBase - 1 : 0;
     const int extraBase = g_.firstBase - 2;
@@ -490,26 +490,26 @@ void Layouter::drawColumn(const FieldDef &f)
     for (int row = (req_.sheet - 1) * lines + 1 - t; row <= req_.sheet * lines; ++row, ++k) {
         const int dyIndex = itogSeen_ ? k - 1 : k - 2;
         if (dyIndex >= 0)
-            extra += PageListNumber(f.GrafaDY, dyIndex);
+            extra += PageListNumber(f.columnDy, dyIndex);
         const bool totalRow = t == 1 && k == 0;
-        const double y = k * rowDY_ + top_ + f.BumY + extra + (totalRow ? 0 : extraBase * rowDY_);
-        const double x = left_ + f.BumX;
+        const double y = k * rowDY_ + top_ + f.paperY + extra + (totalRow ? 0 : extraBase * rowDY_);
+        const double x = left_ + f.paperX;
         QString value;
         if (numberCol && !req_.handNumbering) {
             int number = totalRow ? base + 1 : row + base + t;
-            if (f.Predef.contains(QStringLiteral("//")))
-                number += static_cast<int>(f.Predef.size()) - 2;
+            if (f.predefined.contains(QStringLiteral("//")))
+                number += static_cast<int>(f.predefined.size()) - 2;
             if (numberCount_ < 0 || row <= numberCount_)
-                value = QString::number(number).rightJustified(f.Len, QLatin1Char('0'));
+                value = QString::number(number).rightJustified(f.length, QLatin1Char('0'));
             if (totalRow && !req_.preview)
                 value.clear();
         } else if (totalRow) {
             // The numbering column shows no total while numbered by hand.
             if (!numberCol)
                 value = listEntry(f, 0);
-            if (month_ > 0 && !g_.MonthStrN.isEmpty())
+            if (month_ > 0 && !g_.monthLineNo.isEmpty())
                 value = value.section(QLatin1Char('|'), month_ - 1, month_ - 1);
-            if (req_.sheet > 1 && f.St == 3)
+            if (req_.sheet > 1 && f.st == 3)
                 value.clear();
         } else {
             value = listEntry(f, row);
@@ -524,32 +524,32 @@ PageLayout Layouter::run()
     if (req_.formN == 500 && req_.prilN == 1 && cat_.taxYear() >= 2005 && cat_.taxYear() <= 2008 && req_.page != 1)
         out_.landscape = true;
     if (!req_.blankMode) {
-        left_ = PageListNumber(g_.BlankDX, req_.page - 1);
-        top_ = PageListNumber(g_.BlankDY, req_.page - 1);
+        left_ = PageListNumber(g_.blankDx, req_.page - 1);
+        top_ = PageListNumber(g_.blankDy, req_.page - 1);
     }
     out_.marginLeft = left_;
     out_.marginTop = top_;
     {
-        const int slashes = static_cast<int>(g_.GPrnDY.count(QLatin1Char('/')));
-        rowDY_ = PageListNumber(g_.GPrnDY, slashes < req_.page - 1 ? 0 : req_.page - 1);
+        const int slashes = static_cast<int>(g_.printLineSpacing.count(QLatin1Char('/')));
+        rowDY_ = PageListNumber(g_.printLineSpacing, slashes < req_.page - 1 ? 0 : req_.page - 1);
     }
 
     const bool dop = !req_.dopKey.isEmpty();
     const auto &fields = cat_.fieldDefs(dop ? 1 : 0, req_.formN, req_.prilN);
-    auto ours = [&](const FieldDef &f) { return !dop || f.DopKey == req_.dopKey; };
+    auto ours = [&](const FieldDef &f) { return !dop || f.lineKey == req_.dopKey; };
 
     // The month of this sheet in additional forms kept by month: three marks after the month field.
-    if (dop && !g_.MonthStrN.isEmpty()) {
+    if (dop && !g_.monthLineNo.isEmpty()) {
         for (size_t i = 0; i < fields.size(); ++i) {
             const auto &f = fields[i];
-            if (!ours(f) || f.StrN != g_.MonthStrN || !f.BS.isEmpty())
+            if (!ours(f) || f.lineNo != g_.monthLineNo || !f.letter.isEmpty())
                 continue;
             int m = 0, weight = 1;
             for (size_t j = i + 1; j < fields.size() && weight <= 3; ++j) {
                 if (!ours(fields[j]))
                     continue;
                 const auto &c = fields[j];
-                const QString v = c.List ? listEntry(c, req_.sheet) : c.Value;
+                const QString v = c.perSheet ? listEntry(c, req_.sheet) : c.value;
                 m += weight++ * FieldInt(v, 0);
             }
             month_ = -m;
@@ -565,17 +565,17 @@ PageLayout Layouter::run()
         width_ = s_.cellWidth;
         step_ = s_.cellStep;
         applyCellOverrides(req_, cat_.taxYear(), f, &width_, &step_);
-        if (f.Graf && f.List && f.Kom.trimmed() == QLatin1String("N") && isNumberLabel(f) && f.Page == 1)
+        if (f.isColumn && f.perSheet && f.kind.trimmed() == QLatin1String("N") && isNumberLabel(f) && f.page == 1)
             numberCount_ = FieldInt(listEntry(f, 0), 0);
-        if (f.Graf && f.Itog)
+        if (f.isColumn && f.hasTotal)
             itogSeen_ = true;
-        if (f.Page != req_.page || f.Kom.trimmed().isEmpty() || (f.BumX <= 0 && f.BumY <= 0))
+        if (f.page != req_.page || f.kind.trimmed().isEmpty() || (f.paperX <= 0 && f.paperY <= 0))
             continue;
         out_.hasCoordinates = true;
-        if (f.Graf)
+        if (f.isColumn)
             drawColumn(f);
         else
-            putValue(f, plainValue(f), left_ + f.BumX, top_ + f.BumY, false);
+            putValue(f, plainValue(f), left_ + f.paperX, top_ + f.paperY, false);
     }
     return std::move(out_);
 }

@@ -204,9 +204,9 @@ int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dop
     if (dopKey.isEmpty()) {
         const int i = cat.GetPrilIndex(formN, prilN);
         if (i >= 0)
-            kol = cat.prils(formN)[i].PageKol;
+            kol = cat.prils(formN)[i].pageCount;
     } else if (const int i = DopRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
-        kol = cat.dops(formN)[i].PageKol;
+        kol = cat.dops(formN)[i].pageCount;
     }
     return std::max(1, kol);
 }
@@ -216,15 +216,15 @@ int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &do
     const bool dop = !dopKey.isEmpty();
     int count = 1;
     for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, prilN)) {
-        if ((dop && f.DopKey != dopKey) || !f.List)
+        if ((dop && f.lineKey != dopKey) || !f.perSheet)
             continue;
         int last = 0;
-        for (int i = static_cast<int>(f.Values.size()) - 1; i > 0 && last == 0; --i)
-            if (!f.Values[i].trimmed().isEmpty())
+        for (int i = static_cast<int>(f.values.size()) - 1; i > 0 && last == 0; --i)
+            if (!f.values[i].trimmed().isEmpty())
                 last = i;
-        if (f.Graf && linesPerSheet > 0)
+        if (f.isColumn && linesPerSheet > 0)
             count = std::max(count, (last + linesPerSheet - 1) / linesPerSheet);
-        else if (!f.Graf)
+        else if (!f.isColumn)
             count = std::max(count, last);
     }
     return count;
@@ -234,7 +234,7 @@ bool FormHasSheets(const Catalogue &cat, int formN, int prilN, const QString &do
 {
     const bool dop = !dopKey.isEmpty();
     for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, prilN))
-        if (f.List && (!dop || f.DopKey == dopKey))
+        if (f.perSheet && (!dop || f.lineKey == dopKey))
             return true;
     return false;
 }
@@ -250,11 +250,11 @@ PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN
     if (dopKey.isEmpty()) {
         const int i = cat.GetPrilIndex(formN, prilN);
         if (i >= 0) {
-            lines = std::max<int>(1, cat.prils(formN)[i].GLinesKol);
+            lines = std::max<int>(1, cat.prils(formN)[i].tableLines);
             r.handNumbering = cat.prils(formN)[i].runtime.handNumbering;
         }
     } else if (const int i = DopRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
-        lines = std::max<int>(1, cat.dops(formN)[i].GLinesKol);
+        lines = std::max<int>(1, cat.dops(formN)[i].tableLines);
         r.handNumbering = cat.dops(formN)[i].runtime.handNumbering;
     }
     r.linesPerSheet = lines;

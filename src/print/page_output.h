@@ -31,7 +31,7 @@ QSizeF PagePaperSize(const Catalogue &cat, const PageRequest &req);
 bool SavePagePicture(const QImage &image, const QString &path, QString *error = nullptr);
 
 // One PDF of the pages in order: each page the size of its blank, the blank as a picture and the
-// values as text over it. Page problems are collected in `problems` (one line each).
+// values as text over it. page problems are collected in `problems` (one line each).
 bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
                    const QString &path, QString *error = nullptr, QStringList *problems = nullptr);
 

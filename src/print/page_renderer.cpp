@@ -38,7 +38,7 @@ QColor FormColour(const Catalogue &cat, int formN, int verN)
     if (i < 0)
         return QColor(192, 192, 192);
     // Catalogue colours are kept as 0x00BBGGRR.
-    const std::uint32_t c = cat.decs()[i].Light;
+    const std::uint32_t c = cat.decs()[i].lightColour;
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 

@@ -55,10 +55,10 @@ FormAdjustments AdjustmentsOf(Catalogue &cat, int formN, int prilN, const QStrin
 {
     FormAdjustments a;
     auto take = [&a](auto &r) {
-        a.copyDX = &r.CopyDX;
-        a.copyDY = &r.CopyDY;
-        a.blankDX = &r.BlankDX;
-        a.blankDY = &r.BlankDY;
+        a.copyDX = &r.copyDx;
+        a.copyDY = &r.copyDy;
+        a.blankDX = &r.blankDx;
+        a.blankDY = &r.blankDy;
     };
     if (dopKey.isEmpty()) {
         if (const int i = cat.GetPrilIndex(formN, prilN); i >= 0)

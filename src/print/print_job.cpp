@@ -90,8 +90,8 @@ namespace {
 bool holdsValues(const Catalogue &cat, int formN, int prilN, const QString &key)
 {
     for (const FieldDef &f : cat.fieldDefs(1, formN, prilN))
-        if (f.DopKey == key && !f.Kom.isEmpty() &&
-            (!f.Value.isEmpty() || std::any_of(f.Values.begin(), f.Values.end(), [](const QString &v) { return !v.isEmpty(); })))
+        if (f.lineKey == key && !f.kind.isEmpty() &&
+            (!f.value.isEmpty() || std::any_of(f.values.begin(), f.values.end(), [](const QString &v) { return !v.isEmpty(); })))
             return true;
     return false;
 }
@@ -124,13 +124,13 @@ std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN
     }
     const Catalogue &cat = project.cat();
     if (forms.empty()) {
-        for (const TPril &pr : cat.prils(formN)) {
-            if (pr.NotReady)
+        for (const Appendix &pr : cat.prils(formN)) {
+            if (pr.notReady)
                 continue;
-            forms.push_back({pr.PrilN, {}});
-            for (const TDop &d : cat.dops(formN))
-                if (d.PrilN == pr.PrilN && holdsValues(cat, formN, pr.PrilN, DopListKey(d.StrNList)))
-                    forms.push_back({pr.PrilN, DopListKey(d.StrNList)});
+            forms.push_back({pr.appendix, {}});
+            for (const AdditionalForm &d : cat.dops(formN))
+                if (d.appendix == pr.appendix && holdsValues(cat, formN, pr.appendix, DopListKey(d.lineList)))
+                    forms.push_back({pr.appendix, DopListKey(d.lineList)});
         }
     }
     std::vector<PageRequest> out;
@@ -144,13 +144,13 @@ void SetFilingDate(Catalogue &cat, int formN, const QString &date)
 {
     for (int p = 0; p < kPrilSlots; ++p)
         for (FieldDef &f : cat.fieldDefs(0, formN, p))
-            if (f.Tag == 840) {
-                f.Value = date;
+            if (f.tag == 840) {
+                f.value = date;
                 break;
             }
 }
 
-PrintSettings PrintSettingsOf(const TMyConfig &c)
+PrintSettings PrintSettingsOf(const Config &c)
 {
     PrintSettings s;
     s.cellWidth = c.cellWidth;
@@ -166,7 +166,7 @@ PrintSettings PrintSettingsOf(const TMyConfig &c)
     return s;
 }
 
-void StorePrintSettings(const PrintSettings &s, TMyConfig &c)
+void StorePrintSettings(const PrintSettings &s, Config &c)
 {
     c.printOffsetX[0] = s.landscapeDX;
     c.printOffsetX[1] = s.portraitDX;

@@ -18,7 +18,7 @@ class QPainter;
 namespace formia {
 
 class Project;
-struct TMyConfig;
+struct Config;
 
 // The white border (96-dpi pixels) cut from every side of a page picture printed in blank mode:
 // the first line of "CopyD.txt" in the program folder; 20 when missing or not a number.
@@ -54,8 +54,8 @@ void SetFilingDate(Catalogue &cat, int formN, const QString &date);
 
 // The print settings of the program's settings record, and back: the general offsets and the
 // print-date switch that the print dialog changes.
-PrintSettings PrintSettingsOf(const TMyConfig &config);
-void StorePrintSettings(const PrintSettings &settings, TMyConfig &config);
+PrintSettings PrintSettingsOf(const Config &config);
+void StorePrintSettings(const PrintSettings &settings, Config &config);
 
 // Everything a job reads besides the range.
 struct PrintJobSettings {

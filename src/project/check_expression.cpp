@@ -103,7 +103,7 @@ bool isNumberingLabel(const QString &label)
     return l.trimmed() == u"№";
 }
 
-QChar kindOf(const FieldDef &f) { return f.Kom.isEmpty() ? QChar() : f.Kom[0]; }
+QChar kindOf(const FieldDef &f) { return f.kind.isEmpty() ? QChar() : f.kind[0]; }
 
 } // namespace
 
@@ -412,8 +412,8 @@ void RuleEvaluator::remember(const FieldDef &f, int kind, int declaration, int a
     lastField_.form.lineList = lineList;
     lastField_.form.version = declaration == form_.declaration ? form_.version : 0;
     lastField_.position = position;
-    lastField_.tableColumn = f.Graf && (kind == 1 || f.List);
-    lastField_.sheetField = f.List && !f.Graf;
+    lastField_.tableColumn = f.isColumn && (kind == 1 || f.perSheet);
+    lastField_.sheetField = f.perSheet && !f.isColumn;
 }
 
 QString RuleEvaluator::appendixValue(int declaration, int appendix, const QString &cell, int index, bool *found)
@@ -421,7 +421,7 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     const auto &list = catalogue_.fieldDefs(0, declaration, appendix);
     int pos = -1;
     for (int i = 0; i < int(list.size()); ++i) {
-        if (!list[i].Kom.isEmpty() && list[i].StrN + list[i].BS == cell) {
+        if (!list[i].kind.isEmpty() && list[i].lineNo + list[i].letter == cell) {
             pos = i;
             break;
         }
@@ -432,27 +432,27 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     const FieldDef &f = list[pos];
     remember(f, 0, declaration, appendix, QString(), pos);
     const QChar kom = kindOf(f);
-    const bool totalled = (f.List && f.Itog) || isNumberingLabel(f.Label);
-    if ((f.List || totalled) && index >= 0)
+    const bool totalled = (f.perSheet && f.hasTotal) || isNumberingLabel(f.label);
+    if ((f.perSheet || totalled) && index >= 0)
         indexUsed_ = true;
     if (totalled) {
-        if (f.Values.isEmpty() || index >= f.Values.size()) {
+        if (f.values.isEmpty() || index >= f.values.size()) {
             stop_ = true;
             return {};
         }
-        return index < 0 ? f.Values[0] : f.Values[index];
+        return index < 0 ? f.values[0] : f.values[index];
     }
-    if (f.List) {
-        if (f.Values.isEmpty() || index >= f.Values.size()) {
+    if (f.perSheet) {
+        if (f.values.isEmpty() || index >= f.values.size()) {
             stop_ = true;
             return {};
         }
         if (kom == u'N')
-            return index < 0 ? sumOfEntries(f.Values) : f.Values[index];
+            return index < 0 ? sumOfEntries(f.values) : f.values[index];
         if (index >= 0 && kom == u'C')
-            return FormatSignificant(ParseNumber(f.Values[index]), 15, u'.');
+            return FormatSignificant(ParseNumber(f.values[index]), 15, u'.');
         if (index >= 0 && (kom == u'T' || kom == u'D')) {
-            const QString v = f.Values[index];
+            const QString v = f.values[index];
             if (kom == u'D' && v.contains(u'.')) {
                 const int day = DayNumber(v);
                 return day >= 0 ? QString::number(day) : QString();
@@ -463,12 +463,12 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
                 return QStringLiteral("-1");
             return v;
         }
-        for (const QString &v : f.Values)
+        for (const QString &v : f.values)
             if (!v.isEmpty())
                 return QStringLiteral("-1");
         return {};
     }
-    QString v = f.Value;
+    QString v = f.value;
     v.remove(u' ');
     // Longer texts are no sums the single-precision comparison could take.
     if (kom == u'N' && v.size() <= 12)
@@ -483,17 +483,17 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
 QString RuleEvaluator::additionalValue(int declaration, int appendix, const QString &rest, int index, bool *found)
 {
     // The additional forms of the appendix are told apart by the first number of their line list.
-    const TDop *dop = nullptr;
+    const AdditionalForm *dop = nullptr;
     QString remainder;
-    for (const TDop &d : catalogue_.dops(declaration)) {
-        if (d.PrilN != appendix)
+    for (const AdditionalForm &d : catalogue_.dops(declaration)) {
+        if (d.appendix != appendix)
             continue;
-        const QString first = d.StrNList.section(u'/', 0, 0);
+        const QString first = d.lineList.section(u'/', 0, 0);
         if (first.isEmpty())
             continue;
-        if (rest.startsWith(d.StrNList)) {
+        if (rest.startsWith(d.lineList)) {
             dop = &d;
-            remainder = rest.mid(d.StrNList.size());
+            remainder = rest.mid(d.lineList.size());
             break;
         }
         if (rest.startsWith(first)) {
@@ -506,13 +506,13 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
         return {};
     const auto &list = catalogue_.fieldDefs(1, declaration, appendix);
     auto belongs = [&](const FieldDef &f) {
-        return !f.Kom.isEmpty() && (f.DopKey == dop->StrNList || f.DopKey.contains(dop->StrNList));
+        return !f.kind.isEmpty() && (f.lineKey == dop->lineList || f.lineKey.contains(dop->lineList));
     };
     int pos = -1;
     if (remainder.startsWith(u'p')) {
         const QString cell = remainder.mid(1);
         for (int i = 0; i < int(list.size()) && pos < 0; ++i)
-            if (belongs(list[i]) && list[i].StrN + list[i].BS == cell)
+            if (belongs(list[i]) && list[i].lineNo + list[i].letter == cell)
                 pos = i;
     } else {
         if (remainder.startsWith(u'g'))
@@ -520,14 +520,14 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
         const QString letter = remainder.right(1);
         if (remainder.size() == 1) {
             for (int i = 0; i < int(list.size()) && pos < 0; ++i)
-                if (belongs(list[i]) && list[i].Graf && list[i].BS == letter)
+                if (belongs(list[i]) && list[i].isColumn && list[i].letter == letter)
                     pos = i;
         }
         for (int i = 0; i < int(list.size()) && pos < 0; ++i) {
             const FieldDef &f = list[i];
             bool ok = false;
-            const int line = f.StrN.toInt(&ok);
-            if (belongs(f) && !f.Graf && ok && f.BS + QString::number(line) == remainder)
+            const int line = f.lineNo.toInt(&ok);
+            if (belongs(f) && !f.isColumn && ok && f.letter + QString::number(line) == remainder)
                 pos = i;
         }
     }
@@ -535,21 +535,21 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
         return {};
     *found = true;
     const FieldDef &f = list[pos];
-    remember(f, 1, declaration, appendix, dop->StrNList, pos);
+    remember(f, 1, declaration, appendix, dop->lineList, pos);
     QString v;
-    if ((f.List || f.Graf) && index >= 0)
+    if ((f.perSheet || f.isColumn) && index >= 0)
         indexUsed_ = true;
-    if (!f.List && !f.Graf) {
-        v = f.Value;
+    if (!f.perSheet && !f.isColumn) {
+        v = f.value;
     } else {
-        if (f.Values.isEmpty() || index >= f.Values.size()) {
+        if (f.values.isEmpty() || index >= f.values.size()) {
             stop_ = true;
             return {};
         }
         if (index >= 0)
-            v = f.Values[index];
+            v = f.values[index];
         else
-            v = f.Graf && f.Itog ? f.Values[0] : sumOfEntries(f.Values);
+            v = f.isColumn && f.hasTotal ? f.values[0] : sumOfEntries(f.values);
     }
     if (kindOf(f) == u'D') {
         if (v.isEmpty())

@@ -14,9 +14,9 @@ ProjectForms ProjectFormsOf(const ProjectTreeModel &tree)
         const ProjectNode *root = tree.root(i);
         const int n = RootDecN(root->text);
         int version = 0;
-        for (const TDec &d : cat.decs())
-            if (d.N == n && VersionByte(d.VerN) == cat.loadedVersion(n))
-                version = d.VerN;
+        for (const Declaration &d : cat.decs())
+            if (d.number == n && VersionByte(d.version) == cat.loadedVersion(n))
+                version = d.version;
         for (const auto &c : root->children) {
             const int pril = PrilNodeN(c->text);
             forms.push_back({FormRef{n, pril, {}, version}, c->state});

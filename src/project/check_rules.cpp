@@ -53,13 +53,13 @@ bool findTable(const Catalogue &catalogue, const FormRef &form, RuleTable *table
         const int i = catalogue.GetPrilIndex(form.declaration, form.appendix);
         if (i < 0)
             return false;
-        const TPril &p = catalogue.prils(form.declaration)[i];
-        *table = {p.CtrlIf, p.CtrlThen, p.CtrlElse, false, 1};
+        const Appendix &p = catalogue.prils(form.declaration)[i];
+        *table = {p.checkIf, p.checkThen, p.checkElse, false, 1};
         return true;
     }
-    for (const TDop &d : catalogue.dops(form.declaration)) {
-        if (d.PrilN == form.appendix && d.StrNList == form.lineList) {
-            *table = {d.CtrlIf, d.CtrlThen, d.CtrlElse, true, d.GFirstN};
+    for (const AdditionalForm &d : catalogue.dops(form.declaration)) {
+        if (d.appendix == form.appendix && d.lineList == form.lineList) {
+            *table = {d.checkIf, d.checkThen, d.checkElse, true, d.firstLineNo};
             return true;
         }
     }
@@ -70,9 +70,9 @@ bool findTable(const Catalogue &catalogue, const FormRef &form, RuleTable *table
 bool hasNumberingColumn(const Catalogue &catalogue, const FormRef &form)
 {
     for (const FieldDef &f : catalogue.fieldDefs(0, form.declaration, form.appendix)) {
-        QString label = f.Label;
+        QString label = f.label;
         label.remove(u'\r').remove(u'\n');
-        if (f.Graf && f.Itog && f.List && label.trimmed() == u"№")
+        if (f.isColumn && f.hasTotal && f.perSheet && label.trimmed() == u"№")
             return true;
     }
     return false;

@@ -26,7 +26,7 @@ QString three(int n)
 
 bool isSheet(const FieldDef &f)
 {
-    return f.List;
+    return f.perSheet;
 }
 
 template <typename Fn>
@@ -53,7 +53,7 @@ Project::Project(Catalogue &cat) : lastData(lastDataStore()), cat_(cat)
 
 Project::~Project() = default;
 
-const TFace *Project::currentFace() const
+const Face *Project::currentFace() const
 {
     return faces_ ? faces_->currentFace() : nullptr;
 }
@@ -76,7 +76,7 @@ int Project::variantOf(int decN) const
 bool Project::prilAvailable(int decN, int prilN) const
 {
     const int i = cat_.GetPrilIndex(decN, prilN);
-    if (i < 0 || cat_.prils(decN)[size_t(i)].NotReady)
+    if (i < 0 || cat_.prils(decN)[size_t(i)].notReady)
         return false;
     return !cat_.fieldDefs(0, decN, prilN).empty();
 }
@@ -84,7 +84,7 @@ bool Project::prilAvailable(int decN, int prilN) const
 bool Project::dopAvailable(int decN, int prilN, const QString &strNList) const
 {
     for (const FieldDef &f : cat_.fieldDefs(1, decN, prilN))
-        if (f.DopKey == strNList)
+        if (f.lineKey == strNList)
             return true;
     return false;
 }
@@ -92,11 +92,11 @@ bool Project::dopAvailable(int decN, int prilN, const QString &strNList) const
 QString Project::dopTitle(int decN, int prilN, const QString &strNList) const
 {
     for (const FieldDef &f : cat_.fieldDefs(1, decN, prilN)) {
-        if (f.DopKey != strNList || !f.StrN.isEmpty() || f.MX != 0 || f.Label.isEmpty())
+        if (f.lineKey != strNList || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.isEmpty())
             continue;
-        if (f.Label.contains(QStringLiteral("Общая информация")) || f.Label.contains(QLatin1String("General Information")))
+        if (f.label.contains(QStringLiteral("Общая информация")) || f.label.contains(QLatin1String("General Information")))
             continue;
-        QString t = f.Label;
+        QString t = f.label;
         t.replace(QLatin1String("\r\n"), QLatin1String(" "));
         t.replace(QLatin1Char('\n'), QLatin1Char(' '));
         t.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -107,17 +107,17 @@ QString Project::dopTitle(int decN, int prilN, const QString &strNList) const
 
 void Project::buildNodes(int decIndex)
 {
-    const TDec &dec = cat_.decs()[size_t(decIndex)];
-    const int n = dec.N;
-    ProjectNode *root = tree_.addRoot(dec.Name);
-    for (const TPril &p : cat_.prils(n)) {
-        const bool ok = prilAvailable(n, p.PrilN);
-        ProjectNode *child = tree_.addChild(root, PrilNodeText(p.PrilN, p.Name), ok ? StEmpty : StNone);
-        for (const TDop &d : cat_.dops(n)) {
-            if (d.PrilN != p.PrilN)
+    const Declaration &dec = cat_.decs()[size_t(decIndex)];
+    const int n = dec.number;
+    ProjectNode *root = tree_.addRoot(dec.name);
+    for (const Appendix &p : cat_.prils(n)) {
+        const bool ok = prilAvailable(n, p.appendix);
+        ProjectNode *child = tree_.addChild(root, PrilNodeText(p.appendix, p.name), ok ? StEmpty : StNone);
+        for (const AdditionalForm &d : cat_.dops(n)) {
+            if (d.appendix != p.appendix)
                 continue;
-            const bool dopOk = !p.NotReady && dopAvailable(n, p.PrilN, d.StrNList);
-            tree_.addChild(child, DopNodeText(MakeDopKey(n, p.PrilN, d.StrNList), dopTitle(n, p.PrilN, d.StrNList)),
+            const bool dopOk = !p.notReady && dopAvailable(n, p.appendix, d.lineList);
+            tree_.addChild(child, DopNodeText(MakeDopKey(n, p.appendix, d.lineList), dopTitle(n, p.appendix, d.lineList)),
                            dopOk ? StEmpty : StNone);
             if (dopOk)
                 tree_.setState(child, StEmpty);
@@ -129,11 +129,11 @@ bool Project::AddDecToList(int decIndex)
 {
     if (decIndex < 0 || decIndex >= int(cat_.decs().size()))
         return false;
-    const TDec dec = cat_.decs()[size_t(decIndex)];
-    const int n = dec.N;
+    const Declaration dec = cat_.decs()[size_t(decIndex)];
+    const int n = dec.number;
     if (n < 0 || n > kMaxFormN)
         return false;
-    if (dec.Name.endsWith(QLatin1String("--")) && !authoring) {
+    if (dec.name.endsWith(QLatin1String("--")) && !authoring) {
         const QString text = QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
                                             "т.к. не полностью соответствует оригинальным формам.\r\n\r\n"
                                             "Продолжить загрузку?");
@@ -146,10 +146,10 @@ bool Project::AddDecToList(int decIndex)
         return false;
     }
     const bool hadNodes = !tree_.isEmpty();
-    cat_.EnsureLoaded(n, dec.VerN);
-    for (TPril &p : cat_.prils(n))
+    cat_.EnsureLoaded(n, dec.version);
+    for (Appendix &p : cat_.prils(n))
         p.runtime = {};
-    for (TDop &d : cat_.dops(n))
+    for (AdditionalForm &d : cat_.dops(n))
         d.runtime = {};
     buildNodes(decIndex);
     if (!manualRequisites)
@@ -167,35 +167,35 @@ void Project::fillDefaultPeriods(int decN)
 {
     const QDate today = Today();
     forEachField(cat_, decN, [&](int, int, FieldDef &f) {
-        if ((f.Tag != 2 && f.Tag != 3 && f.Tag != 5) || !f.Predef.isEmpty() || !f.Value.isEmpty())
+        if ((f.tag != 2 && f.tag != 3 && f.tag != 5) || !f.predefined.isEmpty() || !f.value.isEmpty())
             return;
-        if (f.StrN.size() != 1 || f.StrN[0] < QLatin1Char('1') || f.StrN[0] > QLatin1Char('9'))
+        if (f.lineNo.size() != 1 || f.lineNo[0] < QLatin1Char('1') || f.lineNo[0] > QLatin1Char('9'))
             return;
-        if (f.Tag == 2)
-            f.Value = QString::number(cat_.taxYear());
-        else if (f.Tag == 3)
-            f.Value = QStringLiteral("%1").arg(today.month(), qMax<int>(f.Len, 1), 10, QLatin1Char('0'));
+        if (f.tag == 2)
+            f.value = QString::number(cat_.taxYear());
+        else if (f.tag == 3)
+            f.value = QStringLiteral("%1").arg(today.month(), qMax<int>(f.length, 1), 10, QLatin1Char('0'));
         else
-            f.Value = QString::number((today.month() - 1) / 3 + 1);
+            f.value = QString::number((today.month() - 1) / 3 + 1);
     });
 }
 
 void Project::recalcLinkedForms(int decIndex)
 {
-    const int n = cat_.decs()[size_t(decIndex)].N;
+    const int n = cat_.decs()[size_t(decIndex)].number;
     const std::vector<int> others = formNumbers();
     std::vector<std::pair<int, int>> referenced;
     std::set<std::pair<int, int>> seen;
     forEachField(cat_, n, [&](int, int, FieldDef &f) {
-        if (f.Formula.isEmpty() || f.Kom == QLatin1String("P"))
+        if (f.formula.isEmpty() || f.kind == QLatin1String("P"))
             return;
         for (int other : others) {
             if (other == n)
                 continue;
             const QString needle = three(other) + QLatin1Char('.');
-            for (qsizetype at = f.Formula.indexOf(needle); at >= 0; at = f.Formula.indexOf(needle, at + 1)) {
+            for (qsizetype at = f.formula.indexOf(needle); at >= 0; at = f.formula.indexOf(needle, at + 1)) {
                 bool ok = false;
-                const int pril = f.Formula.mid(at + needle.size(), 2).toInt(&ok);
+                const int pril = f.formula.mid(at + needle.size(), 2).toInt(&ok);
                 if (ok && seen.insert({other, pril}).second)
                     referenced.emplace_back(other, pril);
             }
@@ -252,7 +252,7 @@ bool Project::RemoveDec(int decN, bool ask)
             break;
         }
     cat_.FinalizeNotUsed(decN);
-    for (TPril &p : cat_.prils(decN))
+    for (Appendix &p : cat_.prils(decN))
         p.runtime = {};
     tree_.selectedIndex = 0;
     tree_.topIndex = 0;
@@ -264,7 +264,7 @@ void Project::clear()
 {
     for (int n : formNumbers()) {
         cat_.FinalizeNotUsed(n);
-        for (TPril &p : cat_.prils(n))
+        for (Appendix &p : cat_.prils(n))
             p.runtime = {};
     }
     tree_.clear();
@@ -305,8 +305,8 @@ void Project::UpdatePrilMarks(int decN, int prilN, bool hasData)
     if (prilN <= 0)
         return;
     for (FieldDef &f : cat_.fieldDefs(0, decN, 0))
-        if (f.Kom == QLatin1String("P"))
-            f.Value = MarkListWith(f.Value, prilN, hasData);
+        if (f.kind == QLatin1String("P"))
+            f.value = MarkListWith(f.value, prilN, hasData);
 }
 
 void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
@@ -321,7 +321,7 @@ void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
         const int i = cat_.GetPrilIndex(decN, prilN);
         if (i >= 0) {
             bool ok = false;
-            const int continued = cat_.prils(decN)[size_t(i)].Meg.toInt(&ok);
+            const int continued = cat_.prils(decN)[size_t(i)].sourceForm.toInt(&ok);
             if (ok && continued > 0) {
                 mark = continued;
                 markHas = prilHasData(decN, continued);
@@ -413,7 +413,7 @@ void Project::Check_stNONE(ProjectNode *node, bool reset)
         return;
     }
     const int i = cat_.GetPrilIndex(decN, prilN);
-    if (i >= 0 && cat_.prils(decN)[size_t(i)].NotReady)
+    if (i >= 0 && cat_.prils(decN)[size_t(i)].notReady)
         tree_.setState(node, StNone);
     else if (reset)
         tree_.setState(node, StEmpty);
@@ -438,7 +438,7 @@ QString Project::closeQuestion() const
     return q;
 }
 
-QString SetFace(const TFace &face, int tag, int st, int length)
+QString SetFace(const Face &face, int tag, int st, int length)
 {
     return RequisiteValue(face, tag, st, length);
 }
@@ -447,24 +447,24 @@ void Project::FillRekvizits(int decN, bool refresh)
 {
     if (decN < 0 || decN > kMaxFormN || cat_.loadedVersion(decN) == kNotLoaded)
         return;
-    const TFace *face = currentFace();
+    const Face *face = currentFace();
     if (!face)
         return;
     forEachField(cat_, decN, [&](int, int, FieldDef &f) {
-        if (!IsRequisiteTag(f.Tag))
+        if (!IsRequisiteTag(f.tag))
             return;
         if (isSheet(f)) {
-            if (f.Tag != 850)
+            if (f.tag != 850)
                 return;
             // Sheet 1 is entry 1: entry 0 is the total.
-            while (f.Values.size() < 2)
-                f.Values.append(QString());
-            f.Values[1] = face->taxAuthority;
-            while (!f.Values.isEmpty() && f.Values.last().isEmpty())
-                f.Values.removeLast();
+            while (f.values.size() < 2)
+                f.values.append(QString());
+            f.values[1] = face->taxAuthority;
+            while (!f.values.isEmpty() && f.values.last().isEmpty())
+                f.values.removeLast();
             return;
         }
-        f.Value = SetFace(*face, f.Tag, f.St, f.Len);
+        f.value = SetFace(*face, f.tag, f.st, f.length);
     });
     if (refresh)
         engine_->valuesReplaced(decN);

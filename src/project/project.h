@@ -15,7 +15,7 @@ namespace formia {
 
 class Catalogue;
 class Faces;
-struct TFace;
+struct Face;
 
 class Project {
 public:
@@ -33,7 +33,7 @@ public:
     void setEngine(ProjectEngine *engine) { engine_ = engine ? engine : &noEngine_; }
     ProjectEngine &engine() { return *engine_; }
     void setFaces(const Faces *faces) { faces_ = faces; }
-    const TFace *currentFace() const;
+    const Face *currentFace() const;
     // Switches the reporting year and reloads the catalogue of that year (the application's
     // year switch); the default sets the year on the catalogue and reloads its lists.
     std::function<bool(int year)> selectTaxYear;
@@ -110,7 +110,7 @@ private:
 };
 
 // A text with its "Ст?" word and length applied, as a requisite cell stores it.
-QString SetFace(const TFace &face, int tag, int st, int length);
+QString SetFace(const Face &face, int tag, int st, int length);
 
 // The appendix mark list with a number put in (sorted) or taken out.
 QString MarkListWith(const QString &list, int prilN, bool on);

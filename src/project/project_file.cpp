@@ -127,9 +127,9 @@ QString ExtractTaxFileName(const QString &path)
 
 bool IsUnicodeValueField(const FieldDef &f)
 {
-    if (f.Kom == QLatin1String("T") && f.C1.isEmpty() && f.Tag == 0 && f.Vyr != QLatin1String("C"))
+    if (f.kind == QLatin1String("T") && f.referenceBinding.isEmpty() && f.tag == 0 && f.alignment != QLatin1String("C"))
         return true;
-    return !f.List && f.Tag >= 801 && f.Tag <= 850;
+    return !f.perSheet && f.tag >= 801 && f.tag <= 850;
 }
 
 // --- Main file ------------------------------------------------------------------------------
@@ -144,11 +144,11 @@ QByteArray MainFileBytes(const Project &project)
     for (int n = 0; n < kVersionBytes; ++n)
         out.append(char(std::uint8_t(cat.loadedVersion(n) + 1)));
     forProjectForms(cat, [&](int n) {
-        for (const TPril &p : cat.prils(n)) {
+        for (const Appendix &p : cat.prils(n)) {
             putInt32(out, p.runtime.filledOwn);
             putInt32(out, p.runtime.filledOther);
         }
-        for (const TDop &d : cat.dops(n)) {
+        for (const AdditionalForm &d : cat.dops(n)) {
             putInt32(out, d.runtime.filledOwn);
             putInt32(out, d.runtime.filledOther);
         }
@@ -158,9 +158,9 @@ QByteArray MainFileBytes(const Project &project)
     for (int i = 0; i < kReserved; ++i)
         putInt32(out, 0);
     forProjectForms(cat, [&](int n) {
-        for (const TPril &p : cat.prils(n))
+        for (const Appendix &p : cat.prils(n))
             putInt32(out, p.runtime.handNumbering ? 1 : 0);
-        for (const TDop &d : cat.dops(n))
+        for (const AdditionalForm &d : cat.dops(n))
             putInt32(out, d.runtime.handNumbering ? 1 : 0);
     });
     return out;
@@ -243,20 +243,20 @@ QByteArray ValuesFileBytes(const Project &project, int kind)
     forProjectForms(cat, [&](int n) {
         for (int p = 0; p < kPrilSlots; ++p) {
             for (const FieldDef &f : cat.fieldDefs(kind, n, p)) {
-                if (f.Kom.isEmpty())
+                if (f.kind.isEmpty())
                     continue;
                 QString value;
-                if (f.List) {
-                    if (f.Values.isEmpty() && f.Note.isEmpty())
+                if (f.perSheet) {
+                    if (f.values.isEmpty() && f.note.isEmpty())
                         continue;
-                    value = f.Values.join(QLatin1Char('/'));
+                    value = f.values.join(QLatin1Char('/'));
                 } else {
-                    if (f.Value.isEmpty() && f.Note.isEmpty())
+                    if (f.value.isEmpty() && f.note.isEmpty())
                         continue;
-                    value = f.Value;
+                    value = f.value;
                 }
                 const bool unicode = IsUnicodeValueField(f);
-                const QByteArray rest = encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(f.Note), unicode);
+                const QByteArray rest = encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(f.note), unicode);
                 if (rest == "@")
                     continue;
                 body += toCp1251(CellIdentifier(kind, n, p, f)) + '=' + rest + "\r\n";
@@ -304,13 +304,13 @@ void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
         const QByteArray rawNote = at < 0 ? QByteArray() : valuePart.mid(at + 1);
         const int prefix = prefixLength(kind, formN);
         for (FieldDef &f : fields) {
-            if (project.storeKey.isEmpty() && f.Tag == 801 && !f.Value.isEmpty())
-                project.storeKey = f.Value;
-            if (f.Kom.isEmpty())
+            if (project.storeKey.isEmpty() && f.tag == 801 && !f.value.isEmpty())
+                project.storeKey = f.value;
+            if (f.kind.isEmpty())
                 continue;
-            const bool holds = !f.Value.isEmpty() || !f.Values.isEmpty();
+            const bool holds = !f.value.isEmpty() || !f.values.isEmpty();
             if (holds) {
-                QString label = f.Label;
+                QString label = f.label;
                 label.remove(QLatin1Char('\r'));
                 label.remove(QLatin1Char('\n'));
                 if (label != QStringLiteral("№"))
@@ -319,15 +319,15 @@ void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
             if (CellIdentifier(kind, formN, prilN, f).mid(prefix) != key)
                 continue;
             const bool unicode = IsUnicodeValueField(f);
-            if (f.List) {
+            if (f.perSheet) {
                 const QList<QByteArray> entries = rawValue.split('/');
-                f.Values.clear();
+                f.values.clear();
                 for (const QByteArray &e : entries)
-                    f.Values.append(e.isEmpty() ? QString() : decodeText(e, unicode, true));
+                    f.values.append(e.isEmpty() ? QString() : decodeText(e, unicode, true));
             } else {
-                f.Value = decodeText(rawValue, unicode, false);
+                f.value = decodeText(rawValue, unicode, false);
             }
-            f.Note = decodeText(rawNote, unicode, false).trimmed();
+            f.note = decodeText(rawNote, unicode, false).trimmed();
             break;
         }
     }
@@ -349,13 +349,13 @@ void readNumbers(Project &project, const MainFileInfo &info)
     std::int32_t v = 0;
     bool more = true;
     for (int n : forms) {
-        for (TPril &p : cat.prils(n)) {
+        for (Appendix &p : cat.prils(n)) {
             if ((more = more && next(&v)))
                 p.runtime.filledOwn = v;
             if ((more = more && next(&v)))
                 p.runtime.filledOther = v;
         }
-        for (TDop &d : cat.dops(n)) {
+        for (AdditionalForm &d : cat.dops(n)) {
             if ((more = more && next(&v)))
                 d.runtime.filledOwn = v;
             if ((more = more && next(&v)))
@@ -371,10 +371,10 @@ void readNumbers(Project &project, const MainFileInfo &info)
     for (int i = 0; i < kReserved && more; ++i)
         more = next(&v);
     for (int n : forms) {
-        for (TPril &p : cat.prils(n))
+        for (Appendix &p : cat.prils(n))
             if ((more = more && next(&v)))
                 p.runtime.handNumbering = v != 0;
-        for (TDop &d : cat.dops(n))
+        for (AdditionalForm &d : cat.dops(n))
             if ((more = more && next(&v)))
                 d.runtime.handNumbering = v != 0;
     }
@@ -524,7 +524,7 @@ bool SaveAll(Project &project)
 
 QString ProposedProjectName(const Project &project)
 {
-    const TFace *face = project.currentFace();
+    const Face *face = project.currentFace();
     return QString::number(project.cat().taxYear()) + QLatin1Char('_') +
            QStringLiteral("%1").arg(Today().month(), 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
            (face ? face->shortName : QString()) + QLatin1Char('_') + project.GetMainFormN();
@@ -594,14 +594,14 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
         const int dec = cat.GetDecIndexByN(n, verN);
         if (dec < 0)
             continue;
-        if (cat.decs()[size_t(dec)].Name.endsWith(QLatin1String("--")))
+        if (cat.decs()[size_t(dec)].name.endsWith(QLatin1String("--")))
             MyWarning(QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
                                      "т.к. не полностью соответствует оригинальным формам."),
                       QStringLiteral("Форма %1 не готова").arg(n, 3, 10, QLatin1Char('0')));
         cat.EnsureLoaded(n, verN);
-        for (TPril &p : cat.prils(n))
+        for (Appendix &p : cat.prils(n))
             p.runtime = {};
-        for (TDop &d : cat.dops(n))
+        for (AdditionalForm &d : cat.dops(n))
             d.runtime = {};
     }
     readNumbers(project, info);
@@ -655,8 +655,8 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
         for (int kind = 0; kind < 2; ++kind)
             for (int p = 0; p < kPrilSlots; ++p)
                 for (FieldDef &f : cat.fieldDefs(kind, n, p))
-                    if (f.Tag == 840)
-                        f.Value = today;
+                    if (f.tag == 840)
+                        f.value = today;
 
     if (!reloadTemporary) {
         project.lastProjectFolder = folder;

@@ -38,7 +38,7 @@ bool hasFields(const Catalogue &catalogue, const FormRef &form)
     if (!form.isAdditional())
         return !catalogue.fieldDefs(0, form.declaration, form.appendix).empty();
     for (const FieldDef &f : catalogue.fieldDefs(1, form.declaration, form.appendix))
-        if (f.DopKey.contains(form.lineList))
+        if (f.lineKey.contains(form.lineList))
             return true;
     return false;
 }
@@ -85,27 +85,27 @@ std::vector<FormRef> documentForms(const Catalogue &catalogue, const ProjectForm
             for (const ProjectFormEntry &e : project)
                 if (e.form.declaration == decl)
                     version = e.form.version;
-        std::vector<const TPril *> prils;
-        for (const TPril &p : catalogue.prils(decl))
+        std::vector<const Appendix *> prils;
+        for (const Appendix &p : catalogue.prils(decl))
             prils.push_back(&p);
-        std::stable_sort(prils.begin(), prils.end(), [](const TPril *a, const TPril *b) { return a->PrilN < b->PrilN; });
-        for (const TPril *p : prils) {
-            if (maxPril > 0 && p->PrilN > maxPril)
+        std::stable_sort(prils.begin(), prils.end(), [](const Appendix *a, const Appendix *b) { return a->appendix < b->appendix; });
+        for (const Appendix *p : prils) {
+            if (maxPril > 0 && p->appendix > maxPril)
                 continue;
-            const bool selected = first && item.appendix != 0 ? p->PrilN == item.appendix
-                                                               : p->PrilN == 0 || p->ChildPril;
-            if (!selected || unavailable(project, decl, p->PrilN, {}))
+            const bool selected = first && item.appendix != 0 ? p->appendix == item.appendix
+                                                               : p->appendix == 0 || p->childAppendix;
+            if (!selected || unavailable(project, decl, p->appendix, {}))
                 continue;
-            const FormRef appendix{decl, p->PrilN, {}, version};
+            const FormRef appendix{decl, p->appendix, {}, version};
             if (!(first && item.isAdditional()) && hasFields(catalogue, appendix))
                 forms.push_back(appendix);
-            for (const TDop &d : catalogue.dops(decl)) {
-                if (d.PrilN != p->PrilN || d.StrNList.isEmpty())
+            for (const AdditionalForm &d : catalogue.dops(decl)) {
+                if (d.appendix != p->appendix || d.lineList.isEmpty())
                     continue;
-                if (first && item.isAdditional() && d.StrNList.section(u'/', 0, 0) != key)
+                if (first && item.isAdditional() && d.lineList.section(u'/', 0, 0) != key)
                     continue;
-                const FormRef dop{decl, p->PrilN, d.StrNList, version};
-                if (hasFields(catalogue, dop) && !unavailable(project, decl, p->PrilN, d.StrNList))
+                const FormRef dop{decl, p->appendix, d.lineList, version};
+                if (hasFields(catalogue, dop) && !unavailable(project, decl, p->appendix, d.lineList))
                     forms.push_back(dop);
             }
         }
@@ -127,7 +127,7 @@ std::vector<FormRef> XmlExportItems(const Catalogue &catalogue, const ProjectFor
             continue;
         }
         const int i = catalogue.GetPrilIndex(e.form.declaration, e.form.appendix);
-        if (i >= 0 && !catalogue.prils(e.form.declaration)[i].ChildPril)
+        if (i >= 0 && !catalogue.prils(e.form.declaration)[i].childAppendix)
             items.push_back(e.form);
     }
     return items;
@@ -146,24 +146,24 @@ bool XmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialec
 int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text)
 {
     for (const FieldDef &f : catalogue.fieldDefs(0, form.declaration, form.appendix)) {
-        if (!f.Req || !f.XML.contains(QStringLiteral("period")))
+        if (!f.keepZeros || !f.xmlTags.contains(QStringLiteral("period")))
             continue;
-        QString v = f.Value.trimmed();
+        QString v = f.value.trimmed();
         if (v.isEmpty() || v == u"0") {
-            v = f.Predef.trimmed();
+            v = f.predefined.trimmed();
             if (v.startsWith(u'='))
                 v.remove(0, 1);
         }
         const int n = v.toInt();
         int period = 1;
         QString t;
-        if (f.Tag == 2) {
+        if (f.tag == 2) {
             period = n > catalogue.taxYear() ? 2 : 1;
             t = QStringLiteral("год ") + v;
         } else {
-            if (f.Tag == 3)
+            if (f.tag == 3)
                 period = n > 6 ? 2 : 1;
-            else if (f.Tag == 5)
+            else if (f.tag == 5)
                 period = n > 2 ? 2 : 1;
             t = QStringLiteral("полугодие %1").arg(period);
         }

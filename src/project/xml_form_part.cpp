@@ -65,25 +65,25 @@ XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const 
     const auto &list = catalogue.fieldDefs(kind, form.declaration, form.appendix);
     for (int i = 0; i < int(list.size()); ++i) {
         const FieldDef &f = list[i];
-        if (kind == 1 && !f.DopKey.contains(form.lineList))
+        if (kind == 1 && !f.lineKey.contains(form.lineList))
             continue;
-        fields_.push_back({&f, i, f.XML.split(u'/', Qt::SkipEmptyParts)});
-        if (f.Graf)
+        fields_.push_back({&f, i, f.xmlTags.split(u'/', Qt::SkipEmptyParts)});
+        if (f.isColumn)
             tableForm_ = true;
     }
     if (form.isAdditional()) {
-        for (const TDop &d : catalogue.dops(form.declaration)) {
-            if (d.PrilN == form.appendix && d.StrNList == form.lineList) {
-                pageCount_ = IsApplication(form.declaration) ? 1 : d.PageKol;
-                formId_ = d.FormID;
-                pageIds_ = d.PageIDs;
+        for (const AdditionalForm &d : catalogue.dops(form.declaration)) {
+            if (d.appendix == form.appendix && d.lineList == form.lineList) {
+                pageCount_ = IsApplication(form.declaration) ? 1 : d.pageCount;
+                formId_ = d.formId;
+                pageIds_ = d.pageIds;
             }
         }
     } else if (const int i = catalogue.GetPrilIndex(form.declaration, form.appendix); i >= 0) {
-        const TPril &p = catalogue.prils(form.declaration)[i];
-        pageCount_ = p.PageKol;
-        formId_ = p.FormID;
-        if (p.IsNotTableForm)
+        const Appendix &p = catalogue.prils(form.declaration)[i];
+        pageCount_ = p.pageCount;
+        formId_ = p.formId;
+        if (p.notTableForm)
             tableForm_ = false;
     }
     pageCount_ = std::max(1, pageCount_);
@@ -343,9 +343,9 @@ QString XmlFormPart::joined(size_t index, int count, bool asDate, int sheet) con
     QStringList parts;
     for (size_t i = index; i < fields_.size() && int(parts.size()) <= count; ++i) {
         const FieldDef &f = *fields_[i].def;
-        if (f.Kom.isEmpty())
+        if (f.kind.isEmpty())
             continue;
-        parts << (f.List ? f.Values.value(sheet) : f.Value).trimmed();
+        parts << (f.perSheet ? f.values.value(sheet) : f.value).trimmed();
     }
     const FieldDef &f = *fields_[index].def;
     if (!asDate)
@@ -362,7 +362,7 @@ QString XmlFormPart::joined(size_t index, int count, bool asDate, int sheet) con
     else if (!parts.isEmpty())
         date = parts.mid(0, 3).join(u'.');
     FieldDef asDateField = f;
-    asDateField.Kom = QStringLiteral("D");
+    asDateField.kind = QStringLiteral("D");
     return date.isEmpty() ? QString() : formatted(asDateField, date);
 }
 
@@ -372,21 +372,21 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
         for (size_t i = 0; i < fields_.size(); ++i) {
             const Field &field = fields_[i];
             const FieldDef &f = *field.def;
-            if (field.tags.isEmpty() || f.Kom.isEmpty())
+            if (field.tags.isEmpty() || f.kind.isEmpty())
                 continue;
-            const bool samePage = page == 0 || f.Page == page;
+            const bool samePage = page == 0 || f.page == page;
             if ((pass == 0) != samePage)
                 continue;
             const QStringList &tags = field.tags;
-            if (f.Graf) {
+            if (f.isColumn) {
                 if (line > 0) {
-                    const QStringList lineTags = f.Itog && tags.size() > 1 ? tags.mid(1) : tags;
+                    const QStringList lineTags = f.hasTotal && tags.size() > 1 ? tags.mid(1) : tags;
                     QString t = lineTags.size() == 1 ? lineTags[0] : lineTags.value(line - 1);
                     t.replace(u'#', QString::number(line));
                     if (!t.isEmpty() && t == tag)
-                        return formatted(f, f.Values.value(line));
-                } else if (f.Itog && tags.size() > 1 && tags[0] == tag) {
-                    return formatted(f, f.Values.value(0));
+                        return formatted(f, f.values.value(line));
+                } else if (f.hasTotal && tags.size() > 1 && tags[0] == tag) {
+                    return formatted(f, f.values.value(0));
                 } else if (const QString t = tags.back(); t.count(u'#') == 1) {
                     // Outside a row block a "#" tag names its line itself.
                     const qsizetype hash = t.indexOf(u'#');
@@ -395,42 +395,42 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
                         bool ok = false;
                         const int n = QStringView(tag).mid(hash, tag.size() - t.size() + 1).toInt(&ok);
                         if (ok && n > 0)
-                            return formatted(f, f.Values.value(n));
+                            return formatted(f, f.values.value(n));
                     }
                 }
                 continue;
             }
             if (line > 0)
                 continue;
-            if (f.Kom.startsWith(u'P') && tags[0].contains(u'#')) {
-                const QStringList marks = f.Value.split(u'|', Qt::SkipEmptyParts);
-                for (int k = 1; k <= f.Len; ++k) {
+            if (f.kind.startsWith(u'P') && tags[0].contains(u'#')) {
+                const QStringList marks = f.value.split(u'|', Qt::SkipEmptyParts);
+                for (int k = 1; k <= f.length; ++k) {
                     const QString number = two(k);
                     if (QString(tags[0]).replace(u'#', number) == tag)
                         return formatted(f, marks.contains(number) ? QStringLiteral("-1") : QString());
                 }
                 continue;
             }
-            if (!f.List && tags.size() > 1 && !f.Perenos.trimmed().isEmpty()) {
+            if (!f.perSheet && tags.size() > 1 && !f.wrapSpec.trimmed().isEmpty()) {
                 // A text printed on several lines gives each line to a tag of its own.
-                const QStringList lines = WrappedLines(f.Perenos, f.Value);
+                const QStringList lines = WrappedLines(f.wrapSpec, f.value);
                 for (qsizetype k = 0; k < tags.size(); ++k)
-                    if (QString(tags[k]).replace(u'#', f.StrN) == tag)
+                    if (QString(tags[k]).replace(u'#', f.lineNo) == tag)
                         return formatted(f, lines.value(k));
                 continue;
             }
-            QString t = f.List ? (tags.size() == 1 ? tags[0] : tags.value(sheet - 1)) : tags[0];
-            t.replace(u'#', f.StrN);
+            QString t = f.perSheet ? (tags.size() == 1 ? tags[0] : tags.value(sheet - 1)) : tags[0];
+            t.replace(u'#', f.lineNo);
             const TagPart part = splitTag(t);
             if (part.name.isEmpty() || part.name != tag)
                 continue;
             if (part.count > 0)
                 return joined(i, part.count, part.date, sheet);
-            if (f.Tag == 8 || f.Tag == 108 || f.Tag == 208)
+            if (f.tag == 8 || f.tag == 108 || f.tag == 208)
                 return QString::number(sheet);
-            if (f.Tag == 9)
+            if (f.tag == 9)
                 return QString::number(layout_.sheets);
-            return formatted(f, f.List ? f.Values.value(sheet) : f.Value);
+            return formatted(f, f.perSheet ? f.values.value(sheet) : f.value);
         }
     }
     return std::nullopt;

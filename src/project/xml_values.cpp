@@ -14,7 +14,7 @@ namespace {
 bool keepsDigits(const FieldDef &f)
 {
     static const int tags[] = {1, 13, 15, 19, 33, 801, 826, 833};
-    return std::find(std::begin(tags), std::end(tags), f.Tag) != std::end(tags) || f.C1.contains(u'/');
+    return std::find(std::begin(tags), std::end(tags), f.tag) != std::end(tags) || f.referenceBinding.contains(u'/');
 }
 
 QString wholeNumber(const QString &text)
@@ -79,7 +79,7 @@ QString EscapeXmlText(const QString &text)
 QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatOptions &options)
 {
     const bool efno = options.dialect == XmlDialect::Efno;
-    const QChar kom = f.Kom.isEmpty() ? QChar() : f.Kom[0].toUpper();
+    const QChar kom = f.kind.isEmpty() ? QChar() : f.kind[0].toUpper();
     QString v = value;
     if (kom == u'C' || kom == u'P') {
         const bool on = !v.isEmpty() && v != u"0";
@@ -89,28 +89,28 @@ QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
     if (kom == u'D')
         return EscapeXmlText(dateText(v));
     if (kom == u'N') {
-        if (f.Tag == 14 && f.Len == 1)
+        if (f.tag == 14 && f.length == 1)
             return v == u"1" ? QStringLiteral("1") : QStringLiteral("0");
-        if (f.Tag == 19 && f.Len == 1)
+        if (f.tag == 19 && f.length == 1)
             return v == u"1" ? QStringLiteral("true") : QStringLiteral("false");
-        if (f.Tag == 17)
+        if (f.tag == 17)
             return EscapeXmlText(v.remove(u' '));
-        if (f.Tag == 21) {
+        if (f.tag == 21) {
             if (v.trimmed().isEmpty())
                 return {};
             return QString::number(std::llround(ParseNumber(v)));
         }
-        if ((f.Tag == 22 || f.Tag == 15) && v.trimmed().isEmpty())
+        if ((f.tag == 22 || f.tag == 15) && v.trimmed().isEmpty())
             return QStringLiteral("0");
-        if (!efno && f.Tag == 3 && f.XML == u"p_month" && !v.trimmed().isEmpty())
+        if (!efno && f.tag == 3 && f.xmlTags == u"p_month" && !v.trimmed().isEmpty())
             return EscapeXmlText(v.trimmed().rightJustified(2, u'0'));
-        if (!efno && f.Tag == 3 && f.XML == u"p_month1" && !v.trimmed().isEmpty()) {
+        if (!efno && f.tag == 3 && f.xmlTags == u"p_month1" && !v.trimmed().isEmpty()) {
             static const char16_t *const months[] = {u"январь", u"февраль", u"март",     u"апрель",  u"май",    u"июнь",
                                                      u"июль",   u"август",  u"сентябрь", u"октябрь", u"ноябрь", u"декабрь"};
             const int m = v.trimmed().toInt();
             return m >= 1 && m <= 12 ? QString::fromUtf16(months[m - 1]) : QString();
         }
-        if (f.Dec > 0) {
+        if (f.decimals > 0) {
             v.remove(u' ');
             v.replace(u',', u'.');
             if (efno && v.contains(u'.')) {
@@ -121,19 +121,19 @@ QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
             }
             if (!efno && v.isEmpty())
                 v = QStringLiteral("0");
-            if (f.Tag != 20 && !options.dotDecimal)
+            if (f.tag != 20 && !options.dotDecimal)
                 v.replace(u'.', options.decimalSeparator);
             return EscapeXmlText(v);
         }
         if (!keepsDigits(f))
             return wholeNumber(v);
-        if (f.Vyr == u"R")
+        if (f.alignment == u"R")
             return EscapeXmlText(v);
     }
     // Text: upper case except sheet fields, hand-kept requisites and reference-table values.
     v.replace(u'№', u'N');
-    const bool requisite = f.Tag >= 801 && f.Tag <= 850;
-    if (!f.List && !(requisite && options.requisitesByHand) && f.C1.isEmpty())
+    const bool requisite = f.tag >= 801 && f.tag <= 850;
+    if (!f.perSheet && !(requisite && options.requisitesByHand) && f.referenceBinding.isEmpty())
         v = v.toUpper();
     v.replace(u'\'', u'"');
     v.replace(QStringLiteral("\"\""), QStringLiteral("\""));
@@ -153,26 +153,26 @@ SheetLayout FormSheetLayout(const Catalogue &catalogue, const FormRef &form)
     SheetLayout layout;
     const int kind = form.isAdditional() ? 1 : 0;
     if (form.isAdditional()) {
-        for (const TDop &d : catalogue.dops(form.declaration))
-            if (d.PrilN == form.appendix && d.StrNList == form.lineList)
-                layout.linesPerSheet = d.GLinesKol;
+        for (const AdditionalForm &d : catalogue.dops(form.declaration))
+            if (d.appendix == form.appendix && d.lineList == form.lineList)
+                layout.linesPerSheet = d.tableLines;
     } else {
         const int i = catalogue.GetPrilIndex(form.declaration, form.appendix);
         if (i >= 0)
-            layout.linesPerSheet = catalogue.prils(form.declaration)[i].GLinesKol;
+            layout.linesPerSheet = catalogue.prils(form.declaration)[i].tableLines;
     }
     int sheetValues = 0;
     for (const FieldDef &f : catalogue.fieldDefs(kind, form.declaration, form.appendix)) {
-        if (!f.List || isNumberingLabel(f.Label))
+        if (!f.perSheet || isNumberingLabel(f.label))
             continue;
-        if (kind == 1 && !f.DopKey.contains(form.lineList))
+        if (kind == 1 && !f.lineKey.contains(form.lineList))
             continue;
-        const int count = std::max<int>(0, int(f.Values.size()) - 1);
-        if (f.Graf) {
+        const int count = std::max<int>(0, int(f.values.size()) - 1);
+        if (f.isColumn) {
             layout.lines = std::max(layout.lines, count);
             continue;
         }
-        if (!f.Formula.isEmpty() || !f.Predef.isEmpty())
+        if (!f.formula.isEmpty() || !f.predefined.isEmpty())
             continue;
         sheetValues = std::max(sheetValues, count);
     }

@@ -144,7 +144,7 @@ private:
 };
 
 // The layout: one line per field, offset and range beside it.
-template <class V, class C> void visit(V &v, C &c, const TMyConfig &d)
+template <class V, class C> void visit(V &v, C &c, const Config &d)
 {
     v.boolean(0, c.fullScreen, d.fullScreen);
     v.extended(8, c.printOffsetX[0], d.printOffsetX[0], -100, 100);
@@ -210,7 +210,7 @@ template <class V, class C> void visit(V &v, C &c, const TMyConfig &d)
     v.boolean(1856, c.autoNextLine, d.autoNextLine);
     v.string(1857, 255, c.printToFileFolder, d.printToFileFolder);
     v.boolean(2113, c.cursorToStart, d.cursorToStart);
-    v.uint16(2114, c.TaxYear, d.TaxYear);
+    v.uint16(2114, c.taxYear, d.taxYear);
     v.boolean(2116, c.xmlSingleExt, d.xmlSingleExt);
     v.boolean(2117, c.clearBeforeImport, d.clearBeforeImport);
     v.boolean(2118, c.showWinsBar, d.showWinsBar);
@@ -238,9 +238,9 @@ bool validDock(const QString &name)
 
 } // namespace
 
-TMyConfig DefaultConfig(const ConfigDefaults &defaults)
+Config DefaultConfig(const ConfigDefaults &defaults)
 {
-    TMyConfig c;
+    Config c;
     c.lastProjectFolder = defaults.documentsFolder;
     c.lastTableFolder = defaults.documentsFolder;
     c.xmlExportFolder = defaults.documentsFolder + QStringLiteral("Export/");
@@ -253,9 +253,9 @@ TMyConfig DefaultConfig(const ConfigDefaults &defaults)
     return c;
 }
 
-bool DecodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, TMyConfig &config)
+bool DecodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, Config &config)
 {
-    const TMyConfig d = DefaultConfig(defaults);
+    const Config d = DefaultConfig(defaults);
     config = d;
     if (bytes.size() < kConfigSize)
         return false;
@@ -273,7 +273,7 @@ bool DecodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, TMyCo
     return true;
 }
 
-QByteArray EncodeConfig(const TMyConfig &config)
+QByteArray EncodeConfig(const Config &config)
 {
     QByteArray bytes = config.raw.size() == kConfigSize ? config.raw : QByteArray(kConfigSize, '\0');
     Writer w(bytes);
@@ -281,7 +281,7 @@ QByteArray EncodeConfig(const TMyConfig &config)
     return bytes;
 }
 
-void NormaliseConfig(TMyConfig &c, int screenWidth, int screenHeight)
+void NormaliseConfig(Config &c, int screenWidth, int screenHeight)
 {
     c.transient274 = 0;
     for (bool &b : c.transient1051)
@@ -293,7 +293,7 @@ void NormaliseConfig(TMyConfig &c, int screenWidth, int screenHeight)
     c.oorTop = std::max(0, std::min(c.oorTop, screenHeight - c.oorHeight));
 }
 
-ConfigLoad LoadConfigFile(const QString &path, const ConfigDefaults &defaults, TMyConfig &config)
+ConfigLoad LoadConfigFile(const QString &path, const ConfigDefaults &defaults, Config &config)
 {
     config = DefaultConfig(defaults);
     QFile f(path);
@@ -312,7 +312,7 @@ ConfigLoad LoadConfigFile(const QString &path, const ConfigDefaults &defaults, T
     return ConfigLoad::Loaded;
 }
 
-bool SaveConfigFile(const QString &path, const TMyConfig &config)
+bool SaveConfigFile(const QString &path, const Config &config)
 {
     QSaveFile f(path);
     const QByteArray bytes = EncodeConfig(config);

@@ -1,5 +1,5 @@
 #pragma once
-// The settings record TMyConfig: one binary record of 2136 bytes, little-endian, read and written
+// The settings record Config: one binary record of 2136 bytes, little-endian, read and written
 // byte for byte so that settings files of every version stay readable. Bytes that no field owns
 // are kept as read.
 #include <QByteArray>
@@ -17,7 +17,7 @@ struct ConfigDefaults {
     QDate programDate;
 };
 
-struct TMyConfig {
+struct Config {
     bool fullScreen = false;                  // 0
     double printOffsetX[2] = {0, 0};          // 8: landscape, portrait (mm)
     double printOffsetY[2] = {0, 0};          // 32
@@ -79,7 +79,7 @@ struct TMyConfig {
     bool autoNextLine = false;                // 1856
     QString printToFileFolder;                // 1857
     bool cursorToStart = false;               // 2113
-    quint16 TaxYear = 2001;                   // 2114; 2001 = not chosen yet
+    quint16 taxYear = 2001;                   // 2114; 2001 = not chosen yet
     bool xmlSingleExt = true;                 // 2116
     bool clearBeforeImport = false;           // 2117
     bool showWinsBar = true;                  // 2118
@@ -92,22 +92,22 @@ struct TMyConfig {
 };
 
 // Every field at its default.
-TMyConfig DefaultConfig(const ConfigDefaults &defaults);
+Config DefaultConfig(const ConfigDefaults &defaults);
 
 // Decodes a record; each field that is out of its range takes its default. `bytes` must hold at
 // least kConfigSize bytes (false otherwise, and `config` is the defaults).
-bool DecodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, TMyConfig &config);
-QByteArray EncodeConfig(const TMyConfig &config);
+bool DecodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, Config &config);
+QByteArray EncodeConfig(const Config &config);
 
 // The normalisation after loading: transient fields take their load values, the overflow window
 // is put inside the screen.
-void NormaliseConfig(TMyConfig &config, int screenWidth, int screenHeight);
+void NormaliseConfig(Config &config, int screenWidth, int screenHeight);
 
 enum class ConfigLoad { Missing, Loaded, Damaged };
 // Reads "Data/Nalog.ini" (the path given); a missing file gives the defaults silently, a short or
 // unreadable one warns and gives the defaults.
-ConfigLoad LoadConfigFile(const QString &path, const ConfigDefaults &defaults, TMyConfig &config);
+ConfigLoad LoadConfigFile(const QString &path, const ConfigDefaults &defaults, Config &config);
 // Writes the record (through a temporary file); warns on failure.
-bool SaveConfigFile(const QString &path, const TMyConfig &config);
+bool SaveConfigFile(const QString &path, const Config &config);
 
 } // namespace formia

@@ -9,7 +9,7 @@ const QString kSave = QStringLiteral("xmlSave");
 const QString kSign = QStringLiteral("xmlSign");
 
 // One table for both directions.
-template <class F> void eachFlag(TMyConfigDop &c, F &&f)
+template <class F> void eachFlag(ExtraConfig &c, F &&f)
 {
     f(kSave, QStringLiteral("OpenFolder"), c.openFolder);
     f(kSave, QStringLiteral("FoldersByYear"), c.foldersByYear);
@@ -21,9 +21,9 @@ template <class F> void eachFlag(TMyConfigDop &c, F &&f)
 }
 } // namespace
 
-TMyConfigDop LoadConfigDop(const QString &path)
+ExtraConfig LoadConfigDop(const QString &path)
 {
-    TMyConfigDop c;
+    ExtraConfig c;
     IniFile ini;
     ini.load(path);
     eachFlag(c, [&](const QString &s, const QString &k, bool &v) { v = ini.boolValue(s, k, v); });
@@ -31,9 +31,9 @@ TMyConfigDop LoadConfigDop(const QString &path)
     return c;
 }
 
-bool SaveConfigDop(const QString &path, const TMyConfigDop &config)
+bool SaveConfigDop(const QString &path, const ExtraConfig &config)
 {
-    TMyConfigDop c = config;
+    ExtraConfig c = config;
     IniFile ini;
     ini.load(path);
     eachFlag(c, [&](const QString &s, const QString &k, bool &v) { ini.setBool(s, k, v); });

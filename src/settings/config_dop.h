@@ -4,7 +4,7 @@
 
 namespace formia {
 
-struct TMyConfigDop {
+struct ExtraConfig {
     bool openFolder = true;     // [xmlSave] OpenFolder
     bool foldersByYear = false; // [xmlSave] FoldersByYear
     bool foldersByName = false; // [xmlSave] FoldersByName
@@ -16,7 +16,7 @@ struct TMyConfigDop {
 };
 
 // A missing file or key reads as the default. Other sections and keys of the file are kept on save.
-TMyConfigDop LoadConfigDop(const QString &path);
-bool SaveConfigDop(const QString &path, const TMyConfigDop &config);
+ExtraConfig LoadConfigDop(const QString &path);
+bool SaveConfigDop(const QString &path, const ExtraConfig &config);
 
 } // namespace formia

@@ -26,7 +26,7 @@ QString clean(const QString &text)
 }
 
 template <typename Fn>
-void forEachText(TFace &f, Fn fn)
+void forEachText(Face &f, Fn fn)
 {
     for (QString *s : {&f.shortName, &f.rnn, &f.iinBin, &f.fullName, &f.certSeries, &f.certNumber, &f.certDate,
                        &f.okpo, &f.vatSeries, &f.vatNumber, &f.vatDate, &f.reprRnn, &f.taxAuthority})
@@ -41,7 +41,7 @@ void forEachText(TFace &f, Fn fn)
 
 } // namespace
 
-void CutFaceToWidths(TFace &f)
+void CutFaceToWidths(Face &f)
 {
     f.shortName = cut(f.shortName, FaceWidth::ShortName);
     f.rnn = cut(f.rnn, FaceWidth::Rnn);
@@ -61,10 +61,10 @@ void CutFaceToWidths(TFace &f)
     f.taxAuthority = cut(f.taxAuthority, FaceWidth::TaxAuthority);
 }
 
-TFace FaceFromLine(const QString &line)
+Face FaceFromLine(const QString &line)
 {
     QString rest = line;
-    TFace f;
+    Face f;
     f.current = TakeField(rest) == QLatin1String("+");
     f.shortName = TakeField(rest);
     f.type = FieldInt(TakeField(rest), 0);
@@ -90,9 +90,9 @@ TFace FaceFromLine(const QString &line)
     return f;
 }
 
-QString FaceToLine(const TFace &face)
+QString FaceToLine(const Face &face)
 {
-    TFace f = face;
+    Face f = face;
     forEachText(f, [](QString &s) { s = clean(s); });
     CutFaceToWidths(f);
     f.shortName = f.shortName.trimmed();

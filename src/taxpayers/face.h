@@ -25,7 +25,7 @@ constexpr int TaxAuthority = 4;
 // Number of "|"-separated fields of one stored taxpayer.
 constexpr int FaceFieldCount = 25;
 
-struct TFace {
+struct Face {
     bool current = false;
     QString shortName;
     int type = FaceCompany;
@@ -45,16 +45,16 @@ struct TFace {
     QString reprRnn;
     QString taxAuthority;
 
-    bool operator==(const TFace &) const = default;
+    bool operator==(const Face &) const = default;
 };
 
 // Reads one decoded line; missing trailing fields are empty, fixed-width fields are cut.
-TFace FaceFromLine(const QString &line);
+Face FaceFromLine(const QString &line);
 // The stored line (without line end). Separators and line breaks are removed from every field
 // so that no user text can split or shift the record.
-QString FaceToLine(const TFace &face);
+QString FaceToLine(const Face &face);
 // Cuts every fixed-width field to its width, as storing does.
-void CutFaceToWidths(TFace &face);
+void CutFaceToWidths(Face &face);
 
 // "Физ.", "Юр.", "ИП" as the exported list writes them.
 QString FaceTypeShort(int type);

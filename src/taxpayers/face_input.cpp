@@ -37,15 +37,15 @@ QString NormaliseFaceDate(const QString &text)
     return FormatDate(date);
 }
 
-bool FaceAcceptable(const Faces &faces, const TFace &face, int except)
+bool FaceAcceptable(const Faces &faces, const Face &face, int except)
 {
     return !face.shortName.trimmed().isEmpty() && faces.findShortName(face.shortName, except) < 0 &&
            !face.fullName.trimmed().isEmpty() && face.iinBin.size() == 12;
 }
 
-TFace StoreDialogFace(const TFace &previous, const TFace &dialog)
+Face StoreDialogFace(const Face &previous, const Face &dialog)
 {
-    TFace f = dialog;
+    Face f = dialog;
     f.current = previous.current;
     const bool business = dialog.type == FaceCompany || dialog.type == FaceEntrepreneur;
     if (dialog.type != FaceEntrepreneur)

@@ -6,7 +6,7 @@
 namespace formia {
 
 class Faces;
-struct TFace;
+struct Face;
 
 enum class FaceInput {
     Text,    // names, certificates, persons
@@ -23,10 +23,10 @@ QString NormaliseFaceDate(const QString &text);
 
 // OK of the dialog: a short name that no other taxpayer uses, a full name and an IIN/BIN of
 // 12 characters. `except` is the index of the taxpayer being edited (-1 when adding).
-bool FaceAcceptable(const Faces &faces, const TFace &face, int except);
+bool FaceAcceptable(const Faces &faces, const Face &face, int except);
 
 // On OK only the fields of the chosen type are taken from the dialog; the others keep the
 // contents they had.
-TFace StoreDialogFace(const TFace &previous, const TFace &dialog);
+Face StoreDialogFace(const Face &previous, const Face &dialog);
 
 } // namespace formia

@@ -69,7 +69,7 @@ void Faces::parse(const QByteArray &bytes)
 QByteArray Faces::serialize() const
 {
     QByteArray out;
-    for (const TFace &f : faces_)
+    for (const Face &f : faces_)
         out += FaceToLine(f).toUtf8() + "\r\n";
     return out;
 }
@@ -106,14 +106,14 @@ bool Faces::save(const QString &root) const
     return true;
 }
 
-const TFace *Faces::currentFace() const
+const Face *Faces::currentFace() const
 {
     return current_ >= 0 && current_ < faces_.size() ? &faces_[current_] : nullptr;
 }
 
 QString Faces::currentRnn() const
 {
-    const TFace *f = currentFace();
+    const Face *f = currentFace();
     return f ? f->rnn.trimmed() : QString();
 }
 
@@ -137,7 +137,7 @@ void Faces::takeFirstMarked()
     }
 }
 
-int Faces::add(const TFace &face)
+int Faces::add(const Face &face)
 {
     const bool first = faces_.isEmpty();
     faces_ << face;
@@ -148,7 +148,7 @@ int Faces::add(const TFace &face)
     return index;
 }
 
-void Faces::replace(int index, const TFace &face)
+void Faces::replace(int index, const Face &face)
 {
     if (index < 0 || index >= faces_.size())
         return;
@@ -192,7 +192,7 @@ QString Faces::exportText() const
 {
     QString out = QStringLiteral("Краткое\tТип\tРНН\tИИН / БИН\tКод НО\tПолное наименование / ФИО\t"
                                  "ФИО руководителя / налогоплательщика\r\n");
-    for (const TFace &f : faces_) {
+    for (const Face &f : faces_) {
         out += QStringList{f.shortName, FaceTypeShort(f.type), QStringLiteral(" ") + f.rnn,
                            QStringLiteral(" ") + f.iinBin, QStringLiteral(" ") + f.taxAuthority, f.fullName,
                            f.persons[0]}

@@ -22,13 +22,13 @@ public:
     void parse(const QByteArray &bytes);
     QByteArray serialize() const;
 
-    const QList<TFace> &list() const { return faces_; }
+    const QList<Face> &list() const { return faces_; }
     int size() const { return int(faces_.size()); }
-    const TFace &at(int i) const { return faces_[i]; }
+    const Face &at(int i) const { return faces_[i]; }
 
     // The current taxpayer's index, -1 when none is chosen.
     int current() const { return current_; }
-    const TFace *currentFace() const;
+    const Face *currentFace() const;
     // The key of the earlier-quarter store; empty without a current taxpayer.
     QString currentRnn() const;
     // Makes one taxpayer current (-1: none) and marks only that one.
@@ -37,9 +37,9 @@ public:
     void takeFirstMarked();
 
     // Appends; the first taxpayer of an empty list becomes current. Returns the index.
-    int add(const TFace &face);
+    int add(const Face &face);
     // Stores edited requisites; the mark stays as it was.
-    void replace(int index, const TFace &face);
+    void replace(int index, const Face &face);
     // Removing the current taxpayer leaves none current.
     void remove(int index);
 
@@ -53,7 +53,7 @@ public:
     bool isSampleList() const;
 
 private:
-    QList<TFace> faces_;
+    QList<Face> faces_;
     int current_ = -1;
 };
 

@@ -14,7 +14,7 @@ QString NthWord(const QString &text, int k)
     return k <= words.size() ? words[k - 1].trimmed() : QString();
 }
 
-QString RequisiteValue(const TFace &f, int tag, int st, int length)
+QString RequisiteValue(const Face &f, int tag, int st, int length)
 {
     const bool person = f.type == FacePerson;
     const bool company = f.type == FaceCompany;
@@ -77,7 +77,7 @@ QString RequisiteValue(const TFace &f, int tag, int st, int length)
     }
 }
 
-QString FaceStatusText(const TFace &face)
+QString FaceStatusText(const Face &face)
 {
     return (QStringLiteral("     ") + face.shortName).left(15);
 }

@@ -9,25 +9,25 @@ using namespace formia;
 
 TEST(CatalogueLines, DeclarationLineWithTwoLineInfo)
 {
-    const TDec d = ParseDecLine(QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
-    EXPECT_EQ(d.GroupN, 1);
-    EXPECT_EQ(d.N, 100);
-    EXPECT_EQ(d.Light, 0xFFFFFFu);
-    EXPECT_EQ(d.Sel, 0xC0C0C0u);
-    EXPECT_EQ(d.PrilKol, 3);
-    EXPECT_EQ(d.Info, QStringLiteral("Первая строка\r\nВторая строка"));
-    EXPECT_EQ(d.VerN, 2015);
+    const Declaration d = ParseDecLine(QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
+    EXPECT_EQ(d.groupNumber, 1);
+    EXPECT_EQ(d.number, 100);
+    EXPECT_EQ(d.lightColour, 0xFFFFFFu);
+    EXPECT_EQ(d.selectionColour, 0xC0C0C0u);
+    EXPECT_EQ(d.appendixCount, 3);
+    EXPECT_EQ(d.info, QStringLiteral("Первая строка\r\nВторая строка"));
+    EXPECT_EQ(d.version, 2015);
     EXPECT_EQ(DecLine(d), QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
 
     // Unparsable numbers and a short line take the defaults.
-    const TDec s = ParseDecLine(QStringLiteral("x|200|?|zz"));
-    EXPECT_EQ(s.GroupN, 0);
-    EXPECT_EQ(s.N, 200);
-    EXPECT_EQ(s.Dark, 0u);
-    EXPECT_EQ(s.Light, 0xFFFFFFu);
-    EXPECT_EQ(s.Sel, 0xC0C0C0u);
-    EXPECT_TRUE(s.Name.isEmpty());
-    EXPECT_EQ(s.VerN, 0);
+    const Declaration s = ParseDecLine(QStringLiteral("x|200|?|zz"));
+    EXPECT_EQ(s.groupNumber, 0);
+    EXPECT_EQ(s.number, 200);
+    EXPECT_EQ(s.darkColour, 0u);
+    EXPECT_EQ(s.lightColour, 0xFFFFFFu);
+    EXPECT_EQ(s.selectionColour, 0xC0C0C0u);
+    EXPECT_TRUE(s.name.isEmpty());
+    EXPECT_EQ(s.version, 0);
 }
 
 TEST(CatalogueLines, AppendixLinesColumn4AndInvertedColumn11)
@@ -39,72 +39,72 @@ TEST(CatalogueLines, AppendixLinesColumn4AndInvertedColumn11)
     } cases[] = {{"10/20", 10, 20, "10/20"}, {"10", 10, 10, "10"}, {"10/10", 10, 10, "10"}, {"7/", 7, 7, "7"},
                  {"", 0, 0, "0"}, {"x/5", 0, 5, "0/5"}};
     for (const auto &c : cases) {
-        const TPril p = ParsePrilLine(QStringLiteral("1|2|0|") + QString::fromUtf8(c.column4));
-        EXPECT_EQ(p.GLinesKol, c.first) << c.column4;
-        EXPECT_EQ(p.GLinesKol2, c.second) << c.column4;
+        const Appendix p = ParsePrilLine(QStringLiteral("1|2|0|") + QString::fromUtf8(c.column4));
+        EXPECT_EQ(p.tableLines, c.first) << c.column4;
+        EXPECT_EQ(p.tableLinesNext, c.second) << c.column4;
         EXPECT_EQ(PrilLine(p).section(QLatin1Char('|'), 3, 3), QString::fromUtf8(c.written)) << c.column4;
     }
 
-    TPril p;
-    p.EnableGrafaDY = false;
+    Appendix p;
+    p.enableColumnDy = false;
     EXPECT_EQ(PrilLine(p).section(QLatin1Char('|'), 10, 10), QStringLiteral("+"));
     EXPECT_EQ(PrilLine(p).count(QLatin1Char('|')), 23); // 24 columns
-    EXPECT_FALSE(ParsePrilLine(PrilLine(p)).EnableGrafaDY);
-    p.EnableGrafaDY = true;
+    EXPECT_FALSE(ParsePrilLine(PrilLine(p)).enableColumnDy);
+    p.enableColumnDy = true;
     EXPECT_EQ(PrilLine(p).section(QLatin1Char('|'), 10, 10), QString());
     // A short line: a missing column 11 means the distance is free.
-    EXPECT_TRUE(ParsePrilLine(QStringLiteral("3|1")).EnableGrafaDY);
+    EXPECT_TRUE(ParsePrilLine(QStringLiteral("3|1")).enableColumnDy);
 }
 
 TEST(CatalogueLines, FullRecordsRoundTrip)
 {
-    TPril p;
-    p.PrilN = 2;
-    p.PageKol = 3;
-    p.Orient = 1;
-    p.GLinesKol = 12;
-    p.GLinesKol2 = 30;
-    p.GPrnDY = QStringLiteral("8,5/9/");
-    p.GFit = true;
-    p.Name = QStringLiteral("Приложение\r\nк декларации");
-    p.CtrlIf = QStringLiteral("100.02.001A>0/");
-    p.CtrlElse = QStringLiteral("Ошибка\r\nв строке/");
-    p.FormID = QStringLiteral("form_100_02");
-    p.NotReady = true;
-    p.Meg = QStringLiteral("100.01");
-    p.IsNotTableForm = true;
+    Appendix p;
+    p.appendix = 2;
+    p.pageCount = 3;
+    p.orientation = 1;
+    p.tableLines = 12;
+    p.tableLinesNext = 30;
+    p.printLineSpacing = QStringLiteral("8,5/9/");
+    p.fitColumns = true;
+    p.name = QStringLiteral("Приложение\r\nк декларации");
+    p.checkIf = QStringLiteral("100.02.001A>0/");
+    p.checkElse = QStringLiteral("Ошибка\r\nв строке/");
+    p.formId = QStringLiteral("form_100_02");
+    p.notReady = true;
+    p.sourceForm = QStringLiteral("100.01");
+    p.notTableForm = true;
     const QString pl = PrilLine(p);
     EXPECT_EQ(PrilLine(ParsePrilLine(pl)), pl);
 
-    TDop d;
-    d.PrilN = 2;
-    d.StrNList = QStringLiteral("005/006");
-    d.EnableGrafaDY = true;
-    d.GLinesKol = 20;
-    d.GFirstN = 5;
-    d.CtrlElse = QStringLiteral("a\r\nb");
-    d.PageIDs = QStringLiteral("p1/p2/");
-    d.MonthStrN = QStringLiteral("001");
-    d.ThisIsPril = true;
+    AdditionalForm d;
+    d.appendix = 2;
+    d.lineList = QStringLiteral("005/006");
+    d.enableColumnDy = true;
+    d.tableLines = 20;
+    d.firstLineNo = 5;
+    d.checkElse = QStringLiteral("a\r\nb");
+    d.pageIds = QStringLiteral("p1/p2/");
+    d.monthLineNo = QStringLiteral("001");
+    d.titledAsAppendix = true;
     const QString dl = DopLine(d);
     EXPECT_EQ(dl.count(QLatin1Char('|')), 21); // 22 columns
     EXPECT_EQ(DopLine(ParseDopLine(dl)), dl);
     // Column 5 is true for any text, column 9 only for "+".
-    EXPECT_TRUE(ParseDopLine(QStringLiteral("1|1|0|001|x|0|0||y")).EnableGrafaDY);
-    EXPECT_FALSE(ParseDopLine(QStringLiteral("1|1|0|001|x|0|0||y")).GFit);
+    EXPECT_TRUE(ParseDopLine(QStringLiteral("1|1|0|001|x|0|0||y")).enableColumnDy);
+    EXPECT_FALSE(ParseDopLine(QStringLiteral("1|1|0|001|x|0|0||y")).fitColumns);
 
-    TGroup g{7, QStringLiteral(" Налоговые | заявления "), QStringLiteral("a@b\r\nc")};
+    DeclarationGroup g{7, QStringLiteral(" Налоговые | заявления "), QStringLiteral("a@b\r\nc")};
     EXPECT_EQ(GroupLine(g), QStringLiteral("7|Налоговые  заявления|ab@c"));
 }
 
 TEST(CatalogueLines, ItemInfoKeepsBars)
 {
     int pril = -1;
-    const TPunkt p = ParsePunktLine(QStringLiteral("3|005/006|001|Доход|Сумма | без НДС@вторая"), &pril);
+    const Item p = ParsePunktLine(QStringLiteral("3|005/006|001|Доход|Сумма | без НДС@вторая"), &pril);
     EXPECT_EQ(pril, 3);
-    EXPECT_EQ(p.OwnerKey, QStringLiteral("005/006"));
-    EXPECT_EQ(p.StrN, QStringLiteral("001"));
-    EXPECT_EQ(p.Info, QStringLiteral("Сумма | без НДС\r\nвторая"));
+    EXPECT_EQ(p.ownerKey, QStringLiteral("005/006"));
+    EXPECT_EQ(p.lineNo, QStringLiteral("001"));
+    EXPECT_EQ(p.info, QStringLiteral("Сумма | без НДС\r\nвторая"));
     EXPECT_EQ(PunktLine(pril, p), QStringLiteral("3|005/006|001|Доход|Сумма | без НДС@вторая"));
     ParsePunktLine(QStringLiteral("x"), &pril);
     EXPECT_EQ(pril, 0);
@@ -113,29 +113,29 @@ TEST(CatalogueLines, ItemInfoKeepsBars)
 TEST(CatalogueLines, LineBreaksOfAnyKindStayInsideTheRecord)
 {
     EXPECT_EQ(OneLineText(QStringLiteral("a\r\nb\nc\rd")), QStringLiteral("a@b@c@d"));
-    TPunkt p;
-    p.Info = QStringLiteral("one\ntwo");
+    Item p;
+    p.info = QStringLiteral("one\ntwo");
     EXPECT_FALSE(PunktLine(0, p).contains(QLatin1Char('\n')));
 }
 
 TEST(FieldLines, Encodings)
 {
     FieldDef f;
-    f.Page = 1;
-    f.StrN = QStringLiteral("001");
-    f.BS = QStringLiteral("A");
-    f.Label = QStringLiteral("Первая|@ строка\r\nвторая");
-    f.Kom = QStringLiteral("N");
-    f.Len = 15;
-    f.Dec = 2;
-    f.Razr = true;
-    f.BumX = 12.5;
-    f.BumY = 0;
-    f.Formula = QStringLiteral("  100.00.002A+1 ");
-    f.Predef = QStringLiteral("x\r\ny");
-    f.St = 70000;
-    f.XML = QStringLiteral("field_#");
-    f.C1 = QStringLiteral("01/2");
+    f.page = 1;
+    f.lineNo = QStringLiteral("001");
+    f.letter = QStringLiteral("A");
+    f.label = QStringLiteral("Первая|@ строка\r\nвторая");
+    f.kind = QStringLiteral("N");
+    f.length = 15;
+    f.decimals = 2;
+    f.groupDigits = true;
+    f.paperX = 12.5;
+    f.paperY = 0;
+    f.formula = QStringLiteral("  100.00.002A+1 ");
+    f.predefined = QStringLiteral("x\r\ny");
+    f.st = 70000;
+    f.xmlTags = QStringLiteral("field_#");
+    f.referenceBinding = QStringLiteral("01/2");
     const QString line = fieldDefLine(0, 3, f);
     const QStringList cols = line.split(QLatin1Char('|'));
     ASSERT_EQ(cols.size(), 35);
@@ -148,14 +148,14 @@ TEST(FieldLines, Encodings)
     EXPECT_EQ(cols[27], QStringLiteral("x@y"));
 
     const FieldDef r = parseFieldDef(QStringView(line).mid(2));
-    EXPECT_DOUBLE_EQ(r.BumX, 12.5);
-    EXPECT_EQ(r.Label, QStringLiteral("Первая строка\r\nвторая"));
-    EXPECT_EQ(r.Predef, QStringLiteral("x\r\ny"));
-    EXPECT_EQ(r.St, 70000);
+    EXPECT_DOUBLE_EQ(r.paperX, 12.5);
+    EXPECT_EQ(r.label, QStringLiteral("Первая строка\r\nвторая"));
+    EXPECT_EQ(r.predefined, QStringLiteral("x\r\ny"));
+    EXPECT_EQ(r.st, 70000);
     EXPECT_EQ(fieldDefLine(0, 3, r), line);
 
     // Kind 0 writes no key; kind 1 does.
-    f.DopKey = QStringLiteral("005/006");
+    f.lineKey = QStringLiteral("005/006");
     EXPECT_EQ(fieldDefLine(0, 3, f).section(QLatin1Char('|'), 1, 1), QString());
     EXPECT_EQ(fieldDefLine(1, 3, f).section(QLatin1Char('|'), 1, 1), QStringLiteral("005/006"));
 }
@@ -168,51 +168,51 @@ TEST(FieldLines, ReadingRules)
     } reals[] = {{"12,50", 12.5}, {"12,5", 12.5}, {"12.5", 0}, {"abc", 0}, {"-3,25", -3.25}, {"", 0}};
     for (const auto &c : reals) {
         const FieldDef f = parseFieldDef(QStringLiteral("|1|||||||||||||||") + QString::fromUtf8(c.text));
-        EXPECT_DOUBLE_EQ(f.BumX, c.x) << c.text;
+        EXPECT_DOUBLE_EQ(f.paperX, c.x) << c.text;
     }
     // A short line: everything after the page takes its default.
     const FieldDef s = parseFieldDef(QStringLiteral("005|2"));
-    EXPECT_EQ(s.DopKey, QStringLiteral("005"));
-    EXPECT_EQ(s.Page, 2);
-    EXPECT_TRUE(s.StrN.isEmpty());
-    EXPECT_EQ(s.Len, 0);
-    EXPECT_FALSE(s.Graf);
+    EXPECT_EQ(s.lineKey, QStringLiteral("005"));
+    EXPECT_EQ(s.page, 2);
+    EXPECT_TRUE(s.lineNo.isEmpty());
+    EXPECT_EQ(s.length, 0);
+    EXPECT_FALSE(s.isColumn);
     // Cut lengths, yes only for "+", non-numbers as 0.
     const FieldDef c = parseFieldDef(QStringLiteral("|1|0012|a|t|1|2|NT|3|4|x|2|yes|LR|+"));
-    EXPECT_EQ(c.StrN, QStringLiteral("001"));
-    EXPECT_EQ(c.Kom, QStringLiteral("N"));
-    EXPECT_EQ(c.Vyr, QStringLiteral("L"));
-    EXPECT_EQ(c.Len, 0);
-    EXPECT_FALSE(c.Razr);
-    EXPECT_TRUE(c.Proc);
+    EXPECT_EQ(c.lineNo, QStringLiteral("001"));
+    EXPECT_EQ(c.kind, QStringLiteral("N"));
+    EXPECT_EQ(c.alignment, QStringLiteral("L"));
+    EXPECT_EQ(c.length, 0);
+    EXPECT_FALSE(c.groupDigits);
+    EXPECT_TRUE(c.percent);
 }
 
 TEST(FieldLines, DefaultDefinitionsAreRecognised)
 {
     EXPECT_EQ(defaultFieldDefTail().size(), 51);
     FieldDef f;
-    f.DopKey = QStringLiteral("005/006");
-    f.Page = 2;
+    f.lineKey = QStringLiteral("005/006");
+    f.page = 2;
     EXPECT_TRUE(isDefaultFieldDefLine(fieldDefLine(1, 4, f)));
-    f.Bold = true;
+    f.bold = true;
     EXPECT_FALSE(isDefaultFieldDefLine(fieldDefLine(1, 4, f)));
 }
 
 TEST(FieldLines, CellIdentifiers)
 {
     FieldDef f;
-    f.StrN = QStringLiteral("001");
-    f.BS = QStringLiteral("A");
+    f.lineNo = QStringLiteral("001");
+    f.letter = QStringLiteral("A");
     EXPECT_EQ(CellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_A"));
-    f.BS.clear();
+    f.letter.clear();
     EXPECT_EQ(CellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_"));
-    f.StrN.clear();
-    f.Tag = 801;
-    f.Page = 1;
+    f.lineNo.clear();
+    f.tag = 801;
+    f.page = 1;
     EXPECT_EQ(CellIdentifier(0, 100, 1, f), QStringLiteral("100.01.t801_1"));
-    f.DopKey = QStringLiteral("005/006");
-    f.StrN = QStringLiteral("g");
-    f.BS = QStringLiteral("C");
+    f.lineKey = QStringLiteral("005/006");
+    f.lineNo = QStringLiteral("g");
+    f.letter = QStringLiteral("C");
     EXPECT_EQ(CellIdentifier(1, 100, 2, f), QStringLiteral("d100.02.005/006g_C"));
 }
 

@@ -35,15 +35,15 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 FieldDef field(int page, const char *strN, const char *bs, const char *key = "")
 {
     FieldDef f;
-    f.DopKey = QString::fromUtf8(key);
-    f.Page = static_cast<std::int16_t>(page);
-    f.StrN = QString::fromUtf8(strN);
-    f.BS = QString::fromUtf8(bs);
-    f.Kom = QStringLiteral("N");
-    f.Len = 15;
-    f.BumX = 12.5;
-    f.BumY = 101.25;
-    f.Label = QStringLiteral("Сумма\r\nдохода");
+    f.lineKey = QString::fromUtf8(key);
+    f.page = static_cast<std::int16_t>(page);
+    f.lineNo = QString::fromUtf8(strN);
+    f.letter = QString::fromUtf8(bs);
+    f.kind = QStringLiteral("N");
+    f.length = 15;
+    f.paperX = 12.5;
+    f.paperY = 101.25;
+    f.label = QStringLiteral("Сумма\r\nдохода");
     return f;
 }
 
@@ -73,25 +73,25 @@ protected:
     void fill(Catalogue &c)
     {
         c.groups() = {{1, QStringLiteral("Декларации"), QStringLiteral("Первая\r\nвторая")}};
-        TDec d;
-        d.GroupN = 1;
-        d.N = 100;
-        d.PrilKol = 3;
-        d.Name = QStringLiteral("ФНО 100");
-        d.Info = QStringLiteral("Строка 1\r\nСтрока 2");
-        d.VerN = 2015;
+        Declaration d;
+        d.groupNumber = 1;
+        d.number = 100;
+        d.appendixCount = 3;
+        d.name = QStringLiteral("ФНО 100");
+        d.info = QStringLiteral("Строка 1\r\nСтрока 2");
+        d.version = 2015;
         c.decs() = {d};
-        TPril p;
-        p.PrilN = 0;
-        p.PageKol = 2;
-        p.GLinesKol = 10;
-        p.GLinesKol2 = 20;
-        p.EnableGrafaDY = false;
-        p.Name = QStringLiteral("Декларация");
+        Appendix p;
+        p.appendix = 0;
+        p.pageCount = 2;
+        p.tableLines = 10;
+        p.tableLinesNext = 20;
+        p.enableColumnDy = false;
+        p.name = QStringLiteral("Декларация");
         c.prils(100) = {p};
-        TDop dop;
-        dop.PrilN = 2;
-        dop.StrNList = QStringLiteral("005/006");
+        AdditionalForm dop;
+        dop.appendix = 2;
+        dop.lineList = QStringLiteral("005/006");
         c.dops(100) = {dop};
         c.punkts(100, 0) = {{QString(), QStringLiteral("001"), QStringLiteral("Доход"), QStringLiteral("a | b")}};
         c.punkts(100, 2) = {{QStringLiteral("005/006"), QStringLiteral("g1"), QStringLiteral("Графа"), QString()}};
@@ -146,18 +146,18 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     ASSERT_TRUE(c->LoadGroups());
     ASSERT_TRUE(c->LoadDecs());
     ASSERT_EQ(c->decs().size(), 1u);
-    EXPECT_EQ(c->decs()[0].Info, QStringLiteral("Строка 1\r\nСтрока 2"));
+    EXPECT_EQ(c->decs()[0].info, QStringLiteral("Строка 1\r\nСтрока 2"));
     c->EnsureLoaded(100, 2015);
     EXPECT_EQ(c->prils(100).size(), 1u);
-    EXPECT_EQ(c->prils(100)[0].GLinesKol2, 20);
-    EXPECT_FALSE(c->prils(100)[0].EnableGrafaDY);
-    EXPECT_EQ(c->punkts(100, 0)[0].Info, QStringLiteral("a | b"));
+    EXPECT_EQ(c->prils(100)[0].tableLinesNext, 20);
+    EXPECT_FALSE(c->prils(100)[0].enableColumnDy);
+    EXPECT_EQ(c->punkts(100, 0)[0].info, QStringLiteral("a | b"));
     EXPECT_EQ(c->fieldDefs(0, 100, 3).size(), 1u);
     EXPECT_EQ(c->fieldDefs(1, 100, 2).size(), 2u);
-    EXPECT_EQ(c->fieldDefs(0, 100, 0)[0].Label, QStringLiteral("Сумма\r\nдохода"));
-    EXPECT_DOUBLE_EQ(c->fieldDefs(0, 100, 0)[0].BumY, 101.25);
+    EXPECT_EQ(c->fieldDefs(0, 100, 0)[0].label, QStringLiteral("Сумма\r\nдохода"));
+    EXPECT_DOUBLE_EQ(c->fieldDefs(0, 100, 0)[0].paperY, 101.25);
     // Every record read counts towards the next load's progress.
-    EXPECT_EQ(c->decs()[0].LoadCount, 1 + 1 + 2 + 5);
+    EXPECT_EQ(c->decs()[0].loadCount, 1 + 1 + 2 + 5);
 
     ASSERT_TRUE(c->SaveGroups());
     ASSERT_TRUE(c->SavePrils(100, 2015) && c->SaveDops(100, 2015) && c->SavePunkts(100, 2015));
@@ -180,7 +180,7 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
         auto c = fresh(y.year);
         c->setNames(OwnYearNames(y.year));
         fill(*c);
-        c->decs()[0].VerN = 0;
+        c->decs()[0].version = 0;
         ASSERT_TRUE(c->SaveDecs() && c->saveFieldDefs(0, 100, 0));
         const QString year = QString::number(y.year);
         const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
@@ -193,7 +193,7 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
         back->setNames(OwnYearNames(y.year));
         back->LoadYear(y.year);
         ASSERT_EQ(back->decs().size(), 1u) << y.year;
-        EXPECT_EQ(back->decs()[0].Name, QStringLiteral("ФНО 100"));
+        EXPECT_EQ(back->decs()[0].name, QStringLiteral("ФНО 100"));
         back->EnsureLoaded(100, 0);
         EXPECT_EQ(back->fieldDefs().count(100), 3) << y.year;
     }
@@ -205,8 +205,8 @@ TEST_F(CatalogueStore, TaxCodeSections)
                toCp1251(u"Налоговый кодекс\r\n01|1|10|Общие положения\r\n\r\n02|2-11|2-20|Глава\r\n"));
     cat->LoadYear(2015);
     ASSERT_EQ(cat->razdels().size(), 2u);
-    EXPECT_EQ(cat->razdels()[1].FirstArticle, QStringLiteral("2-11"));
-    EXPECT_EQ(cat->razdels()[1].Name, QStringLiteral("Глава"));
+    EXPECT_EQ(cat->razdels()[1].firstArticle, QStringLiteral("2-11"));
+    EXPECT_EQ(cat->razdels()[1].name, QStringLiteral("Глава"));
     writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок"));
     cat->InitRazdels();
     EXPECT_TRUE(cat->razdels().empty());
@@ -215,12 +215,12 @@ TEST_F(CatalogueStore, TaxCodeSections)
 TEST_F(CatalogueStore, LookupsAndFormFolders)
 {
     fill(*cat);
-    cat->dops(100).push_back(TDop{});
-    cat->dops(100).back().PrilN = 2;
-    cat->dops(100).back().StrNList = QStringLiteral("120/3");
-    cat->dops(100).push_back(TDop{});
-    cat->dops(100).back().PrilN = 2;
-    cat->dops(100).back().StrNList = QStringLiteral("011/012");
+    cat->dops(100).push_back(AdditionalForm{});
+    cat->dops(100).back().appendix = 2;
+    cat->dops(100).back().lineList = QStringLiteral("120/3");
+    cat->dops(100).push_back(AdditionalForm{});
+    cat->dops(100).back().appendix = 2;
+    cat->dops(100).back().lineList = QStringLiteral("011/012");
     struct {
         int pril;
         const char *strN;
@@ -257,28 +257,28 @@ TEST_F(CatalogueStore, ApplicationsLiveInTheirGroupFolder)
 {
     fill(*cat);
     cat->groups().push_back({5, QStringLiteral("Налоговые заявления"), {}});
-    TDec d;
-    d.GroupN = 5;
-    d.N = 1001;
+    Declaration d;
+    d.groupNumber = 5;
+    d.number = 1001;
     cat->decs().push_back(d);
     EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral("Налоговые заявления/"));
     EXPECT_EQ(cat->GetDopPath(100), QString());
     EXPECT_EQ(cat->FormFolder(1001, 0), QStringLiteral("Data/Forms/2015/Налоговые заявления/1001/"));
-    TPril p;
-    p.PageKol = 1;
+    Appendix p;
+    p.pageCount = 1;
     cat->prils(1001) = {p};
     ASSERT_TRUE(cat->SavePrils(1001, 0));
     // The CP1251 name of the catalogue is a UTF-8 name on disk.
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2015/Налоговые заявления/1001/Prils.dat")));
 
-    cat->groups().back().Name = QStringLiteral("Другое имя");
+    cat->groups().back().name = QStringLiteral("Другое имя");
     ASSERT_TRUE(cat->LoadPrils(1001, 0));
     EXPECT_TRUE(cat->prils(1001).empty());
 
     // A group name cannot lead out of the forms folder.
-    cat->groups().back().Name = QStringLiteral("../..");
+    cat->groups().back().name = QStringLiteral("../..");
     EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral(".._../"));
-    cat->groups().back().Name = QStringLiteral("..");
+    cat->groups().back().name = QStringLiteral("..");
     EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral("_/"));
 }
 
@@ -319,8 +319,8 @@ TEST_F(CatalogueStore, DefaultDefinitionsAreDroppedOnSave)
 {
     fill(*cat);
     FieldDef bare;
-    bare.DopKey = QStringLiteral("005");
-    bare.Page = 1;
+    bare.lineKey = QStringLiteral("005");
+    bare.page = 1;
     cat->fieldDefs(1, 100, 2).push_back(bare);
     ASSERT_TRUE(cat->saveFieldDefs(1, 100, 2015));
     cat->loadFieldDefs(100, 2015);
@@ -331,9 +331,9 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
 {
     writeBytes(formFile("DFields.dat"), CodecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n");
     writeBytes(formFile("Punkts.dat"), CodecHeader() + "0||001|a|b\r\n100||002|c|d\r\n");
-    cat->decs() = {TDec{}};
-    cat->decs()[0].N = 100;
-    cat->decs()[0].VerN = 2015;
+    cat->decs() = {Declaration{}};
+    cat->decs()[0].number = 100;
+    cat->decs()[0].version = 2015;
     cat->loadFieldDefs(100, 2015);
     cat->LoadPunkts(100, 2015);
     EXPECT_EQ(cat->fieldDefs(1, 100, 2).size(), 1u);
@@ -352,7 +352,7 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
     c->setTaxYear(2021);
     ASSERT_TRUE(c->LoadDecs());
     ASSERT_EQ(c->decs().size(), 2u);
-    EXPECT_EQ(c->decs()[1].N, 1099);
+    EXPECT_EQ(c->decs()[1].number, 1099);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("Decs.dat")));
 }
@@ -394,9 +394,9 @@ TEST_F(CatalogueStore, AFolderThatCannotBeCreatedIsNamedAndOtherFormsAreSaved)
 TEST_F(CatalogueStore, DamagedFieldFilesNeverCrash)
 {
     std::mt19937 gen(42);
-    cat->decs() = {TDec{}};
-    cat->decs()[0].N = 100;
-    cat->decs()[0].VerN = 2015;
+    cat->decs() = {Declaration{}};
+    cat->decs()[0].number = 100;
+    cat->decs()[0].version = 2015;
     for (int round = 0; round < 50; ++round) {
         QByteArray junk(static_cast<int>(gen() % 3000), Qt::Uninitialized);
         for (char &ch : junk)

@@ -58,26 +58,26 @@ TEST(TaxYear, PerYearNamesAndFallbacks)
     QDir(root).mkpath(QStringLiteral("Data/NKodeks/2011"));
 
     const YearNames n = YearNamesFor(root, 2015);
-    EXPECT_EQ(n.GroupsFile, QStringLiteral("Data/Forms/2015/Groups.dat"));
-    EXPECT_EQ(n.TreeFile, QStringLiteral("Data/Forms/2015/Tree.dat"));
-    EXPECT_EQ(n.DecsFile, QStringLiteral("Data/Decs.dat"));
-    EXPECT_EQ(n.FormsDir, QStringLiteral("Data/Forms/2015/"));
-    EXPECT_EQ(n.KodeksDir, QStringLiteral("Data/NKodeks/2011/"));
-    EXPECT_EQ(n.KodeksIni, QStringLiteral("Data/NKodeks/2011/Kodeks.ini"));
-    EXPECT_EQ(n.ImagesDir, QStringLiteral("Data/FImages/2015/"));
-    EXPECT_FALSE(n.YearDataComplete);
-    EXPECT_EQ(TaxYearStatusText(2015, n.YearDataComplete), QStringLiteral("Отчётный: 2015* г."));
+    EXPECT_EQ(n.groupsFile, QStringLiteral("Data/Forms/2015/Groups.dat"));
+    EXPECT_EQ(n.treeFile, QStringLiteral("Data/Forms/2015/Tree.dat"));
+    EXPECT_EQ(n.declarationsFile, QStringLiteral("Data/Decs.dat"));
+    EXPECT_EQ(n.formsDir, QStringLiteral("Data/Forms/2015/"));
+    EXPECT_EQ(n.taxCodeDir, QStringLiteral("Data/NKodeks/2011/"));
+    EXPECT_EQ(n.taxCodeIni, QStringLiteral("Data/NKodeks/2011/Kodeks.ini"));
+    EXPECT_EQ(n.imagesDir, QStringLiteral("Data/FImages/2015/"));
+    EXPECT_FALSE(n.yearDataComplete);
+    EXPECT_EQ(TaxYearStatusText(2015, n.yearDataComplete), QStringLiteral("Отчётный: 2015* г."));
     EXPECT_EQ(TaxYearActionText(2015, true), QStringLiteral("Отчётный год (2015)..."));
 
     const YearNames far = YearNamesFor(root, 2030);
-    EXPECT_EQ(far.KodeksDir, QStringLiteral("Data/NKodeks/2019/"));
-    EXPECT_EQ(far.FormsDir, QStringLiteral("Data/Forms/"));
-    EXPECT_EQ(far.ImagesDir, QStringLiteral("Data/FImages/2030/"));
-    EXPECT_EQ(YearNamesFor(root, 2002).ImagesDir, QStringLiteral("Data/FImages/"));
+    EXPECT_EQ(far.taxCodeDir, QStringLiteral("Data/NKodeks/2019/"));
+    EXPECT_EQ(far.formsDir, QStringLiteral("Data/Forms/"));
+    EXPECT_EQ(far.imagesDir, QStringLiteral("Data/FImages/2030/"));
+    EXPECT_EQ(YearNamesFor(root, 2002).imagesDir, QStringLiteral("Data/FImages/"));
 
     touch(root + QStringLiteral("/Data/Forms/2015/Decs.dat"));
     QDir(root).mkpath(QStringLiteral("Data/NKodeks/2015"));
-    EXPECT_TRUE(YearNamesFor(root, 2015).YearDataComplete);
+    EXPECT_TRUE(YearNamesFor(root, 2015).yearDataComplete);
 }
 
 TEST(TaxYear, AnUnsetYearIsToldAndReplacedByTheCalendarYear)

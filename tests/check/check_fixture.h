@@ -14,20 +14,20 @@ namespace formia::test {
 inline FieldDef Field(const char *str, const char *bs, const char *kom, int page = 1)
 {
     FieldDef f;
-    f.Page = std::int16_t(page);
-    f.StrN = QString::fromUtf8(str);
-    f.BS = QString::fromUtf8(bs);
-    f.Kom = QString::fromUtf8(kom);
-    f.Len = 15;
+    f.page = std::int16_t(page);
+    f.lineNo = QString::fromUtf8(str);
+    f.letter = QString::fromUtf8(bs);
+    f.kind = QString::fromUtf8(kom);
+    f.length = 15;
     return f;
 }
 
 inline FieldDef Column(const char *letter, const char *kom, bool total, int page = 1)
 {
     FieldDef f = Field("g", letter, kom, page);
-    f.List = true;
-    f.Graf = true;
-    f.Itog = total;
+    f.perSheet = true;
+    f.isColumn = true;
+    f.hasTotal = total;
     return f;
 }
 
@@ -35,27 +35,27 @@ inline FieldDef Column(const char *letter, const char *kom, bool total, int page
 inline std::vector<FieldDef> &AddPril(Catalogue &c, int n, int pril, const char *ctrlIf = "",
                                           const char *ctrlThen = "", const char *ctrlElse = "")
 {
-    TPril p;
-    p.PrilN = std::int16_t(pril);
-    p.PageKol = 1;
-    p.CtrlIf = QString::fromUtf8(ctrlIf);
-    p.CtrlThen = QString::fromUtf8(ctrlThen);
-    p.CtrlElse = QString::fromUtf8(ctrlElse);
+    Appendix p;
+    p.appendix = std::int16_t(pril);
+    p.pageCount = 1;
+    p.checkIf = QString::fromUtf8(ctrlIf);
+    p.checkThen = QString::fromUtf8(ctrlThen);
+    p.checkElse = QString::fromUtf8(ctrlElse);
     c.prils(n).push_back(p);
     return c.fieldDefs(0, n, pril);
 }
 
-inline TDop &AddDop(Catalogue &c, int n, int pril, const char *lines, const char *ctrlIf = "",
+inline AdditionalForm &AddDop(Catalogue &c, int n, int pril, const char *lines, const char *ctrlIf = "",
                     const char *ctrlThen = "", const char *ctrlElse = "")
 {
-    TDop d;
-    d.PrilN = std::int16_t(pril);
-    d.PageKol = 1;
-    d.StrNList = QString::fromUtf8(lines);
-    d.GFirstN = 1;
-    d.CtrlIf = QString::fromUtf8(ctrlIf);
-    d.CtrlThen = QString::fromUtf8(ctrlThen);
-    d.CtrlElse = QString::fromUtf8(ctrlElse);
+    AdditionalForm d;
+    d.appendix = std::int16_t(pril);
+    d.pageCount = 1;
+    d.lineList = QString::fromUtf8(lines);
+    d.firstLineNo = 1;
+    d.checkIf = QString::fromUtf8(ctrlIf);
+    d.checkThen = QString::fromUtf8(ctrlThen);
+    d.checkElse = QString::fromUtf8(ctrlElse);
     c.dops(n).push_back(d);
     return c.dops(n).back();
 }
@@ -63,7 +63,7 @@ inline TDop &AddDop(Catalogue &c, int n, int pril, const char *lines, const char
 inline FieldDef &Find(Catalogue &c, int kind, int n, int pril, const QString &strBs)
 {
     for (auto &f : c.fieldDefs(kind, n, pril))
-        if (f.StrN + f.BS == strBs)
+        if (f.lineNo + f.letter == strBs)
             return f;
     static FieldDef none;
     return none;

@@ -23,14 +23,14 @@ protected:
         main.push_back(Field("002", "A", "T"));
         main.push_back(Field("005", "D", "D"));
         main.push_back(Field("01", "", "N"));
-        main.back().Len = 12;
+        main.back().length = 12;
         main.push_back(Field("02", "", "N"));
-        main.back().Len = 12;
+        main.back().length = 12;
         auto &a1 = AddPril(cat, 100, 1);
         a1.push_back(Field("001", "A", "N"));
         a1.push_back(Field("002", "A", "N"));
         FieldDef sheet = Field("003", "", "N");
-        sheet.List = true;
+        sheet.perSheet = true;
         a1.push_back(sheet);
         a1.push_back(Column("B", "N", true));
     }
@@ -38,19 +38,19 @@ protected:
 
     void set(int pril, const char *cell, const char *value)
     {
-        Find(cat, 0, 100, pril, QString::fromUtf8(cell)).Value = QString::fromUtf8(value);
+        Find(cat, 0, 100, pril, QString::fromUtf8(cell)).value = QString::fromUtf8(value);
     }
     void setList(int pril, const char *cell, QStringList values)
     {
-        Find(cat, 0, 100, pril, QString::fromUtf8(cell)).Values = values;
+        Find(cat, 0, 100, pril, QString::fromUtf8(cell)).values = values;
     }
     // Puts one rule on 100.01 and checks it silently.
     FormCheckResult check(const char *cond, const char *req, const char *msg = "")
     {
-        TPril &p = cat.prils(100)[1];
-        p.CtrlIf = QString::fromUtf8(cond) + u'/';
-        p.CtrlThen = QString::fromUtf8(req) + u'/';
-        p.CtrlElse = QString::fromUtf8(msg) + u'/';
+        Appendix &p = cat.prils(100)[1];
+        p.checkIf = QString::fromUtf8(cond) + u'/';
+        p.checkThen = QString::fromUtf8(req) + u'/';
+        p.checkElse = QString::fromUtf8(msg) + u'/';
         return CheckForm(cat, FormRef{100, 1, {}, 0}, true);
     }
 
@@ -150,20 +150,20 @@ TEST_F(CheckRules, MessageNamesTheCellAndTheSheet)
 
 TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
 {
-    TDop &d = AddDop(cat, 100, 1, "001", "", "B>=A/C=[IIN/", "Меньше/ИИН/");
-    d.GFirstN = 3;
+    AdditionalForm &d = AddDop(cat, 100, 1, "001", "", "B>=A/C=[IIN/", "Меньше/ИИН/");
+    d.firstLineNo = 3;
     auto &list = cat.fieldDefs(1, 100, 1);
     for (const char *l : {"A", "B", "C"}) {
         list.push_back(Column(l, "N", false));
-        list.back().DopKey = QStringLiteral("001");
+        list.back().lineKey = QStringLiteral("001");
     }
     const FormRef form{100, 1, QStringLiteral("001"), 0};
-    Find(cat, 1, 100, 1, QStringLiteral("gA")).Values = {"", "5", "5", "5"};
-    Find(cat, 1, 100, 1, QStringLiteral("gB")).Values = {"", "6", "5", "9", "1"};
+    Find(cat, 1, 100, 1, QStringLiteral("gA")).values = {"", "5", "5", "5"};
+    Find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"", "6", "5", "9", "1"};
     EXPECT_TRUE(CheckForm(cat, form, true).violations.empty());
 
-    Find(cat, 1, 100, 1, QStringLiteral("gB")).Values = {"", "6", "4", "9"};
-    Find(cat, 1, 100, 1, QStringLiteral("gC")).Values = {"", "860101300007", "860101300008"};
+    Find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"", "6", "4", "9"};
+    Find(cat, 1, 100, 1, QStringLiteral("gC")).values = {"", "860101300007", "860101300008"};
     const FormCheckResult r = CheckForm(cat, form, true);
     ASSERT_EQ(r.violations.size(), 2u);
     EXPECT_EQ(r.violations[0].message, QStringLiteral("Меньше (строка 4)")); // first line number 3
@@ -174,17 +174,17 @@ TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
     // a single-form check stops at the first violation
     EXPECT_EQ(CheckForm(cat, form, false).violations.size(), 1u);
     // a reference from the appendix to the additional form's column total and a line
-    Find(cat, 1, 100, 1, QStringLiteral("gB")).Values = {"19", "6", "4", "9"};
+    Find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"19", "6", "4", "9"};
     EXPECT_TRUE(check("", "d100.01.001B=19").violations.empty());
     EXPECT_TRUE(check("", "d100.01.001gB@3=9").violations.empty());
 }
 
 TEST_F(CheckRules, BrokenRulesAreNamedAndTheRestIsChecked)
 {
-    TPril &p = cat.prils(100)[1];
-    p.CtrlIf = QStringLiteral("///");
-    p.CtrlThen = QStringLiteral("(100.01.001A>0/100.01.999Z>0/100.01.001A>0/");
-    p.CtrlElse = QStringLiteral("a/b/c/");
+    Appendix &p = cat.prils(100)[1];
+    p.checkIf = QStringLiteral("///");
+    p.checkThen = QStringLiteral("(100.01.001A>0/100.01.999Z>0/100.01.001A>0/");
+    p.checkElse = QStringLiteral("a/b/c/");
     const FormCheckResult r = CheckForm(cat, FormRef{100, 1, {}, 0}, true);
     ASSERT_EQ(r.problems.size(), 2u);
     EXPECT_TRUE(r.problems[0].text.startsWith(QStringLiteral("Форма 100.01, правило 1:")));
@@ -201,8 +201,8 @@ TEST_F(CheckRules, ProjectCheckCollectsEveryForm)
     // no rules anywhere
     EXPECT_TRUE(CheckProject(cat, forms).violations.empty());
 
-    cat.prils(100)[0].CtrlThen = QStringLiteral("100.00.001A>0/100.00.002A=0/");
-    cat.prils(100)[1].CtrlThen = QStringLiteral("100.01.001A>0/");
+    cat.prils(100)[0].checkThen = QStringLiteral("100.00.001A>0/100.00.002A=0/");
+    cat.prils(100)[1].checkThen = QStringLiteral("100.01.001A>0/");
     set(0, "002A", "текст");
     const ProjectCheckResult r = CheckProject(cat, forms);
     ASSERT_EQ(r.violations.size(), 3u); // forms in every state are checked

@@ -43,13 +43,13 @@ protected:
         cat.setTaxYear(year);
         cat.LoadGroups();
         cat.LoadDecs();
-        for (const TDec &d : cat.decs()) {
-            cat.EnsureLoaded(d.N, d.VerN);
-            for (const TPril &p : cat.prils(d.N)) {
-                project.push_back({FormRef{d.N, p.PrilN, {}, d.VerN}, 0});
-                for (const TDop &dop : cat.dops(d.N))
-                    if (dop.PrilN == p.PrilN)
-                        project.push_back({FormRef{d.N, p.PrilN, dop.StrNList, d.VerN}, 0});
+        for (const Declaration &d : cat.decs()) {
+            cat.EnsureLoaded(d.number, d.version);
+            for (const Appendix &p : cat.prils(d.number)) {
+                project.push_back({FormRef{d.number, p.appendix, {}, d.version}, 0});
+                for (const AdditionalForm &dop : cat.dops(d.number))
+                    if (dop.appendix == p.appendix)
+                        project.push_back({FormRef{d.number, p.appendix, dop.lineList, d.version}, 0});
             }
         }
     }
@@ -58,25 +58,25 @@ protected:
     // Every exported cell gets a value: numbers 1, texts "Т&<1>", dates, check boxes, three lines.
     void fillEverything()
     {
-        for (const TDec &d : cat.decs()) {
+        for (const Declaration &d : cat.decs()) {
             for (int kind = 0; kind < 2; ++kind) {
                 for (int p = 0; p < 100; ++p) {
-                    for (FieldDef &f : cat.fieldDefs(kind, d.N, p)) {
-                        if (f.Kom.isEmpty())
+                    for (FieldDef &f : cat.fieldDefs(kind, d.number, p)) {
+                        if (f.kind.isEmpty())
                             continue;
                         QString v = QStringLiteral("1");
-                        if (f.Kom == u"T")
+                        if (f.kind == u"T")
                             v = QStringLiteral("Т&<1>");
-                        else if (f.Kom == u"D")
+                        else if (f.kind == u"D")
                             v = QStringLiteral("01.07.%1").arg(year);
-                        else if (f.Kom == u"C")
+                        else if (f.kind == u"C")
                             v = QStringLiteral("-1");
-                        else if (f.Kom == u"P")
+                        else if (f.kind == u"P")
                             v = QStringLiteral("01|");
-                        if (f.List || f.Graf)
-                            f.Values = {f.Itog ? QStringLiteral("3") : QString(), v, v, v};
+                        if (f.perSheet || f.isColumn)
+                            f.values = {f.hasTotal ? QStringLiteral("3") : QString(), v, v, v};
                         else
-                            f.Value = v;
+                            f.value = v;
                     }
                 }
             }

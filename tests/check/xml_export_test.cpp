@@ -71,37 +71,37 @@ protected:
         cat.setRoot(root.path());
         cat.setTaxYear(2025);
         auto &main = AddPril(cat, 100, 0);
-        cat.prils(100)[0].FormID = QStringLiteral("form_100_00");
-        cat.prils(100)[0].PageKol = 2;
+        cat.prils(100)[0].formId = QStringLiteral("form_100_00");
+        cat.prils(100)[0].pageCount = 2;
         main.push_back(Field("001", "", "N"));
-        main.back().XML = QStringLiteral("field_001");
-        main.back().Value = QStringLiteral("1500");
+        main.back().xmlTags = QStringLiteral("field_001");
+        main.back().value = QStringLiteral("1500");
         main.push_back(Field("002", "", "T"));
-        main.back().XML = QStringLiteral("payer_name");
+        main.back().xmlTags = QStringLiteral("payer_name");
         main.push_back(Field("003", "", "C"));
-        main.back().XML = QStringLiteral("dt_main");
-        main.back().Value = QStringLiteral("-1");
+        main.back().xmlTags = QStringLiteral("dt_main");
+        main.back().value = QStringLiteral("-1");
         main.push_back(Field("004", "", "N", 2));
-        main.back().Dec = 2;
-        main.back().XML = QStringLiteral("field_004");
-        main.back().Value = QStringLiteral("12,50");
+        main.back().decimals = 2;
+        main.back().xmlTags = QStringLiteral("field_004");
+        main.back().value = QStringLiteral("12,50");
         main.push_back(Field("005", "", "C", 2));
-        main.back().XML = QStringLiteral("dt_final");
+        main.back().xmlTags = QStringLiteral("dt_final");
 
         // An additional form with a table: columns A (total) and B, 10 lines per sheet.
         AddPril(cat, 100, 1).push_back(Field("001", "", "N"));
-        cat.prils(100)[1].ChildPril = true;
-        cat.fieldDefs(0, 100, 1).back().XML = QStringLiteral("field_100_01_001");
-        TDop &d = AddDop(cat, 100, 1, "001");
-        d.GLinesKol = 10;
-        d.FormID = QStringLiteral("100_01_001");
+        cat.prils(100)[1].childAppendix = true;
+        cat.fieldDefs(0, 100, 1).back().xmlTags = QStringLiteral("field_100_01_001");
+        AdditionalForm &d = AddDop(cat, 100, 1, "001");
+        d.tableLines = 10;
+        d.formId = QStringLiteral("100_01_001");
         auto &dl = cat.fieldDefs(1, 100, 1);
         dl.push_back(Column("A", "N", true));
-        dl.back().XML = QStringLiteral("total_a/line_a");
+        dl.back().xmlTags = QStringLiteral("total_a/line_a");
         dl.push_back(Column("B", "T", false));
-        dl.back().XML = QStringLiteral("line_b_#");
+        dl.back().xmlTags = QStringLiteral("line_b_#");
         for (auto &f : dl)
-            f.DopKey = QStringLiteral("001");
+            f.lineKey = QStringLiteral("001");
 
         project = {{FormRef{100, 0, {}, 0}, 1}, {FormRef{100, 1, {}, 0}, 1}, {FormRef{100, 1, QStringLiteral("001"), 0}, 1}};
         options.folder = out.path();
@@ -124,8 +124,8 @@ protected:
             a << QString::number(i);
             b << QStringLiteral("b%1").arg(i);
         }
-        cat.fieldDefs(1, 100, 1)[0].Values = a;
-        cat.fieldDefs(1, 100, 1)[1].Values = b;
+        cat.fieldDefs(1, 100, 1)[0].values = a;
+        cat.fieldDefs(1, 100, 1)[1].values = b;
     }
 
     QTemporaryDir root, out;
@@ -177,7 +177,7 @@ const char *kSono = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fieldDefs(0, 100, 0)[1].Value = QStringLiteral("a&b <c> 'x'");
+    cat.fieldDefs(0, 100, 0)[1].value = QStringLiteral("a&b <c> 'x'");
     fillTable(25);
     const QStringList files = ExportXml(cat, project, {FormRef{100, 0, {}, 0}}, options);
     ASSERT_EQ(files.size(), 1) << sink.texts().join(u'\n').toStdString();
@@ -221,9 +221,9 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
                                                     "<field name=\"name_1\"/>\n<field name=\"name_2\"/>\n<field name=\"name_3\"/>\n"
                                                     "</sheet>\n</sheetGroup>\n</form>\n</fno>\n"));
     FieldDef &name = cat.fieldDefs(0, 100, 0)[1];
-    name.XML = QStringLiteral("name_1/name_2/name_3");
-    name.Perenos = QStringLiteral("6/0/5/5/0/5");
-    name.Value = QStringLiteral("Восток Строй Сервис");
+    name.xmlTags = QStringLiteral("name_1/name_2/name_3");
+    name.wrapSpec = QStringLiteral("6/0/5/5/0/5");
+    name.value = QStringLiteral("Восток Строй Сервис");
     const Parsed p = parse(read(ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     EXPECT_EQ(p.fields.value(QStringLiteral("name_1")), QStringLiteral("ВОСТОК"));
@@ -234,7 +234,7 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
 TEST_F(XmlExport, ValuesCannotChangeTheStructure)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fieldDefs(0, 100, 0)[1].Value = QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
+    cat.fieldDefs(0, 100, 0)[1].value = QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
     const QString file = ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
     const Parsed p = parse(read(file));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
@@ -253,7 +253,7 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
                                                "<page_1000001000>\n<field_004></field_004>\n<dt_final></dt_final>\n"
                                                "</page_1000001000>\n</form_1000001000>\n</document>\n"));
     options.dialect = XmlDialect::Efno;
-    cat.prils(100)[0].FormID.clear();
+    cat.prils(100)[0].formId.clear();
     const QString file = ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
     ASSERT_FALSE(file.isEmpty()) << sink.texts().join(u'\n').toStdString();
     EXPECT_TRUE(file.endsWith(QStringLiteral("/100.00.efn")));
@@ -276,8 +276,8 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
 TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
 {
     AddPril(cat, 300, 0).push_back(Field("001", "", "N"));
-    cat.fieldDefs(0, 300, 0).back().XML = QStringLiteral("f300");
-    cat.fieldDefs(0, 300, 0).back().Value = QStringLiteral("3");
+    cat.fieldDefs(0, 300, 0).back().xmlTags = QStringLiteral("f300");
+    cat.fieldDefs(0, 300, 0).back().value = QStringLiteral("3");
     project.push_back({FormRef{300, 0, {}, 0}, 1});
     writeTemplate("100.00.sono.xml", QStringLiteral("<!-- include=\"300 910\" -->\n<fno>\n"
                                                     "<form name=\"form_100_00\"><sheetGroup><sheet name=\"page_100_00_01\">"
@@ -324,7 +324,7 @@ TEST_F(XmlExport, FileNamesWithTheOptions)
 TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
 {
     AddPril(cat, 200, 0).push_back(Field("001", "", "N"));
-    cat.fieldDefs(0, 200, 0).back().XML = QStringLiteral("field_001");
+    cat.fieldDefs(0, 200, 0).back().xmlTags = QStringLiteral("field_001");
     project.push_back({FormRef{200, 0, {}, 0}, 0});
     writeTemplate("100.00.sono.xml", QStringLiteral("<fno><form name=\"form_100_00\"><sheetGroup></form></fno>"));
     const QString folder200 = cat.fullPath(cat.FormFolder(200, 0));
@@ -334,7 +334,7 @@ TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
     f.write("<fno><form name=\"form_200_00\"><sheetGroup><sheet name=\"page_200_00_01\"><field name=\"field_001\"/>"
             "</sheet></sheetGroup></form></fno>");
     f.close();
-    cat.fieldDefs(0, 200, 0).back().Value = QStringLiteral("7");
+    cat.fieldDefs(0, 200, 0).back().value = QStringLiteral("7");
 
     const std::vector<FormRef> items = XmlExportItems(cat, project);
     ASSERT_EQ(items.size(), 2u); // 100.01 is an appendix of its declaration, not listed on its own
@@ -377,17 +377,17 @@ TEST(XmlValues, FormattingByKindAndTag)
         {"T", 0, 0, 40, "№ 5 ''a''", XmlDialect::Sono, "N 5 \"A\""},
     };
     FieldDef month = Field("001", "", "N");
-    month.Tag = 3;
-    month.XML = QStringLiteral("p_month1");
+    month.tag = 3;
+    month.xmlTags = QStringLiteral("p_month1");
     XmlFormatOptions sono;
     EXPECT_EQ(FormatXmlValue(month, QStringLiteral("03"), sono), QStringLiteral("март"));
     EXPECT_EQ(FormatXmlValue(month, QStringLiteral("13"), sono), QString());
     for (const Case &c : cases) {
         FieldDef f = Field("001", "", c.kom);
-        f.XML = QStringLiteral("p_month");
-        f.Dec = std::uint8_t(c.dec);
-        f.Tag = std::int16_t(c.tag);
-        f.Len = std::int16_t(c.len);
+        f.xmlTags = QStringLiteral("p_month");
+        f.decimals = std::uint8_t(c.dec);
+        f.tag = std::int16_t(c.tag);
+        f.length = std::int16_t(c.len);
         XmlFormatOptions o;
         o.dialect = c.dialect;
         EXPECT_EQ(FormatXmlValue(f, QString::fromUtf8(c.value), o), QString::fromUtf8(c.expected)) << c.kom << c.tag << c.value;

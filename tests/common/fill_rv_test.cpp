@@ -43,10 +43,10 @@ TEST(FillRV, TaxCodeReferencesBecomeLinks)
     // No digit after the blank, or the word is inside another word: plain.
     EXPECT_EQ(FillRVHtml(QStringLiteral("статья закона")), QStringLiteral("<p>статья закона</p>"));
     EXPECT_EQ(FillRVHtml(QStringLiteral("подраздел 3")), QStringLiteral("<p>подраздел 3</p>"));
-    const RVLink a = ParseRVLink(QStringLiteral("formia-article:12"));
-    EXPECT_EQ(a.kind, RVLink::Article);
+    const RichViewLink a = ParseRVLink(QStringLiteral("formia-article:12"));
+    EXPECT_EQ(a.kind, RichViewLink::Article);
     EXPECT_EQ(a.number, 12);
-    EXPECT_EQ(ParseRVLink(QStringLiteral("formia-section:3")).kind, RVLink::Section);
+    EXPECT_EQ(ParseRVLink(QStringLiteral("formia-section:3")).kind, RichViewLink::Section);
 }
 
 TEST(FillRV, FormReferencesExceptTheFormShown)
@@ -64,10 +64,10 @@ TEST(FillRV, FormReferencesExceptTheFormShown)
     // Form number 0 and digits inside a longer number are no references.
     EXPECT_EQ(FillRVHtml(QStringLiteral("000.01 и 1234.56")), QStringLiteral("<p>000.01 и 1234.56</p>"));
 
-    const RVLink f = ParseRVLink(QStringLiteral("formia-form:100.01.001A"));
-    EXPECT_EQ(f.kind, RVLink::Form);
+    const RichViewLink f = ParseRVLink(QStringLiteral("formia-form:100.01.001A"));
+    EXPECT_EQ(f.kind, RichViewLink::Form);
     EXPECT_EQ(f.decN, 100);
     EXPECT_EQ(f.prilN, 1);
     EXPECT_EQ(f.cell, QStringLiteral("001A"));
-    EXPECT_EQ(ParseRVLink(QStringLiteral("http://x")).kind, RVLink::None);
+    EXPECT_EQ(ParseRVLink(QStringLiteral("http://x")).kind, RichViewLink::None);
 }

@@ -28,9 +28,9 @@ protected:
         cat.setTaxYear(year());
         ASSERT_TRUE(cat.LoadGroups());
         ASSERT_TRUE(cat.LoadDecs());
-        for (const TDec &d : cat.decs()) {
-            cat.EnsureLoaded(d.N, d.VerN);
-            InvalidateLinks(d.N);
+        for (const Declaration &d : cat.decs()) {
+            cat.EnsureLoaded(d.number, d.version);
+            InvalidateLinks(d.number);
         }
         SetNoCalc(false);
     }
@@ -64,7 +64,7 @@ protected:
         for (int i = 0; i < int(form.inputs.size()); ++i) {
             const InputControl &in = form.inputs[size_t(i)];
             const FieldDef *f = form.field(in.fieldPos);
-            if (f && f->StrN == QLatin1String(str) && f->BS == QString::fromUtf8(bs) && (line < 0 || in.line == line))
+            if (f && f->lineNo == QLatin1String(str) && f->letter == QString::fromUtf8(bs) && (line < 0 || in.line == line))
                 return i;
         }
         ADD_FAILURE() << "no input " << str << bs << " line " << line;
@@ -82,8 +82,8 @@ protected:
     static QString value(int kind, int n, int pril, const char *str, const char *bs, const QString &key = {})
     {
         for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
-            if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs) && (key.isEmpty() || f.DopKey == key))
-                return f.Value;
+            if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs) && (key.isEmpty() || f.lineKey == key))
+                return f.value;
         ADD_FAILURE() << "no field " << n << "." << pril << "." << str << bs;
         return {};
     }
@@ -164,17 +164,17 @@ TEST_P(DemoEngine, IncomeTaxCollectsEmployeesAndBranches)
 TEST_P(DemoEngine, EveryFormBuildsAndRecalculatesQuietly)
 {
     int built = 0;
-    for (const TDec &d : std::vector<TDec>(catalogue().decs())) {
-        for (const TPril &p : catalogue().prils(d.N)) {
-            FormState &f = open(d.N, p.PrilN);
-            EXPECT_FALSE(f.inputs.empty()) << d.N << "." << p.PrilN;
+    for (const Declaration &d : std::vector<Declaration>(catalogue().decs())) {
+        for (const Appendix &p : catalogue().prils(d.number)) {
+            FormState &f = open(d.number, p.appendix);
+            EXPECT_FALSE(f.inputs.empty()) << d.number << "." << p.appendix;
             ReCalcFormValues(f);
             ++built;
         }
-        for (const TDop &dp : catalogue().dops(d.N)) {
-            FormState &f = open(d.N, dp.PrilN, dp.StrNList);
-            EXPECT_FALSE(f.inputs.empty()) << d.N << "." << dp.PrilN << "." << qPrintable(dp.StrNList);
-            EXPECT_GE(f.MonthField, 0) << "month-keyed form without its month field";
+        for (const AdditionalForm &dp : catalogue().dops(d.number)) {
+            FormState &f = open(d.number, dp.appendix, dp.lineList);
+            EXPECT_FALSE(f.inputs.empty()) << d.number << "." << dp.appendix << "." << qPrintable(dp.lineList);
+            EXPECT_GE(f.monthField, 0) << "month-keyed form without its month field";
             ReCalcFormValues(f);
             ++built;
         }

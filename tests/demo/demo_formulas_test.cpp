@@ -39,7 +39,7 @@ public:
     QString previousPeriodValue(QStringView name, bool, bool) override
     {
         const FieldDef *f = findName(name.toString());
-        if (!f || f->GrafaDY.trimmed() != QLatin1String("+"))
+        if (!f || f->columnDy.trimmed() != QLatin1String("+"))
             unresolved << QStringLiteral("[") + name.toString() + QStringLiteral("] (not a carried line)");
         return QStringLiteral("50");
     }
@@ -47,7 +47,7 @@ public:
     std::optional<QString> columnValue(QChar letter) override
     {
         for (const FieldDef &o : cat_.fieldDefs(1, n_, pril_))
-            if (o.DopKey == field_->DopKey && o.Graf && o.List && o.BS == QString(letter))
+            if (o.lineKey == field_->lineKey && o.isColumn && o.perSheet && o.letter == QString(letter))
                 return QStringLiteral("7");
         unresolved << QString(letter);
         return std::nullopt;
@@ -56,8 +56,8 @@ public:
     QString tableTokenValue(QStringView token) override
     {
         for (const FieldDef &o : cat_.fieldDefs(1, n_, pril_))
-            if (o.DopKey == field_->DopKey
-                && ((o.Graf && o.BS == token) || (o.StrN.size() == 3 && o.BS + QString::number(o.StrN.toInt()) == token)))
+            if (o.lineKey == field_->lineKey
+                && ((o.isColumn && o.letter == token) || (o.lineNo.size() == 3 && o.letter + QString::number(o.lineNo.toInt()) == token)))
                 return QStringLiteral("7");
         unresolved << token.toString();
         return {};
@@ -71,7 +71,7 @@ private:
         if (p.size() < 3)
             return nullptr;
         for (const FieldDef &o : cat_.fieldDefs(0, p[0].toInt(), p[1].toInt()))
-            if (o.StrN + o.BS == p.mid(2).join(QLatin1Char('.')))
+            if (o.lineNo + o.letter == p.mid(2).join(QLatin1Char('.')))
                 return &o;
         return nullptr;
     }
@@ -82,15 +82,15 @@ private:
             return false;
         if (!name.additional) {
             for (const FieldDef &o : cat_.fieldDefs(0, name.declaration, name.appendix))
-                if (o.StrN + o.BS == name.rest)
+                if (o.lineNo + o.letter == name.rest)
                     return true;
             return false;
         }
         for (const FieldDef &o : cat_.fieldDefs(1, name.declaration, name.appendix)) {
-            if (o.DopKey.section(QLatin1Char('/'), 0, 0) != name.keyPart)
+            if (o.lineKey.section(QLatin1Char('/'), 0, 0) != name.keyPart)
                 continue;
-            if ((o.Graf && o.BS == name.field)
-                || (o.StrN.size() == 3 && o.BS + QString::number(o.StrN.toInt()) == name.field))
+            if ((o.isColumn && o.letter == name.field)
+                || (o.lineNo.size() == 3 && o.letter + QString::number(o.lineNo.toInt()) == name.field))
                 return true;
         }
         return false;
@@ -117,20 +117,20 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
     ASSERT_EQ(cat.decs().size(), 4u);
     int formulas = 0;
     CatalogueEnvironment env(cat);
-    for (const TDec &d : cat.decs()) {
-        cat.EnsureLoaded(d.N, d.VerN);
-        EXPECT_FALSE(cat.prils(d.N).empty()) << d.N;
+    for (const Declaration &d : cat.decs()) {
+        cat.EnsureLoaded(d.number, d.version);
+        EXPECT_FALSE(cat.prils(d.number).empty()) << d.number;
         for (int kind : {0, 1})
             for (int pril = 0; pril < kPrilSlots; ++pril)
-                for (const FieldDef &f : cat.fieldDefs(kind, d.N, pril)) {
-                    if (f.Formula.isEmpty() || (f.Tag >= 801 && f.Tag <= 850) || f.Kom == QLatin1String("P"))
+                for (const FieldDef &f : cat.fieldDefs(kind, d.number, pril)) {
+                    if (f.formula.isEmpty() || (f.tag >= 801 && f.tag <= 850) || f.kind == QLatin1String("P"))
                         continue;
-                    env.setField(kind, d.N, pril, &f);
-                    const FormulaTarget target{f.Kom.isEmpty() ? QChar(u'N') : f.Kom.at(0), f.Dec, f.Len, f.Tag,
+                    env.setField(kind, d.number, pril, &f);
+                    const FormulaTarget target{f.kind.isEmpty() ? QChar(u'N') : f.kind.at(0), f.decimals, f.length, f.tag,
                                                kind == 1};
-                    const FormulaOutcome out = kind == 1 && f.Graf ? EvaluateColumnFormula(f.Formula, target, env)
-                                                                   : EvaluateFieldFormula(f.Formula, target, env);
-                    EXPECT_NE(out.status, FormulaStatus::Overflow) << year << " " << qPrintable(f.Formula);
+                    const FormulaOutcome out = kind == 1 && f.isColumn ? EvaluateColumnFormula(f.formula, target, env)
+                                                                   : EvaluateFieldFormula(f.formula, target, env);
+                    EXPECT_NE(out.status, FormulaStatus::Overflow) << year << " " << qPrintable(f.formula);
                     ++formulas;
                 }
     }

@@ -28,8 +28,8 @@ TEST_F(Calculation, CommitEvaluatesArithmeticAndPropagatesAcrossForms)
     addPril(1, 3);
     auto &main = fields(0);
     main.push_back(numberField("001", "", "", 0, 15));
-    main.back().Razr = true;
-    main.back().Vyr = QStringLiteral("R");
+    main.back().groupDigits = true;
+    main.back().alignment = QStringLiteral("R");
     main.push_back(numberField("002", "", "100.00.001*3/100", 2, 15));
     main.push_back(numberField("003", "", "100.00.002+100.01.gC", 2, 15));
     fields(1).push_back(columnField("C", true));
@@ -37,15 +37,15 @@ TEST_F(Calculation, CommitEvaluatesArithmeticAndPropagatesAcrossForms)
     FormState &f0 = open(0);
     FormState &f1 = open(1);
     EXPECT_TRUE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("100+250")));
-    EXPECT_EQ(main[0].Value, QStringLiteral("350"));
+    EXPECT_EQ(main[0].value, QStringLiteral("350"));
     EXPECT_EQ(f0.inputs[f0.inputIndex(QStringLiteral("e_001_"))].text, QStringLiteral("350"));
-    EXPECT_EQ(main[1].Value, QStringLiteral("10,50"));
-    EXPECT_EQ(main[2].Value, QStringLiteral("10,50"));
+    EXPECT_EQ(main[1].value, QStringLiteral("10,50"));
+    EXPECT_EQ(main[2].value, QStringLiteral("10,50"));
 
     EXPECT_TRUE(commit(f1, QStringLiteral("e_g_C_2"), QStringLiteral("40")));
     EXPECT_TRUE(commit(f1, QStringLiteral("e_g_C_3"), QStringLiteral("2,5")));
-    EXPECT_EQ(fields(1)[0].Values.value(0), QStringLiteral("42,5"));
-    EXPECT_EQ(main[2].Value, QStringLiteral("53,00"));
+    EXPECT_EQ(fields(1)[0].values.value(0), QStringLiteral("42,5"));
+    EXPECT_EQ(main[2].value, QStringLiteral("53,00"));
     // The total shows in the open window of the appendix.
     EXPECT_EQ(f1.inputs[f1.inputIndex(QStringLiteral("e_g_C_0"))].text, QStringLiteral("42,5"));
     // Counters: cells filled in a chain count for the form whose window started it.
@@ -54,7 +54,7 @@ TEST_F(Calculation, CommitEvaluatesArithmeticAndPropagatesAcrossForms)
     EXPECT_EQ(catalogue().prils(100)[0].runtime.filledOther, 0);
     // Zero is held empty without a message; a wrong text is refused with one.
     EXPECT_TRUE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("0")));
-    EXPECT_TRUE(main[0].Value.isEmpty());
+    EXPECT_TRUE(main[0].value.isEmpty());
     EXPECT_FALSE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("5-5")));
     EXPECT_EQ(f0.inputs[f0.inputIndex(QStringLiteral("e_001_"))].message, QStringLiteral("Число введено не верно"));
 }
@@ -72,10 +72,10 @@ TEST_F(Calculation, ColumnTotalsFollowTheirTag)
         commit(form, QStringLiteral("e_g_%1_1").arg(QLatin1String(col)), QStringLiteral("100"));
         commit(form, QStringLiteral("e_g_%1_2").arg(QLatin1String(col)), QStringLiteral("-40"));
     }
-    EXPECT_EQ(list[0].Values.value(0), QStringLiteral("60"));
-    EXPECT_EQ(list[1].Values.value(0), QStringLiteral("100"));
-    EXPECT_EQ(list[2].Values.value(0), QStringLiteral("-40"));
-    EXPECT_EQ(list[3].Values.value(0), QString());
+    EXPECT_EQ(list[0].values.value(0), QStringLiteral("60"));
+    EXPECT_EQ(list[1].values.value(0), QStringLiteral("100"));
+    EXPECT_EQ(list[2].values.value(0), QStringLiteral("-40"));
+    EXPECT_EQ(list[3].values.value(0), QString());
 }
 
 TEST_F(Calculation, DoubleFieldKeepsTypedValueUntilItsFormulaGivesOne)
@@ -84,15 +84,15 @@ TEST_F(Calculation, DoubleFieldKeepsTypedValueUntilItsFormulaGivesOne)
     auto &main = fields(0);
     main.push_back(numberField("001", ""));
     main.push_back(numberField("002", "", "100.00.001*2"));
-    main.back().Tag = 10;
+    main.back().tag = 10;
     FormState &form = open(0);
     EXPECT_TRUE(commit(form, QStringLiteral("e_002_"), QStringLiteral("75")));
     FillValues(form, true);
-    EXPECT_EQ(main[1].Value, QStringLiteral("75"));
+    EXPECT_EQ(main[1].value, QStringLiteral("75"));
     EXPECT_FALSE(form.inputs[form.inputIndex(QStringLiteral("e_002_"))].readOnly);
     commit(form, QStringLiteral("e_001_"), QStringLiteral("125"));
-    EXPECT_EQ(main[1].Value, QStringLiteral("250"));
-    EXPECT_TRUE(main[1].Flags & kFlagFromFormula);
+    EXPECT_EQ(main[1].value, QStringLiteral("250"));
+    EXPECT_TRUE(main[1].flags & kFlagFromFormula);
     FillValues(form, true);
     EXPECT_TRUE(form.inputs[form.inputIndex(QStringLiteral("e_002_"))].readOnly);
 }
@@ -109,7 +109,7 @@ TEST_F(Calculation, TheChainGuardStopsAfterAThousandEvaluations)
     ASSERT_FALSE(rec.shown.empty());
     EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Циклическая ссылка"));
     EXPECT_TRUE(rec.shown.back().text.startsWith(QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке e_00")));
-    EXPECT_EQ(main[0].Value, QStringLiteral("1")); // the committed value stays
+    EXPECT_EQ(main[0].value, QStringLiteral("1")); // the committed value stays
 }
 
 TEST_F(Calculation, CalculationOffLeavesDependentsUntilTheCellIsRecalculated)
@@ -121,9 +121,9 @@ TEST_F(Calculation, CalculationOffLeavesDependentsUntilTheCellIsRecalculated)
     SetNoCalc(true);
     FormState &form = open(0);
     commit(form, QStringLiteral("e_010_"), QStringLiteral("100"));
-    EXPECT_TRUE(main[1].Value.isEmpty());
+    EXPECT_TRUE(main[1].value.isEmpty());
     RecalcCell(form, 1);
-    EXPECT_EQ(main[1].Value, QStringLiteral("200"));
+    EXPECT_EQ(main[1].value, QStringLiteral("200"));
     SetNoCalc(false);
 }
 
@@ -133,18 +133,18 @@ TEST_F(Calculation, RadioGroupAndFollowingBoxes)
     auto &main = fields(0);
     for (const char *bs : {"1", "2", "3"}) {
         FieldDef c;
-        c.Page = 1;
-        c.StrN = QStringLiteral("01");
-        c.BS = QString::fromLatin1(bs);
-        c.Kom = QStringLiteral("C");
-        c.St = 1;
+        c.page = 1;
+        c.lineNo = QStringLiteral("01");
+        c.letter = QString::fromLatin1(bs);
+        c.kind = QStringLiteral("C");
+        c.st = 1;
         main.push_back(c);
     }
     FieldDef follower = main[0];
-    follower.StrN = QStringLiteral("02");
-    follower.BS.clear();
-    follower.St = 0;
-    follower.Formula = QStringLiteral("01.1");
+    follower.lineNo = QStringLiteral("02");
+    follower.letter.clear();
+    follower.st = 0;
+    follower.formula = QStringLiteral("01.1");
     main.push_back(follower);
     SetNoCalc(true); // the follower has a formula: clicks on it would be undone while calculating
     FormState &form = open(0);
@@ -153,12 +153,12 @@ TEST_F(Calculation, RadioGroupAndFollowingBoxes)
     ASSERT_GE(c1, 0);
     form.inputs[c1].checked = true;
     ClickCheck(form, c1);
-    EXPECT_EQ(main[0].Value, QStringLiteral("-1"));
-    EXPECT_EQ(main[3].Value, QStringLiteral("-1"));
+    EXPECT_EQ(main[0].value, QStringLiteral("-1"));
+    EXPECT_EQ(main[3].value, QStringLiteral("-1"));
     form.inputs[c2].checked = true;
     ClickCheck(form, c2);
-    EXPECT_EQ(main[1].Value, QStringLiteral("-1"));
-    EXPECT_TRUE(main[0].Value.isEmpty());
+    EXPECT_EQ(main[1].value, QStringLiteral("-1"));
+    EXPECT_TRUE(main[0].value.isEmpty());
     SetNoCalc(false);
 }
 
@@ -167,18 +167,18 @@ TEST_F(Calculation, LinesRunOnAcrossSheets)
     addPril(1, 10);
     auto &list = fields(1);
     FieldDef num = columnField("A", false);
-    num.Label = QStringLiteral("№");
-    num.Len = 3;
+    num.label = QStringLiteral("№");
+    num.length = 3;
     list.push_back(num);
     list.push_back(columnField("B", true));
-    list.back().Vyr = QStringLiteral("R");
+    list.back().alignment = QStringLiteral("R");
     FormState &form = open(1);
-    list[1].Values.append(QString());
+    list[1].values.append(QString());
     for (int i = 1; i <= 13; ++i)
-        list[1].Values.append(QString::number(i));
+        list[1].values.append(QString::number(i));
     FillValues(form, true);
-    EXPECT_EQ(form.ListCount, 2);
-    form.ListN = 2;
+    EXPECT_EQ(form.sheetCount, 2);
+    form.sheetNo = 2;
     FillValues(form, true);
     QStringList numbers;
     for (int l = 1; l <= 10; ++l)
@@ -186,12 +186,12 @@ TEST_F(Calculation, LinesRunOnAcrossSheets)
     EXPECT_EQ(numbers.join(QLatin1Char(',')), QStringLiteral("011,012,013,014,,,,,,"));
     // Inserting before line 10 of sheet 1 moves it to line 1 of sheet 2.
     EXPECT_TRUE(InsertLineAt(form, 1, 10));
-    EXPECT_EQ(list[1].Values.value(11), QStringLiteral("10"));
-    EXPECT_TRUE(list[1].Values.value(10).isEmpty());
+    EXPECT_EQ(list[1].values.value(11), QStringLiteral("10"));
+    EXPECT_TRUE(list[1].values.value(10).isEmpty());
     // Deleting the last filled line removes trailing empty entries.
     EXPECT_TRUE(DeleteLineAt(form, 2, 4));
-    EXPECT_EQ(list[1].Values.size(), 14);
-    EXPECT_EQ(list[1].Values.value(0), QStringLiteral("78"));
+    EXPECT_EQ(list[1].values.size(), 14);
+    EXPECT_EQ(list[1].values.value(0), QStringLiteral("78"));
 }
 
 TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
@@ -206,7 +206,7 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
         for (int i = 1; i <= 40; ++i) {
             const QString own = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
             FieldDef f = numberField("", "", "", 2);
-            f.StrN = own;
+            f.lineNo = own;
             if (i > 5) {
                 QStringList terms;
                 const int k = 1 + static_cast<int>(rnd() % 3);
@@ -215,7 +215,7 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
                     const int line = 1 + static_cast<int>(rnd() % (form == p ? i - 1 : 40));
                     terms << QStringLiteral("100.%1.%2").arg(form, 2, 10, QLatin1Char('0')).arg(line, 3, 10, QLatin1Char('0'));
                 }
-                f.Formula = terms.join(QStringLiteral("+")) + QStringLiteral("*1.5");
+                f.formula = terms.join(QStringLiteral("+")) + QStringLiteral("*1.5");
             }
             list.push_back(f);
         }
@@ -224,13 +224,13 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
         QStringList all;
         for (int p = 0; p < 3; ++p)
             for (const FieldDef &f : fields(p))
-                all << f.Value;
+                all << f.value;
         return all;
     };
     auto clear = [&] {
         for (int p = 0; p < 3; ++p)
             for (FieldDef &f : fields(p))
-                f.Value.clear();
+                f.value.clear();
     };
     std::vector<std::pair<int, int>> commits;
     for (int i = 0; i < 30; ++i)

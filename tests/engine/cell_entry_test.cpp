@@ -144,19 +144,19 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
                                           << c.cell.len << " tag " << c.cell.tag << " st " << c.cell.st);
         forms.clear();
         FieldDef f = numberField(c.cell.strN, "", "", c.cell.dec, c.cell.len);
-        f.Kom = QString::fromUtf8(c.cell.kom);
-        f.Tag = static_cast<std::int16_t>(c.cell.tag);
-        f.St = c.cell.st;
-        f.Razr = c.cell.razr;
-        f.Vyr = QString::fromUtf8(c.cell.vyr);
-        f.Req = c.cell.req;
+        f.kind = QString::fromUtf8(c.cell.kom);
+        f.tag = static_cast<std::int16_t>(c.cell.tag);
+        f.st = c.cell.st;
+        f.groupDigits = c.cell.razr;
+        f.alignment = QString::fromUtf8(c.cell.vyr);
+        f.keepZeros = c.cell.req;
         fields(0) = {f};
         FormState &form = open(0);
         const int input = form.inputOf(0);
         ASSERT_GE(input, 0);
 
         EXPECT_EQ(CommitInput(form, input, QString::fromUtf8(c.typed)), c.accepted);
-        EXPECT_EQ(fields(0)[0].Value, QString::fromUtf8(c.stored));
+        EXPECT_EQ(fields(0)[0].value, QString::fromUtf8(c.stored));
         EXPECT_EQ(form.inputs[input].message, QString::fromUtf8(c.message));
     }
 }

@@ -34,7 +34,7 @@ QStringList snapshot()
         for (int kind = 0; kind < 2; ++kind)
             for (int p = 0; p < kPrilSlots; ++p)
                 for (const FieldDef &f : catalogue().fieldDefs(kind, n, p))
-                    all << f.Value << f.Values.join(QLatin1Char('/'));
+                    all << f.value << f.values.join(QLatin1Char('/'));
     return all;
 }
 
@@ -61,12 +61,12 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
         SetUseLiteralScan(mode == 1);
         OpenForms open;
         for (int n : {200, 300, 910, 1001}) {
-            for (const TPril &p : cat.prils(n)) {
-                if (auto f = BuildForm(n, p.PrilN, {}, 2026, false))
+            for (const Appendix &p : cat.prils(n)) {
+                if (auto f = BuildForm(n, p.appendix, {}, 2026, false))
                     open.forms.push_back(std::move(f));
-                for (const TDop &d : cat.dops(n))
-                    if (d.PrilN == p.PrilN)
-                        if (auto f = BuildForm(n, p.PrilN, d.StrNList, 2026, false))
+                for (const AdditionalForm &d : cat.dops(n))
+                    if (d.appendix == p.appendix)
+                        if (auto f = BuildForm(n, p.appendix, d.lineList, 2026, false))
                             open.forms.push_back(std::move(f));
             }
         }
@@ -83,13 +83,13 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
                 const InputControl &in = form.inputs[i];
                 const FieldDef *fd = form.field(in.fieldPos);
                 if (in.kind == InputKind::Edit && in.enabled && !in.readOnly && in.tabStop && fd &&
-                    fd->Kom == QLatin1String("N") && fd->Tag == 0)
+                    fd->kind == QLatin1String("N") && fd->tag == 0)
                     editable.push_back(i);
             }
             if (editable.empty())
                 continue;
             const int input = editable[rnd() % editable.size()];
-            form.ListN = 1 + static_cast<int>(rnd() % 2);
+            form.sheetNo = 1 + static_cast<int>(rnd() % 2);
             FillValues(form, true);
             CommitInput(form, input, QString::number(1000 + static_cast<int>(rnd() % 900000)));
         }

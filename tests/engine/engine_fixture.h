@@ -16,23 +16,23 @@ namespace formia::test {
 inline FieldDef numberField(const char *strN, const char *bs, const char *formula = "", int dec = 0, int len = 15)
 {
     FieldDef f;
-    f.Page = 1;
-    f.StrN = QString::fromUtf8(strN);
-    f.BS = QString::fromUtf8(bs);
-    f.Kom = QStringLiteral("N");
-    f.Len = static_cast<std::int16_t>(len);
-    f.Dec = static_cast<std::uint8_t>(dec);
-    f.Formula = QString::fromUtf8(formula);
+    f.page = 1;
+    f.lineNo = QString::fromUtf8(strN);
+    f.letter = QString::fromUtf8(bs);
+    f.kind = QStringLiteral("N");
+    f.length = static_cast<std::int16_t>(len);
+    f.decimals = static_cast<std::uint8_t>(dec);
+    f.formula = QString::fromUtf8(formula);
     return f;
 }
 
 inline FieldDef columnField(const char *bs, bool total, int tag = 0, const char *formula = "")
 {
     FieldDef f = numberField("g", bs, formula);
-    f.Graf = true;
-    f.List = true;
-    f.Itog = total;
-    f.Tag = static_cast<std::int16_t>(tag);
+    f.isColumn = true;
+    f.perSheet = true;
+    f.hasTotal = total;
+    f.tag = static_cast<std::int16_t>(tag);
     return f;
 }
 
@@ -44,9 +44,9 @@ protected:
         Catalogue &cat = catalogue();
         cat.FinalizeAll();
         cat.setTaxYear(2025);
-        TDec dec;
-        dec.N = 100;
-        dec.Name = QStringLiteral("100 Демо");
+        Declaration dec;
+        dec.number = 100;
+        dec.name = QStringLiteral("100 Демо");
         cat.decs() = {dec};
         cat.setLoadedVersion(100, 0);
         SetNoCalc(false);
@@ -61,12 +61,12 @@ protected:
         setMessages(nullptr);
     }
 
-    TPril &addPril(int prilN, int lines = 0)
+    Appendix &addPril(int prilN, int lines = 0)
     {
-        TPril p;
-        p.PrilN = static_cast<std::int16_t>(prilN);
-        p.PageKol = 1;
-        p.GLinesKol = static_cast<std::int16_t>(lines);
+        Appendix p;
+        p.appendix = static_cast<std::int16_t>(prilN);
+        p.pageCount = 1;
+        p.tableLines = static_cast<std::int16_t>(lines);
         auto &list = catalogue().prils(100);
         list.push_back(p);
         return list.back();

@@ -38,16 +38,16 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 
 TEST(LastDataLine, Reading)
 {
-    const TLastData plain = LastDataFromLine(QStringLiteral("2023|2|200.00.001IV|150000|"));
-    EXPECT_EQ(plain, (TLastData{2023, 2, QStringLiteral("200.00.001IV"), QStringLiteral("150000"), {}}));
+    const LastDataRecord plain = LastDataFromLine(QStringLiteral("2023|2|200.00.001IV|150000|"));
+    EXPECT_EQ(plain, (LastDataRecord{2023, 2, QStringLiteral("200.00.001IV"), QStringLiteral("150000"), {}}));
 
-    const TLastData sheets = LastDataFromLine(QStringLiteral("2023|2|200.01.005A||10/20/"));
+    const LastDataRecord sheets = LastDataFromLine(QStringLiteral("2023|2|200.01.005A||10/20/"));
     EXPECT_TRUE(sheets.value.isEmpty());
     EXPECT_EQ(sheets.values, (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
     EXPECT_EQ(LastDataFromLine(QStringLiteral("2023|2|x||120/0/35")).values.size(), 3);
     EXPECT_EQ(LastDataFromLine(QStringLiteral("2023|2|x||10//")).values, (QStringList{QStringLiteral("10"), QString()}));
 
-    const TLastData broken = LastDataFromLine(QStringLiteral("abc||d100.01.005A1|a@b"));
+    const LastDataRecord broken = LastDataFromLine(QStringLiteral("abc||d100.01.005A1|a@b"));
     EXPECT_EQ(broken.year, 0);
     EXPECT_EQ(broken.quarter, 0);
     EXPECT_EQ(broken.value, QStringLiteral("a\r\nb"));
@@ -56,11 +56,11 @@ TEST(LastDataLine, Reading)
 
 TEST(LastDataLine, WritingCannotBreakTheRecord)
 {
-    const TLastData r{2024, 1, QStringLiteral("100.00.010"), QStringLiteral("1|2\r\n3"),
+    const LastDataRecord r{2024, 1, QStringLiteral("100.00.010"), QStringLiteral("1|2\r\n3"),
                       {QStringLiteral("5"), QString(), QStringLiteral("7/8")}};
     const QString line = LastDataToLine(r);
     EXPECT_EQ(line, QStringLiteral("2024|1|100.00.010|12@3|5//78/"));
-    const TLastData back = LastDataFromLine(line);
+    const LastDataRecord back = LastDataFromLine(line);
     EXPECT_EQ(back.values.size(), 3);
     EXPECT_EQ(back.value, QStringLiteral("12\r\n3"));
 }

@@ -145,7 +145,7 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
         QCOMPARE(asked.titles, QStringList{QStringLiteral("Выбор отчётного года")});
         QCOMPARE(asked.prompts, QStringList{QStringLiteral("Укажите отчётный год (2002-2025):")});
         QCOMPARE(asked.values, QStringList{QString::number(QDate::currentDate().year())});
-        QCOMPARE(w.config().TaxYear, 2024);
+        QCOMPARE(w.config().taxYear, 2024);
         QCOMPARE(w.statusText(0), QStringLiteral("Отчётный: 2024* г."));
         QCOMPARE(w.action(QStringLiteral("TaxYearCmd"))->text(), QStringLiteral("Отчётный год (2024*)..."));
         QCOMPARE(w.windowTitle(), QStringLiteral("Formia 25 - Автоматизированная система формирования налоговой отчётности"));
@@ -169,7 +169,7 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
     w.FormCreate();
     QVERIFY(rec_.shown.empty());
     QVERIFY(asked.titles.isEmpty());
-    QCOMPARE(w.config().TaxYear, 2024);
+    QCOMPARE(w.config().taxYear, 2024);
     QVERIFY(w.FormShow());
     QCOMPARE(requisites, 0);
     QCOMPARE(w.statusText(3), QStringLiteral("     Пример"));
@@ -188,7 +188,7 @@ void MainWindowTest::yearChangeReopensTheDeclarationsList()
 
     stubDialogs(w, asked, QStringLiteral("19"));
     QVERIFY(w.runCommand(QStringLiteral("TaxYearCmd")));
-    QCOMPARE(w.config().TaxYear, 2019);
+    QCOMPARE(w.config().taxYear, 2019);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old list window goes
     QCOMPARE(w.windowList()->menuCaptions(), QStringList{QStringLiteral("1.  Список деклараций - [отчётный год 2019*]")});
     QCOMPARE(w.statusText(0), QStringLiteral("Отчётный: 2019* г."));
@@ -196,7 +196,7 @@ void MainWindowTest::yearChangeReopensTheDeclarationsList()
     // A cancelled input keeps the year.
     w.setAsker([](const QString &, const QString &, QString &) { return false; });
     QVERIFY(w.runCommand(QStringLiteral("TaxYearCmd")));
-    QCOMPARE(w.config().TaxYear, 2019);
+    QCOMPARE(w.config().taxYear, 2019);
     // The project window refusing to close stops the change before the question.
     int asks = 0;
     w.setAsker([&](const QString &, const QString &, QString &) { return ++asks, true; });
@@ -499,7 +499,7 @@ void MainWindowTest::commandsOfMissingPartsAreDisabled()
 
 void MainWindowTest::optionsDialogWorksOnACopy()
 {
-    const TMyConfig original = DefaultConfig({QStringLiteral("/p/"), QStringLiteral("/d/"), QDate(2025, 1, 1)});
+    const Config original = DefaultConfig({QStringLiteral("/p/"), QStringLiteral("/d/"), QDate(2025, 1, 1)});
     CurrencyList currencies;
     {
         // OK without a change leaves the record as it was (the print font's name included).

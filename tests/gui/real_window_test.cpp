@@ -95,9 +95,9 @@ void RealWindowTest::mainWindowOnTheDemoData()
     const QString settings = program + QStringLiteral("/Data/Nalog.ini");
     QFile::remove(settings);
     // A user who has chosen the year and a current taxpayer already: no question on the way.
-    TMyConfig config = DefaultConfig({program + u'/', root.filePath(QStringLiteral("docs/")), QDate(2025, 1, 1)});
+    Config config = DefaultConfig({program + u'/', root.filePath(QStringLiteral("docs/")), QDate(2025, 1, 1)});
     const int latest = LatestYear(program);
-    config.TaxYear = quint16(latest > kFirstTaxYear ? latest : 2025);
+    config.taxYear = quint16(latest > kFirstTaxYear ? latest : 2025);
     QVERIFY(SaveConfigFile(settings, config));
     QFile faces(program + QStringLiteral("/Data/Faces.dat"));
     if (!faces.exists()) {
@@ -143,14 +143,14 @@ void RealWindowTest::mainWindowOnTheDemoData()
     QVERIFY(formia.waitForFinished(15000));
     QCOMPARE(formia.exitStatus(), QProcess::NormalExit);
     QCOMPARE(QFileInfo(settings).size(), qint64(kConfigSize));
-    TMyConfig saved;
+    Config saved;
     QCOMPARE(LoadConfigFile(settings, {}, saved), ConfigLoad::Loaded);
-    QCOMPARE(saved.TaxYear, config.TaxYear);
+    QCOMPARE(saved.taxYear, config.taxYear);
 }
 
 void RealWindowTest::settingsDialog()
 {
-    const TMyConfig config = DefaultConfig({QStringLiteral("/opt/formia/"), QStringLiteral("/home/user/Документы/Formia/"),
+    const Config config = DefaultConfig({QStringLiteral("/opt/formia/"), QStringLiteral("/home/user/Документы/Formia/"),
                                             QDate(2025, 1, 1)});
     CurrencyList currencies;
     OptionsDialog dlg(config, currencies, QStringLiteral("/opt/formia/"));

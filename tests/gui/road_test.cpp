@@ -173,8 +173,8 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         QCOMPARE(catalogue().fieldDefs(0, 910, 0).empty(), false);
         QString tax;
         for (const FieldDef &f : catalogue().fieldDefs(0, 910, 0))
-            if (f.StrN == QLatin1String("004") && f.BS.isEmpty())
-                tax = f.Value;
+            if (f.lineNo == QLatin1String("004") && f.letter.isEmpty())
+                tax = f.value;
         QCOMPARE(tax, QStringLiteral("1940000"));
         shot(window, "4_autoloaded");
 

@@ -30,15 +30,15 @@ const int kYear = 2025;
 QString fieldValue(int kind, int n, int pril, const char *str, const char *bs)
 {
     for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
-        if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs))
-            return f.Value;
+        if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs))
+            return f.value;
     return QStringLiteral("<none>");
 }
 
 const FieldDef *fieldOf(int kind, int n, int pril, const char *str, const char *bs)
 {
     for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
-        if (f.StrN == QLatin1String(str) && f.BS == QString::fromUtf8(bs))
+        if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs))
             return &f;
     return nullptr;
 }
@@ -81,9 +81,9 @@ private slots:
         cat.setTaxYear(kYear);
         QVERIFY(cat.LoadGroups());
         QVERIFY(cat.LoadDecs());
-        for (const TDec &d : cat.decs()) {
-            cat.EnsureLoaded(d.N, d.VerN);
-            InvalidateLinks(d.N);
+        for (const Declaration &d : cat.decs()) {
+            cat.EnsureLoaded(d.number, d.version);
+            InvalidateLinks(d.number);
         }
         SetNoCalc(false);
         rec_.shown.clear();
@@ -122,7 +122,7 @@ private slots:
         // Calculated values are blue, typed ones black.
         QCOMPARE(edit(w, QStringLiteral("e_004_"))->palette().color(QPalette::Text), QColor(Qt::blue));
         QCOMPARE(edit(w, QStringLiteral("e_001_"))->palette().color(QPalette::Text), QColor(Qt::black));
-        QVERIFY(w->form().Changed);
+        QVERIFY(w->form().changed);
         QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
     }
 
@@ -230,7 +230,7 @@ private slots:
     {
         FormWindow *w = FormWindow::OpenForm(200, 1, {}, QStringLiteral("001"), kYear);
         QVERIFY(w);
-        QCOMPARE(w->form().FormKind, 1);
+        QCOMPARE(w->form().kind, 1);
         QCOMPARE(FormWindow::OpenForm(200, 1, {}, QStringLiteral("001"), kYear), w);
         // A longer key that matches no record falls back to its first three characters.
         QCOMPARE(FormWindow::OpenForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
@@ -245,7 +245,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(!w->pagePanel(2)); // built on the first visit
         w->NextPageCmd();
-        QCOMPARE(w->form().PageN, 2);
+        QCOMPARE(w->form().page, 2);
         QVERIFY(w->pagePanel(2)->isVisible());
         QVERIFY(!w->pagePanel(1)->isVisible());
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("st_PageN"))->text(), QStringLiteral("Стр. 2/2"));
@@ -256,7 +256,7 @@ private slots:
         QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
-        QCOMPARE(w->form().PageN, 1);
+        QCOMPARE(w->form().page, 1);
 
         // "Печатать форму" commits the active cell and hands the window to the preview at its page.
         w->NextPageCmd();
@@ -264,7 +264,7 @@ private slots:
         int page = 0;
         FormWindow::setPrintHook([&](FormWindow *f) {
             printed = f;
-            page = f->form().PageN;
+            page = f->form().page;
         });
         QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
         FormWindow::setPrintHook({});
@@ -314,7 +314,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         FormState &f = w->form();
-        QVERIFY(f.LinesPerList > 1);
+        QVERIFY(f.linesPerSheet > 1);
         // Right at the end of a cell's text moves along the table line.
         {
             const int b = f.inputIndex(QStringLiteral("e_g_B_1"));
@@ -326,21 +326,21 @@ private slots:
             QCOMPARE(f.inputs[size_t(now)].line, 1);
             QVERIFY(f.inputs[size_t(now)].x > f.inputs[size_t(b)].x);
         }
-        QCOMPARE(f.ListN, 1);
+        QCOMPARE(f.sheetNo, 1);
         // The first editable text or number column: fill every line of sheet 1.
         int first = -1;
         for (int i = 0; i < int(f.inputs.size()); ++i) {
             const InputControl &in = f.inputs[size_t(i)];
             const FieldDef *fd = f.field(in.fieldPos);
-            if (in.line == 1 && in.tabStop && !in.readOnly && in.kind == InputKind::Edit && fd->Tag == 0 &&
-                fd->Formula.isEmpty()) {
+            if (in.line == 1 && in.tabStop && !in.readOnly && in.kind == InputKind::Edit && fd->tag == 0 &&
+                fd->formula.isEmpty()) {
                 first = i;
                 break;
             }
         }
         QVERIFY(first >= 0);
         const int pos = f.inputs[size_t(first)].fieldPos;
-        for (int line = 1; line <= f.LinesPerList; ++line) {
+        for (int line = 1; line <= f.linesPerSheet; ++line) {
             const int i = f.inputOf(pos, line);
             QVERIFY(i >= 0);
             typeAndLeave(w, f.inputs[size_t(i)].name, QString::number(line), f.inputs[size_t(first)].name);
@@ -348,13 +348,13 @@ private slots:
         // Inserting a line at line 1 pushes the last one onto sheet 2.
         w->SetFocusTo(first);
         w->InsertLineCmd();
-        QCOMPARE(f.ListCount, 2);
+        QCOMPARE(f.sheetCount, 2);
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("st_ListN"))->isVisibleTo(w));
         w->NextListCmd();
-        QCOMPARE(f.ListN, 2);
-        QCOMPARE(edit(w, f.inputs[size_t(f.inputOf(pos, 1))].name)->text(), QString::number(f.LinesPerList));
+        QCOMPARE(f.sheetNo, 2);
+        QCOMPARE(edit(w, f.inputs[size_t(f.inputOf(pos, 1))].name)->text(), QString::number(f.linesPerSheet));
         w->PrevListCmd();
-        QCOMPARE(f.ListN, 1);
+        QCOMPARE(f.sheetNo, 1);
         QCOMPARE(edit(w, f.inputs[size_t(first)].name)->text(), QString());
     }
 
@@ -402,16 +402,16 @@ private slots:
         auto &list = catalogue().fieldDefs(0, decN, 0);
         list.clear();
         FieldDef f;
-        f.Page = 1;
-        f.StrN = QStringLiteral("001");
-        f.Kom = kom;
-        f.Dec = std::uint8_t(dec);
-        f.Tag = std::int16_t(tag);
-        f.Len = std::int16_t(len);
-        f.C1 = QString();
+        f.page = 1;
+        f.lineNo = QStringLiteral("001");
+        f.kind = kom;
+        f.decimals = std::uint8_t(dec);
+        f.tag = std::int16_t(tag);
+        f.length = std::int16_t(len);
+        f.referenceBinding = QString();
         list.push_back(f);
         FormState form;
-        form.DecN = decN;
+        form.declaration = decN;
         InputControl in;
         in.name = QStringLiteral("e_001_");
         in.fieldPos = 0;
@@ -427,10 +427,10 @@ private slots:
     {
         Catalogue &cat = catalogue();
         int pages = 0;
-        for (const TDec &d : std::vector<TDec>(cat.decs())) {
+        for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
             auto openAll = [&](int prilN, const QString &key, int pageCount) {
-                FormWindow *w = FormWindow::OpenForm(d.N, prilN, {}, key, d.VerN, 1, false);
-                QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.N).arg(prilN).arg(key)));
+                FormWindow *w = FormWindow::OpenForm(d.number, prilN, {}, key, d.version, 1, false);
+                QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.number).arg(prilN).arg(key)));
                 for (int p = 1; p <= pageCount; ++p) {
                     w->SetActivePage(p);
                     QVERIFY(w->pagePanel(p));
@@ -439,10 +439,10 @@ private slots:
                 }
                 delete w;
             };
-            for (const TPril &p : std::vector<TPril>(cat.prils(d.N)))
-                openAll(p.PrilN, {}, p.PageKol);
-            for (const TDop &p : std::vector<TDop>(cat.dops(d.N)))
-                openAll(p.PrilN, p.StrNList, p.PageKol);
+            for (const Appendix &p : std::vector<Appendix>(cat.prils(d.number)))
+                openAll(p.appendix, {}, p.pageCount);
+            for (const AdditionalForm &p : std::vector<AdditionalForm>(cat.dops(d.number)))
+                openAll(p.appendix, p.lineList, p.pageCount);
         }
         QVERIFY(pages > 10);
         QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));

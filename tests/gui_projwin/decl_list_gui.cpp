@@ -124,8 +124,8 @@ TEST_F(DeclarationsList, EditingCommandsOnlyInDebugMode)
 
 TEST_F(DeclarationsList, DeclarationDialogRulesAndDuplicates)
 {
-    TDec d;
-    d.Light = 0xF0FFF0; // TColor: blue in the high byte
+    Declaration d;
+    d.lightColour = 0xF0FFF0; // TColor: blue in the high byte
     EnterDeclarationDialog dialog(d, false);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Новая декларация"));
     EXPECT_FALSE(dialog.okEnabled());
@@ -137,13 +137,13 @@ TEST_F(DeclarationsList, DeclarationDialogRulesAndDuplicates)
     QTest::keyClicks(dialog.edit("e_Name"), QStringLiteral("N/E@W|"));
     EXPECT_EQ(dialog.edit("e_Name")->text(), QStringLiteral("NEW"));
     EXPECT_TRUE(dialog.okEnabled());
-    EXPECT_EQ(dialog.dec().N, 910);
+    EXPECT_EQ(dialog.dec().number, 910);
 
     Catalogue &cat = catalogue();
     const int i910 = decIndex(910);
-    const int group = cat.decs()[size_t(i910)].GroupN;
-    EXPECT_TRUE(DecNameTaken(cat, group, cat.decs()[size_t(i910)].Name.toUpper(), -1));
-    EXPECT_FALSE(DecNameTaken(cat, group, cat.decs()[size_t(i910)].Name, i910));
+    const int group = cat.decs()[size_t(i910)].groupNumber;
+    EXPECT_TRUE(DecNameTaken(cat, group, cat.decs()[size_t(i910)].name.toUpper(), -1));
+    EXPECT_FALSE(DecNameTaken(cat, group, cat.decs()[size_t(i910)].name, i910));
     EXPECT_TRUE(DecNumberTaken(cat, 910, 2025, -1));
     EXPECT_FALSE(DecNumberTaken(cat, 910, 2024, -1));
 }

@@ -72,7 +72,7 @@ protected:
     int decIndex(int n) const
     {
         for (size_t i = 0; i < catalogue().decs().size(); ++i)
-            if (catalogue().decs()[i].N == n)
+            if (catalogue().decs()[i].number == n)
                 return int(i);
         return -1;
     }

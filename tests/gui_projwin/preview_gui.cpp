@@ -52,8 +52,8 @@ protected:
     {
         EXPECT_TRUE(project->AddDecToList(decIndex(910)));
         for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
-            if (f.StrN == QLatin1String("001") && f.BS.isEmpty())
-                f.Value = QStringLiteral("48500000");
+            if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
+                f.value = QStringLiteral("48500000");
         return FormPageRequest(catalogue(), 910, 2025, 0, {});
     }
     QString counter(PreviewWindow &w, const char *name) { return w.findChild<QLabel *>(QString::fromLatin1(name))->text(); }
@@ -245,8 +245,8 @@ TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
     ASSERT_TRUE(project->AddDecToList(decIndex(200)));
     // 200.02 is kept by sheets: values on sheet 2 make two of them.
     for (FieldDef &f : catalogue().fieldDefs(0, 200, 2))
-        if (f.List && !f.Graf) {
-            f.Values = {QString(), QStringLiteral("1"), QStringLiteral("2")};
+        if (f.perSheet && !f.isColumn) {
+            f.values = {QString(), QStringLiteral("1"), QStringLiteral("2")};
             break;
         }
     const PageRequest form = FormPageRequest(catalogue(), 200, 2025, 2, {});

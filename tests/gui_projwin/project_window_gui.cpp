@@ -40,7 +40,7 @@ void typeInto(int decN, int prilN, const QString &strN, const QString &text)
     const auto &fields = cat.fieldDefs(0, decN, prilN);
     int pos = -1;
     for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].StrN == strN && !fields[i].Kom.isEmpty())
+        if (fields[i].lineNo == strN && !fields[i].kind.isEmpty())
             pos = int(i);
     ASSERT_GE(pos, 0);
     EXPECT_TRUE(CommitInput(*form, form->inputOf(pos), text));
@@ -50,8 +50,8 @@ void typeInto(int decN, int prilN, const QString &strN, const QString &text)
 QString fieldValue(int decN, int prilN, const QString &strN)
 {
     for (const FieldDef &f : catalogue().fieldDefs(0, decN, prilN))
-        if (f.StrN == strN && !f.Kom.isEmpty())
-            return f.Value;
+        if (f.lineNo == strN && !f.kind.isEmpty())
+            return f.value;
     return {};
 }
 

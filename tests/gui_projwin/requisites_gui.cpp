@@ -94,11 +94,11 @@ TEST_F(RequisitesWindows, ListWindowAddsMakesCurrentAndDeletes)
         faces.remove(0);
     ASSERT_TRUE(faces.save(root));
     FacesWindow w(faces, root);
-    TFace next;
+    Face next;
     next.shortName = QStringLiteral("ПЕРВЫЙ");
     next.iinBin = QStringLiteral("850701300126");
     next.fullName = QStringLiteral("Первый");
-    w.editFace = [&](int, TFace *f) {
+    w.editFace = [&](int, Face *f) {
         *f = next;
         return true;
     };

@@ -20,8 +20,8 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
     ASSERT_TRUE(project->AddDecToList(decIndex(910)));
     ASSERT_TRUE(project->AddDecToList(decIndex(300)));
     for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
-        if (f.StrN == QLatin1String("001") && f.BS.isEmpty())
-            f.Value = QStringLiteral("5000000 & <более>");
+        if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
+            f.value = QStringLiteral("5000000 & <более>");
     const ProjectForms forms = ProjectFormsOf(project->tree());
     XmlDialog dialog(catalogue(), forms, dir.filePath(QStringLiteral("export")), QStringLiteral("ДЕМО-ТОО"));
     QListWidget *list = dialog.list();
@@ -66,7 +66,7 @@ TEST_F(XmlDialogTest, OptionsComeFromAndGoBackToTheExtraSettings)
 {
     ASSERT_TRUE(project->AddDecToList(decIndex(910)));
     XmlDialog dialog(catalogue(), ProjectFormsOf(project->tree()), dir.filePath(QStringLiteral("export")), {});
-    TMyConfigDop saved;
+    ExtraConfig saved;
     saved.addYear = true;
     saved.openFolder = false;
     dialog.setSaveOptions(saved);
@@ -74,7 +74,7 @@ TEST_F(XmlDialogTest, OptionsComeFromAndGoBackToTheExtraSettings)
     EXPECT_FALSE(dialog.openFolder());
     EXPECT_TRUE(dialog.options().addYear);
     dialog.findChild<QCheckBox *>(QStringLiteral("c_xmlSave_FoldersByName"))->setChecked(true);
-    TMyConfigDop back;
+    ExtraConfig back;
     dialog.storeSaveOptions(&back);
     EXPECT_TRUE(back.addYear);
     EXPECT_TRUE(back.foldersByName);

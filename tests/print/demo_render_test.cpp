@@ -43,8 +43,8 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
 
     int pagesChecked = 0, cellsChecked = 0;
     for (int formN : project.formNumbers()) {
-        for (const TPril &pril : cat.prils(formN)) {
-            const PageRequest form = FormPageRequest(cat, formN, project.variantOf(formN), pril.PrilN, {});
+        for (const Appendix &pril : cat.prils(formN)) {
+            const PageRequest form = FormPageRequest(cat, formN, project.variantOf(formN), pril.appendix, {});
             for (const PageRequest &req : FormPageRequests(cat, form)) {
                 QString problem;
                 const QImage page = RenderPage(cat, req, RenderOptions{}, &problem);

@@ -73,17 +73,17 @@ using PageLayoutTest = PrintFixture;
 
 TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
 {
-    add("N", 10, 20, 30, QStringLiteral("-1234,5")).Vyr = QStringLiteral("R");
-    cat->fieldDefs(0, 100, 1).back().Dec = 2;
-    add("N", 6, 20, 40, QStringLiteral("-1234")).Vyr = QStringLiteral("R");
-    add("N", 5, 20, 50, QStringLiteral("12,3")).Vyr = QStringLiteral("L");
+    add("N", 10, 20, 30, QStringLiteral("-1234,5")).alignment = QStringLiteral("R");
+    cat->fieldDefs(0, 100, 1).back().decimals = 2;
+    add("N", 6, 20, 40, QStringLiteral("-1234")).alignment = QStringLiteral("R");
+    add("N", 5, 20, 50, QStringLiteral("12,3")).alignment = QStringLiteral("L");
     add("D", 8, 20, 60, QStringLiteral("15.03.2024"));
     add("D", 6, 20, 70, QStringLiteral("15.03.2024"));
     add("T", 4, 20, 80, QStringLiteral("абвгд"));
     add("C", 1, 20, 90, QStringLiteral("-1"));
     add("C", 1, 30, 90, QString());
-    add("N", 5, 20, 100, QStringLiteral("0")).Vyr = QStringLiteral("R");
-    cat->fieldDefs(0, 100, 1).back().Dec = 2;
+    add("N", 5, 20, 100, QStringLiteral("0")).alignment = QStringLiteral("R");
+    cat->fieldDefs(0, 100, 1).back().decimals = 2;
     const PageLayout l = LayOutPage(*cat, req, settings);
     EXPECT_TRUE(l.hasCoordinates);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("-   123450"));
@@ -109,7 +109,7 @@ TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
 TEST_F(PageLayoutTest, WrappingPiecesMoveByCellsAndMillimetres)
 {
     FieldDef &f = add("T", 7, 20, 30, QStringLiteral("ABCDEFG"));
-    f.Perenos = QStringLiteral("3/2/6/2/0/4");
+    f.wrapSpec = QStringLiteral("3/2/6/2/0/4");
     const PageLayout l = LayOutPage(*cat, req, settings);
     ASSERT_EQ(cellsText(l, 0), QStringLiteral("ABCDEFG"));
     const QPointF expected[] = {{20, 30}, {25, 30}, {30, 30}, {30, 36}, {35, 36}, {30, 40}, {35, 40}};
@@ -121,14 +121,14 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
 {
     // Sheet 2 of a column with totals: total first, then lines 4-6 at the row spacing.
     FieldDef &sum = add("N", 3, 50, 100);
-    sum.Vyr = QStringLiteral("L");
-    sum.Graf = sum.List = sum.Itog = true;
-    sum.Values = {QStringLiteral("99"), "1", "2", "3", "4", "5", "6"};
+    sum.alignment = QStringLiteral("L");
+    sum.isColumn = sum.perSheet = sum.hasTotal = true;
+    sum.values = {QStringLiteral("99"), "1", "2", "3", "4", "5", "6"};
     FieldDef &no = add("N", 2, 10, 100);
-    no.Label = QStringLiteral("№");
-    no.Vyr = QStringLiteral("L");
-    no.Graf = no.List = true;
-    no.Values = {QStringLiteral("5")};
+    no.label = QStringLiteral("№");
+    no.alignment = QStringLiteral("L");
+    no.isColumn = no.perSheet = true;
+    no.values = {QStringLiteral("5")};
     req.sheet = 2;
     PageLayout l = LayOutPage(*cat, req, settings);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("99 4  5  6  "));
@@ -140,7 +140,7 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
     // Lines are numbered up to the count of used lines (5): 04, 05, then empty.
     EXPECT_EQ(cellsText(l, 1), QStringLiteral("0405  "));
 
-    cat->fieldDefs(0, 100, 1)[0].St = 3; // no total on later sheets
+    cat->fieldDefs(0, 100, 1)[0].st = 3; // no total on later sheets
     l = LayOutPage(*cat, req, settings);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("   4  5  6  "));
 }
@@ -148,10 +148,10 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
 TEST_F(PageLayoutTest, OffsetsMarginsAndPagesWithoutCoordinates)
 {
     add("N", 1, 20, 30, QStringLiteral("7"));
-    pril().CopyDX = QStringLiteral("0/1,5/");
-    pril().CopyDY = QStringLiteral("0/-2/");
-    pril().BlankDX = QStringLiteral("10/");
-    pril().BlankDY = QStringLiteral("12/");
+    pril().copyDx = QStringLiteral("0/1,5/");
+    pril().copyDy = QStringLiteral("0/-2/");
+    pril().blankDx = QStringLiteral("10/");
+    pril().blankDy = QStringLiteral("12/");
     PageLayout l = LayOutPage(*cat, req, settings);
     EXPECT_EQ(l.items.at(0).rect.topLeft(), QPointF(21.5, 28)); // data offset of page 1 = element 1
 
@@ -166,21 +166,21 @@ TEST_F(PageLayoutTest, OffsetsMarginsAndPagesWithoutCoordinates)
     EXPECT_FALSE(l.hasCoordinates);
     EXPECT_TRUE(l.items.empty());
     req.page = 1;
-    cat->fieldDefs(0, 100, 1).front().BumX = 0;
-    cat->fieldDefs(0, 100, 1).front().BumY = 0;
+    cat->fieldDefs(0, 100, 1).front().paperX = 0;
+    cat->fieldDefs(0, 100, 1).front().paperY = 0;
     EXPECT_FALSE(LayOutPage(*cat, req, settings).hasCoordinates);
 }
 
 TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
 {
     FieldDef &name = add("T", 20, 20, 30, QStringLiteral("Иванов"));
-    name.Kl = false;
-    name.BLen = 50;
+    name.printInCells = false;
+    name.paperLength = 50;
     FieldDef &sum = add("N", 12, 100, 30, QStringLiteral("1234567,5"));
-    sum.Kl = false;
-    sum.Vyr = QStringLiteral("R");
-    sum.Dec = 2;
-    add("N", 3, 20, 40, QStringLiteral("5")).Predef = QStringLiteral("5");
+    sum.printInCells = false;
+    sum.alignment = QStringLiteral("R");
+    sum.decimals = 2;
+    add("N", 3, 20, 40, QStringLiteral("5")).predefined = QStringLiteral("5");
     PageLayout l = LayOutPage(*cat, req, settings);
     ASSERT_EQ(l.items.size(), 5u);
     EXPECT_EQ(l.items[0].kind, PageItem::Box);
@@ -266,8 +266,8 @@ TEST_F(AdjustmentRecords, EditedListsAreSavedWithTheAppendixList)
     cat->prils(100).clear();
     ASSERT_TRUE(cat->LoadPrils(100, 2015));
     ASSERT_EQ(cat->prils(100).size(), 1u);
-    EXPECT_EQ(cat->prils(100)[0].CopyDX, QStringLiteral("//-0,5/"));
-    EXPECT_EQ(PageMargins(cat->prils(100)[0].BlankDY, 2), (std::vector<double>{10, 12.5}));
+    EXPECT_EQ(cat->prils(100)[0].copyDx, QStringLiteral("//-0,5/"));
+    EXPECT_EQ(PageMargins(cat->prils(100)[0].blankDy, 2), (std::vector<double>{10, 12.5}));
 }
 
 using MonthLayout = PrintFixture;
@@ -275,44 +275,44 @@ using MonthLayout = PrintFixture;
 // Additional forms kept by month print the month's part of the stored total.
 TEST_F(MonthLayout, TotalOfTheSheetsMonth)
 {
-    TDop d;
-    d.PrilN = 1;
-    d.PageKol = 1;
-    d.StrNList = QStringLiteral("001/");
-    d.GLinesKol = 2;
-    d.GFirstN = 2;
-    d.GPrnDY = QStringLiteral("7/");
-    d.MonthStrN = QStringLiteral("01");
+    AdditionalForm d;
+    d.appendix = 1;
+    d.pageCount = 1;
+    d.lineList = QStringLiteral("001/");
+    d.tableLines = 2;
+    d.firstLineNo = 2;
+    d.printLineSpacing = QStringLiteral("7/");
+    d.monthLineNo = QStringLiteral("01");
     cat->dops(100).push_back(d);
     auto &fields = cat->fieldDefs(1, 100, 1);
     FieldDef month;
-    month.DopKey = QStringLiteral("001");
-    month.Page = 1;
-    month.StrN = QStringLiteral("01");
+    month.lineKey = QStringLiteral("001");
+    month.page = 1;
+    month.lineNo = QStringLiteral("01");
     fields.push_back(month);
     for (const char *bs : {"A", "B", "C"}) {
         FieldDef c = month;
-        c.BS = QString::fromLatin1(bs);
-        c.Kom = QStringLiteral("C");
-        c.List = true;
-        c.Values = {QString(), QString(), QString()};
+        c.letter = QString::fromLatin1(bs);
+        c.kind = QStringLiteral("C");
+        c.perSheet = true;
+        c.values = {QString(), QString(), QString()};
         fields.push_back(c);
     }
-    fields[2].Values[2] = QStringLiteral("-1"); // sheet 2 is the second month
+    fields[2].values[2] = QStringLiteral("-1"); // sheet 2 is the second month
     FieldDef sum;
-    sum.DopKey = QStringLiteral("001");
-    sum.Page = 1;
-    sum.Kom = QStringLiteral("N");
-    sum.Vyr = QStringLiteral("L");
-    sum.Kl = true;
-    sum.Len = 2;
-    sum.BumX = 10;
-    sum.BumY = 50;
-    sum.Graf = sum.List = sum.Itog = true;
-    sum.Values = {QStringLiteral("10|20|30"), "1", "2", "3", "4"};
+    sum.lineKey = QStringLiteral("001");
+    sum.page = 1;
+    sum.kind = QStringLiteral("N");
+    sum.alignment = QStringLiteral("L");
+    sum.printInCells = true;
+    sum.length = 2;
+    sum.paperX = 10;
+    sum.paperY = 50;
+    sum.isColumn = sum.perSheet = sum.hasTotal = true;
+    sum.values = {QStringLiteral("10|20|30"), "1", "2", "3", "4"};
     fields.push_back(sum);
     FieldDef other = sum; // a field of another line key is not drawn
-    other.DopKey = QStringLiteral("002");
+    other.lineKey = QStringLiteral("002");
     fields.push_back(other);
     req.dopKey = QStringLiteral("001");
     req.sheet = 2;

@@ -75,7 +75,7 @@ TEST_F(PageImageLookup, FallbacksAndCaseInsensitiveNames)
     // An appendix that borrows the pages of another.
     const QStringList names = PageImageCandidates(*cat, {100, 2015, 1, {}, 2});
     EXPECT_EQ(names.front(), QStringLiteral("Data/FImages/2015/100_2015/01-2.gif"));
-    pril().Meg = QStringLiteral("4");
+    pril().sourceForm = QStringLiteral("4");
     EXPECT_EQ(PageImageCandidates(*cat, {100, 2015, 1, {}, 2}).front(), QStringLiteral("Data/FImages/2015/100_2015/04.1-2.gif"));
 }
 
@@ -91,19 +91,19 @@ bool dark(QRgb c)
 TEST_F(PageRender, ValuesLandInsideTheirCellsAt300Dpi)
 {
     writeBlank(QStringLiteral("01-1.gif"));
-    add("N", 10, 20, 30, QStringLiteral("-1234,5")).Vyr = QStringLiteral("R");
-    cat->fieldDefs(0, 100, 1).back().Dec = 2;
+    add("N", 10, 20, 30, QStringLiteral("-1234,5")).alignment = QStringLiteral("R");
+    cat->fieldDefs(0, 100, 1).back().decimals = 2;
     add("D", 8, 20, 45, QStringLiteral("15.03.2024"));
     add("T", 6, 20, 60, QStringLiteral("Жук W8"));
     FieldDef &box = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
-    box.Kl = false;
-    box.BLen = 80;
+    box.printInCells = false;
+    box.paperLength = 80;
     FieldDef &col = add("N", 4, 120, 100);
-    col.Vyr = QStringLiteral("R");
-    col.Graf = col.List = true;
-    col.Values = {QString(), "1", "22", "333"};
-    pril().CopyDX = QStringLiteral("0/0,7/");
-    pril().CopyDY = QStringLiteral("0/-0,3/");
+    col.alignment = QStringLiteral("R");
+    col.isColumn = col.perSheet = true;
+    col.values = {QString(), "1", "22", "333"};
+    pril().copyDx = QStringLiteral("0/0,7/");
+    pril().copyDy = QStringLiteral("0/-0,3/");
 
     QString problem;
     RenderOptions o;
@@ -147,8 +147,8 @@ TEST_F(PageRender, ValuesLandInsideTheirCellsAt300Dpi)
 TEST_F(PageRender, ColourAreaWithoutTheImage)
 {
     add("N", 3, 20, 30, QStringLiteral("7"));
-    pril().BlankDX = QStringLiteral("10/");
-    pril().BlankDY = QStringLiteral("10/");
+    pril().blankDx = QStringLiteral("10/");
+    pril().blankDy = QStringLiteral("10/");
     req.blankMode = false;
     RenderOptions o;
     o.dpi = 96;
@@ -214,10 +214,10 @@ TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
     writeBlank(QStringLiteral("01-1.gif"));
     writeBlank(QStringLiteral("01-2.gif"));
     FieldDef &name = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
-    name.Kl = false;
-    name.BLen = 80;
-    add("N", 6, 20, 30, QStringLiteral("987654")).Vyr = QStringLiteral("R");
-    add("N", 3, 20, 40, QStringLiteral("55")).Page = 2;
+    name.printInCells = false;
+    name.paperLength = 80;
+    add("N", 6, 20, 30, QStringLiteral("987654")).alignment = QStringLiteral("R");
+    add("N", 3, 20, 40, QStringLiteral("55")).page = 2;
     std::vector<PageRequest> pages{req, req};
     pages[1].page = 2;
     const QString pdf = dir.path() + QStringLiteral("/100.01.pdf");
@@ -252,13 +252,13 @@ using PrintJobs = PrintFixture;
 TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
 {
     FieldDef &col = add("N", 3, 20, 40);
-    col.Graf = col.List = true;
-    col.Values = {QString(), "1", "", "", "4"}; // line 4 is on sheet 2 of three lines
+    col.isColumn = col.perSheet = true;
+    col.values = {QString(), "1", "", "", "4"}; // line 4 is on sheet 2 of three lines
     FieldDef &sheetField = add("N", 3, 20, 30);
-    sheetField.List = true;
-    sheetField.Values = {QString(), "a", "b"};
+    sheetField.perSheet = true;
+    sheetField.values = {QString(), "a", "b"};
     EXPECT_EQ(FormSheetCount(*cat, 100, 1, {}, 3), 2);
-    cat->fieldDefs(0, 100, 1)[1].Values = {QString(), "", "", "c"};
+    cat->fieldDefs(0, 100, 1)[1].values = {QString(), "", "", "c"};
     EXPECT_EQ(FormSheetCount(*cat, 100, 1, {}, 3), 3);
     const PageRequest form = FormPageRequest(*cat, 100, 2015, 1, {});
     EXPECT_EQ(form.linesPerSheet, 3);

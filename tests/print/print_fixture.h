@@ -23,35 +23,35 @@ protected:
         cat->setRoot(dir.path());
         cat->setTaxYear(2015);
         cat->setNames(OwnYearNames(2015));
-        TDec d;
-        d.GroupN = 1;
-        d.N = 100;
-        d.VerN = 2015;
-        d.Light = 0xE0FFE0;
+        Declaration d;
+        d.groupNumber = 1;
+        d.number = 100;
+        d.version = 2015;
+        d.lightColour = 0xE0FFE0;
         cat->decs().push_back(d);
-        TPril p;
-        p.PrilN = 1;
-        p.PageKol = 2;
-        p.GLinesKol = 3;
-        p.GPrnDY = QStringLiteral("8/");
+        Appendix p;
+        p.appendix = 1;
+        p.pageCount = 2;
+        p.tableLines = 3;
+        p.printLineSpacing = QStringLiteral("8/");
         cat->prils(100).push_back(p);
         req.formN = 100;
         req.verN = 2015;
         req.prilN = 1;
     }
 
-    TPril &pril() { return cat->prils(100).front(); }
+    Appendix &pril() { return cat->prils(100).front(); }
 
     FieldDef &add(const char *kom, int len, double x, double y, const QString &value = {})
     {
         FieldDef f;
-        f.Page = 1;
-        f.Kom = QString::fromLatin1(kom);
-        f.Len = static_cast<std::int16_t>(len);
-        f.Kl = true;
-        f.BumX = x;
-        f.BumY = y;
-        f.Value = value;
+        f.page = 1;
+        f.kind = QString::fromLatin1(kom);
+        f.length = static_cast<std::int16_t>(len);
+        f.printInCells = true;
+        f.paperX = x;
+        f.paperY = y;
+        f.value = value;
         auto &list = cat->fieldDefs(0, 100, 1);
         list.push_back(f);
         return list.back();

@@ -91,11 +91,11 @@ TEST_F(PrintToPaper, DataAloneOnPrePrintedPaperFollowTheGeneralOffset)
 
 TEST_F(PrintToPaper, FilingDateGoesIntoTheFirstDateFieldOfEachAppendix)
 {
-    add("D", 10, 20, 30).Tag = 840;
-    add("D", 10, 20, 40).Tag = 840;
+    add("D", 10, 20, 30).tag = 840;
+    add("D", 10, 20, 40).tag = 840;
     SetFilingDate(*cat, 100, QStringLiteral("20.07.2026"));
-    EXPECT_EQ(cat->fieldDefs(0, 100, 1)[0].Value, QStringLiteral("20.07.2026"));
-    EXPECT_TRUE(cat->fieldDefs(0, 100, 1)[1].Value.isEmpty());
+    EXPECT_EQ(cat->fieldDefs(0, 100, 1)[0].value, QStringLiteral("20.07.2026"));
+    EXPECT_TRUE(cat->fieldDefs(0, 100, 1)[1].value.isEmpty());
 }
 
 } // namespace

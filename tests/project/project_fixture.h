@@ -18,23 +18,23 @@ namespace formia::test {
 inline FieldDef field(const char *strN, const char *bs, const char *kom, int tag = 0)
 {
     FieldDef f;
-    f.Page = 1;
-    f.StrN = QString::fromUtf8(strN);
-    f.BS = QString::fromUtf8(bs);
-    f.Kom = QString::fromUtf8(kom);
-    f.Tag = std::int16_t(tag);
-    f.Len = 20;
-    f.KX = 10;
-    f.KY = 10;
+    f.page = 1;
+    f.lineNo = QString::fromUtf8(strN);
+    f.letter = QString::fromUtf8(bs);
+    f.kind = QString::fromUtf8(kom);
+    f.tag = std::int16_t(tag);
+    f.length = 20;
+    f.inputX = 10;
+    f.inputY = 10;
     return f;
 }
 
-inline TDec dec(int n, int verN, const char *name)
+inline Declaration dec(int n, int verN, const char *name)
 {
-    TDec d;
-    d.N = std::uint16_t(n);
-    d.VerN = verN;
-    d.Name = QString::fromUtf8(name);
+    Declaration d;
+    d.number = std::uint16_t(n);
+    d.version = verN;
+    d.name = QString::fromUtf8(name);
     return d;
 }
 
@@ -63,7 +63,7 @@ public:
 
     void setTaxpayer()
     {
-        TFace f;
+        Face f;
         f.shortName = QStringLiteral("Альфа");
         f.type = FaceCompany;
         f.rnn = QStringLiteral("600400012345");
@@ -85,63 +85,63 @@ private:
         Catalogue c;
         resetCatalogue(c);
         auto pril = [](int n, const char *name, bool notReady = false) {
-            TPril p;
-            p.PrilN = std::int16_t(n);
-            p.PageKol = 1;
-            p.Name = QString::fromUtf8(name);
-            p.NotReady = notReady;
+            Appendix p;
+            p.appendix = std::int16_t(n);
+            p.pageCount = 1;
+            p.name = QString::fromUtf8(name);
+            p.notReady = notReady;
             return p;
         };
         c.prils(100) = {pril(0, "ДЕКЛАРАЦИЯ_ ПО ТЕСТАМ"), pril(1, "Приложение\r\nпервое"), pril(2, "Не готово", true),
                         pril(3, "Пустое")};
-        TDop d;
-        d.PrilN = 1;
-        d.PageKol = 1;
-        d.StrNList = QStringLiteral("010/011");
+        AdditionalForm d;
+        d.appendix = 1;
+        d.pageCount = 1;
+        d.lineList = QStringLiteral("010/011");
         c.dops(100) = {d};
 
         auto &main = c.fieldDefs(0, 100, 0);
         main.push_back(field("001", "A", "N"));
-        main.back().Dec = 2;
+        main.back().decimals = 2;
         main.push_back(field("002", "B", "T"));
         main.push_back(field("003", "", "P"));
         main.push_back(field("", "", "T", 801));
         main.push_back(field("", "", "D", 840));
         main.push_back(field("1", "", "N", 2));
-        main.back().Len = 4;
+        main.back().length = 4;
         main.push_back(field("004", "C", "T")); // a text with alignment "C": 8-bit
-        main.back().Vyr = QStringLiteral("C");
+        main.back().alignment = QStringLiteral("C");
         main.push_back(field("001", "A", "N")); // same key as the first
         auto &p1 = c.fieldDefs(0, 100, 1);
         p1.push_back(field("010", "A", "N"));
-        p1.back().List = true;
+        p1.back().perSheet = true;
         p1.push_back(field("g", "C", "T"));
-        p1.back().List = true;
-        p1.back().Graf = true;
+        p1.back().perSheet = true;
+        p1.back().isColumn = true;
         p1.push_back(field("", "", "T", 850));
-        p1.back().List = true;
+        p1.back().perSheet = true;
         c.fieldDefs(0, 100, 2).push_back(field("001", "A", "N"));
         auto &dop = c.fieldDefs(1, 100, 1);
         FieldDef title = field("", "", "");
-        title.DopKey = QStringLiteral("010/011");
-        title.Label = QStringLiteral("Расшифровка\r\nстроки 010");
+        title.lineKey = QStringLiteral("010/011");
+        title.label = QStringLiteral("Расшифровка\r\nстроки 010");
         dop.push_back(title);
         FieldDef cell = field("001", "A", "T");
-        cell.DopKey = QStringLiteral("010/011");
+        cell.lineKey = QStringLiteral("010/011");
         dop.push_back(cell);
 
         c.prils(200) = {pril(0, "Связанная")};
         c.fieldDefs(0, 200, 0).push_back(field("001", "A", "N"));
-        c.fieldDefs(0, 200, 0).back().Formula = QStringLiteral("100.01.010A+1");
+        c.fieldDefs(0, 200, 0).back().formula = QStringLiteral("100.01.010A+1");
 
         c.prils(1001) = {pril(0, "Заявление")};
         c.fieldDefs(0, 1001, 0).push_back(field("001", "A", "N"));
 
         for (const FormKey k : {FormKey{100, 0}, FormKey{200, 0}, FormKey{1001, 2020}}) {
-            c.SavePrils(k.N, k.VerN);
-            c.SaveDops(k.N, k.VerN);
-            c.saveFieldDefs(0, k.N, k.VerN);
-            c.saveFieldDefs(1, k.N, k.VerN);
+            c.SavePrils(k.number, k.version);
+            c.SaveDops(k.number, k.version);
+            c.saveFieldDefs(0, k.number, k.version);
+            c.saveFieldDefs(1, k.number, k.version);
         }
     }
 };
@@ -149,7 +149,7 @@ private:
 inline int decIndex(const Catalogue &c, int n)
 {
     for (size_t i = 0; i < c.decs().size(); ++i)
-        if (c.decs()[i].N == n)
+        if (c.decs()[i].number == n)
             return int(i);
     return -1;
 }

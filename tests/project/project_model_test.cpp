@@ -110,10 +110,10 @@ TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
     EXPECT_EQ(t.selectedIndex, 1);
     EXPECT_EQ(project.GetMainFormN(), QStringLiteral("100"));
 
-    EXPECT_EQ(main(3).Value, QStringLiteral("600400012345"));   // TAG 801
-    EXPECT_EQ(main(4).Value, QStringLiteral("17.05.2021"));     // TAG 840
-    EXPECT_EQ(main(5).Value, QStringLiteral("2020"));           // TAG 2 period
-    EXPECT_EQ(cat.fieldDefs(0, 100, 1)[2].Values, QStringList({QString(), QStringLiteral("6205")})); // TAG 850 sheet 1
+    EXPECT_EQ(main(3).value, QStringLiteral("600400012345"));   // TAG 801
+    EXPECT_EQ(main(4).value, QStringLiteral("17.05.2021"));     // TAG 840
+    EXPECT_EQ(main(5).value, QStringLiteral("2020"));           // TAG 2 period
+    EXPECT_EQ(cat.fieldDefs(0, 100, 1)[2].values, QStringList({QString(), QStringLiteral("6205")})); // TAG 850 sheet 1
 
     // A declaration is in a project at most once.
     t.selectedIndex = 3;
@@ -127,27 +127,27 @@ TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
 TEST_F(ProjectModelTest, WithoutTaxpayerOrWithManualRequisitesNothingIsFilled)
 {
     add(100);
-    EXPECT_TRUE(main(3).Value.isEmpty());
+    EXPECT_TRUE(main(3).value.isEmpty());
     project.clear();
     setTaxpayer();
     project.manualRequisites = true;
     add(100);
-    EXPECT_TRUE(main(3).Value.isEmpty());
+    EXPECT_TRUE(main(3).value.isEmpty());
     project.FillRekvizits(100);
-    EXPECT_EQ(main(3).Value, QStringLiteral("600400012345"));
+    EXPECT_EQ(main(3).value, QStringLiteral("600400012345"));
 }
 
 TEST_F(ProjectModelTest, AutomaticAndManualStates)
 {
     add(100);
-    TPril &p1 = cat.prils(100)[1];
-    TDop &d = cat.dops(100)[0];
+    Appendix &p1 = cat.prils(100)[1];
+    AdditionalForm &d = cat.dops(100)[0];
     const QString lines = QStringLiteral("010/011");
 
     p1.runtime.filledOwn = 3;
     project.MarkAllForms(100, 1);
     EXPECT_EQ(project.GetState(100, 1), StDraft);
-    EXPECT_EQ(main(2).Value, QStringLiteral("01|")); // appendix marks
+    EXPECT_EQ(main(2).value, QStringLiteral("01|")); // appendix marks
 
     project.MarkForm(100, 1, {}, StFilled);
     project.MarkAllForms(); // no form in particular: a filled form keeps its state
@@ -159,7 +159,7 @@ TEST_F(ProjectModelTest, AutomaticAndManualStates)
     p1.runtime.filledOwn = 0;
     project.MarkAllForms(100, 1);
     EXPECT_EQ(project.GetState(100, 1), StEmpty);
-    EXPECT_EQ(main(2).Value, QString());
+    EXPECT_EQ(main(2).value, QString());
 
     // State 4 is never changed by marking.
     cat.prils(100)[2].runtime.filledOther = 1;

@@ -40,9 +40,9 @@ template <class T> T at(const QByteArray &b, int off)
 }
 
 // Every field away from its default.
-TMyConfig changedConfig()
+Config changedConfig()
 {
-    TMyConfig c = DefaultConfig(testDefaults());
+    Config c = DefaultConfig(testDefaults());
     c.fullScreen = true;
     c.printOffsetX[0] = -1.5;
     c.printOffsetX[1] = 2.25;
@@ -103,7 +103,7 @@ TMyConfig changedConfig()
     c.autoNextLine = true;
     c.printToFileFolder = QStringLiteral("/p/");
     c.cursorToStart = true;
-    c.TaxYear = 2024;
+    c.taxYear = 2024;
     c.xmlSingleExt = false;
     c.clearBeforeImport = true;
     c.showWinsBar = false;
@@ -138,7 +138,7 @@ TEST(Config, DefaultRecordLayout)
     EXPECT_EQ(at<qint32>(b, 2120), 30);
     EXPECT_EQ(at<qint32>(b, 2132), 240);
     // Defaults for projects and output are under the documents folder.
-    TMyConfig c;
+    Config c;
     ASSERT_TRUE(DecodeConfig(b, testDefaults(), c));
     EXPECT_TRUE(c.lastProjectFolder.startsWith(QStringLiteral("/home/u/Documents/Formia/")));
     EXPECT_TRUE(c.xmlExportFolder.startsWith(QStringLiteral("/home/u/Documents/Formia/")));
@@ -149,11 +149,11 @@ TEST(Config, EveryFieldSurvivesSaveAndLoad)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Nalog.ini"));
-    const TMyConfig c = changedConfig();
+    const Config c = changedConfig();
     ASSERT_TRUE(SaveConfigFile(path, c));
     EXPECT_EQ(QFileInfo(path).size(), kConfigSize);
 
-    TMyConfig r;
+    Config r;
     ASSERT_EQ(LoadConfigFile(path, testDefaults(), r), ConfigLoad::Loaded);
     // A second encoding of what was read gives the same bytes: no field was lost or clamped.
     EXPECT_EQ(EncodeConfig(r), fileBytes(path));
@@ -162,7 +162,7 @@ TEST(Config, EveryFieldSurvivesSaveAndLoad)
     EXPECT_EQ(r.lastProject, QStringLiteral("/home/u/Проекты/ИП Иванов"));
     EXPECT_EQ(r.toolbarDock, QStringLiteral("LeftDock"));
     EXPECT_EQ(r.tipsDock, QString());
-    EXPECT_EQ(r.TaxYear, 2024);
+    EXPECT_EQ(r.taxYear, 2024);
     EXPECT_EQ(r.oorHeight, 300);
     EXPECT_EQ(r.importLineSep, QStringLiteral(";;"));
     EXPECT_EQ(r.defaultsDate, 45000.5);
@@ -177,9 +177,9 @@ TEST(Config, UnownedBytesAreKept)
         b[off] = char(0xA5);
     b.replace(281, 6, QByteArray("\x05hello"));   // the unused string
     b.replace(114 + 6, 3, QByteArray("zzz"));      // bytes past the font name's length
-    TMyConfig c;
+    Config c;
     ASSERT_TRUE(DecodeConfig(b, testDefaults(), c));
-    c.TaxYear = 2025;
+    c.taxYear = 2025;
     QByteArray expected = b;
     expected[2114] = char(2025 & 0xFF);
     expected[2115] = char(2025 >> 8);
@@ -204,12 +204,12 @@ TEST(Config, OutOfRangeFieldsTakeTheirDefaults)
         {"colour above 24 bits", 56, QByteArray::fromHex("000000FF")},
         {"tax year 0", 2114, QByteArray(2, '\0')},
     };
-    const TMyConfig d = DefaultConfig(testDefaults());
+    const Config d = DefaultConfig(testDefaults());
     const QByteArray good = EncodeConfig(d);
     for (const Case &k : cases) {
         QByteArray b = good;
         b.replace(k.offset, k.bytes.size(), k.bytes);
-        TMyConfig c;
+        Config c;
         ASSERT_TRUE(DecodeConfig(b, testDefaults(), c)) << k.name;
         c.raw = good; // compare the fields only
         EXPECT_EQ(EncodeConfig(c), good) << k.name;
@@ -222,7 +222,7 @@ TEST(Config, ShortOrMissingFile)
     const QString path = dir.filePath(QStringLiteral("Nalog.ini"));
     RecordingMessages rec;
     ScopedMessages scope(&rec);
-    TMyConfig c;
+    Config c;
     EXPECT_EQ(LoadConfigFile(path, testDefaults(), c), ConfigLoad::Missing);
     EXPECT_TRUE(rec.shown.empty());
 
@@ -232,7 +232,7 @@ TEST(Config, ShortOrMissingFile)
     EXPECT_EQ(LoadConfigFile(path, testDefaults(), c), ConfigLoad::Damaged);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Восстановлены настройки по умолчанию"));
-    EXPECT_EQ(c.TaxYear, 2001);
+    EXPECT_EQ(c.taxYear, 2001);
     EXPECT_FALSE(c.fullScreen);
     ASSERT_TRUE(SaveConfigFile(path, c));
     EXPECT_EQ(QFileInfo(path).size(), kConfigSize);
@@ -243,7 +243,7 @@ TEST(Config, ShortOrMissingFile)
 
 TEST(Config, NormalisePlacesTheOverflowWindowOnTheScreen)
 {
-    TMyConfig c = DefaultConfig(testDefaults());
+    Config c = DefaultConfig(testDefaults());
     c.oorHeight = 100;
     c.oorLeft = -20;
     c.oorTop = 5000;
@@ -284,14 +284,14 @@ TEST(Settings, ConfigDopRoundTripKeepsForeignKeys)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("NalogDop.ini"));
     writeBytes(path, "[Other]\r\nX=5\r\n[xmlSave]\r\nOpenFolder=0\r\nAddDate=1\r\n");
-    TMyConfigDop c = LoadConfigDop(path);
+    ExtraConfig c = LoadConfigDop(path);
     EXPECT_FALSE(c.openFolder);
     EXPECT_TRUE(c.addDate);
     EXPECT_FALSE(c.sign);
     c.sign = true;
     c.keyPath = QStringLiteral("/home/u/ключ.p12");
     ASSERT_TRUE(SaveConfigDop(path, c));
-    const TMyConfigDop r = LoadConfigDop(path);
+    const ExtraConfig r = LoadConfigDop(path);
     EXPECT_TRUE(r.sign);
     EXPECT_EQ(r.keyPath, c.keyPath);
     EXPECT_TRUE(fileBytes(path).contains("[Other]\r\nX=5"));

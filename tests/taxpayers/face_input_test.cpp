@@ -38,13 +38,13 @@ TEST(FaceInput, DatesAreNormalisedOrCleared)
 TEST(FaceInput, AcceptanceAndTypedFields)
 {
     Faces faces;
-    TFace a;
+    Face a;
     a.shortName = QStringLiteral("Альфа");
     a.fullName = QStringLiteral("ТОО Альфа");
     a.iinBin = QStringLiteral("040540001230");
     EXPECT_TRUE(FaceAcceptable(faces, a, -1));
     faces.add(a);
-    TFace b = a;
+    Face b = a;
     b.shortName = QStringLiteral("АЛЬФА");
     EXPECT_FALSE(FaceAcceptable(faces, b, -1)); // the name is taken
     EXPECT_TRUE(FaceAcceptable(faces, b, 0));   // by the taxpayer being edited
@@ -55,18 +55,18 @@ TEST(FaceInput, AcceptanceAndTypedFields)
     b.fullName = QStringLiteral("  ");
     EXPECT_FALSE(FaceAcceptable(faces, b, -1));
 
-    TFace previous;
+    Face previous;
     previous.current = true;
     previous.okpo = QStringLiteral("111");
     previous.certSeries = QStringLiteral("S");
     previous.vatNumber = QStringLiteral("V");
-    TFace dialog;
+    Face dialog;
     dialog.type = FacePerson;
     dialog.fullName = QStringLiteral("Иванов");
     dialog.okpo = QStringLiteral("222");
     dialog.certSeries = QStringLiteral("T");
     dialog.vatNumber = QStringLiteral("W");
-    TFace stored = StoreDialogFace(previous, dialog);
+    Face stored = StoreDialogFace(previous, dialog);
     EXPECT_TRUE(stored.current);
     EXPECT_EQ(stored.fullName, QStringLiteral("Иванов"));
     EXPECT_EQ(stored.okpo, QStringLiteral("111"));

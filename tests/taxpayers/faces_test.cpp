@@ -14,9 +14,9 @@ using namespace formia;
 
 namespace {
 
-TFace company()
+Face company()
 {
-    TFace f;
+    Face f;
     f.shortName = QStringLiteral("Альфа");
     f.type = FaceCompany;
     f.rnn = QStringLiteral("600400012345");
@@ -37,9 +37,9 @@ TFace company()
     return f;
 }
 
-TFace person()
+Face person()
 {
-    TFace f;
+    Face f;
     f.shortName = QStringLiteral("Иванов");
     f.type = FacePerson;
     f.rnn = QStringLiteral("600920100455");
@@ -62,7 +62,7 @@ QByteArray readAll(const QString &path)
 
 TEST(FacesFile, LineKeepsFieldOrderAndShortLinesReadEmpty)
 {
-    TFace f = company();
+    Face f = company();
     f.current = true;
     const QString line = FaceToLine(f);
     EXPECT_EQ(line.count(QLatin1Char('|')), FaceFieldCount - 1);
@@ -70,7 +70,7 @@ TEST(FacesFile, LineKeepsFieldOrderAndShortLinesReadEmpty)
     EXPECT_TRUE(line.endsWith(QStringLiteral("|600920100455|6205|040540001230")));
     EXPECT_EQ(FaceFromLine(line), f);
 
-    const TFace shortLine = FaceFromLine(QStringLiteral("+|Бета|2|600400012345|Полное имя"));
+    const Face shortLine = FaceFromLine(QStringLiteral("+|Бета|2|600400012345|Полное имя"));
     EXPECT_TRUE(shortLine.current);
     EXPECT_EQ(shortLine.type, FaceEntrepreneur);
     EXPECT_EQ(shortLine.fullName, QStringLiteral("Полное имя"));
@@ -82,14 +82,14 @@ TEST(FacesFile, LineKeepsFieldOrderAndShortLinesReadEmpty)
 
 TEST(FacesFile, StoringCleansAndCutsFields)
 {
-    TFace f = company();
+    Face f = company();
     f.shortName = QStringLiteral("Очень длинное имя ");
     f.certSeries = QStringLiteral(" S1 ");
     f.persons[1] = QStringLiteral("Emoji 😀");
     f.fullName = QStringLiteral("ТОО |Вектор|@\r\nплюс");
     f.rnn = QStringLiteral("6004000123459 ");
     f.okpo = QStringLiteral("1234567890123456789😀");
-    const TFace back = FaceFromLine(FaceToLine(f));
+    const Face back = FaceFromLine(FaceToLine(f));
     EXPECT_EQ(back.shortName, QStringLiteral("Очень длин"));
     EXPECT_EQ(back.fullName, QStringLiteral("ТОО Векторплюс"));
     EXPECT_EQ(back.rnn, QStringLiteral("600400012345"));
@@ -192,7 +192,7 @@ TEST(FacesList, CurrentFollowsAddRemoveAndMarks)
     EXPECT_EQ(faces.findIinBin(QStringLiteral("850701300126")), 0);
     EXPECT_EQ(faces.findIinBin(QString()), -1);
 
-    TFace edited = person();
+    Face edited = person();
     edited.fullName = QStringLiteral("Петров Пётр");
     faces.setCurrent(0);
     faces.replace(0, edited);
@@ -216,12 +216,12 @@ TEST(FacesList, ExportTextAndSampleList)
 TEST(Requisites, ValueByTagAndType)
 {
     SetToday(QDate(2024, 4, 15));
-    const TFace c = company();
-    const TFace p = person();
-    TFace e = company();
+    const Face c = company();
+    const Face p = person();
+    Face e = company();
     e.type = FaceEntrepreneur;
     struct Case {
-        const TFace &face;
+        const Face &face;
         int tag;
         int st;
         int length;
@@ -268,7 +268,7 @@ TEST(Requisites, ValueByTagAndType)
     EXPECT_FALSE(IsRequisiteTag(800));
     EXPECT_FALSE(IsRequisiteTag(851));
     EXPECT_EQ(FaceStatusText(c), QStringLiteral("     Альфа"));
-    TFace longName = c;
+    Face longName = c;
     longName.shortName = QStringLiteral("0123456789");
     EXPECT_EQ(FaceStatusText(longName), QStringLiteral("     0123456789"));
     longName.shortName = QStringLiteral("0123456789AB");
@@ -286,7 +286,7 @@ TEST(FacesFile, ShippedDemoListIsValidAndRecognised)
     EXPECT_EQ(faces.current(), 0);
     EXPECT_TRUE(faces.isSampleList());
     EXPECT_EQ(faces.serialize(), bytes);
-    for (const TFace &f : faces.list()) {
+    for (const Face &f : faces.list()) {
         EXPECT_EQ(f.iinBin.size(), 12);
         EXPECT_TRUE(CheckIinBin(f.iinBin)) << qPrintable(f.iinBin);
         EXPECT_TRUE(CheckRnn(f.rnn)) << qPrintable(f.rnn);

@@ -85,7 +85,7 @@ private:
 
 bool printed(const FieldDef &f)
 {
-    return !f.Kom.isEmpty() && (f.BumX > 0 || f.BumY > 0);
+    return !f.kind.isEmpty() && (f.paperX > 0 || f.paperY > 0);
 }
 
 QString oneLine(QString s)
@@ -97,7 +97,7 @@ QString oneLine(QString s)
 // The cells of one printed value at (x, y); the same layout the renderer prints into.
 void drawCells(Canvas &c, const FieldDef &f, double x, double y)
 {
-    const QString kom = f.Kom;
+    const QString kom = f.kind;
     if (kom == QLatin1String("C")) {
         c.cell(x, y);
         return;
@@ -105,11 +105,11 @@ void drawCells(Canvas &c, const FieldDef &f, double x, double y)
     if (kom == QLatin1String("P")) {
         int perRow = 999;
         double dy = 9;
-        if (f.Perenos.contains(QLatin1Char('/'))) {
-            perRow = std::max(1, f.Perenos.section(QLatin1Char('/'), 0, 0).toInt());
-            dy = f.Perenos.section(QLatin1Char('/'), 1, 1).toDouble();
+        if (f.wrapSpec.contains(QLatin1Char('/'))) {
+            perRow = std::max(1, f.wrapSpec.section(QLatin1Char('/'), 0, 0).toInt());
+            dy = f.wrapSpec.section(QLatin1Char('/'), 1, 1).toDouble();
         }
-        for (int i = 0; i < f.Len; ++i) {
+        for (int i = 0; i < f.length; ++i) {
             const double cx = x + (i % perRow) * kCellStep, cy = y + (i / perRow) * dy;
             c.cell(cx, cy);
             c.text(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')), cx, cy - 3.2, kCellWidth, 3, 2.2,
@@ -117,16 +117,16 @@ void drawCells(Canvas &c, const FieldDef &f, double x, double y)
         }
         return;
     }
-    if (!f.Kl) { // a box of "Ст?" lines, "Б.Дл" long (or two millimetres a character)
-        const int rows = std::max(1, int(f.St));
-        const double w = f.BLen > 0 ? f.BLen : 2.0 * f.Len + 2.1;
-        const double x0 = f.Vyr == QLatin1String("R") ? x - w : x;
+    if (!f.printInCells) { // a box of "Ст?" lines, "Б.Дл" long (or two millimetres a character)
+        const int rows = std::max(1, int(f.st));
+        const double w = f.paperLength > 0 ? f.paperLength : 2.0 * f.length + 2.1;
+        const double x0 = f.alignment == QLatin1String("R") ? x - w : x;
         for (int r = 1; r <= rows; ++r)
             c.underline(x0, x0 + w, y + r * kCellHeight);
         return;
     }
     if (kom == QLatin1String("D")) {
-        const int n = f.Len == 8 ? 8 : 6;
+        const int n = f.length == 8 ? 8 : 6;
         for (int i = 0; i < n; ++i)
             c.cell(x + i * kCellStep, y);
         for (int i : {2, 4})
@@ -134,9 +134,9 @@ void drawCells(Canvas &c, const FieldDef &f, double x, double y)
                 c.dot(x + i * kCellStep - (kCellStep - kCellWidth) / 2, y + kCellHeight - 0.5);
         return;
     }
-    if (f.Perenos.contains(QLatin1Char('/'))) { // wrapped text: pieces of cells on several rows
-        const QStringList s = f.Perenos.split(QLatin1Char('/'));
-        int left = f.Len;
+    if (f.wrapSpec.contains(QLatin1Char('/'))) { // wrapped text: pieces of cells on several rows
+        const QStringList s = f.wrapSpec.split(QLatin1Char('/'));
+        int left = f.length;
         double dx = 0, dy = 0;
         for (int j = 0; j < s.size() && left > 0; j += 3) {
             int n = s.value(j).toInt();
@@ -150,25 +150,25 @@ void drawCells(Canvas &c, const FieldDef &f, double x, double y)
         }
         return;
     }
-    for (int i = 0; i < f.Len; ++i)
+    for (int i = 0; i < f.length; ++i)
         c.cell(x + i * kCellStep, y);
     // Group marks of sums: a dot after every third cell counted from the right.
-    if (kom == QLatin1String("N") && f.Vyr == QLatin1String("R") && f.Razr && f.Dec == 0)
-        for (int j = f.Len - 3; j > 0; j -= 3)
+    if (kom == QLatin1String("N") && f.alignment == QLatin1String("R") && f.groupDigits && f.decimals == 0)
+        for (int j = f.length - 3; j > 0; j -= 3)
             c.dot(x + j * kCellStep - (kCellStep - kCellWidth) / 2, y + kCellHeight - 0.5);
 }
 
 double cellsWidth(const FieldDef &f)
 {
-    if (f.Kom == QLatin1String("C"))
+    if (f.kind == QLatin1String("C"))
         return kCellWidth;
-    if (!f.Kl)
-        return f.BLen > 0 ? f.BLen : 2.0 * f.Len + 2.1;
-    if (f.Kom == QLatin1String("D"))
-        return (f.Len == 8 ? 8 : 6) * kCellStep;
-    if (f.Perenos.contains(QLatin1Char('/')))
-        return f.Perenos.section(QLatin1Char('/'), 0, 0).toInt() * kCellStep;
-    return f.Len * kCellStep;
+    if (!f.printInCells)
+        return f.paperLength > 0 ? f.paperLength : 2.0 * f.length + 2.1;
+    if (f.kind == QLatin1String("D"))
+        return (f.length == 8 ? 8 : 6) * kCellStep;
+    if (f.wrapSpec.contains(QLatin1Char('/')))
+        return f.wrapSpec.section(QLatin1Char('/'), 0, 0).toInt() * kCellStep;
+    return f.length * kCellStep;
 }
 
 } // namespace
@@ -198,24 +198,24 @@ QImage DrawBlank(const BlankPage &page, int dpi)
     std::map<QString, Line> lines;
     std::vector<QString> order;
     for (const FieldDef *f : page.fields) {
-        if (f->Page != page.page || f->Graf || f->StrN.isEmpty())
+        if (f->page != page.page || f->isColumn || f->lineNo.isEmpty())
             continue;
-        auto it = lines.find(f->StrN);
+        auto it = lines.find(f->lineNo);
         if (it == lines.end()) {
-            it = lines.emplace(f->StrN, Line{}).first;
-            order.push_back(f->StrN);
+            it = lines.emplace(f->lineNo, Line{}).first;
+            order.push_back(f->lineNo);
         }
         Line &l = it->second;
-        if (l.label.isEmpty() && !f->Label.isEmpty() && f->Kom != QLatin1String("C")) {
-            l.label = oneLine(f->Label);
+        if (l.label.isEmpty() && !f->label.isEmpty() && f->kind != QLatin1String("C")) {
+            l.label = oneLine(f->label);
             l.owner = f;
         }
-        if (printed(*f) && f->Kom != QLatin1String("C")) {
-            l.x = std::min(l.x, f->BumX);
-            l.y = std::min(l.y, f->BumY);
+        if (printed(*f) && f->kind != QLatin1String("C")) {
+            l.x = std::min(l.x, f->paperX);
+            l.y = std::min(l.y, f->paperY);
         } else if (printed(*f)) {
-            l.y = std::min(l.y, f->BumY - 5.5);
-            l.x = std::min(l.x, f->BumX);
+            l.y = std::min(l.y, f->paperY - 5.5);
+            l.x = std::min(l.x, f->paperX);
         }
     }
     const QString prefix = page.code.left(6);
@@ -227,8 +227,8 @@ QImage DrawBlank(const BlankPage &page, int dpi)
         // The label goes left of the cells unless another line's cells share the row.
         bool rowFree = l.x - 2 >= 60;
         for (const FieldDef *o : page.fields)
-            if (rowFree && o->Page == page.page && printed(*o) && !o->Graf && o->StrN != strn && o->BumX < l.x
-                && std::abs(o->BumY - l.y) < kCellHeight)
+            if (rowFree && o->page == page.page && printed(*o) && !o->isColumn && o->lineNo != strn && o->paperX < l.x
+                && std::abs(o->paperY - l.y) < kCellHeight)
                 rowFree = false;
         if (rowFree) {
             c.frame(6, l.y, 20, kCellHeight);
@@ -246,79 +246,79 @@ QImage DrawBlank(const BlankPage &page, int dpi)
     double bottom = 19; // below the heading
     for (size_t i = 0; i < page.fields.size(); ++i) {
         const FieldDef &f = *page.fields[i];
-        if (f.Page != page.page)
+        if (f.page != page.page)
             continue;
-        if (printed(f) && !f.Graf) {
-            bottom = std::max(bottom, f.BumY + kCellHeight);
+        if (printed(f) && !f.isColumn) {
+            bottom = std::max(bottom, f.paperY + kCellHeight);
             continue;
         }
-        if (!f.Kom.isEmpty() || !f.StrN.isEmpty() || f.MX != 0 || f.Label.trimmed().isEmpty())
+        if (!f.kind.isEmpty() || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.trimmed().isEmpty())
             continue;
         double top = 1e9;
         for (size_t j = i + 1; j < page.fields.size(); ++j) {
             const FieldDef &g = *page.fields[j];
-            if (g.Page == page.page && printed(g)) {
-                top = g.Graf ? g.BumY - 9 : g.BumY;
-                if (!g.StrN.isEmpty() && lines.count(g.StrN))
-                    top = std::min(top, lines[g.StrN].y);
-                if (!g.Graf && g.BumX - 2 < 60 && g.Kom != QLatin1String("C"))
+            if (g.page == page.page && printed(g)) {
+                top = g.isColumn ? g.paperY - 9 : g.paperY;
+                if (!g.lineNo.isEmpty() && lines.count(g.lineNo))
+                    top = std::min(top, lines[g.lineNo].y);
+                if (!g.isColumn && g.paperX - 2 < 60 && g.kind != QLatin1String("C"))
                     top -= 6.5; // the line's text stands above its cells
                 break;
             }
         }
         if (top < 1e8 && top - 6.5 >= bottom + 0.5) {
             c.band(6, top - 6.5, wMm - 12, 5);
-            c.text(oneLine(f.Label), 6, top - 6.5, wMm - 12, 5, 2.8, Qt::AlignCenter, true);
+            c.text(oneLine(f.label), 6, top - 6.5, wMm - 12, 5, 2.8, Qt::AlignCenter, true);
         }
     }
 
     bool pageHasTotals = false;
     for (const FieldDef *f : page.fields)
-        pageHasTotals |= f->Page == page.page && f->Graf && f->Itog;
+        pageHasTotals |= f->page == page.page && f->isColumn && f->hasTotal;
     for (const FieldDef *fp : page.fields) {
         const FieldDef &f = *fp;
-        if (f.Page != page.page)
+        if (f.page != page.page)
             continue;
         if (!printed(f))
             continue;
-        if (f.Graf) {
-            const int t = f.Itog ? 1 : 0;
-            const bool numbering = oneLine(f.Label) == QStringLiteral("№");
+        if (f.isColumn) {
+            const int t = f.hasTotal ? 1 : 0;
+            const bool numbering = oneLine(f.label) == QStringLiteral("№");
             const double s = page.rowStep;
             const double w = cellsWidth(f);
             for (int k = 1 - t; k <= page.linesPerSheet; ++k) {
-                const double y = k * s + f.BumY + (k == 0 ? 0 : (page.firstLineBase - 2) * s);
+                const double y = k * s + f.paperY + (k == 0 ? 0 : (page.firstLineBase - 2) * s);
                 if (k == 0 && numbering) // the number is not printed on the total row
-                    c.text(QStringLiteral("Итого"), f.BumX - 0.5, y, w + 0.5, kCellHeight, 2.4, Qt::AlignCenter);
+                    c.text(QStringLiteral("Итого"), f.paperX - 0.5, y, w + 0.5, kCellHeight, 2.4, Qt::AlignCenter);
                 else
-                    drawCells(c, f, f.BumX, y);
+                    drawCells(c, f, f.paperX, y);
             }
-            const double top = f.BumY + (pageHasTotals ? 0 : s) - 9;
-            c.frame(f.BumX - 0.5, top, w + 0.5, 8);
-            c.text(oneLine(f.Label), f.BumX - 0.5, top, w + 0.5, 8, 2.4, Qt::AlignCenter);
+            const double top = f.paperY + (pageHasTotals ? 0 : s) - 9;
+            c.frame(f.paperX - 0.5, top, w + 0.5, 8);
+            c.text(oneLine(f.label), f.paperX - 0.5, top, w + 0.5, 8, 2.4, Qt::AlignCenter);
             continue;
         }
-        drawCells(c, f, f.BumX, f.BumY);
-        const QString label = oneLine(f.Label);
-        if (f.Kom == QLatin1String("C")) {
-            c.text(label, f.BumX + kCellStep, f.BumY - 0.5, 28, kCellHeight + 1, 2.4, Qt::AlignLeft | Qt::AlignVCenter);
-        } else if (f.StrN.isEmpty() && !label.isEmpty()) { // sheet number and count
-            c.text(label, f.BumX - 12, f.BumY, 11.5, kCellHeight, 2.6, Qt::AlignRight | Qt::AlignVCenter);
-        } else if (lines.count(f.StrN) && lines[f.StrN].owner == fp && f.BumY > lines[f.StrN].y + 0.01) {
+        drawCells(c, f, f.paperX, f.paperY);
+        const QString label = oneLine(f.label);
+        if (f.kind == QLatin1String("C")) {
+            c.text(label, f.paperX + kCellStep, f.paperY - 0.5, 28, kCellHeight + 1, 2.4, Qt::AlignLeft | Qt::AlignVCenter);
+        } else if (f.lineNo.isEmpty() && !label.isEmpty()) { // sheet number and count
+            c.text(label, f.paperX - 12, f.paperY, 11.5, kCellHeight, 2.6, Qt::AlignRight | Qt::AlignVCenter);
+        } else if (lines.count(f.lineNo) && lines[f.lineNo].owner == fp && f.paperY > lines[f.lineNo].y + 0.01) {
             // The line's own value below its parts: the total of the line.
-            c.text(QStringLiteral("Итого"), f.BumX - 16, f.BumY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
-        } else if (!f.BS.isEmpty() && lines.count(f.StrN) && lines[f.StrN].owner != fp) {
-            bool rowFree = f.BumX - 2 >= 60;
+            c.text(QStringLiteral("Итого"), f.paperX - 16, f.paperY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
+        } else if (!f.letter.isEmpty() && lines.count(f.lineNo) && lines[f.lineNo].owner != fp) {
+            bool rowFree = f.paperX - 2 >= 60;
             for (const FieldDef *o : page.fields)
-                if (rowFree && o != fp && o->Page == page.page && printed(*o) && !o->Graf && o->BumX < f.BumX
-                    && std::abs(o->BumY - f.BumY) < kCellHeight)
+                if (rowFree && o != fp && o->page == page.page && printed(*o) && !o->isColumn && o->paperX < f.paperX
+                    && std::abs(o->paperY - f.paperY) < kCellHeight)
                     rowFree = false;
             if (rowFree) { // the part of a line: its letter and text under the line's text
-                c.text(f.BS, 28, f.BumY, 6, kCellHeight, 2.6, Qt::AlignLeft | Qt::AlignVCenter, true);
-                c.text(label, 35, f.BumY - 1, f.BumX - 37, kCellHeight + 2, 2.6, Qt::AlignLeft | Qt::AlignVCenter);
+                c.text(f.letter, 28, f.paperY, 6, kCellHeight, 2.6, Qt::AlignLeft | Qt::AlignVCenter, true);
+                c.text(label, 35, f.paperY - 1, f.paperX - 37, kCellHeight + 2, 2.6, Qt::AlignLeft | Qt::AlignVCenter);
             } else {
-                const QString t = label.size() <= 14 ? label : f.BS;
-                c.text(t, f.BumX - 16, f.BumY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
+                const QString t = label.size() <= 14 ? label : f.letter;
+                c.text(t, f.paperX - 16, f.paperY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
             }
         }
     }

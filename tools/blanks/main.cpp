@@ -53,46 +53,46 @@ int drawYear(const QString &dist, int year, int dpi)
     };
     const QString imagesDir = dist + QStringLiteral("/Data/FImages/%1/").arg(year);
     QDir(imagesDir).removeRecursively();
-    for (const TDec &d : std::vector<TDec>(cat.decs())) {
-        cat.LoadPrils(d.N, d.VerN);
-        cat.LoadDops(d.N, d.VerN);
-        cat.loadFieldDefs(d.N, d.VerN);
-        const QString folder = imagesDir + cat.FormFolder(d.N, d.VerN).mid(cat.names().FormsDir.size());
-        for (const TPril &pr : cat.prils(d.N)) {
+    for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
+        cat.LoadPrils(d.number, d.version);
+        cat.LoadDops(d.number, d.version);
+        cat.loadFieldDefs(d.number, d.version);
+        const QString folder = imagesDir + cat.FormFolder(d.number, d.version).mid(cat.names().formsDir.size());
+        for (const Appendix &pr : cat.prils(d.number)) {
             BlankPage p;
-            p.code = code(d.N, pr.PrilN);
-            p.title = titleLines(pr.Name);
-            p.pageCount = pr.PageKol;
-            p.landscape = pr.Orient == 1;
-            p.linesPerSheet = pr.GLinesKol;
-            p.rowStep = Catalogue::ExDef(pr.GPrnDY, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-            for (const FieldDef &f : cat.fieldDefs(0, d.N, pr.PrilN))
+            p.code = code(d.number, pr.appendix);
+            p.title = titleLines(pr.name);
+            p.pageCount = pr.pageCount;
+            p.landscape = pr.orientation == 1;
+            p.linesPerSheet = pr.tableLines;
+            p.rowStep = Catalogue::ExDef(pr.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            for (const FieldDef &f : cat.fieldDefs(0, d.number, pr.appendix))
                 p.fields.push_back(&f);
-            for (int page = 1; page <= pr.PageKol; ++page) {
+            for (int page = 1; page <= pr.pageCount; ++page) {
                 p.page = page;
-                write(p, folder, QStringLiteral("%1-%2.gif").arg(pr.PrilN, 2, 10, QLatin1Char('0')).arg(page));
+                write(p, folder, QStringLiteral("%1-%2.gif").arg(pr.appendix, 2, 10, QLatin1Char('0')).arg(page));
             }
         }
-        for (const TDop &dp : cat.dops(d.N)) {
+        for (const AdditionalForm &dp : cat.dops(d.number)) {
             BlankPage p;
-            p.code = code(d.N, dp.PrilN) + QLatin1Char('.') + dp.StrNList;
-            const int pi = cat.GetPrilIndex(d.N, dp.PrilN);
-            p.title << QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА к строке %1.%2").arg(code(d.N, dp.PrilN), dp.StrNList);
+            p.code = code(d.number, dp.appendix) + QLatin1Char('.') + dp.lineList;
+            const int pi = cat.GetPrilIndex(d.number, dp.appendix);
+            p.title << QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА к строке %1.%2").arg(code(d.number, dp.appendix), dp.lineList);
             if (pi >= 0)
-                p.title << titleLines(cat.prils(d.N)[size_t(pi)].Name);
-            p.pageCount = dp.PageKol;
-            p.landscape = dp.Orient == 1;
-            p.linesPerSheet = dp.GLinesKol;
-            p.rowStep = Catalogue::ExDef(dp.GPrnDY, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-            p.firstLineBase = dp.GFirstN;
-            for (const FieldDef &f : cat.fieldDefs(1, d.N, dp.PrilN))
-                if (f.DopKey.contains(dp.StrNList))
+                p.title << titleLines(cat.prils(d.number)[size_t(pi)].name);
+            p.pageCount = dp.pageCount;
+            p.landscape = dp.orientation == 1;
+            p.linesPerSheet = dp.tableLines;
+            p.rowStep = Catalogue::ExDef(dp.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            p.firstLineBase = dp.firstLineNo;
+            for (const FieldDef &f : cat.fieldDefs(1, d.number, dp.appendix))
+                if (f.lineKey.contains(dp.lineList))
                     p.fields.push_back(&f);
-            QString key = dp.StrNList;
+            QString key = dp.lineList;
             key.replace(QLatin1Char('/'), QLatin1Char(','));
-            for (int page = 1; page <= dp.PageKol; ++page) {
+            for (int page = 1; page <= dp.pageCount; ++page) {
                 p.page = page;
-                write(p, folder, QStringLiteral("%1.%2-%3.gif").arg(dp.PrilN, 2, 10, QLatin1Char('0')).arg(key).arg(page));
+                write(p, folder, QStringLiteral("%1.%2-%3.gif").arg(dp.appendix, 2, 10, QLatin1Char('0')).arg(key).arg(page));
             }
         }
     }

@@ -46,9 +46,9 @@ void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
     expect(QStringLiteral("Groups.dat"), int(cat.groups().size()));
     expect(QStringLiteral("Decs.dat"), int(cat.decs().size()));
     cat.SaveGroups();
-    for (const TDec &d : std::vector<TDec>(cat.decs())) {
-        const int n = d.N;
-        const int ver = d.VerN;
+    for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
+        const int n = d.number;
+        const int ver = d.version;
         cat.LoadPrils(n, ver);
         cat.LoadDops(n, ver);
         cat.LoadPunkts(n, ver);

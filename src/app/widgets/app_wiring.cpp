@@ -33,7 +33,7 @@ void GuiProjectEngine::closeFormWindows(int decN, int prilN, const QString &strN
     const std::vector<FormWindow *> open = FormWindow::openWindows();
     for (FormWindow *w : open) {
         const FormState &f = w->form();
-        if (f.DecN == decN && f.PrilN == prilN && (strNList.isEmpty() || f.DopKey == strNList)) {
+        if (f.declaration == decN && f.appendix == prilN && (strNList.isEmpty() || f.lineKey == strNList)) {
             if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
                 frame->close();
             else
@@ -54,11 +54,11 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
         window_.addChild(form, form->windowTitle(), 0)->show();
         QObject::connect(form, &FormWindow::valuesChanged, &window_, [this](FormWindow *w) {
             const FormState &f = w->form();
-            if (!f.Changed)
+            if (!f.changed)
                 return;
             project_.setUnsaved();
             if (!NoCalc())
-                project_.MarkAllForms(f.DecN, f.PrilN, f.FormKind == 1 ? f.DopKey : QString());
+                project_.MarkAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
             if (FillStateWindow *pw = windows_->projectWindow())
                 pw->refresh();
         });
@@ -66,8 +66,8 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             const FormState &f = w->form();
             project_.setUnsaved();
             if (filled)
-                project_.MarkForm(f.DecN, f.PrilN, f.FormKind == 1 ? f.DopKey : QString(), 2, true);
-            project_.MarkAllForms(f.DecN, f.PrilN, f.FormKind == 1 ? f.DopKey : QString());
+                project_.MarkForm(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString(), 2, true);
+            project_.MarkAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
         });
     });
     windows_->openForm = [](int decN, int prilN, int variant, const QString &strNList, const QString &cell) {
@@ -82,10 +82,10 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
     FormWindow::setPrintHook([this](FormWindow *w) {
         const FormState &f = w->form();
-        PageRequest form = FormPageRequest(catalogue(), f.DecN, f.Version, f.PrilN, f.FormKind == 1 ? f.DopKey : QString());
-        form.page = f.PageN;
-        form.sheet = f.ListN;
-        form.sheetCount = std::max(form.sheetCount, f.ListCount);
+        PageRequest form = FormPageRequest(catalogue(), f.declaration, f.version, f.appendix, f.kind == 1 ? f.lineKey : QString());
+        form.page = f.page;
+        form.sheet = f.sheetNo;
+        form.sheetCount = std::max(form.sheetCount, f.sheetCount);
         preview(form);
     });
     windows_->closeForms = [] {
@@ -129,7 +129,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
         // temporary folder.
         QString &remembered = window_.config().xmlExportFolder;
         QString folder = remembered.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents/Formia/XML") : remembered;
-        const TFace *face = project_.currentFace();
+        const Face *face = project_.currentFace();
         if (RunXmlExport(&window_, catalogue(), ProjectFormsOf(project_.tree()), &folder, face ? face->shortName : QString(),
                          &window_.configDop())) {
             remembered = folder;
@@ -198,11 +198,11 @@ void AppWiring::gotoViolation(int row)
     if (!f)
         return;
     int line = -1;
-    if (f->Graf && f->List && loc.index > 0) {
-        form.ListN = (loc.index - 1) / form.LinesPerList + 1;
-        line = (loc.index - 1) % form.LinesPerList + 1;
-    } else if (f->List && loc.index > 0) {
-        form.ListN = loc.index;
+    if (f->isColumn && f->perSheet && loc.index > 0) {
+        form.sheetNo = (loc.index - 1) / form.linesPerSheet + 1;
+        line = (loc.index - 1) % form.linesPerSheet + 1;
+    } else if (f->perSheet && loc.index > 0) {
+        form.sheetNo = loc.index;
     }
     FillValues(form, true);
     const int input = form.inputOf(loc.position, line);
@@ -212,7 +212,7 @@ void AppWiring::gotoViolation(int row)
 
 PreviewSetup AppWiring::previewSetup() const
 {
-    const TMyConfig &c = window_.config();
+    const Config &c = window_.config();
     PreviewSetup s;
     s.settings = PrintSettingsOf(c);
     s.printFolder = c.printToFileFolder;

@@ -322,19 +322,19 @@ void MainWindow::buildActions()
     }
 
     // What this window does itself.
-    auto toggle = [this](const char *name, bool TMyConfig::*field, std::function<void()> then) {
+    auto toggle = [this](const char *name, bool Config::*field, std::function<void()> then) {
         commands_.insert(QString::fromLatin1(name), [this, field, then] {
             config_.*field = !(config_.*field);
             then();
         });
     };
-    toggle("ToolbarCmd", &TMyConfig::showToolbar, [this] { ApplyConfig(); });
-    toggle("CaptionsCmd", &TMyConfig::buttonCaptions, [this] { ApplyConfig(); });
-    toggle("ColourButtonsCmd", &TMyConfig::colourButtons, [this] { ApplyConfig(); });
-    toggle("StatusBarCmd", &TMyConfig::showStatusBar, [this] { ApplyConfig(); });
-    toggle("WinsBarCmd", &TMyConfig::showWinsBar, [this] { ApplyConfig(); });
-    toggle("ShowDopHintsCmd", &TMyConfig::dopHints, [this] { ApplyConfig(); });
-    toggle("ShowInfoCmd", &TMyConfig::showFillInfo, [this] { ApplyConfig(); });
+    toggle("ToolbarCmd", &Config::showToolbar, [this] { ApplyConfig(); });
+    toggle("CaptionsCmd", &Config::buttonCaptions, [this] { ApplyConfig(); });
+    toggle("ColourButtonsCmd", &Config::colourButtons, [this] { ApplyConfig(); });
+    toggle("StatusBarCmd", &Config::showStatusBar, [this] { ApplyConfig(); });
+    toggle("WinsBarCmd", &Config::showWinsBar, [this] { ApplyConfig(); });
+    toggle("ShowDopHintsCmd", &Config::dopHints, [this] { ApplyConfig(); });
+    toggle("ShowInfoCmd", &Config::showFillInfo, [this] { ApplyConfig(); });
     commands_.insert(QStringLiteral("FullScreenCmd"), [this] { FullScreenCmd(!config_.fullScreen); });
     commands_.insert(QStringLiteral("TaxYearCmd"), [this] { SelectTaxYear(true, 0); });
     commands_.insert(QStringLiteral("RequisitesCmd"), [this] { openRequisites_(); });
@@ -772,7 +772,7 @@ void MainWindow::TreeCmd()
     }
     auto *w = new DeclarationsPlaceholder;
     w->fill(catalogue());
-    tree_ = addChild(w, DeclarationsPlaceholder::captionFor(config_.TaxYear, yearFiles_.complete), 42);
+    tree_ = addChild(w, DeclarationsPlaceholder::captionFor(config_.taxYear, yearFiles_.complete), 42);
     QMdiSubWindow *sub = tree_;
     connect(sub, &QObject::destroyed, this, [this, sub] {
         if (tree_ == sub)

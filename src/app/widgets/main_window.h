@@ -78,8 +78,8 @@ public:
     QString GetBaseFolder(bool preferLocal) const;
     QString programFolder() const { return options_.programFolder; }
     QString localFolder() const { return localFolder_; }
-    TMyConfig &config() { return config_; }
-    TMyConfigDop &configDop() { return configDop_; }
+    Config &config() { return config_; }
+    ExtraConfig &configDop() { return configDop_; }
     CurrencyList &currencies() { return currencies_; }
     void LoadConfig();
     void SaveConfig();
@@ -164,8 +164,8 @@ private:
     bool destroyed_ = false;
     bool debugMode_ = false;
     SingleInstance instance_;
-    TMyConfig config_;
-    TMyConfigDop configDop_;
+    Config config_;
+    ExtraConfig configDop_;
     CurrencyList currencies_;
     YearFiles yearFiles_;
     int latestYear_ = 2002;

@@ -70,7 +70,7 @@ void MainWindow::FormCreate()
             mdiArea()->setBackground(QBrush(p));
     }
     SetTaxYearAndFNames();
-    services_->loadCatalogue(options_.programFolder, config_.TaxYear);
+    services_->loadCatalogue(options_.programFolder, config_.taxYear);
 
     const QString background = ResolvePath(options_.programFolder + QStringLiteral("Data/Images/Fone.bmp"));
     if (QFileInfo::exists(background) && QImageReader(background).read().isNull())
@@ -164,23 +164,23 @@ void MainWindow::UpdateButtons()
 
 void MainWindow::SetTaxYearAndFNames()
 {
-    if (config_.TaxYear < 2002 || config_.TaxYear > 2100) {
+    if (config_.taxYear < 2002 || config_.taxYear > 2100) {
         MyInformation(QStringLiteral("Для работы с программой необходимо указать\r\nотчётный период (год). Это требуется "
                                      "для загрузки\r\nформ соответствующей версии.\r\n\r\nВ дальнейшем, для смены "
                                      "отчётного года следует\r\nиспользовать пункт Меню - Файл - Отчётный год.\r\n\r\n"
                                      "Текущий отчётный год отображается в левой части\r\nстроки состояния и в "
                                      "заголовке окна списка деклараций."),
                       QStringLiteral("Выбор отчётного года"));
-        config_.TaxYear = quint16(QDate::currentDate().year());
+        config_.taxYear = quint16(QDate::currentDate().year());
         SelectTaxYear(false, 0);
     }
-    yearFiles_ = services_->yearFiles(options_.programFolder, config_.TaxYear);
+    yearFiles_ = services_->yearFiles(options_.programFolder, config_.taxYear);
     SetTaxYearText();
 }
 
 void MainWindow::SetTaxYearText()
 {
-    const QString year = QString::number(config_.TaxYear) + (yearFiles_.complete ? "" : "*");
+    const QString year = QString::number(config_.taxYear) + (yearFiles_.complete ? "" : "*");
     setStatusText(0, QStringLiteral("Отчётный: ") + year + QStringLiteral(" г."));
     action(QStringLiteral("TaxYearCmd"))->setText(QStringLiteral("Отчётный год (") + year + QStringLiteral(")..."));
 }
@@ -203,7 +203,7 @@ void MainWindow::SelectTaxYear(bool reload, int suggestedYear)
             }
         }
     }
-    QString value = QString::number(config_.TaxYear);
+    QString value = QString::number(config_.taxYear);
     bool accepted = true;
     if (suggestedYear < 2002)
         accepted = asker_(QStringLiteral("Выбор") + QStringLiteral(" отчётного года"),
@@ -214,7 +214,7 @@ void MainWindow::SelectTaxYear(bool reload, int suggestedYear)
     if (accepted) {
         const int year = services_->normaliseYear(value, latestYear_);
         if (year) {
-            config_.TaxYear = quint16(year);
+            config_.taxYear = quint16(year);
             SaveConfig();
             SetTaxYearText();
         }
@@ -223,7 +223,7 @@ void MainWindow::SelectTaxYear(bool reload, int suggestedYear)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     SetTaxYearAndFNames();
-    services_->loadCatalogue(options_.programFolder, config_.TaxYear);
+    services_->loadCatalogue(options_.programFolder, config_.taxYear);
     QApplication::restoreOverrideCursor();
     TreeCmd();
 }

@@ -31,11 +31,11 @@ void DeclarationsPlaceholder::fill(const Catalogue &catalogue)
 {
     auto *tree = findChild<QTreeWidget *>(QStringLiteral("TV"));
     tree->clear();
-    for (const TGroup &g : catalogue.groups()) {
-        auto *group = new QTreeWidgetItem(tree, {g.Name});
-        for (const TDec &d : catalogue.decs())
-            if (d.GroupN == g.GroupN && d.N > 0)
-                new QTreeWidgetItem(group, {d.Name});
+    for (const DeclarationGroup &g : catalogue.groups()) {
+        auto *group = new QTreeWidgetItem(tree, {g.name});
+        for (const Declaration &d : catalogue.decs())
+            if (d.groupNumber == g.groupNumber && d.number > 0)
+                new QTreeWidgetItem(group, {d.name});
     }
     tree->expandAll();
     tree->resizeColumnToContents(0);

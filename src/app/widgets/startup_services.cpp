@@ -24,14 +24,14 @@ YearFiles StartupServices::yearFiles(const QString &programFolder, int year)
 {
     const YearNames n = YearNamesFor(programFolder, year);
     YearFiles f;
-    f.groupsFile = n.GroupsFile;
-    f.treeFile = n.TreeFile;
-    f.decsFile = n.DecsFile;
-    f.formsDir = n.FormsDir;
-    f.kodeksDir = n.KodeksDir;
-    f.kodeksIni = n.KodeksIni;
-    f.imagesDir = n.ImagesDir;
-    f.complete = n.YearDataComplete;
+    f.groupsFile = n.groupsFile;
+    f.treeFile = n.treeFile;
+    f.decsFile = n.declarationsFile;
+    f.formsDir = n.formsDir;
+    f.kodeksDir = n.taxCodeDir;
+    f.kodeksIni = n.taxCodeIni;
+    f.imagesDir = n.imagesDir;
+    f.complete = n.yearDataComplete;
     return f;
 }
 
@@ -58,7 +58,7 @@ QString StartupServices::currentTaxpayer(const QString &programFolder)
         return {};
     Faces faces;
     faces.load(programFolder);
-    const TFace *face = faces.currentFace();
+    const Face *face = faces.currentFace();
     return face ? face->shortName : QString();
 }
 

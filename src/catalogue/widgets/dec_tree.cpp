@@ -12,9 +12,9 @@
 
 namespace formia {
 
-std::vector<DecTreeLine> ParseDecTree(const QByteArray &bytes)
+std::vector<DeclarationTreeLine> ParseDecTree(const QByteArray &bytes)
 {
-    std::vector<DecTreeLine> out;
+    std::vector<DeclarationTreeLine> out;
     const QString body = fromCp1251(bytes);
     for (QString line : body.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         int depth = 0;
@@ -28,17 +28,17 @@ std::vector<DecTreeLine> ParseDecTree(const QByteArray &bytes)
     return out;
 }
 
-QByteArray DecTreeBytes(const std::vector<DecTreeLine> &lines)
+QByteArray DecTreeBytes(const std::vector<DeclarationTreeLine> &lines)
 {
     QString body;
-    for (const DecTreeLine &l : lines)
+    for (const DeclarationTreeLine &l : lines)
         body += QString(l.depth, QLatin1Char('\t')) + l.text + QStringLiteral("\r\n");
     return toCp1251(body);
 }
 
-std::vector<DecTreeLine> LoadDecTree(const Catalogue &cat)
+std::vector<DeclarationTreeLine> LoadDecTree(const Catalogue &cat)
 {
-    const QString path = cat.fullPath(cat.names().TreeFile);
+    const QString path = cat.fullPath(cat.names().treeFile);
     if (!QFileInfo::exists(path))
         return {};
     QFile f(path);
@@ -49,9 +49,9 @@ std::vector<DecTreeLine> LoadDecTree(const Catalogue &cat)
     return ParseDecTree(f.readAll());
 }
 
-bool SaveDecTree(const Catalogue &cat, const std::vector<DecTreeLine> &lines)
+bool SaveDecTree(const Catalogue &cat, const std::vector<DeclarationTreeLine> &lines)
 {
-    QSaveFile f(cat.fullPath(cat.names().TreeFile));
+    QSaveFile f(cat.fullPath(cat.names().treeFile));
     if (!f.open(QIODevice::WriteOnly) || f.write(DecTreeBytes(lines)) < 0 || !f.commit()) {
         MyWarning(QStringLiteral("Не удалось сохранить дерево деклараций."), QStringLiteral("Предупреждение"));
         return false;
@@ -62,13 +62,13 @@ bool SaveDecTree(const Catalogue &cat, const std::vector<DecTreeLine> &lines)
 QString DecTreeCaption(const Catalogue &cat)
 {
     return QStringLiteral("Список деклараций - [отчётный год ") + QString::number(cat.taxYear()) +
-           (cat.names().YearDataComplete ? QString() : QStringLiteral("*")) + QLatin1Char(']');
+           (cat.names().yearDataComplete ? QString() : QStringLiteral("*")) + QLatin1Char(']');
 }
 
 int GroupIndexByName(const Catalogue &cat, const QString &name)
 {
     for (size_t i = 0; i < cat.groups().size(); ++i)
-        if (cat.groups()[i].Name == name)
+        if (cat.groups()[i].name == name)
             return int(i);
     return -1;
 }
@@ -76,8 +76,8 @@ int GroupIndexByName(const Catalogue &cat, const QString &name)
 int DecIndexOfNode(const Catalogue &cat, int groupN, const QString &text)
 {
     for (size_t i = 0; i < cat.decs().size(); ++i) {
-        const TDec &d = cat.decs()[i];
-        if (d.GroupN == groupN && d.Name.compare(text, Qt::CaseInsensitive) == 0)
+        const Declaration &d = cat.decs()[i];
+        if (d.groupNumber == groupN && d.name.compare(text, Qt::CaseInsensitive) == 0)
             return int(i);
     }
     return -1;
@@ -89,8 +89,8 @@ int DecNodePicture(const Catalogue &cat, const QString &text, bool isGroup, bool
         return expanded ? PicGroupExpanded : PicGroupCollapsed;
     if (text.endsWith(QLatin1String("--")))
         return PicNotReady;
-    for (const TGroup &g : cat.groups())
-        if (g.GroupN == groupN && g.Name == QStringLiteral("Налоговые заявления"))
+    for (const DeclarationGroup &g : cat.groups())
+        if (g.groupNumber == groupN && g.name == QStringLiteral("Налоговые заявления"))
             return PicStatement;
     return text.endsWith(QLatin1Char('-')) ? PicStatement : PicDec;
 }
@@ -99,8 +99,8 @@ QString BaseFormFolder(const Catalogue &cat, int decIndex)
 {
     if (decIndex < 0 || decIndex >= int(cat.decs().size()))
         return {};
-    const TDec &d = cat.decs()[size_t(decIndex)];
-    QString f = cat.FormFolder(d.N, d.VerN);
+    const Declaration &d = cat.decs()[size_t(decIndex)];
+    QString f = cat.FormFolder(d.number, d.version);
     if (f.endsWith(QLatin1Char('/')))
         f.chop(1);
     if (cat.english() && f.endsWith(QLatin1String(" eng")))

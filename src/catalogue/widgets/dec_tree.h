@@ -10,17 +10,17 @@ namespace formia {
 
 class Catalogue;
 
-struct DecTreeLine {
+struct DeclarationTreeLine {
     int depth = 0; // 0 group, 1 declaration
     QString text;
 };
 
 // CP1251 lines; the number of leading tabs (a leading blank counts as one) is the depth.
-std::vector<DecTreeLine> ParseDecTree(const QByteArray &bytes);
-QByteArray DecTreeBytes(const std::vector<DecTreeLine> &lines);
+std::vector<DeclarationTreeLine> ParseDecTree(const QByteArray &bytes);
+QByteArray DecTreeBytes(const std::vector<DeclarationTreeLine> &lines);
 // Reads the year's tree file; a missing file is an empty tree, an unreadable one warns.
-std::vector<DecTreeLine> LoadDecTree(const Catalogue &cat);
-bool SaveDecTree(const Catalogue &cat, const std::vector<DecTreeLine> &lines);
+std::vector<DeclarationTreeLine> LoadDecTree(const Catalogue &cat);
+bool SaveDecTree(const Catalogue &cat, const std::vector<DeclarationTreeLine> &lines);
 
 // "Список деклараций - [отчётный год 2025]" ("*" after the year when its data are incomplete).
 QString DecTreeCaption(const Catalogue &cat);

@@ -42,12 +42,12 @@ QString hex(std::uint32_t c)
 
 } // namespace
 
-EnterDeclarationDialog::EnterDeclarationDialog(const TDec &dec, bool editing, QWidget *parent) : QDialog(parent), dec_(dec)
+EnterDeclarationDialog::EnterDeclarationDialog(const Declaration &dec, bool editing, QWidget *parent) : QDialog(parent), dec_(dec)
 {
     setWindowTitle(editing ? QStringLiteral("Изменение декларации") : QStringLiteral("Новая декларация"));
-    colours_[0] = dec.Light;
-    colours_[1] = dec.Dark;
-    colours_[2] = dec.Sel;
+    colours_[0] = dec.lightColour;
+    colours_[1] = dec.darkColour;
+    colours_[2] = dec.selectionColour;
     auto *form = new QFormLayout(this);
     auto digits = [this](const char *name, int max, const QString &text) {
         auto *e = new QLineEdit(text);
@@ -57,17 +57,17 @@ EnterDeclarationDialog::EnterDeclarationDialog(const TDec &dec, bool editing, QW
         connect(e, &QLineEdit::textChanged, this, &EnterDeclarationDialog::updateOk);
         return e;
     };
-    number_ = digits("e_N", 4, dec.N ? QString::number(dec.N) : QString());
-    ver_ = digits("e_Ver", 4, QString::number(dec.VerN));
-    rasch_ = digits("e_RaschN", 3, QString::number(dec.RaschN));
-    auto *count = new QLineEdit(QString::number(dec.PrilKol));
+    number_ = digits("e_N", 4, dec.number ? QString::number(dec.number) : QString());
+    ver_ = digits("e_Ver", 4, QString::number(dec.version));
+    rasch_ = digits("e_RaschN", 3, QString::number(dec.calculationNumber));
+    auto *count = new QLineEdit(QString::number(dec.appendixCount));
     count->setReadOnly(true);
-    name_ = new QLineEdit(dec.Name);
+    name_ = new QLineEdit(dec.name);
     name_->setObjectName(QStringLiteral("e_Name"));
     name_->setMaxLength(200);
     name_->installEventFilter(this);
     connect(name_, &QLineEdit::textChanged, this, &EnterDeclarationDialog::updateOk);
-    info_ = new QPlainTextEdit(dec.Info);
+    info_ = new QPlainTextEdit(dec.info);
     info_->installEventFilter(this);
     form->addRow(QStringLiteral("Главная форма №"), number_);
     form->addRow(QStringLiteral("Ver."), ver_);
@@ -130,17 +130,17 @@ void EnterDeclarationDialog::updateOk()
     ok_->setEnabled(number_->text().toInt() > 0 && !name_->text().trimmed().isEmpty());
 }
 
-TDec EnterDeclarationDialog::dec() const
+Declaration EnterDeclarationDialog::dec() const
 {
-    TDec d = dec_;
-    d.N = std::uint16_t(number_->text().toInt());
-    d.VerN = ver_->text().toInt();
-    d.RaschN = std::int16_t(rasch_->text().toInt());
-    d.Name = RemoveSeps(name_->text().trimmed());
-    d.Info = RemoveSeps(info_->toPlainText().left(4096));
-    d.Light = colours_[0];
-    d.Dark = colours_[1];
-    d.Sel = colours_[2];
+    Declaration d = dec_;
+    d.number = std::uint16_t(number_->text().toInt());
+    d.version = ver_->text().toInt();
+    d.calculationNumber = std::int16_t(rasch_->text().toInt());
+    d.name = RemoveSeps(name_->text().trimmed());
+    d.info = RemoveSeps(info_->toPlainText().left(4096));
+    d.lightColour = colours_[0];
+    d.darkColour = colours_[1];
+    d.selectionColour = colours_[2];
     return d;
 }
 
@@ -176,7 +176,7 @@ bool EnterDeclarationDialog::eventFilter(QObject *watched, QEvent *event)
 bool DecNameTaken(const Catalogue &cat, int groupN, const QString &name, int except)
 {
     for (size_t i = 0; i < cat.decs().size(); ++i)
-        if (int(i) != except && cat.decs()[i].GroupN == groupN && cat.decs()[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (int(i) != except && cat.decs()[i].groupNumber == groupN && cat.decs()[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -184,7 +184,7 @@ bool DecNameTaken(const Catalogue &cat, int groupN, const QString &name, int exc
 bool DecNumberTaken(const Catalogue &cat, int n, int verN, int except)
 {
     for (size_t i = 0; i < cat.decs().size(); ++i)
-        if (int(i) != except && cat.decs()[i].N == n && NormalVerN(cat.decs()[i].VerN) == NormalVerN(verN))
+        if (int(i) != except && cat.decs()[i].number == n && NormalVerN(cat.decs()[i].version) == NormalVerN(verN))
             return true;
     return false;
 }

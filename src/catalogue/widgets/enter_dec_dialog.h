@@ -17,11 +17,11 @@ class EnterDeclarationDialog : public QDialog {
     Q_OBJECT
 public:
     // "Новая декларация" or "Изменение декларации" with the record's values.
-    EnterDeclarationDialog(const TDec &dec, bool editing, QWidget *parent = nullptr);
+    EnterDeclarationDialog(const Declaration &dec, bool editing, QWidget *parent = nullptr);
 
     // The record with the dialog's number, version, colours, calculation number, name and
     // explanation (names and explanations trimmed, separators removed).
-    TDec dec() const;
+    Declaration dec() const;
     bool okEnabled() const;
     QLineEdit *edit(const char *name) const;
     // The label of a colour swatch ("Цвет Lighт ($FFFFFF):").
@@ -35,7 +35,7 @@ private:
     void updateOk();
     void updateLabels();
 
-    TDec dec_;
+    Declaration dec_;
     std::uint32_t colours_[3];
     QLineEdit *number_;
     QLineEdit *ver_;

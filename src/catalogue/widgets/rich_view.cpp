@@ -8,9 +8,9 @@
 
 namespace formia {
 
-RVRoutes &rvRoutes()
+RichViewRoutes &rvRoutes()
 {
-    static RVRoutes routes;
+    static RichViewRoutes routes;
     return routes;
 }
 
@@ -32,20 +32,20 @@ void FillRV(QTextBrowser *view, const QString &text, int prilN, int decN)
 
 void RVJump(const QUrl &url)
 {
-    const RVLink link = ParseRVLink(url.toString());
+    const RichViewLink link = ParseRVLink(url.toString());
     switch (link.kind) {
-    case RVLink::Article:
-    case RVLink::Section:
+    case RichViewLink::Article:
+    case RichViewLink::Section:
         if (rvRoutes().kodeks)
             rvRoutes().kodeks(link);
         else
             MyInformation(QStringLiteral("Налоговый кодекс пока не доступен."));
         break;
-    case RVLink::Form:
+    case RichViewLink::Form:
         if (rvRoutes().form)
             rvRoutes().form(link);
         break;
-    case RVLink::None:
+    case RichViewLink::None:
         break;
     }
 }

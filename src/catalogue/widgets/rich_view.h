@@ -13,13 +13,13 @@ class QWidget;
 
 namespace formia {
 
-struct RVRoutes {
+struct RichViewRoutes {
     // A tax code article or section; unset: "not available yet".
-    std::function<void(const RVLink &)> kodeks;
+    std::function<void(const RichViewLink &)> kodeks;
     // A form (made sure to be in the project, then opened at the cell).
-    std::function<void(const RVLink &)> form;
+    std::function<void(const RichViewLink &)> form;
 };
-RVRoutes &rvRoutes();
+RichViewRoutes &rvRoutes();
 
 // A view whose links go through RVJump instead of being opened as documents.
 QTextBrowser *NewRichView(QWidget *parent);

@@ -179,7 +179,7 @@ void TreeWindow::reload()
     setWindowTitle(DecTreeCaption(cat_));
     tree_->clear();
     QTreeWidgetItem *root = nullptr;
-    for (const DecTreeLine &l : LoadDecTree(cat_)) {
+    for (const DeclarationTreeLine &l : LoadDecTree(cat_)) {
         if (l.depth == 0 || !root) {
             root = new QTreeWidgetItem(tree_, {l.text});
         } else {
@@ -202,7 +202,7 @@ int TreeWindow::groupOf(QTreeWidgetItem *item) const
         return 0;
     QTreeWidgetItem *top = item->parent() ? item->parent() : item;
     const int g = GroupIndexByName(cat_, top->text(0));
-    return g >= 0 ? cat_.groups()[size_t(g)].GroupN : 0;
+    return g >= 0 ? cat_.groups()[size_t(g)].groupNumber : 0;
 }
 
 void TreeWindow::updatePictures()
@@ -271,7 +271,7 @@ void TreeWindow::selectionChanged()
     if (!isDec) {
         infoLabel_->setText(QStringLiteral("Выберите форму"));
         const int g = GroupIndexByName(cat_, item->text(0));
-        FillRV(rv_, g >= 0 ? cat_.groups()[size_t(g)].Info : QString());
+        FillRV(rv_, g >= 0 ? cat_.groups()[size_t(g)].info : QString());
         return;
     }
     if (dec < 0) {
@@ -279,16 +279,16 @@ void TreeWindow::selectionChanged()
         rv_->clear();
         return;
     }
-    const TDec &d = cat_.decs()[size_t(dec)];
-    const int n = d.N >= 1000 ? d.N % 1000 : d.N;
+    const Declaration &d = cat_.decs()[size_t(dec)];
+    const int n = d.number >= 1000 ? d.number % 1000 : d.number;
     infoLabel_->setText(QStringLiteral("Форма №") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
-    countBox_->setText(QString::number(d.PrilKol));
+    countBox_->setText(QString::number(d.appendixCount));
     QPalette pal = countBox_->palette();
-    pal.setColor(QPalette::Window, fromTColor(d.Light));
-    pal.setColor(QPalette::WindowText, fromTColor(d.Dark));
+    pal.setColor(QPalette::Window, fromTColor(d.lightColour));
+    pal.setColor(QPalette::WindowText, fromTColor(d.darkColour));
     countBox_->setPalette(pal);
     countBox_->setVisible(true);
-    FillRV(rv_, d.Info);
+    FillRV(rv_, d.info);
 }
 
 void TreeWindow::fill()
@@ -355,7 +355,7 @@ bool TreeWindow::eventFilter(QObject *watched, QEvent *event)
 
 void TreeWindow::saveTree()
 {
-    std::vector<DecTreeLine> lines;
+    std::vector<DeclarationTreeLine> lines;
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
         QTreeWidgetItem *root = tree_->topLevelItem(i);
         lines.push_back({0, root->text(0)});
@@ -374,12 +374,12 @@ void TreeWindow::addGroup()
     if (!enterGroup(this, QStringLiteral("Новая группа"), &name, &info) || name.isEmpty())
         return;
     int highest = 0;
-    for (const TGroup &g : cat_.groups()) {
-        if (g.Name.compare(name, Qt::CaseInsensitive) == 0) {
+    for (const DeclarationGroup &g : cat_.groups()) {
+        if (g.name.compare(name, Qt::CaseInsensitive) == 0) {
             MyWarning(QStringLiteral("Группа с таким названием уже существует"), QStringLiteral("Добавление группы"));
             return;
         }
-        highest = qMax(highest, int(g.GroupN));
+        highest = qMax(highest, int(g.groupNumber));
     }
     cat_.groups().push_back({highest + 1, name, info});
     cat_.SaveGroups();
@@ -392,16 +392,16 @@ void TreeWindow::newDec()
     QTreeWidgetItem *item = tree_->currentItem();
     if (!debug_ || !item)
         return;
-    TDec d;
-    d.GroupN = std::int16_t(groupN_);
+    Declaration d;
+    d.groupNumber = std::int16_t(groupN_);
     EnterDeclarationDialog dialog(d, false, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     d = dialog.dec();
-    d.GroupN = std::int16_t(groupN_);
-    if (d.Name.isEmpty())
+    d.groupNumber = std::int16_t(groupN_);
+    if (d.name.isEmpty())
         return;
-    if (DecNameTaken(cat_, groupN_, d.Name, -1) || DecNumberTaken(cat_, d.N, d.VerN, -1)) {
+    if (DecNameTaken(cat_, groupN_, d.name, -1) || DecNumberTaken(cat_, d.number, d.version, -1)) {
         MyWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
                   QStringLiteral("Добавление декларации"));
         return;
@@ -409,7 +409,7 @@ void TreeWindow::newDec()
     cat_.decs().push_back(d);
     cat_.SaveDecs();
     QTreeWidgetItem *group = item->parent() ? item->parent() : item;
-    tree_->setCurrentItem(new QTreeWidgetItem(group, {d.Name}));
+    tree_->setCurrentItem(new QTreeWidgetItem(group, {d.name}));
     saveTree();
 }
 
@@ -418,21 +418,21 @@ void TreeWindow::editDec(QTreeWidgetItem *item)
     const int i = selectedDecIndex();
     if (i < 0)
         return;
-    const TDec old = cat_.decs()[size_t(i)];
+    const Declaration old = cat_.decs()[size_t(i)];
     EnterDeclarationDialog dialog(old, true, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const TDec d = dialog.dec();
-    const bool free = !DecNameTaken(cat_, groupN_, d.Name, i) && !DecNumberTaken(cat_, d.N, d.VerN, i);
-    if (d.Name.isEmpty() ||
-        !(free || d.Name == old.Name || (d.N == old.N && NormalVerN(d.VerN) == NormalVerN(old.VerN)))) {
+    const Declaration d = dialog.dec();
+    const bool free = !DecNameTaken(cat_, groupN_, d.name, i) && !DecNumberTaken(cat_, d.number, d.version, i);
+    if (d.name.isEmpty() ||
+        !(free || d.name == old.name || (d.number == old.number && NormalVerN(d.version) == NormalVerN(old.version)))) {
         MyWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
                   QStringLiteral("Изменение декларации"));
         return;
     }
     cat_.decs()[size_t(i)] = d;
     cat_.SaveDecs();
-    item->setText(0, d.Name);
+    item->setText(0, d.name);
     saveTree();
     selectionChanged();
 }
@@ -449,16 +449,16 @@ void TreeWindow::editNode()
     const int g = GroupIndexByName(cat_, item->text(0));
     if (g < 0)
         return;
-    QString name = cat_.groups()[size_t(g)].Name, info = cat_.groups()[size_t(g)].Info;
+    QString name = cat_.groups()[size_t(g)].name, info = cat_.groups()[size_t(g)].info;
     if (!enterGroup(this, QStringLiteral("Изменение группы"), &name, &info) || name.isEmpty())
         return;
     for (size_t i = 0; i < cat_.groups().size(); ++i)
-        if (int(i) != g && cat_.groups()[i].Name.compare(name, Qt::CaseInsensitive) == 0) {
+        if (int(i) != g && cat_.groups()[i].name.compare(name, Qt::CaseInsensitive) == 0) {
             MyWarning(QStringLiteral("Группа с таким названием уже существует"), QStringLiteral("Изменение группы"));
             return;
         }
-    cat_.groups()[size_t(g)].Name = name;
-    cat_.groups()[size_t(g)].Info = info;
+    cat_.groups()[size_t(g)].name = name;
+    cat_.groups()[size_t(g)].info = info;
     cat_.SaveGroups();
     item->setText(0, name);
     saveTree();

@@ -52,7 +52,7 @@ KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &
         return v;
     if (in.readOnly || !in.tabStop || !in.enabled)
         return refuse(ReadOnlyMessage(form, input));
-    const QChar kom = f->Kom.isEmpty() ? QChar() : f->Kom[0];
+    const QChar kom = f->kind.isEmpty() ? QChar() : f->kind[0];
 
     if (in.kind == InputKind::Date) {
         // The dots of the date mask are typed over, so "." passes as well.
@@ -66,7 +66,7 @@ KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &
         return refuse(QStringLiteral("Чтобы отметить или снять отметку с ячейки нажмите клавишу <Пробел> или щёлкните по ней мышью"));
     }
     if (kom == u'N') {
-        if (f->Dec > 0) {
+        if (f->decimals > 0) {
             static const QString toComma = QStringLiteral(" ./<>БЮбю");
             if (toComma.contains(ch))
                 v.ch = u',';
@@ -76,12 +76,12 @@ KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &
         }
         if (ch == u'.')
             v.ch = u',';
-        if (f->C1.contains(QLatin1Char('/')) && !v.ch.isDigit()) {
+        if (f->referenceBinding.contains(QLatin1Char('/')) && !v.ch.isDigit()) {
             // The reference table would open here with the key as its search start.
             v.accept = false;
             return v;
         }
-        if (f->Tag == 1 || f->Len == 1)
+        if (f->tag == 1 || f->length == 1)
             return v.ch.isDigit() ? v : refuse(kOnlyDigits);
         if (numberChar(v.ch))
             return v;
@@ -92,7 +92,7 @@ KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &
         v.accept = false;
         return v;
     }
-    if (f->Tag == 7) {
+    if (f->tag == 7) {
         if (!isLatin(ch)) {
             v.accept = false;
             return v;
@@ -100,7 +100,7 @@ KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &
         v.ch = ch.toUpper();
         return v;
     }
-    if (f->C1.contains(QLatin1Char('/')) && isCyrillic(ch)) {
+    if (f->referenceBinding.contains(QLatin1Char('/')) && isCyrillic(ch)) {
         v.accept = false;
         return v;
     }

@@ -25,13 +25,13 @@ QString num3(int n)
 QString pageList(const FormState &form, bool widths)
 {
     const Catalogue &cat = catalogue();
-    if (form.FormKind == 1 && form.DopIndex >= 0) {
-        const TDop &d = cat.dops(form.DecN)[static_cast<size_t>(form.DopIndex)];
-        return widths ? d.PageWidths : d.PageHeights;
+    if (form.kind == 1 && form.additionalIndex >= 0) {
+        const AdditionalForm &d = cat.dops(form.declaration)[static_cast<size_t>(form.additionalIndex)];
+        return widths ? d.pageWidths : d.pageHeights;
     }
-    if (form.PrilIndex >= 0) {
-        const TPril &p = cat.prils(form.DecN)[static_cast<size_t>(form.PrilIndex)];
-        return widths ? p.PageWidths : p.PageHeights;
+    if (form.appendixIndex >= 0) {
+        const Appendix &p = cat.prils(form.declaration)[static_cast<size_t>(form.appendixIndex)];
+        return widths ? p.pageWidths : p.pageHeights;
     }
     return {};
 }
@@ -84,32 +84,32 @@ QString headerText(const FormState &form)
 {
     const Catalogue &cat = catalogue();
     QString title;
-    if (form.PrilIndex >= 0)
-        title = cat.prils(form.DecN)[static_cast<size_t>(form.PrilIndex)].Name;
+    if (form.appendixIndex >= 0)
+        title = cat.prils(form.declaration)[static_cast<size_t>(form.appendixIndex)].name;
     title.replace(QStringLiteral("  "), QStringLiteral(" "));
     if (title.startsWith(QLatin1Char('_')))
         title.remove(0, 1);
-    if (form.FormKind == 0)
+    if (form.kind == 0)
         return title;
-    const QString number = num3(form.DecN) + QLatin1Char('.') + num2(form.PrilN);
-    if (form.DecN < 10)
-        return title.toUpper() + QStringLiteral("\r\n") + form.DopKey;
+    const QString number = num3(form.declaration) + QLatin1Char('.') + num2(form.appendix);
+    if (form.declaration < 10)
+        return title.toUpper() + QStringLiteral("\r\n") + form.lineKey;
     QString text = QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА");
-    if (form.DopKey.contains(QStringLiteral("000"))) {
+    if (form.lineKey.contains(QStringLiteral("000"))) {
         text += QStringLiteral(" к форме ") + number;
     } else {
-        QString lines = form.DopKey;
+        QString lines = form.lineKey;
         lines.replace(QLatin1Char('/'), QStringLiteral(", "));
-        text += (form.DopKey.size() <= 10 ? QStringLiteral(" к строке ") : QStringLiteral(" к строкам ")) + lines;
+        text += (form.lineKey.size() <= 10 ? QStringLiteral(" к строке ") : QStringLiteral(" к строкам ")) + lines;
     }
-    const TDop &dop = cat.dops(form.DecN)[static_cast<size_t>(form.DopIndex)];
-    if (form.DecN % 10 == 1) {
-        if (dop.ThisIsPril)
+    const AdditionalForm &dop = cat.dops(form.declaration)[static_cast<size_t>(form.additionalIndex)];
+    if (form.declaration % 10 == 1) {
+        if (dop.titledAsAppendix)
             return QStringLiteral("Приложение к Расчёту ") + number;
         text += (title.left(6).contains(QStringLiteral("ОТЧЁТ")) ? QStringLiteral(" отчёта ") : QStringLiteral(" расчёта ")) + number;
     } else {
-        if (dop.ThisIsPril)
-            return QStringLiteral("Приложение ") + (form.PrilN > 0 ? QString::number(form.PrilN) : QString()) +
+        if (dop.titledAsAppendix)
+            return QStringLiteral("Приложение ") + (form.appendix > 0 ? QString::number(form.appendix) : QString()) +
                    QStringLiteral(" к Декларации");
         text += QStringLiteral(" приложения ") + number;
     }
@@ -121,17 +121,17 @@ QString headerText(const FormState &form)
 QString PageImageFile(const FormState &form, int page)
 {
     Catalogue &cat = catalogue();
-    if (form.DecIndex < 0)
+    if (form.declarationIndex < 0)
         return {};
-    const TDec &dec = cat.decs()[static_cast<size_t>(form.DecIndex)];
-    const QString relative = cat.FormFolder(dec.N, dec.VerN).mid(cat.names().FormsDir.size());
+    const Declaration &dec = cat.decs()[static_cast<size_t>(form.declarationIndex)];
+    const QString relative = cat.FormFolder(dec.number, dec.version).mid(cat.names().formsDir.size());
     QString file;
-    if (form.FormKind == 1) {
-        QString key = form.DopKey;
+    if (form.kind == 1) {
+        QString key = form.lineKey;
         key.replace(QLatin1Char('/'), QLatin1Char(','));
-        file = QStringLiteral("%1.%2-%3.gif").arg(num2(form.PrilN), key).arg(page);
+        file = QStringLiteral("%1.%2-%3.gif").arg(num2(form.appendix), key).arg(page);
     } else {
-        file = QStringLiteral("%1-%2.gif").arg(num2(form.PrilN)).arg(page);
+        file = QStringLiteral("%1-%2.gif").arg(num2(form.appendix)).arg(page);
     }
     const QString path = cat.root() + QStringLiteral("/Data/FImages/%1/").arg(cat.taxYear()) + relative + file;
     return QFile::exists(path) ? path : QString();
@@ -154,52 +154,52 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
     if (header) {
         const QString text = headerText(form).remove(QLatin1Char('\r'));
         QLabel *h = label(panel, QStringLiteral("lHeader_") + QString::number(page), text, 0, 2);
-        QFont font(QStringLiteral("Arial"), form.DecN < 10 && form.FormKind == 0 && !text.contains(u'\n') ? 14 : 12);
+        QFont font(QStringLiteral("Arial"), form.declaration < 10 && form.kind == 0 && !text.contains(u'\n') ? 14 : 12);
         font.setBold(true);
         h->setFont(font);
         h->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         h->setWordWrap(true);
-        h->resize(panelW, std::max(h->heightForWidth(panelW), 20) + (form.PrilN > 0 ? 7 : 12));
+        h->resize(panelW, std::max(h->heightForWidth(panelW), 20) + (form.appendix > 0 ? 7 : 12));
         colourise(h, formColor, Qt::black, false);
     }
 
     const std::vector<FieldDef> &list = form.fields();
-    const QString formNumber = num3(form.DecN > 1000 ? form.DecN - 1000 : form.DecN) + QLatin1Char('.') + num2(form.PrilN);
+    const QString formNumber = num3(form.declaration > 1000 ? form.declaration - 1000 : form.declaration) + QLatin1Char('.') + num2(form.appendix);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
         const FieldDef &f = list[static_cast<size_t>(pos)];
-        if (f.Page != page || !form.ownsField(f))
+        if (f.page != page || !form.ownsField(f))
             continue;
-        const int tag = f.Tag;
-        if (((tag >= 822 && tag <= 826 && f.St == 0) || (tag >= 840 && tag <= 849)) && form.DecN != 328)
+        const int tag = f.tag;
+        if (((tag >= 822 && tag <= 826 && f.st == 0) || (tag >= 840 && tag <= 849)) && form.declaration != 328)
             continue;
-        if (tag == 850 && f.StrN.isEmpty() && f.BS.isEmpty())
+        if (tag == 850 && f.lineNo.isEmpty() && f.letter.isEmpty())
             continue;
-        const bool column = f.Graf && f.StrN == QLatin1String("g");
-        const QString key = f.StrN + QLatin1Char('_') + f.BS;
-        const QString pageSuffix = f.StrN.size() < 3 ? QString::number(page) : QString();
-        QString text = f.Label;
+        const bool column = f.isColumn && f.lineNo == QLatin1String("g");
+        const QString key = f.lineNo + QLatin1Char('_') + f.letter;
+        const QString pageSuffix = f.lineNo.size() < 3 ? QString::number(page) : QString();
+        QString text = f.label;
         text.remove(QLatin1Char('\r'));
 
-        if (f.StrN.isEmpty() && !column) {
-            if (text.isEmpty() && f.MX > 0)
+        if (f.lineNo.isEmpty() && !column) {
+            if (text.isEmpty() && f.labelX > 0)
                 continue;
-            if (f.MX > 0) {
-                QLabel *l = label(panel, QStringLiteral("l_") + QString::number(pos), text, f.MX, f.MY);
+            if (f.labelX > 0) {
+                QLabel *l = label(panel, QStringLiteral("l_") + QString::number(pos), text, f.labelX, f.labelY);
                 QFont font(QStringLiteral("Arial"), 9);
-                font.setBold(f.Bold);
+                font.setBold(f.bold);
                 l->setFont(font);
                 colourise(l, formColor, textColor, false);
                 l->adjustSize();
             } else {
-                if (form.DecN >= 10 && form.DecN <= 1000 && !text.isEmpty() && !text.startsWith(QStringLiteral("Раздел")))
+                if (form.declaration >= 10 && form.declaration <= 1000 && !text.isEmpty() && !text.startsWith(QStringLiteral("Раздел")))
                     text = QStringLiteral("Раздел. ") + text;
                 QLabel *l = label(panel, QStringLiteral("lRazdel_") + QString::number(pos), text.isEmpty() ? QStringLiteral(" ") : text,
-                                  0, f.MY);
+                                  0, f.labelY);
                 QFont font(QStringLiteral("Arial"), 10);
-                font.setBold(!f.Bold);
+                font.setBold(!f.bold);
                 l->setFont(font);
                 l->setAlignment(Qt::AlignCenter);
-                l->resize(panelW, text.isEmpty() ? 1 : (f.ELen > 0 ? f.ELen : 18));
+                l->resize(panelW, text.isEmpty() ? 1 : (f.inputWidth > 0 ? f.inputWidth : 18));
                 colourise(l, textColor, formColor);
             }
             continue;
@@ -209,16 +209,16 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             if (text.isEmpty())
                 continue;
             const int in = form.inputOf(pos);
-            const int inputW = in >= 0 ? form.inputs[static_cast<size_t>(in)].w : 8 * f.Len + 10;
-            const int w = f.ELenM > 0 ? f.ELenM : inputW - 15;
+            const int inputW = in >= 0 ? form.inputs[static_cast<size_t>(in)].w : 8 * f.length + 10;
+            const int w = f.labelWidth > 0 ? f.labelWidth : inputW - 15;
             if (w < 0)
                 continue;
             const bool numbering = text.trimmed() == QStringLiteral("№");
             const QString name = QStringLiteral("shaG_") + key +
-                                 (numbering || f.BS == QLatin1String("A") ? QLatin1Char('_') + QString::number(page) : QString());
-            QLabel *l = label(panel, name, text, f.MX + 15, f.MY);
+                                 (numbering || f.letter == QLatin1String("A") ? QLatin1Char('_') + QString::number(page) : QString());
+            QLabel *l = label(panel, name, text, f.labelX + 15, f.labelY);
             const int lines = static_cast<int>(text.count(u'\n')) + 1;
-            QFont font(QStringLiteral("Arial Narrow"), lines > 1 && !f.Bold ? 7 : 8);
+            QFont font(QStringLiteral("Arial Narrow"), lines > 1 && !f.bold ? 7 : 8);
             if (QFontMetrics(font).horizontalAdvance(text) > w - 4)
                 font.setPointSize(6);
             l->setFont(font);
@@ -226,17 +226,17 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             l->setAlignment(Qt::AlignCenter);
             l->setFrameShape(QFrame::Box);
             l->resize(w, lines > 1 ? 12 * lines + 16 : 19);
-            const bool numbered = f.BS.size() == 1 && f.BS[0].isDigit();
+            const bool numbered = f.letter.size() == 1 && f.letter[0].isDigit();
             QColor back = numbered ? formColor : QColor(Qt::white);
             QColor fore = numbering ? QColor(Qt::black) : textColor;
-            if (f.Proc && f.Kom.isEmpty()) {
+            if (f.percent && f.kind.isEmpty()) {
                 back = QColor(std::min(255, int(textColor.red() * 1.3333334)), std::min(255, int(textColor.green() * 1.3333334)),
                               std::min(255, int(textColor.blue() * 1.3333334)));
                 fore = Qt::white;
             }
             colourise(l, back, fore);
-            if (!f.BS.isEmpty() && isLineLetter(f.BS, true)) {
-                QLabel *letter = label(panel, QStringLiteral("lLetter_") + key, f.BS, f.MX + 15, f.MY + l->height());
+            if (!f.letter.isEmpty() && isLineLetter(f.letter, true)) {
+                QLabel *letter = label(panel, QStringLiteral("lLetter_") + key, f.letter, f.labelX + 15, f.labelY + l->height());
                 QFont lf(QStringLiteral("Arial"), 8);
                 lf.setBold(true);
                 letter->setFont(lf);
@@ -249,14 +249,14 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
 
         // An item of the form: number box, bar and text.
         const bool sheetField = tag == 8 || tag == 108 || tag == 208 || tag == 9;
-        if ((f.StrN.size() <= 3 && f.BS.isEmpty()) || sheetField) {
-            QString number = f.StrN;
-            int w = 11 + 4 * static_cast<int>(f.StrN.size());
-            if (f.StrN.size() == 3) {
-                number = formNumber + QLatin1Char('.') + f.StrN;
+        if ((f.lineNo.size() <= 3 && f.letter.isEmpty()) || sheetField) {
+            QString number = f.lineNo;
+            int w = 11 + 4 * static_cast<int>(f.lineNo.size());
+            if (f.lineNo.size() == 3) {
+                number = formNumber + QLatin1Char('.') + f.lineNo;
                 w = 63;
             }
-            QLabel *box = label(panel, QStringLiteral("ePunkt_") + key + pageSuffix, number, f.MX, f.MY);
+            QLabel *box = label(panel, QStringLiteral("ePunkt_") + key + pageSuffix, number, f.labelX, f.labelY);
             box->setAlignment(Qt::AlignCenter);
             box->setFrameShape(QFrame::Box);
             box->resize(w, 19);
@@ -264,32 +264,32 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             QPalette pal = box->palette();
             pal.setColor(QPalette::WindowText, Qt::black);
             box->setPalette(pal);
-            QLabel *bar = label(panel, QStringLiteral("lBar_") + QString::number(pos), QString(), f.MX + w, f.MY);
+            QLabel *bar = label(panel, QStringLiteral("lBar_") + QString::number(pos), QString(), f.labelX + w, f.labelY);
             bar->resize(3, 19);
             colourise(bar, textColor, textColor);
             if (!text.isEmpty()) {
                 const int dy = text.contains(u'\n') ? -3 : 2;
-                QLabel *l = label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.MX + w + 7, f.MY + dy);
+                QLabel *l = label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.labelX + w + 7, f.labelY + dy);
                 QFont font(QStringLiteral("Arial"), 9);
-                font.setBold(f.Bold);
+                font.setBold(f.bold);
                 l->setFont(font);
                 colourise(l, formColor, textColor, false);
                 clipBefore(l, form, pos);
             }
-        } else if (!text.isEmpty() && f.MX > 0) {
-            QLabel *l = label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.MX, f.MY + 2);
+        } else if (!text.isEmpty() && f.labelX > 0) {
+            QLabel *l = label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.labelX, f.labelY + 2);
             QFont font(QStringLiteral("Arial"), 9);
-            font.setBold(f.Bold);
+            font.setBold(f.bold);
             l->setFont(font);
             colourise(l, formColor, textColor, false);
             clipBefore(l, form, pos);
         }
-        if (isLineLetter(f.BS, false) && !f.Kom.isEmpty()) {
+        if (isLineLetter(f.letter, false) && !f.kind.isEmpty()) {
             const int in = form.inputOf(pos);
-            const int x = in >= 0 ? form.inputs[static_cast<size_t>(in)].x : f.KX;
-            const int y = in >= 0 ? form.inputs[static_cast<size_t>(in)].y : f.KY;
-            int extra = f.BS.size() > 2 ? 8 * (static_cast<int>(f.BS.size()) - 2) : 0;
-            QLabel *letter = label(panel, QStringLiteral("lLetter_") + key + pageSuffix, f.BS, x - 17 - extra, y + 1);
+            const int x = in >= 0 ? form.inputs[static_cast<size_t>(in)].x : f.inputX;
+            const int y = in >= 0 ? form.inputs[static_cast<size_t>(in)].y : f.inputY;
+            int extra = f.letter.size() > 2 ? 8 * (static_cast<int>(f.letter.size()) - 2) : 0;
+            QLabel *letter = label(panel, QStringLiteral("lLetter_") + key + pageSuffix, f.letter, x - 17 - extra, y + 1);
             QFont lf(QStringLiteral("Arial"), 9);
             lf.setBold(true);
             letter->setFont(lf);
@@ -297,7 +297,7 @@ void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             letter->resize(15 + extra, 19);
             colourise(letter, textColor, formColor);
         }
-        if (f.Proc && !f.Kom.isEmpty()) {
+        if (f.percent && !f.kind.isEmpty()) {
             const int in = form.inputOf(pos);
             if (in >= 0) {
                 const InputControl &c = form.inputs[static_cast<size_t>(in)];

@@ -81,7 +81,7 @@ QString num3(int n)
 
 bool isColumn(const FieldDef &f)
 {
-    return f.Graf && f.StrN == QLatin1String("g");
+    return f.isColumn && f.lineNo == QLatin1String("g");
 }
 
 double shownNumber(const QString &text)
@@ -142,14 +142,14 @@ FormWindow *FormWindow::OpenForm(int decN, int prilN, const QString &focusCell, 
         if (di < 0 && dopKey.size() > 3)
             di = cat.GetDopIndex(decN, prilN, dopKey.left(3));
         if (di >= 0)
-            fullKey = cat.dops(decN)[static_cast<size_t>(di)].StrNList;
+            fullKey = cat.dops(decN)[static_cast<size_t>(di)].lineList;
     }
     if (asChild) {
         for (FormWindow *w : windows()) {
             const FormState &f = *w->form_;
-            if (f.FormKind != kind || f.DecN != decN || f.PrilN != prilN)
+            if (f.kind != kind || f.declaration != decN || f.appendix != prilN)
                 continue;
-            if (kind == 1 && f.DopKey != fullKey)
+            if (kind == 1 && f.lineKey != fullKey)
                 continue;
             QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
             if (frame->isMinimized())
@@ -185,25 +185,25 @@ FormWindow::FormWindow(std::unique_ptr<FormState> form) : form_(std::move(form))
     const Catalogue &cat = catalogue();
     formColor_ = QColor(0xF0, 0xF0, 0xE6);
     textColor_ = QColor(0x40, 0x40, 0x80);
-    if (form_->DecIndex >= 0) {
-        const TDec &dec = cat.decs()[static_cast<size_t>(form_->DecIndex)];
-        formColor_ = fromBgr(dec.Light);
-        textColor_ = fromBgr(dec.Dark);
+    if (form_->declarationIndex >= 0) {
+        const Declaration &dec = cat.decs()[static_cast<size_t>(form_->declarationIndex)];
+        formColor_ = fromBgr(dec.lightColour);
+        textColor_ = fromBgr(dec.darkColour);
     }
     form_->view = this;
     formRegistry().add(form_.get());
     windows().push_back(this);
     widgets_.assign(form_->inputs.size(), nullptr);
-    panels_.assign(static_cast<size_t>(std::max(1, form_->PageCount)), nullptr);
+    panels_.assign(static_cast<size_t>(std::max(1, form_->pageCount)), nullptr);
     buildFrame();
     filling_ = true;
     // The numbering inputs follow the form's numbering mode; this fills the values as well.
     SetHandNumbering(*form_, form_->HandNumbering());
     filling_ = false;
-    SetActivePage(form_->PageN);
-    form_->Changed = false;
+    SetActivePage(form_->page);
+    form_->changed = false;
     // The size of page 1 plus the scroll bar and the bottom panel, within the screen.
-    if (QWidget *panel = pagePanel(form_->PageN)) {
+    if (QWidget *panel = pagePanel(form_->page)) {
         const QSize avail = screen() ? screen()->availableSize() : QSize(1280, 1000);
         const int bottom = layout()->itemAt(1)->sizeHint().height();
         resize(std::min(panel->width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 14, avail.width()),
@@ -318,7 +318,7 @@ void FormWindow::buildFrame()
                {}, [this] { RecalcCellCmd(); });
     tool_->addSeparator();
     handNumber_ = addCommand(QStringLiteral("HandNumberCmd"),
-                             form_->PrilN == 0 && form_->FormKind == 0
+                             form_->appendix == 0 && form_->kind == 0
                                  ? QStringLiteral("#|Ручная пометка представленных приложений")
                                  : QStringLiteral("#|Отключить автоматическую нумерацию строк граф. Распространяется на данную форму."),
                              {}, [this] { HandNumberCmd(); });
@@ -342,7 +342,7 @@ void FormWindow::buildFrame()
     auto *il = new QVBoxLayout(info);
     il->setContentsMargins(0, 0, 0, 0);
     il->addWidget(rv_);
-    info->setVisible(!catalogue().punkts(form_->DecN, form_->PrilN).empty());
+    info->setVisible(!catalogue().punkts(form_->declaration, form_->appendix).empty());
     bl->addWidget(info);
     layout->addWidget(bottom);
 }
@@ -389,34 +389,34 @@ void FormWindow::createInput(int index, QWidget *panel)
     if (!f)
         return;
     QWidget *w = nullptr;
-    const QString tip = f->Label.section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString tip = f->label.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (in.kind == InputKind::Edit || in.kind == InputKind::Date) {
         auto *e = new QLineEdit(panel);
         e->setFont(QFont(QStringLiteral("Arial"), 10));
         if (in.kind == InputKind::Date)
-            e->setMaxLength(f->Len == 8 ? 10 : 8); // with the dots
+            e->setMaxLength(f->length == 8 ? 10 : 8); // with the dots
         else if (in.maxLength > 0)
             e->setMaxLength(in.maxLength);
-        if (f->Vyr == QLatin1String("C"))
+        if (f->alignment == QLatin1String("C"))
             e->setAlignment(Qt::AlignCenter);
-        else if (f->Vyr == QLatin1String("R"))
+        else if (f->alignment == QLatin1String("R"))
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (in.kind == InputKind::Date)
             e->setPlaceholderText(QStringLiteral("  .  .    "));
         e->setTextMargins(1, 0, 1, 0);
         w = e;
     } else if (in.kind == InputKind::Check) {
-        auto *c = new QCheckBox(isColumn(*f) ? QString() : QString(f->Label).remove(QLatin1Char('\r')), panel);
-        if (f->Vyr == QLatin1String("R"))
+        auto *c = new QCheckBox(isColumn(*f) ? QString() : QString(f->label).remove(QLatin1Char('\r')), panel);
+        if (f->alignment == QLatin1String("R"))
             c->setLayoutDirection(Qt::RightToLeft);
         QFont font(QStringLiteral("Arial"), 9);
-        font.setBold(f->Bold);
+        font.setBold(f->bold);
         c->setFont(font);
         connect(c, &QCheckBox::clicked, this, [this, index](bool on) {
             if (filling_)
                 return;
             form_->inputs[static_cast<size_t>(index)].checked = on;
-            form_->CalcCount = 0;
+            form_->evaluationCount = 0;
             if (!ClickCheck(*form_, index))
                 showBalloon(index, form_->inputs[static_cast<size_t>(index)].message);
             showInput(index);
@@ -452,7 +452,7 @@ void FormWindow::createInput(int index, QWidget *panel)
     // The button that opens the forms a formula reads, or the reference table.
     if (!in.openTargets.isEmpty() && in.line <= 1) {
         auto *sb = new QToolButton(panel);
-        sb->setObjectName(QStringLiteral("sb_") + f->StrN + QLatin1Char('_') + f->BS);
+        sb->setObjectName(QStringLiteral("sb_") + f->lineNo + QLatin1Char('_') + f->letter);
         sb->setProperty("tag", -1);
         sb->setText(QStringLiteral("…"));
         sb->setGeometry(in.x + in.w + 1, in.y + 1, 18, 19);
@@ -464,7 +464,7 @@ void FormWindow::createInput(int index, QWidget *panel)
                                                                      targets[0].mid(3);
         sb->setToolTip(hint);
         sb->setFocusPolicy(Qt::NoFocus);
-        const int version = form_->Version;
+        const int version = form_->version;
         connect(sb, &QToolButton::clicked, this, [targets, version] { openTarget(targets[0], version); });
     }
 }
@@ -482,7 +482,7 @@ void FormWindow::applyColours(int index)
     if (in.grey) {
         fore = Qt::gray;
     } else if (in.kind == InputKind::Edit || in.kind == InputKind::Date) {
-        const bool hasFormula = !f->Formula.isEmpty() && !(f->Tag >= 801 && f->Tag <= 850);
+        const bool hasFormula = !f->formula.isEmpty() && !(f->tag >= 801 && f->tag <= 850);
         if (shownNumber(in.text) < 0)
             fore = Qt::red;
         else if (isColumn(*f) ? hasFormula || in.line == 0 : hasFormula && !NoCalc())
@@ -532,7 +532,7 @@ void FormWindow::showNoteMarker(int index)
     const FieldDef *f = form_->field(in.fieldPos);
     QWidget *w = widgets_[static_cast<size_t>(index)];
     QLabel *marker = notes_.value(index);
-    const bool note = f && !f->Note.isEmpty();
+    const bool note = f && !f->note.isEmpty();
     if (!note) {
         if (marker)
             marker->hide();
@@ -570,14 +570,14 @@ QWidget *FormWindow::inputWidget(int input)
 
 void FormWindow::SetActivePage(int page)
 {
-    page = std::clamp(page, 1, std::max(1, form_->PageCount));
+    page = std::clamp(page, 1, std::max(1, form_->pageCount));
     const bool fresh = !pagePanel(page);
     buildPage(page);
     if (fresh)
         for (int i = 0; i < static_cast<int>(widgets_.size()); ++i)
             if (form_->inputs[static_cast<size_t>(i)].page == page)
                 showInput(i);
-    form_->PageN = page;
+    form_->page = page;
     for (int p = 1; p <= static_cast<int>(panels_.size()); ++p)
         if (QWidget *panel = pagePanel(p))
             panel->setVisible(p == page);
@@ -595,7 +595,7 @@ void FormWindow::SetFocusTo(int input)
     if (!w)
         return;
     const int page = form_->inputs[static_cast<size_t>(input)].page;
-    if (page != form_->PageN)
+    if (page != form_->page)
         SetActivePage(page);
     w->setFocus(Qt::OtherFocusReason);
     sb_->ensureWidgetVisible(w);
@@ -622,31 +622,31 @@ void FormWindow::SetFocusTo(const QString &name)
 void FormWindow::UpdateCaption()
 {
     const FormState &f = *form_;
-    QString number = num3(f.DecN > 1000 ? f.DecN - 1000 : f.DecN) + QLatin1Char('.') + num2(f.PrilN);
-    if (f.FormKind == 0) {
+    QString number = num3(f.declaration > 1000 ? f.declaration - 1000 : f.declaration) + QLatin1Char('.') + num2(f.appendix);
+    if (f.kind == 0) {
         stForm_->setText(QStringLiteral(" Форма ") + number + QLatin1Char(' '));
-        stPage_->setText(QStringLiteral("Стр. %1/%2").arg(f.PageN).arg(f.PageCount));
-        stList_->setText(QStringLiteral("Лист %1/%2").arg(f.ListN).arg(f.ListCount));
+        stPage_->setText(QStringLiteral("Стр. %1/%2").arg(f.page).arg(f.pageCount));
+        stList_->setText(QStringLiteral("Лист %1/%2").arg(f.sheetNo).arg(f.sheetCount));
         setWindowTitle(QStringLiteral("Форма ") + number);
     } else {
-        number += QLatin1Char('.') + f.DopKey.left(3);
+        number += QLatin1Char('.') + f.lineKey.left(3);
         stForm_->setText(QStringLiteral(" Форма ") + number + QLatin1Char(' '));
-        stPage_->setText(QStringLiteral("Лист ") + QChar(u'A' + (f.PageN - 1)));
-        stList_->setText(QStringLiteral("Стр. %1/%2").arg(f.ListN).arg(f.ListCount));
+        stPage_->setText(QStringLiteral("Лист ") + QChar(u'A' + (f.page - 1)));
+        stList_->setText(QStringLiteral("Стр. %1/%2").arg(f.sheetNo).arg(f.sheetCount));
         setWindowTitle(QStringLiteral("Дополнительная форма к строке ") + number);
     }
-    listBox_->setVisible(f.MultiSheet);
+    listBox_->setVisible(f.multiSheet);
 }
 
 void FormWindow::UpdateButtons()
 {
     const FormState &f = *form_;
-    nextPage_->setEnabled(f.PageN < f.PageCount && !f.FitAll);
-    prevPage_->setEnabled(f.PageN > 1 && !f.FitAll);
+    nextPage_->setEnabled(f.page < f.pageCount && !f.fitAll);
+    prevPage_->setEnabled(f.page > 1 && !f.fitAll);
     prevList_->setEnabled(CanPrevList(f));
     nextList_->setEnabled(CanNextList(f));
-    saveDraft_->setEnabled(f.Changed);
-    clear_->setEnabled(!f.Cleared);
+    saveDraft_->setEnabled(f.changed);
+    clear_->setEnabled(!f.cleared);
     handNumber_->setChecked(f.HandNumbering());
 }
 
@@ -709,10 +709,10 @@ void FormWindow::inputEntered(int index)
     // The guidance of the line in the information panel.
     const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
     if (f && rv_->parentWidget()->isVisible()) {
-        for (const TPunkt &p : catalogue().punkts(form_->DecN, form_->PrilN))
-            if (p.StrN == f->StrN && (form_->FormKind == 0 ? p.OwnerKey.isEmpty() : form_->DopKey.contains(p.OwnerKey))) {
-                rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.Name.toHtmlEscaped()) +
-                             FillRVHtml(p.Info, form_->DecN, form_->PrilN));
+        for (const Item &p : catalogue().punkts(form_->declaration, form_->appendix))
+            if (p.lineNo == f->lineNo && (form_->kind == 0 ? p.ownerKey.isEmpty() : form_->lineKey.contains(p.ownerKey))) {
+                rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.name.toHtmlEscaped()) +
+                             FillRVHtml(p.info, form_->declaration, form_->appendix));
                 break;
             }
     }
@@ -728,7 +728,7 @@ void FormWindow::inputLeft(int index)
     auto *e = qobject_cast<QLineEdit *>(widgets_[static_cast<size_t>(index)]);
     if (!e)
         return;
-    form_->CalcCount = 0;
+    form_->evaluationCount = 0;
     CommitInput(*form_, index, e->text());
     emit valuesChanged(this);
     if (!form_->inputs[static_cast<size_t>(index)].message.isEmpty())
@@ -748,12 +748,12 @@ void FormWindow::rebuild()
 {
     CommitActive();
     std::unique_ptr<FormState> fresh =
-        BuildForm(form_->DecN, form_->PrilN, form_->FormKind == 1 ? form_->DopKey : QString(), form_->Version, true, form_->PageN);
+        BuildForm(form_->declaration, form_->appendix, form_->kind == 1 ? form_->lineKey : QString(), form_->version, true, form_->page);
     if (!fresh)
         return;
-    fresh->ListN = form_->ListN;
-    fresh->Changed = form_->Changed;
-    fresh->Cleared = form_->Cleared;
+    fresh->sheetNo = form_->sheetNo;
+    fresh->changed = form_->changed;
+    fresh->cleared = form_->cleared;
     const QString focusName = lastInput_ >= 0 ? form_->inputs[static_cast<size_t>(lastInput_)].name : QString();
     formRegistry().remove(form_.get());
     form_->view = nullptr;
@@ -765,13 +765,13 @@ void FormWindow::rebuild()
     form_ = std::move(fresh);
     form_->view = this;
     formRegistry().add(form_.get());
-    panels_.assign(static_cast<size_t>(std::max(1, form_->PageCount)), nullptr);
+    panels_.assign(static_cast<size_t>(std::max(1, form_->pageCount)), nullptr);
     widgets_.assign(form_->inputs.size(), nullptr);
     lastInput_ = pendingMessage_ = -1;
     filling_ = true;
     SetHandNumbering(*form_, form_->HandNumbering());
     filling_ = false;
-    SetActivePage(form_->PageN);
+    SetActivePage(form_->page);
     if (!focusName.isEmpty() && isVisible())
         SetFocusTo(focusName);
 }
@@ -782,8 +782,8 @@ void FormWindow::showInOtherWindows(int index)
     // calculation refreshes only the cells it computes).
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
     for (FormWindow *w : windows()) {
-        if (w == this || !w->form_->sameForm(form_->FormKind, form_->DecN, form_->PrilN, form_->DopKey) ||
-            w->form_->ListN != form_->ListN)
+        if (w == this || !w->form_->sameForm(form_->kind, form_->declaration, form_->appendix, form_->lineKey) ||
+            w->form_->sheetNo != form_->sheetNo)
             continue;
         const int j = w->form_->inputIndex(in.name);
         if (j < 0)
@@ -803,7 +803,7 @@ bool FormWindow::CommitActive()
     auto *e = qobject_cast<QLineEdit *>(widgets_[static_cast<size_t>(i)]);
     if (!e || (in.kind != InputKind::Edit && in.kind != InputKind::Date) || !in.tabStop || in.readOnly || !in.enabled)
         return true;
-    form_->CalcCount = 0;
+    form_->evaluationCount = 0;
     const bool ok = CommitInput(*form_, i, e->text());
     emit valuesChanged(this);
     showInput(i);
@@ -856,7 +856,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !in.openTargets.isEmpty() && in.readOnly) {
-            openTarget(in.openTargets.front(), form_->Version);
+            openTarget(in.openTargets.front(), form_->version);
             return true;
         }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
@@ -943,7 +943,7 @@ void FormWindow::openCalendar(int index)
     cal->setObjectName(QStringLiteral("calendar"));
     const QDate shown = ParseDate(e->text());
     cal->setSelectedDate(shown.isValid() ? shown : Today());
-    const int len = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos)->Len;
+    const int len = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos)->length;
     connect(cal, &QCalendarWidget::activated, this, [this, e, cal, len](const QDate &d) {
         e->setText(d.toString(len == 8 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy")));
         cal->close();
@@ -976,7 +976,7 @@ void FormWindow::focusFirstInput()
         return;
     for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i) {
         const InputControl &in = form_->inputs[static_cast<size_t>(i)];
-        if (in.page == form_->PageN && in.tabStop && in.enabled && !in.readOnly) {
+        if (in.page == form_->page && in.tabStop && in.enabled && !in.readOnly) {
             SetFocusTo(i);
             return;
         }
@@ -1024,25 +1024,25 @@ void FormWindow::afterStructureChange()
 
 void FormWindow::PrevPageCmd()
 {
-    if (form_->PageN <= 1 || form_->FitAll) {
+    if (form_->page <= 1 || form_->fitAll) {
         if (CanPrevList(*form_))
             PrevListCmd();
         return;
     }
     CommitActive();
-    SetActivePage(form_->PageN - 1);
+    SetActivePage(form_->page - 1);
     focusFirstInput();
 }
 
 void FormWindow::NextPageCmd()
 {
-    if (form_->PageN >= form_->PageCount || form_->FitAll) {
+    if (form_->page >= form_->pageCount || form_->fitAll) {
         if (CanNextList(*form_))
             NextListCmd();
         return;
     }
     CommitActive();
-    SetActivePage(form_->PageN + 1);
+    SetActivePage(form_->page + 1);
     focusFirstInput();
 }
 
@@ -1052,7 +1052,7 @@ void FormWindow::PrevListCmd()
         return;
     CommitActive();
     const int step = QApplication::keyboardModifiers() & Qt::ShiftModifier ? 10 : 1;
-    GoToList(*form_, std::max(1, form_->ListN - step));
+    GoToList(*form_, std::max(1, form_->sheetNo - step));
     afterStructureChange();
 }
 
@@ -1071,7 +1071,7 @@ void FormWindow::NextListCmd(bool duplicateLast)
         }
     }
     const int step = QApplication::keyboardModifiers() & Qt::ShiftModifier ? 10 : 1;
-    GoToList(*form_, form_->ListN + step);
+    GoToList(*form_, form_->sheetNo + step);
     afterStructureChange();
 }
 
@@ -1098,7 +1098,7 @@ void FormWindow::DeleteLineCmd()
 void FormWindow::ClearCmd(bool currentSheet)
 {
     FormState &f = *form_;
-    if (currentSheet && f.ListN <= f.ListCount && f.MultiSheet && !f.SingleSheet && !f.FitAll && f.FormKind == 0) {
+    if (currentSheet && f.sheetNo <= f.sheetCount && f.multiSheet && !f.singleSheet && !f.fitAll && f.kind == 0) {
         if (MyConfirmation(QStringLiteral("Удалить текущий лист?"), QStringLiteral("Удаление листа")) != Answer::Yes)
             return;
         CommitActive();
@@ -1108,12 +1108,12 @@ void FormWindow::ClearCmd(bool currentSheet)
     }
     QString text = QStringLiteral("Очистка также отразится на других формах,\r\nиспользующих данные из этой формы.\r\n\r\nОчистить "
                                   "все ячейки формы?");
-    if (f.ListCount > 1000)
+    if (f.sheetCount > 1000)
         text += QStringLiteral("\r\rПродецура может занять длительное время.");
     if (MyWarningYN(text, 2, QStringLiteral("Очистка формы")) != Answer::Yes)
         return;
     ClearForm(f);
-    f.Cleared = true;
+    f.cleared = true;
     afterStructureChange();
 }
 
@@ -1124,11 +1124,11 @@ void FormWindow::ClearGrafaCmd()
         return;
     const InputControl &in = form_->inputs[static_cast<size_t>(i)];
     const FieldDef *f = form_->field(in.fieldPos);
-    if (!f || !isColumn(*f) || !f->Predef.isEmpty() ||
-        (!f->Formula.isEmpty() && !f->Formula.startsWith(QLatin1Char('=')) && !NoCalc()))
+    if (!f || !isColumn(*f) || !f->predefined.isEmpty() ||
+        (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !NoCalc()))
         return;
-    QString text = QStringLiteral("Очистить графу ") + f->BS + QLatin1Char('?');
-    if (f->Kom != QLatin1String("T") && f->Vyr == QLatin1String("R") && form_->ListCount > 1000)
+    QString text = QStringLiteral("Очистить графу ") + f->letter + QLatin1Char('?');
+    if (f->kind != QLatin1String("T") && f->alignment == QLatin1String("R") && form_->sheetCount > 1000)
         text += QStringLiteral("\r\rПредупреждение: пересчёт значений формы может\rзанять длительное время.");
     if (MyConfirmation(text, QStringLiteral("Очистка графы")) != Answer::Yes)
         return;
@@ -1164,7 +1164,7 @@ void FormWindow::SaveDraftCmd()
     if (!CommitActive())
         return;
     emit saved(this, false);
-    form_->Changed = false;
+    form_->changed = false;
     UpdateButtons();
 }
 
@@ -1173,23 +1173,23 @@ void FormWindow::SaveCmd()
     if (!CommitActive())
         return;
     emit saved(this, true);
-    form_->Changed = false;
+    form_->changed = false;
     close();
 }
 
 void FormWindow::GoToListAsked()
 {
     const FormState &f = *form_;
-    if (!f.MultiSheet || f.SingleSheet)
+    if (!f.multiSheet || f.singleSheet)
         return;
     bool ok = false;
     const int n = QInputDialog::getInt(this, QStringLiteral("Переход к странице (листу)"),
-                                       QStringLiteral("Номер страницы (1-%1):").arg(f.ListCount), f.ListN,
+                                       QStringLiteral("Номер страницы (1-%1):").arg(f.sheetCount), f.sheetNo,
                                        std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1, &ok);
     if (!ok)
         return;
     CommitActive();
-    GoToList(*form_, std::clamp(n, 1, std::max(1, f.ListCount)));
+    GoToList(*form_, std::clamp(n, 1, std::max(1, f.sheetCount)));
     afterStructureChange();
 }
 

@@ -331,7 +331,7 @@ void FillStateWindow::updateInfo()
     name_->setVisible(!info.name.isEmpty());
     const Catalogue &cat = project_.cat();
     const int dec = cat.GetDecIndexByN(info.decN, project_.variantOf(info.decN));
-    const QColor light = dec >= 0 ? fromTColor(cat.decs()[size_t(dec)].Light) : QColor(Qt::white);
+    const QColor light = dec >= 0 ? fromTColor(cat.decs()[size_t(dec)].lightColour) : QColor(Qt::white);
     QPalette pal = infoFrame_->palette();
     pal.setColor(QPalette::Window, light);
     infoFrame_->setPalette(pal);

@@ -76,9 +76,9 @@ NodeInfo ProjectNodeInfo(const Project &project, const ProjectNode *node)
         root = root->parent;
     info.decN = RootDecN(root->text);
     if (!node->parent) {
-        for (const TDec &d : cat.decs())
-            if (d.Name == root->text)
-                info.text = d.Info;
+        for (const Declaration &d : cat.decs())
+            if (d.name == root->text)
+                info.text = d.info;
         return info;
     }
     const FormTarget t = DecodeFormNode(project, node);
@@ -88,8 +88,8 @@ NodeInfo ProjectNodeInfo(const Project &project, const ProjectNode *node)
         info.number = MakeMyStr(t.decN, t.prilN);
         const int i = cat.GetPrilIndex(t.decN, t.prilN);
         if (i >= 0) {
-            info.name = cat.prils(t.decN)[size_t(i)].Name;
-            info.text = cat.prils(t.decN)[size_t(i)].Info;
+            info.name = cat.prils(t.decN)[size_t(i)].name;
+            info.text = cat.prils(t.decN)[size_t(i)].info;
         }
         return info;
     }
@@ -97,9 +97,9 @@ NodeInfo ProjectNodeInfo(const Project &project, const ProjectNode *node)
     info.caption = info.number.size() <= 10 ? QStringLiteral("Дополнительная форма к строке")
                                             : QStringLiteral("Дополнительная форма к строкам");
     info.name = node->text.mid(info.number.size()).trimmed();
-    for (const TPunkt &p : cat.punkts(t.decN, t.prilN))
-        if (p.OwnerKey == t.strNList && p.StrN.startsWith(QLatin1Char('_'))) {
-            info.text = p.Info;
+    for (const Item &p : cat.punkts(t.decN, t.prilN))
+        if (p.ownerKey == t.strNList && p.lineNo.startsWith(QLatin1Char('_'))) {
+            info.text = p.info;
             break;
         }
     return info;
@@ -152,11 +152,11 @@ bool CheckForAddForm(Project &project, int n, bool confirm, const std::function<
     const QString three = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
     int dec = -1;
     for (size_t i = 0; i < cat.decs().size(); ++i) {
-        const TDec &d = cat.decs()[i];
-        if (d.N != n)
+        const Declaration &d = cat.decs()[i];
+        if (d.number != n)
             continue;
-        if (dec < 0 || NormalVerN(d.VerN) == cat.taxYear() ||
-            (NormalVerN(cat.decs()[size_t(dec)].VerN) != cat.taxYear() && d.VerN > cat.decs()[size_t(dec)].VerN))
+        if (dec < 0 || NormalVerN(d.version) == cat.taxYear() ||
+            (NormalVerN(cat.decs()[size_t(dec)].version) != cat.taxYear() && d.version > cat.decs()[size_t(dec)].version))
             dec = int(i);
     }
     if (dec < 0) {
@@ -164,7 +164,7 @@ bool CheckForAddForm(Project &project, int n, bool confirm, const std::function<
         return false;
     }
     if (confirm) {
-        const QString text = QStringLiteral("Формы \"") + cat.decs()[size_t(dec)].Name + QStringLiteral("\"\r\n") +
+        const QString text = QStringLiteral("Формы \"") + cat.decs()[size_t(dec)].name + QStringLiteral("\"\r\n") +
                              QStringLiteral("нет в списке заполняемых форм.\r\nЗаполнять можно только формы из списка."
                                             "\r\n\r\nДобавить эту форму в спиок?");
         if (MyConfirmation(text, QStringLiteral("Открытие формы ") + three) != Answer::Yes)

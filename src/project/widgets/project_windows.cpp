@@ -45,7 +45,7 @@ void toFront(QMdiArea *area, QWidget *w)
 ProjectWindows::ProjectWindows(QMdiArea *area, Project &project, Faces &faces, const QString &root, QObject *parent)
     : QObject(parent), area_(area), project_(project), faces_(faces), root_(root)
 {
-    rvRoutes().form = [this](const RVLink &link) {
+    rvRoutes().form = [this](const RichViewLink &link) {
         if (!CheckForAddForm(project_, link.decN, confirmAdditions, [this](int i) { addDeclaration(i); }))
             return;
         if (openForm)

@@ -30,9 +30,9 @@ namespace {
 QString itemText(const Catalogue &cat, const FormRef &f)
 {
     QString name;
-    for (const TPril &p : cat.prils(f.declaration))
-        if (p.PrilN == f.appendix)
-            name = p.Name;
+    for (const Appendix &p : cat.prils(f.declaration))
+        if (p.appendix == f.appendix)
+            name = p.name;
     name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     name = name.simplified();
     return f.text() + QLatin1Char(' ') + name;
@@ -252,7 +252,7 @@ void XmlDialog::accept()
     QDialog::accept();
 }
 
-void XmlDialog::setSaveOptions(const TMyConfigDop &saved)
+void XmlDialog::setSaveOptions(const ExtraConfig &saved)
 {
     byYear_->setChecked(saved.foldersByYear);
     byName_->setChecked(saved.foldersByName);
@@ -262,7 +262,7 @@ void XmlDialog::setSaveOptions(const TMyConfigDop &saved)
     openFolder_->setChecked(saved.openFolder);
 }
 
-void XmlDialog::storeSaveOptions(TMyConfigDop *saved) const
+void XmlDialog::storeSaveOptions(ExtraConfig *saved) const
 {
     saved->foldersByYear = byYear_->isChecked();
     saved->foldersByName = byName_->isChecked();
@@ -273,10 +273,10 @@ void XmlDialog::storeSaveOptions(TMyConfigDop *saved) const
 }
 
 bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
-                  const QString &taxpayer, TMyConfigDop *saved)
+                  const QString &taxpayer, ExtraConfig *saved)
 {
     XmlDialog dialog(catalogue, project, *folder, taxpayer, parent);
-    dialog.setSaveOptions(saved ? *saved : TMyConfigDop{});
+    dialog.setSaveOptions(saved ? *saved : ExtraConfig{});
     if (dialog.exec() != QDialog::Accepted)
         return false;
     if (saved)

@@ -17,7 +17,7 @@ class QToolButton;
 namespace formia {
 
 class Catalogue;
-struct TMyConfigDop;
+struct ExtraConfig;
 
 class XmlDialog : public QDialog {
     Q_OBJECT
@@ -32,8 +32,8 @@ public:
     QListWidget *list() const { return lb_; }
     void setDialect(XmlDialect dialect);
     // The folder and naming options kept in the extra settings ("xmlSave").
-    void setSaveOptions(const TMyConfigDop &saved);
-    void storeSaveOptions(TMyConfigDop *saved) const;
+    void setSaveOptions(const ExtraConfig &saved);
+    void storeSaveOptions(ExtraConfig *saved) const;
 
     void accept() override;
 
@@ -57,6 +57,6 @@ private:
 // XMLCmd: the dialog, then the export with the progress; false when cancelled. `saved` (may be
 // null) gives the dialog its options and takes them back when it is confirmed.
 bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
-                  const QString &taxpayer, TMyConfigDop *saved = nullptr);
+                  const QString &taxpayer, ExtraConfig *saved = nullptr);
 
 } // namespace formia

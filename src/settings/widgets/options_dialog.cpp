@@ -38,7 +38,7 @@ quint32 fromColor(const QColor &c)
 
 } // namespace
 
-OptionsDialog::OptionsDialog(const TMyConfig &config, const CurrencyList &currencies, const QString &programFolder,
+OptionsDialog::OptionsDialog(const Config &config, const CurrencyList &currencies, const QString &programFolder,
                        QWidget *parent)
     : QDialog(parent), work_(config), currencies_(currencies), programFolder_(programFolder)
 {

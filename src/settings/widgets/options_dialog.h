@@ -20,10 +20,10 @@ namespace formia {
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    OptionsDialog(const TMyConfig &config, const CurrencyList &currencies, const QString &programFolder,
+    OptionsDialog(const Config &config, const CurrencyList &currencies, const QString &programFolder,
                QWidget *parent = nullptr);
 
-    const TMyConfig &config() const { return work_; }
+    const Config &config() const { return work_; }
     const CurrencyList &currencies() const { return currencies_; }
     QTabWidget *tabs() const { return tabs_; }
     // The help page of the active tab: "Help/index.htm#_OptView" ...
@@ -43,7 +43,7 @@ private:
     void pickColour(QToolButton *swatch, quint32 *field);
     void updateSwatches();
 
-    TMyConfig work_;
+    Config work_;
     CurrencyList currencies_;
     QString programFolder_;
     QTabWidget *tabs_ = nullptr;

@@ -107,7 +107,7 @@ QLineEdit *FaceDialog::edit(const char *name) const
     return findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-void FaceDialog::setFace(const TFace &f)
+void FaceDialog::setFace(const Face &f)
 {
     type_->setCurrentIndex(qBound(0, f.type, 2));
     edit("e_ShortName")->setText(f.shortName);
@@ -131,9 +131,9 @@ void FaceDialog::setFace(const TFace &f)
     edit("e_TaxAuthority")->setText(f.taxAuthority);
 }
 
-TFace FaceDialog::dialogFace() const
+Face FaceDialog::dialogFace() const
 {
-    TFace f;
+    Face f;
     f.type = type_->currentIndex();
     f.shortName = edit("e_ShortName")->text().trimmed();
     f.rnn = edit("e_Rnn")->text().trimmed();
@@ -157,9 +157,9 @@ TFace FaceDialog::dialogFace() const
     return f;
 }
 
-TFace FaceDialog::face() const
+Face FaceDialog::face() const
 {
-    TFace f = StoreDialogFace(previous_, dialogFace());
+    Face f = StoreDialogFace(previous_, dialogFace());
     CutFaceToWidths(f);
     return f;
 }

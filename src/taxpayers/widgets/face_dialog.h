@@ -28,7 +28,7 @@ public:
     std::function<QString()> pickTaxAuthority;
 
     // The taxpayer as stored on OK: only the fields of the chosen type are taken.
-    TFace face() const;
+    Face face() const;
     bool okEnabled() const;
     // The message last shown at a field (empty when the last check passed).
     QString fieldMessage() const { return fieldMessage_; }
@@ -40,8 +40,8 @@ protected:
 
 private:
     QLineEdit *addEdit(const char *name, const QString &label, int maxLength, int kind);
-    void setFace(const TFace &face);
-    TFace dialogFace() const;
+    void setFace(const Face &face);
+    Face dialogFace() const;
     void typeChanged();
     void fieldLeft(QLineEdit *edit);
     void showAt(QWidget *w, const QString &text);
@@ -49,7 +49,7 @@ private:
 
     const Faces &faces_;
     int editing_;
-    TFace previous_;
+    Face previous_;
     QComboBox *type_;
     QFormLayout *form_;
     QDialogButtonBox *buttons_;

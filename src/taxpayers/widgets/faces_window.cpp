@@ -70,7 +70,7 @@ FacesWindow::FacesWindow(Faces &faces, const QString &root, QWidget *parent) : Q
     connect(grid_, &QTableWidget::itemSelectionChanged, this, &FacesWindow::updateButtons);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &FacesWindow::makeCurrent);
 
-    editFace = [this](int index, TFace *face) {
+    editFace = [this](int index, Face *face) {
         FaceDialog d(faces_, index, this);
         if (d.exec() != QDialog::Accepted)
             return false;
@@ -90,7 +90,7 @@ void FacesWindow::fillGrid(int select)
 {
     grid_->setRowCount(faces_.size());
     for (int i = 0; i < faces_.size(); ++i) {
-        const TFace &f = faces_.at(i);
+        const Face &f = faces_.at(i);
         const QStringList cells = {f.shortName, f.iinBin, f.fullName};
         for (int c = 0; c < 3; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
@@ -122,7 +122,7 @@ bool FacesWindow::save()
 
 void FacesWindow::addFace()
 {
-    TFace f;
+    Face f;
     if (!editFace(-1, &f))
         return;
     faces_.load(root_);
@@ -137,7 +137,7 @@ void FacesWindow::editSelected()
     if (row < 0 || row >= faces_.size())
         return;
     const QString before = faces_.at(row).shortName;
-    TFace f;
+    Face f;
     if (!editFace(row, &f))
         return;
     faces_.load(root_);

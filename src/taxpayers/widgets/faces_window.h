@@ -12,7 +12,7 @@ class QTableWidget;
 namespace formia {
 
 class Faces;
-struct TFace;
+struct Face;
 
 class FacesWindow : public QDialog {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
 
     // Runs the requisites dialog for a new (-1) or an existing taxpayer; the default shows
     // FaceDialog. Returns false when cancelled.
-    std::function<bool(int index, TFace *face)> editFace;
+    std::function<bool(int index, Face *face)> editFace;
 
     // Whether anything was added, edited, deleted or made current.
     bool changed() const { return changed_; }
