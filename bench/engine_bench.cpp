@@ -50,10 +50,10 @@ FieldDef number(const QString &strN, const QString &bs, const QString &formula)
 void generate(const QString &root)
 {
     Catalogue &cat = catalogue();
-    cat.FinalizeAll();
+    cat.releaseAll();
     cat.setRoot(root);
     cat.setTaxYear(2026);
-    cat.setNames(OwnYearNames(2026));
+    cat.setNames(ownYearNames(2026));
     QDir(root).mkpath(QStringLiteral("Data/Forms/2026"));
     Declaration dec;
     dec.groupNumber = 1;
@@ -95,16 +95,16 @@ void generate(const QString &root)
         f.alignment = QStringLiteral("R");
         table.push_back(f);
     }
-    cat.SaveGroups();
-    cat.SaveDecs();
-    cat.SavePrils(kDec, 0);
-    cat.SaveDops(kDec, 0);
+    cat.saveGroups();
+    cat.saveDeclarations();
+    cat.saveAppendices(kDec, 0);
+    cat.saveAdditionalForms(kDec, 0);
     cat.saveFieldDefs(0, kDec, 0);
     cat.saveFieldDefs(1, kDec, 0);
-    cat.FinalizeAll();
-    cat.LoadGroups();
-    cat.LoadDecs();
-    cat.EnsureLoaded(kDec, 0);
+    cat.releaseAll();
+    cat.loadGroups();
+    cat.loadDeclarations();
+    cat.ensureLoaded(kDec, 0);
     // The table's inputs: lines of A and B.
     auto &loaded = cat.fieldDefs(1, kDec, 0);
     for (int c = 0; c < 2; ++c) {
@@ -122,11 +122,11 @@ struct Env {
     Env()
     {
         setMessages(&rec);
-        SetKeyMaterial(DefaultKeyMaterial());
+        setKeyMaterial(defaultKeyMaterial());
         generate(dir.path());
-        form = BuildForm(kDec, 0, {}, 0, true);
+        form = buildForm(kDec, 0, {}, 0, true);
         formRegistry().add(form.get());
-        FillValues(*form, true);
+        fillValues(*form, true);
     }
     ~Env() { formRegistry().remove(form.get()); }
 };
@@ -140,14 +140,14 @@ Env &env()
 void commitOnce(benchmark::State &state, bool literal)
 {
     Env &e = env();
-    SetUseLiteralScan(literal);
+    setUseLiteralScan(literal);
     int k = 0;
     for (auto _ : state) {
         const int group = k % kGroups;
         const int input = e.form->inputIndex(QStringLiteral("e_%1_").arg(str3(group * 8 + 1)));
-        CommitInput(*e.form, input, QString::number(1000 + ++k));
+        commitInput(*e.form, input, QString::number(1000 + ++k));
     }
-    SetUseLiteralScan(false);
+    setUseLiteralScan(false);
 }
 
 void BM_CommitIndexed(benchmark::State &state)
@@ -164,14 +164,14 @@ void BM_RecalcDeclaration(benchmark::State &state)
 {
     env();
     for (auto _ : state)
-        RecalcFormHidden(kDec, 0, {}, 0);
+        recalcHiddenForm(kDec, 0, {}, 0);
 }
 
 void BM_RecalcTableForm(benchmark::State &state)
 {
     env();
     for (auto _ : state)
-        RecalcFormHidden(kDec, 0, QStringLiteral("900"), 0);
+        recalcHiddenForm(kDec, 0, QStringLiteral("900"), 0);
 }
 
 BENCHMARK(BM_CommitIndexed)->Unit(benchmark::kMicrosecond);

@@ -26,7 +26,7 @@ Largest findLargest()
     Catalogue &cat = catalogue();
     for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
         auto consider = [&](int prilN, const QString &key, int pages) {
-            auto form = BuildForm(d.number, prilN, key, d.version, false);
+            auto form = buildForm(d.number, prilN, key, d.version, false);
             if (form && int(form->inputs.size()) > best.inputs)
                 best = {d.number, prilN, d.version, int(form->inputs.size()), pages, key};
         };
@@ -48,7 +48,7 @@ void BM_OpenLargestForm(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w = FormWindow::OpenForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+        FormWindow *w = FormWindow::openForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
         benchmark::DoNotOptimize(w);
         delete w;
     }
@@ -59,13 +59,13 @@ BENCHMARK(BM_OpenLargestForm)->Unit(benchmark::kMillisecond);
 void BM_SwitchPages(benchmark::State &state)
 {
     const Largest &l = largest();
-    FormWindow *w = FormWindow::OpenForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+    FormWindow *w = FormWindow::openForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
     for (int p = 1; p <= l.pages; ++p)
-        w->SetActivePage(p); // built once; switching shows a built panel
+        w->setActivePage(p); // built once; switching shows a built panel
     int page = 1;
     for (auto _ : state) {
         page = page % std::max(1, l.pages) + 1;
-        w->SetActivePage(page);
+        w->setActivePage(page);
     }
     delete w;
 }
@@ -75,9 +75,9 @@ void BM_FirstVisitOfEveryPage(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w = FormWindow::OpenForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+        FormWindow *w = FormWindow::openForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
         for (int p = 2; p <= l.pages; ++p)
-            w->SetActivePage(p);
+            w->setActivePage(p);
         delete w;
     }
 }
@@ -91,15 +91,15 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RecordingMessages rec;
     setMessages(&rec);
-    SetKeyMaterial(LoadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+    setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
     Catalogue &cat = catalogue();
     cat.setRoot(QStringLiteral(FORMIA_DIST));
     cat.setTaxYear(2025);
-    cat.LoadGroups();
-    cat.LoadDecs();
+    cat.loadGroups();
+    cat.loadDeclarations();
     for (const Declaration &d : cat.decs()) {
-        cat.EnsureLoaded(d.number, d.version);
-        InvalidateLinks(d.number);
+        cat.ensureLoaded(d.number, d.version);
+        invalidateLinks(d.number);
     }
     const Largest &l = largest();
     std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.decN, l.prilN, qPrintable(l.key), l.inputs, l.pages);

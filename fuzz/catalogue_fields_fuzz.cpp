@@ -41,15 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString folder = dir.path() + QStringLiteral("/Data/Forms/%1/100/").arg(year);
         for (const char *name : {"Prils.dat", "Dops.dat", "Punkts.dat", "Fields.dat", "DFields.dat"})
             put(folder + QLatin1String(name), bytes);
-        cat->FinalizeNotUsed(100);
-        cat->EnsureLoaded(100, 0);
+        cat->releaseUnused(100);
+        cat->ensureLoaded(100, 0);
         for (const Appendix &p : cat->prils(100))
             if (p.appendix < 0 || p.appendix > 99)
                 std::abort();
         // Whatever was read writes out again.
         cat->saveFieldDefs(0, 100, 0);
         cat->saveFieldDefs(1, 100, 0);
-        cat->SavePunkts(100, 0);
+        cat->saveItems(100, 0);
     }
     return 0;
 }

@@ -26,24 +26,24 @@ void stable(const QString &line, Write write)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString body = fromCp1251(QByteArrayView(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)));
-    for (const QString &line : SplitRecordLines(body, false)) {
-        stable(line, [](const QString &l) { return GroupLine(ParseGroupLine(l)); });
-        stable(line, [](const QString &l) { return DecLine(ParseDecLine(l)); });
-        stable(line, [](const QString &l) { return PrilLine(ParsePrilLine(l)); });
-        stable(line, [](const QString &l) { return DopLine(ParseDopLine(l)); });
+    for (const QString &line : splitRecordLines(body, false)) {
+        stable(line, [](const QString &l) { return groupLine(parseGroupLine(l)); });
+        stable(line, [](const QString &l) { return declarationLine(parseDeclarationLine(l)); });
+        stable(line, [](const QString &l) { return appendixLine(parseAppendixLine(l)); });
+        stable(line, [](const QString &l) { return additionalFormLine(parseAdditionalFormLine(l)); });
         stable(line, [](const QString &l) {
             int pril = 0;
-            const Item p = ParsePunktLine(l, &pril);
-            return PunktLine(pril, p);
+            const Item p = parseItemLine(l, &pril);
+            return itemLine(pril, p);
         });
         for (int kind = 0; kind <= 1; ++kind)
             stable(line, [kind](const QString &l) {
                 const qsizetype bar = l.indexOf(QLatin1Char('|'));
                 const QStringView rest = bar < 0 ? QStringView() : QStringView(l).mid(bar + 1);
-                return fieldDefLine(kind, FieldInt(l.left(bar < 0 ? l.size() : bar)), parseFieldDef(rest));
+                return fieldDefLine(kind, fieldInt(l.left(bar < 0 ? l.size() : bar)), parseFieldDef(rest));
             });
         CodeSection r;
-        ParseRazdelLine(line, &r);
+        parseCodeSectionLine(line, &r);
     }
     return 0;
 }

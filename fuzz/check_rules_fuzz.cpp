@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     p.checkIf = text.section(u'\n', 0, 0);
     p.checkThen = text.section(u'\n', 1, 1);
     p.checkElse = text.section(u'\n', 2);
-    const formia::FormCheckResult r = formia::CheckForm(cat, formia::FormRef{100, 1, {}, 0}, true);
+    const formia::FormCheckResult r = formia::checkForm(cat, formia::FormRef{100, 1, {}, 0}, true);
     for (const auto &v : r.violations)
         if (v.message.isEmpty())
             std::abort();

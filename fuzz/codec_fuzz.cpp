@@ -10,18 +10,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const int prefix = size ? data[0] % 200 : 0;
-    formia::DecodeBody(bytes, size > 1 && (data[1] & 1), prefix, QByteArray("key"));
-    formia::DecodeBody(bytes, false, 0, QByteArray());
+    formia::decodeBody(bytes, size > 1 && (data[1] & 1), prefix, QByteArray("key"));
+    formia::decodeBody(bytes, false, 0, QByteArray());
     const QString text = formia::fromCp1251(bytes);
-    for (QString line : formia::SplitRecordLines(text)) {
+    for (QString line : formia::splitRecordLines(text)) {
         const QString copy = line;
         while (!line.isEmpty())
-            formia::TakeField(line);
-        formia::ExDef(copy, prefix % 7);
-        formia::SetExDef(copy, prefix % 5, QStringLiteral("x"));
-        formia::ExtractFirstNumber(copy);
-        formia::InsertRets(formia::RemoveRets(copy));
-        formia::ReplaceAll(copy, QStringLiteral("//"), QStringLiteral("/"));
+            formia::takeField(line);
+        formia::listElement(copy, prefix % 7);
+        formia::setListElement(copy, prefix % 5, QStringLiteral("x"));
+        formia::extractFirstNumber(copy);
+        formia::restoreLineBreaks(formia::removeLineBreaks(copy));
+        formia::replaceAll(copy, QStringLiteral("//"), QStringLiteral("/"));
     }
     return 0;
 }

@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     target.additional = (shape & 0x80) != 0;
     target.kom = shape & 0x20 ? u'T' : u'N';
     FuzzEnvironment env;
-    EvaluateFieldFormula(formula, target, env, (shape & 0x10) != 0);
-    EvaluateColumnFormula(formula, target, env);
-    FormulaUsesName(formula, u"100.00.001");
+    evaluateFieldFormula(formula, target, env, (shape & 0x10) != 0);
+    evaluateColumnFormula(formula, target, env);
+    formulaUsesName(formula, u"100.00.001");
     return 0;
 }

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     using namespace formia;
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    ParseMainFile(bytes);
+    parseMainFile(bytes);
     std::vector<TreeLine> lines;
-    ParseTreeMember(bytes, &lines);
+    parseTreeMember(bytes, &lines);
 
     static Catalogue cat;
     static bool ready = false;
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     Project project(cat);
     for (int kind = 0; kind < 2; ++kind) {
-        ReadValuesMember(project, kind, bytes);
+        readValuesMember(project, kind, bytes);
         for (int n : {100, 1001})
             for (int p = 0; p < 2; ++p)
                 for (FieldDef &f : cat.fieldDefs(kind, n, p)) {
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         out.close();
         std::vector<ArchiveMember> members;
         QString error;
-        UnpackArchive(file, &members, &error);
+        unpackArchive(file, &members, &error);
     }
     return 0;
 }

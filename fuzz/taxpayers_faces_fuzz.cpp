@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     for (int i = 0; i < faces.size(); ++i)
         for (int tag = formia::FirstRequisiteTag; tag <= formia::LastRequisiteTag; ++tag)
-            formia::RequisiteValue(faces.at(i), tag, size % 5, int(size % 40));
+            formia::requisiteValue(faces.at(i), tag, size % 5, int(size % 40));
     return 0;
 }

@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const QString text = QString::fromUtf8(bytes);
     QString reason;
-    if (!formia::CheckIinBin(text, &reason) && reason.isEmpty())
+    if (!formia::checkIinBin(text, &reason) && reason.isEmpty())
         std::abort();
-    if (!formia::CheckRnn(text, &reason) && reason.isEmpty())
+    if (!formia::checkRnn(text, &reason) && reason.isEmpty())
         std::abort();
-    formia::IsStoreKey(text);
+    formia::isStoreKey(text);
 
     // A written store reads back to the same bytes.
     formia::LastDataStore store;

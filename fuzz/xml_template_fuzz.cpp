@@ -52,19 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const formia::ProjectForms project{{formia::FormRef{100, 0, {}, 0}, 1},
                                        {formia::FormRef{100, 0, QStringLiteral("001"), 0}, 1}};
-    formia::ParseIncludeLine(text.section(u'\n', 0, 0));
-    formia::StampDocumentId(text, formia::NewDocumentGuid());
-    formia::XmlWellFormedError(text);
+    formia::parseIncludeLine(text.section(u'\n', 0, 0));
+    formia::stampDocumentId(text, formia::newDocumentGuid());
+    formia::xmlWellFormedError(text);
     for (formia::XmlDialect d : {formia::XmlDialect::Sono, formia::XmlDialect::Efno, formia::XmlDialect::Kabinet}) {
         formia::XmlExportOptions o;
         o.dialect = d;
         o.guid = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
         o.grafsOnePage = size % 2;
-        const QString doc = formia::BuildXmlDocument(fixture(), project, formia::FormRef{100, 0, {}, 0}, text, {}, o);
-        formia::XmlWellFormedError(doc);
+        const QString doc = formia::buildXmlDocument(fixture(), project, formia::FormRef{100, 0, {}, 0}, text, {}, o);
+        formia::xmlWellFormedError(doc);
     }
-    const QString element = QStringLiteral("<a>") + formia::EscapeXmlText(text) + QStringLiteral("</a>");
-    if (!formia::XmlWellFormedError(element).isEmpty())
+    const QString element = QStringLiteral("<a>") + formia::escapeXmlText(text) + QStringLiteral("</a>");
+    if (!formia::xmlWellFormedError(element).isEmpty())
         std::abort();
     return 0;
 }

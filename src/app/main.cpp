@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     if (qtRussian.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtRussian);
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
     QApplication::setFont(font);
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     AppWiring wiring(window);
     boxes.setFallbackOwner(&window);
     setProgress(window.progressIndicator());
-    window.FormCreate();
+    window.formCreate();
     while (shown.elapsed() < 2000) {
         splash.repaint();
         QApplication::processEvents();
@@ -78,8 +78,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     window.show();
     int rc = 1;
-    if (window.FormShow()) {
-        CloseOnTermination([&window] { window.close(); });
+    if (window.formShow()) {
+        closeOnTermination([&window] { window.close(); });
         rc = QApplication::exec();
     }
     setProgress(nullptr);

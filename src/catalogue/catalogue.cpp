@@ -94,7 +94,7 @@ public:
         QStringList shown = lines_.mid(0, 20);
         if (lines_.size() > 20)
             shown.append(QStringLiteral("..."));
-        MyWarning(QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
+        showWarning(QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
                   QStringLiteral(":\r\nпропущены строки с номером формы или приложения вне допустимого диапазона: ") +
                   shown.join(QStringLiteral(", ")));
     }
@@ -142,14 +142,14 @@ QString groupFolderName(const QString &name)
 
 } // namespace
 
-int NormalVerN(int verN)
+int normalVersion(int verN)
 {
     return verN >= 10 && verN <= 99 ? 2000 + verN : verN;
 }
 
-std::uint8_t VersionByte(int verN)
+std::uint8_t versionByte(int verN)
 {
-    const int v = NormalVerN(verN);
+    const int v = normalVersion(verN);
     return static_cast<std::uint8_t>(v > 99 ? v % 100 : (v < 0 ? 0 : v));
 }
 
@@ -164,18 +164,18 @@ void Catalogue::setRoot(const QString &root)
 {
     root_ = root;
     if (year_ != 0)
-        names_ = YearNamesFor(root_, year_);
+        names_ = yearNamesFor(root_, year_);
 }
 
 void Catalogue::setTaxYear(int year)
 {
     year_ = year;
-    names_ = YearNamesFor(root_, year_);
+    names_ = yearNamesFor(root_, year_);
 }
 
 QString Catalogue::fullPath(const QString &relative) const
 {
-    return ResolvePath(JoinPath(root_, relative));
+    return resolvePath(joinPath(root_, relative));
 }
 
 std::vector<Appendix> &Catalogue::prils(int n)
@@ -243,72 +243,72 @@ void Catalogue::setLoadedVersion(int n, std::uint8_t v)
         loaded_[n] = v;
 }
 
-void Catalogue::LoadYear(int year)
+void Catalogue::loadYear(int year)
 {
     setTaxYear(year);
-    FinalizeAll();
-    InitRazdels();
-    LoadGroups();
-    LoadDecs();
+    releaseAll();
+    initCodeSections();
+    loadGroups();
+    loadDeclarations();
 }
 
 // --- Groups and declarations ---------------------------------------------------------------
 
-bool Catalogue::LoadGroups()
+bool Catalogue::loadGroups()
 {
     groups_.clear();
     const QString path = fullPath(names_.groupsFile);
     if (!QFile::exists(path))
         return true;
-    const CodecOptions o = CodecOptionsFor(CodecFileKind::Groups, year_);
+    const CodecOptions o = codecOptionsFor(CodecFileKind::Groups, year_);
     std::optional<KeyScope> scope;
     if (o.encipher)
         scope.emplace(o.key);
     CodecStatus st;
-    const QByteArray body = LoadAndDecode(path, o.encipher, 0, &st);
+    const QByteArray body = loadAndDecode(path, o.encipher, 0, &st);
     if (st != CodecStatus::Ok) {
-        MyWarning(QStringLiteral("Не удалось загрузить список групп."));
+        showWarning(QStringLiteral("Не удалось загрузить список групп."));
         return false;
     }
-    forEachLine(fromCp1251(body), true, [&](int, QStringView line) { groups_.push_back(ParseGroupLine(line.toString())); });
+    forEachLine(fromCp1251(body), true, [&](int, QStringView line) { groups_.push_back(parseGroupLine(line.toString())); });
     return true;
 }
 
-bool Catalogue::SaveGroups()
+bool Catalogue::saveGroups()
 {
     QStringList lines;
     for (const DeclarationGroup &g : groups_)
-        lines.append(GroupLine(g));
-    const CodecOptions o = CodecOptionsFor(CodecFileKind::Groups, year_);
+        lines.append(groupLine(g));
+    const CodecOptions o = codecOptionsFor(CodecFileKind::Groups, year_);
     std::optional<KeyScope> scope;
     if (o.encipher)
         scope.emplace(o.key);
     const QString path = fullPath(names_.groupsFile);
     QDir().mkpath(QFileInfo(path).path());
-    return CodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
+    return encodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
 }
 
-bool Catalogue::LoadDecs()
+bool Catalogue::loadDeclarations()
 {
     decs_.clear();
     const QString path = fullPath(names_.declarationsFile);
     if (!QFile::exists(path))
         return true;
-    const CodecOptions o = CodecOptionsFor(CodecFileKind::Decs, year_);
+    const CodecOptions o = codecOptionsFor(CodecFileKind::Decs, year_);
     CodecStatus st;
     QByteArray body;
     {
         // The declarations key is in effect for this one read only.
-        KeyScope scope(o.encipher ? o.key : DecsKey(year_));
-        body = LoadAndDecode(path, o.encipher, 0, &st);
+        KeyScope scope(o.encipher ? o.key : declarationsKey(year_));
+        body = loadAndDecode(path, o.encipher, 0, &st);
     }
     if (st != CodecStatus::Ok) {
-        MyWarning(QStringLiteral("Не удалось загрузить список деклараций."));
+        showWarning(QStringLiteral("Не удалось загрузить список деклараций."));
         return false;
     }
     RefusedLines refused;
     forEachLine(fromCp1251(body), true, [&](int number, QStringView line) {
-        Declaration d = ParseDecLine(line.toString());
+        Declaration d = parseDeclarationLine(line.toString());
         if (d.number > kMaxFormN)
             refused.add(number);
         else
@@ -318,19 +318,19 @@ bool Catalogue::LoadDecs()
     return true;
 }
 
-bool Catalogue::SaveDecs()
+bool Catalogue::saveDeclarations()
 {
     QStringList lines;
     for (const Declaration &d : decs_)
-        lines.append(DecLine(d));
-    const CodecOptions o = CodecOptionsFor(CodecFileKind::Decs, year_);
-    KeyScope scope(o.encipher ? o.key : DecsKey(year_));
+        lines.append(declarationLine(d));
+    const CodecOptions o = codecOptionsFor(CodecFileKind::Decs, year_);
+    KeyScope scope(o.encipher ? o.key : declarationsKey(year_));
     const QString path = fullPath(names_.declarationsFile);
     QDir().mkpath(QFileInfo(path).path());
-    return CodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
+    return encodeAndSave(path, joinLines(lines), 0, o.encipher) == CodecStatus::Ok;
 }
 
-void Catalogue::InitRazdels()
+void Catalogue::initCodeSections()
 {
     razdels_.clear();
     QFile f(fullPath(names_.taxCodeIni));
@@ -343,14 +343,14 @@ void Catalogue::InitRazdels()
         return;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         CodeSection r;
-        if (ParseRazdelLine(lines[i], &r))
+        if (parseCodeSectionLine(lines[i], &r))
             razdels_.push_back(r);
     }
 }
 
 // --- Form folders --------------------------------------------------------------------------
 
-QString Catalogue::GetDopPath(int n) const
+QString Catalogue::groupFolder(int n) const
 {
     if (n < 1001)
         return {};
@@ -370,10 +370,10 @@ QString Catalogue::GetDopPath(int n) const
     return {};
 }
 
-QString Catalogue::FormFolder(int n, int verN) const
+QString Catalogue::formFolder(int n, int verN) const
 {
-    QString f = names_.formsDir + GetDopPath(n) + formNumber3(n);
-    const int v = NormalVerN(verN);
+    QString f = names_.formsDir + groupFolder(n) + formNumber3(n);
+    const int v = normalVersion(verN);
     if (v > 0)
         f += QLatin1Char('_') + QString::number(v);
     if (english_)
@@ -388,7 +388,7 @@ void Catalogue::countLoaded(int, int, bool step)
     if (loadDecIndex_ >= 0 && loadDecIndex_ < static_cast<int>(decs_.size()))
         ++decs_[loadDecIndex_].loadCount;
     if (step)
-        StepProgress();
+        stepProgress();
 }
 
 bool Catalogue::loadFormFile(int n, int verN, int what)
@@ -401,15 +401,15 @@ bool Catalogue::loadFormFile(int n, int verN, int what)
         dops_[n].clear();
     else if (what == PunktsFile)
         punkts_[n].reset();
-    loadDecIndex_ = GetDecIndexByN(n, verN);
+    loadDecIndex_ = declarationIndex(n, verN);
 
-    const QString path = fullPath(FormFolder(n, verN) + formFileName(what, 0));
+    const QString path = fullPath(formFolder(n, verN) + formFileName(what, 0));
     if (!QFile::exists(path))
         return true;
     CodecStatus st;
-    const QByteArray body = LoadAndDecode(path, false, 0, &st);
+    const QByteArray body = loadAndDecode(path, false, 0, &st);
     if (st != CodecStatus::Ok) {
-        MyWarning(loadFailedText(what) + QString::number(n) + QStringLiteral(". Возможно файл повреждён") +
+        showWarning(loadFailedText(what) + QString::number(n) + QStringLiteral(". Возможно файл повреждён") +
                   QStringLiteral("\r\n") + QStringLiteral("или используется другим приложением."));
         return false;
     }
@@ -417,20 +417,20 @@ bool Catalogue::loadFormFile(int n, int verN, int what)
     forEachLine(fromCp1251(body), false, [&](int number, QStringView line) {
         const QString text = line.toString();
         if (what == PrilsFile) {
-            Appendix p = ParsePrilLine(text);
+            Appendix p = parseAppendixLine(text);
             if (!validPril(p.appendix))
                 return refused.add(number);
             prils_[n].push_back(std::move(p));
             countLoaded(n, verN, false);
         } else if (what == DopsFile) {
-            AdditionalForm d = ParseDopLine(text);
+            AdditionalForm d = parseAdditionalFormLine(text);
             if (!validPril(d.appendix))
                 return refused.add(number);
             dops_[n].push_back(std::move(d));
             countLoaded(n, verN, true);
         } else {
             int prilN = 0;
-            Item p = ParsePunktLine(text, &prilN);
+            Item p = parseItemLine(text, &prilN);
             if (!validPril(prilN))
                 return refused.add(number);
             punkts(n, prilN).push_back(std::move(p));
@@ -441,17 +441,17 @@ bool Catalogue::loadFormFile(int n, int verN, int what)
     return true;
 }
 
-bool Catalogue::LoadPrils(int n, int verN)
+bool Catalogue::loadAppendices(int n, int verN)
 {
     return loadFormFile(n, verN, PrilsFile);
 }
 
-bool Catalogue::LoadDops(int n, int verN)
+bool Catalogue::loadAdditionalForms(int n, int verN)
 {
     return loadFormFile(n, verN, DopsFile);
 }
 
-bool Catalogue::LoadPunkts(int n, int verN)
+bool Catalogue::loadItems(int n, int verN)
 {
     return loadFormFile(n, verN, PunktsFile);
 }
@@ -462,24 +462,24 @@ bool Catalogue::loadFieldDefs(int n, int verN)
     if (n < 0 || n >= kFormSlots)
         return false;
     fieldDefs_->clearForm(n);
-    loadDecIndex_ = GetDecIndexByN(n, verN);
-    const QString folder = FormFolder(n, verN);
+    loadDecIndex_ = declarationIndex(n, verN);
+    const QString folder = formFolder(n, verN);
     bool allRead = true;
     for (int kind = 0; kind <= 1; ++kind) {
         const QString path = fullPath(folder + formFileName(FieldsFile, kind));
         if (!QFile::exists(path))
             continue;
-        const CodecOptions o = CodecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, n);
+        const CodecOptions o = codecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, n);
         CodecStatus st;
         QByteArray body;
         {
             std::optional<KeyScope> scope;
             if (o.encipher)
                 scope.emplace(o.key);
-            body = LoadAndDecode(path, o.encipher, o.prefixLength, &st);
+            body = loadAndDecode(path, o.encipher, o.prefixLength, &st);
         }
         if (st != CodecStatus::Ok) {
-            MyWarning(loadFailedText(FieldsFile) + QString::number(n) + QStringLiteral(". Возможно файл повреждён") +
+            showWarning(loadFailedText(FieldsFile) + QString::number(n) + QStringLiteral(". Возможно файл повреждён") +
                       QStringLiteral("\r\n") + QStringLiteral("или используется другим приложением."));
             allRead = false;
             continue;
@@ -506,14 +506,14 @@ QByteArray Catalogue::formFileBody(int what, int kind, int n) const
     QStringList lines;
     if (what == PrilsFile) {
         for (const Appendix &p : prils_[n])
-            lines.append(PrilLine(p));
+            lines.append(appendixLine(p));
     } else if (what == DopsFile) {
         for (const AdditionalForm &d : dops_[n])
-            lines.append(DopLine(d));
+            lines.append(additionalFormLine(d));
     } else if (what == PunktsFile) {
         for (int p = 0; p < kPrilSlots; ++p)
             for (const Item &k : punkts(n, p))
-                lines.append(PunktLine(p, k));
+                lines.append(itemLine(p, k));
     } else {
         for (int p = 0; p < kPrilSlots; ++p)
             for (const FieldDef &f : fieldDefs_->get(kind, n, p)) {
@@ -531,40 +531,40 @@ bool Catalogue::saveFormFiles(int what, int kind, const std::vector<FormKey> &fo
     for (const FormKey &k : forms) {
         if (k.number < 0 || k.number >= kFormSlots)
             continue;
-        const QString folder = fullPath(FormFolder(k.number, k.version));
+        const QString folder = fullPath(formFolder(k.number, k.version));
         if (!QDir().mkpath(folder)) {
             failed += formNumber3(k.number) + QStringLiteral(", ");
             continue;
         }
         CodecOptions o;
         if (what == FieldsFile)
-            o = CodecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, k.number);
+            o = codecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, k.number);
         std::optional<KeyScope> scope;
         if (o.encipher)
             scope.emplace(o.key);
-        const QString path = ResolvePath(JoinPath(folder, formFileName(what, kind)));
-        if (CodeAndSave(path, formFileBody(what, kind, k.number), o.prefixLength, o.encipher) != CodecStatus::Ok)
+        const QString path = resolvePath(joinPath(folder, formFileName(what, kind)));
+        if (encodeAndSave(path, formFileBody(what, kind, k.number), o.prefixLength, o.encipher) != CodecStatus::Ok)
             failed += formNumber3(k.number) + QStringLiteral(", ");
     }
     if (failed.isEmpty())
         return true;
     failed.chop(2);
-    MyWarning(saveFailedText(what) + breakLines(failed, what == FieldsFile ? 50 : 51) + QStringLiteral("\r\n\r\n") +
+    showWarning(saveFailedText(what) + breakLines(failed, what == FieldsFile ? 50 : 51) + QStringLiteral("\r\n\r\n") +
               QStringLiteral("Либо они (или часть из них) ") + QStringLiteral("сохранены не полностью."));
     return false;
 }
 
-bool Catalogue::SavePrils(const std::vector<FormKey> &forms)
+bool Catalogue::saveAppendices(const std::vector<FormKey> &forms)
 {
     return saveFormFiles(PrilsFile, 0, forms);
 }
 
-bool Catalogue::SaveDops(const std::vector<FormKey> &forms)
+bool Catalogue::saveAdditionalForms(const std::vector<FormKey> &forms)
 {
     return saveFormFiles(DopsFile, 0, forms);
 }
 
-bool Catalogue::SavePunkts(const std::vector<FormKey> &forms)
+bool Catalogue::saveItems(const std::vector<FormKey> &forms)
 {
     return saveFormFiles(PunktsFile, 0, forms);
 }
@@ -574,23 +574,23 @@ bool Catalogue::saveFieldDefs(int kind, const std::vector<FormKey> &forms)
     return saveFormFiles(FieldsFile, kind == 1 ? 1 : 0, forms);
 }
 
-void Catalogue::EnsureLoaded(int n, int verN)
+void Catalogue::ensureLoaded(int n, int verN)
 {
-    if (n < 0 || n >= kFormSlots || loaded_[n] == VersionByte(verN))
+    if (n < 0 || n >= kFormSlots || loaded_[n] == versionByte(verN))
         return;
-    const int dec = GetDecIndexByN(n, verN);
-    PrepareProgress(dec >= 0 ? decs_[dec].loadCount : 0, QStringLiteral("Загрузка"));
+    const int dec = declarationIndex(n, verN);
+    prepareProgress(dec >= 0 ? decs_[dec].loadCount : 0, QStringLiteral("Загрузка"));
     if (dec >= 0)
         decs_[dec].loadCount = 0;
-    loaded_[n] = VersionByte(verN);
-    LoadPrils(n, verN);
-    LoadDops(n, verN);
-    LoadPunkts(n, verN);
+    loaded_[n] = versionByte(verN);
+    loadAppendices(n, verN);
+    loadAdditionalForms(n, verN);
+    loadItems(n, verN);
     loadFieldDefs(n, verN);
-    CloseProgress();
+    closeProgress();
 }
 
-void Catalogue::FinalizeAll()
+void Catalogue::releaseAll()
 {
     ++generation_;
     groups_.clear();
@@ -605,7 +605,7 @@ void Catalogue::FinalizeAll()
     loaded_.fill(kNotLoaded);
 }
 
-void Catalogue::FinalizeNotUsed(int n)
+void Catalogue::releaseUnused(int n)
 {
     ++generation_;
     if (n < 0 || n >= kFormSlots)
@@ -618,16 +618,16 @@ void Catalogue::FinalizeNotUsed(int n)
 
 // --- Lookups --------------------------------------------------------------------------------
 
-int Catalogue::GetDecIndexByN(int n, int verN) const
+int Catalogue::declarationIndex(int n, int verN) const
 {
-    const int v = NormalVerN(verN);
+    const int v = normalVersion(verN);
     for (size_t i = 0; i < decs_.size(); ++i)
-        if (decs_[i].number == n && NormalVerN(decs_[i].version) == v)
+        if (decs_[i].number == n && normalVersion(decs_[i].version) == v)
             return static_cast<int>(i);
     return -1;
 }
 
-int Catalogue::GetPrilIndex(int n, int prilN) const
+int Catalogue::appendixIndex(int n, int prilN) const
 {
     if (n < 0 || prilN < 0)
         return -1;
@@ -638,7 +638,7 @@ int Catalogue::GetPrilIndex(int n, int prilN) const
     return -1;
 }
 
-int Catalogue::GetDopIndex(int n, int prilN, const QString &strN) const
+int Catalogue::additionalFormIndex(int n, int prilN, const QString &strN) const
 {
     const auto &list = dops(n);
     for (size_t i = 0; i < list.size(); ++i) {
@@ -655,7 +655,7 @@ int Catalogue::GetDopIndex(int n, int prilN, const QString &strN) const
     return -1;
 }
 
-int Catalogue::GetFirstPunktIndex(int n, int prilN, const QString &key) const
+int Catalogue::firstItemIndex(int n, int prilN, const QString &key) const
 {
     const auto &list = punkts(n, prilN);
     for (size_t i = 0; i < list.size(); ++i)
@@ -673,7 +673,7 @@ int Catalogue::firstFieldDefIndex(int kind, int n, const QString &key, int page,
     return -1;
 }
 
-QString Catalogue::ExDef(const QString &text, int k)
+QString Catalogue::listElementFromOne(const QString &text, int k)
 {
     if (k < 1)
         return {};

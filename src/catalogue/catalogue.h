@@ -31,11 +31,11 @@ public:
     // --- Setting: program folder, reporting year, form language --------------------------
     void setRoot(const QString &root);
     const QString &root() const { return root_; }
-    // Sets the year and derives its names (no validation; see SetTaxYearAndFNames).
+    // Sets the year and derives its names (no validation; see setTaxYearAndNames).
     void setTaxYear(int year);
     int taxYear() const { return year_; }
     const YearNames &names() const { return names_; }
-    // Replaces the derived names (a writer of a new year uses OwnYearNames).
+    // Replaces the derived names (a writer of a new year uses ownYearNames).
     void setNames(const YearNames &names) { names_ = names; }
     // The English variant of the form folders (" eng"); Russian otherwise.
     void setEnglish(bool on) { english_ = on; }
@@ -74,59 +74,59 @@ public:
 
     // The year change without windows: derive the year's names, clear every list, read the tax
     // code sections, the groups and the declarations of the year.
-    void LoadYear(int year);
+    void loadYear(int year);
 
     // --- Files ----------------------------------------------------------------------------
     // Whole-file loads give warnings and empty lists on unreadable files; false then.
-    bool LoadGroups();
-    bool SaveGroups();
-    bool LoadDecs();
-    bool SaveDecs();
-    void InitRazdels();
+    bool loadGroups();
+    bool saveGroups();
+    bool loadDeclarations();
+    bool saveDeclarations();
+    void initCodeSections();
 
     // Replace the lists of N by the files of the form folder of (N, VerN).
-    bool LoadPrils(int n, int verN);
-    bool LoadDops(int n, int verN);
-    bool LoadPunkts(int n, int verN);
+    bool loadAppendices(int n, int verN);
+    bool loadAdditionalForms(int n, int verN);
+    bool loadItems(int n, int verN);
     // Discards every definition of N (both kinds) and reads "Fields.dat" and "DFields.dat".
     bool loadFieldDefs(int n, int verN);
 
     // Write the lists of the forms into their folders; a form whose folder cannot be created
     // or whose file cannot be written is named in one warning, the others are saved.
-    bool SavePrils(int n, int verN) { return SavePrils(std::vector<FormKey>{{n, verN}}); }
-    bool SaveDops(int n, int verN) { return SaveDops(std::vector<FormKey>{{n, verN}}); }
-    bool SavePunkts(int n, int verN) { return SavePunkts(std::vector<FormKey>{{n, verN}}); }
+    bool saveAppendices(int n, int verN) { return saveAppendices(std::vector<FormKey>{{n, verN}}); }
+    bool saveAdditionalForms(int n, int verN) { return saveAdditionalForms(std::vector<FormKey>{{n, verN}}); }
+    bool saveItems(int n, int verN) { return saveItems(std::vector<FormKey>{{n, verN}}); }
     bool saveFieldDefs(int kind, int n, int verN) { return saveFieldDefs(kind, std::vector<FormKey>{{n, verN}}); }
-    bool SavePrils(const std::vector<FormKey> &forms);
-    bool SaveDops(const std::vector<FormKey> &forms);
-    bool SavePunkts(const std::vector<FormKey> &forms);
+    bool saveAppendices(const std::vector<FormKey> &forms);
+    bool saveAdditionalForms(const std::vector<FormKey> &forms);
+    bool saveItems(const std::vector<FormKey> &forms);
     bool saveFieldDefs(int kind, const std::vector<FormKey> &forms);
 
     // Loading on first use: nothing happens when this version of N is in memory; otherwise the
     // appendices, additional forms, items and field definitions are loaded with progress.
-    void EnsureLoaded(int n, int verN);
+    void ensureLoaded(int n, int verN);
 
     // Releases everything and marks every form number as not loaded.
-    void FinalizeAll();
+    void releaseAll();
     // Releases the additional forms, items and field definitions of N; the appendices stay.
-    void FinalizeNotUsed(int n);
+    void releaseUnused(int n);
 
     // --- Lookups --------------------------------------------------------------------------
     // Index of the declaration (N, VerN), -1 when there is none.
-    int GetDecIndexByN(int n, int verN) const;
-    int GetPrilIndex(int n, int prilN) const;
+    int declarationIndex(int n, int verN) const;
+    int appendixIndex(int n, int prilN) const;
     // The first additional form of (N, PrilN) whose line list holds StrN as a whole element.
-    int GetDopIndex(int n, int prilN, const QString &strN) const;
-    int GetFirstPunktIndex(int n, int prilN, const QString &key) const;
+    int additionalFormIndex(int n, int prilN, const QString &strN) const;
+    int firstItemIndex(int n, int prilN, const QString &key) const;
     // The first definition of (kind, N, PrilN) on `page` (kind 1: whose key contains `key`).
     int firstFieldDefIndex(int kind, int n, const QString &key, int page, int prilN) const;
     // The group sub-folder of forms from 1001 ("<group name>/"), empty below.
-    QString GetDopPath(int n) const;
+    QString groupFolder(int n) const;
     // Element k (from 1) of a "/"-separated list; empty when k < 1 or the list is shorter.
-    static QString ExDef(const QString &text, int k);
+    static QString listElementFromOne(const QString &text, int k);
 
     // The form folder of (N, VerN), relative to the program folder: "Data/Forms/2015/100_2015/".
-    QString FormFolder(int n, int verN) const;
+    QString formFolder(int n, int verN) const;
 
 private:
     bool loadFormFile(int n, int verN, int what);

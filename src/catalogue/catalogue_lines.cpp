@@ -22,7 +22,7 @@ QString colour(std::uint32_t c)
     return QString::number(static_cast<std::int32_t>(c));
 }
 
-// Column of "GLinesKol[/GLinesKol2]": the second value only when it is given and differs.
+// column of "GLinesKol[/GLinesKol2]": the second value only when it is given and differs.
 QString linesColumn(std::int16_t first, std::int16_t second)
 {
     QString s = QString::number(first);
@@ -44,7 +44,7 @@ void readLinesColumn(QStringView column, std::int16_t *first, std::int16_t *seco
 
 } // namespace
 
-QString OneLineText(const QString &text)
+QString oneLineText(const QString &text)
 {
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String("@"));
@@ -53,22 +53,22 @@ QString OneLineText(const QString &text)
     return out;
 }
 
-DeclarationGroup ParseGroupLine(const QString &line)
+DeclarationGroup parseGroupLine(const QString &line)
 {
     RecordFields f(line);
     DeclarationGroup g;
     g.groupNumber = f.nextInt(0);
     g.name = f.nextText();
-    g.info = InsertRets(f.nextText());
+    g.info = restoreLineBreaks(f.nextText());
     return g;
 }
 
-QString GroupLine(const DeclarationGroup &g)
+QString groupLine(const DeclarationGroup &g)
 {
-    return join({QString::number(g.groupNumber), RemoveSeps(g.name).trimmed(), OneLineText(RemoveSeps(g.info))});
+    return join({QString::number(g.groupNumber), removeSeparators(g.name).trimmed(), oneLineText(removeSeparators(g.info))});
 }
 
-Declaration ParseDecLine(const QString &line)
+Declaration parseDeclarationLine(const QString &line)
 {
     RecordFields f(line);
     Declaration d;
@@ -81,20 +81,20 @@ Declaration ParseDecLine(const QString &line)
     d.appendixCount = f.nextInt16(0);
     d.calculationNumber = f.nextInt16(0);
     d.name = f.nextText();
-    d.info = InsertRets(f.nextText());
+    d.info = restoreLineBreaks(f.nextText());
     d.loadCount = f.nextInt(0);
     d.version = f.nextInt(0);
     return d;
 }
 
-QString DecLine(const Declaration &d)
+QString declarationLine(const Declaration &d)
 {
     return join({QString::number(d.groupNumber), QString::number(d.number), colour(d.darkColour), colour(d.lightColour), colour(d.selectionColour),
-                 QString::number(d.appendixCount), QString::number(d.calculationNumber), RemoveSeps(d.name).trimmed(),
-                 OneLineText(RemoveSeps(d.info)), QString::number(d.loadCount), QString::number(d.version)});
+                 QString::number(d.appendixCount), QString::number(d.calculationNumber), removeSeparators(d.name).trimmed(),
+                 oneLineText(removeSeparators(d.info)), QString::number(d.loadCount), QString::number(d.version)});
 }
 
-Appendix ParsePrilLine(const QString &line)
+Appendix parseAppendixLine(const QString &line)
 {
     RecordFields f(line);
     Appendix p;
@@ -106,8 +106,8 @@ Appendix ParsePrilLine(const QString &line)
     p.fitColumns = f.nextPlus();
     p.pageWidths = f.nextText();
     p.pageHeights = f.nextText();
-    p.name = InsertRets(f.nextText());
-    p.info = InsertRets(f.nextText());
+    p.name = restoreLineBreaks(f.nextText());
+    p.info = restoreLineBreaks(f.nextText());
     p.enableColumnDy = f.next() != u"+"; // the one inverted column
     p.copyDx = f.nextText();
     p.copyDy = f.nextText();
@@ -116,7 +116,7 @@ Appendix ParsePrilLine(const QString &line)
     p.childAppendix = f.nextPlus();
     p.checkIf = f.nextText();
     p.checkThen = f.nextText();
-    p.checkElse = InsertRets(f.nextText());
+    p.checkElse = restoreLineBreaks(f.nextText());
     p.imageHeight = f.nextText();
     p.formId = f.nextText();
     p.notReady = f.nextPlus();
@@ -125,17 +125,17 @@ Appendix ParsePrilLine(const QString &line)
     return p;
 }
 
-QString PrilLine(const Appendix &p)
+QString appendixLine(const Appendix &p)
 {
     return join({QString::number(p.appendix), QString::number(p.pageCount), QString::number(p.orientation),
-                 linesColumn(p.tableLines, p.tableLinesNext), p.printLineSpacing, Plus(p.fitColumns), p.pageWidths.trimmed(),
-                 p.pageHeights.trimmed(), OneLineText(p.name.trimmed()), OneLineText(p.info), Plus(!p.enableColumnDy),
-                 p.copyDx, p.copyDy, p.blankDx, p.blankDy, Plus(p.childAppendix), p.checkIf, p.checkThen,
-                 OneLineText(p.checkElse), p.imageHeight.trimmed(), p.formId, Plus(p.notReady), p.sourceForm,
-                 Plus(p.notTableForm)});
+                 linesColumn(p.tableLines, p.tableLinesNext), p.printLineSpacing, plus(p.fitColumns), p.pageWidths.trimmed(),
+                 p.pageHeights.trimmed(), oneLineText(p.name.trimmed()), oneLineText(p.info), plus(!p.enableColumnDy),
+                 p.copyDx, p.copyDy, p.blankDx, p.blankDy, plus(p.childAppendix), p.checkIf, p.checkThen,
+                 oneLineText(p.checkElse), p.imageHeight.trimmed(), p.formId, plus(p.notReady), p.sourceForm,
+                 plus(p.notTableForm)});
 }
 
-AdditionalForm ParseDopLine(const QString &line)
+AdditionalForm parseAdditionalFormLine(const QString &line)
 {
     RecordFields f(line);
     AdditionalForm d;
@@ -157,23 +157,23 @@ AdditionalForm ParseDopLine(const QString &line)
     d.formId = f.nextText();
     d.checkIf = f.nextText();
     d.checkThen = f.nextText();
-    d.checkElse = InsertRets(f.nextText());
+    d.checkElse = restoreLineBreaks(f.nextText());
     d.pageIds = f.nextText();
     d.monthLineNo = f.nextText();
     d.titledAsAppendix = f.nextPlus();
     return d;
 }
 
-QString DopLine(const AdditionalForm &d)
+QString additionalFormLine(const AdditionalForm &d)
 {
     return join({QString::number(d.appendix), QString::number(d.pageCount), QString::number(d.orientation), d.lineList,
-                 Plus(d.enableColumnDy), linesColumn(d.tableLines, d.tableLinesNext), QString::number(d.firstLineNo), d.printLineSpacing,
-                 Plus(d.fitColumns), d.pageWidths.trimmed(), d.pageHeights.trimmed(), d.copyDx, d.copyDy, d.blankDx,
-                 d.blankDy, d.formId, d.checkIf, d.checkThen, OneLineText(d.checkElse), d.pageIds, d.monthLineNo,
-                 Plus(d.titledAsAppendix)});
+                 plus(d.enableColumnDy), linesColumn(d.tableLines, d.tableLinesNext), QString::number(d.firstLineNo), d.printLineSpacing,
+                 plus(d.fitColumns), d.pageWidths.trimmed(), d.pageHeights.trimmed(), d.copyDx, d.copyDy, d.blankDx,
+                 d.blankDy, d.formId, d.checkIf, d.checkThen, oneLineText(d.checkElse), d.pageIds, d.monthLineNo,
+                 plus(d.titledAsAppendix)});
 }
 
-Item ParsePunktLine(const QString &line, int *prilN)
+Item parseItemLine(const QString &line, int *prilN)
 {
     RecordFields f(line);
     Item p;
@@ -181,16 +181,16 @@ Item ParsePunktLine(const QString &line, int *prilN)
     p.ownerKey = f.nextText();
     p.lineNo = f.nextText();
     p.name = f.nextText();
-    p.info = InsertRets(f.rest().toString()); // the rest of the line, "|" included
+    p.info = restoreLineBreaks(f.rest().toString()); // the rest of the line, "|" included
     return p;
 }
 
-QString PunktLine(int prilN, const Item &p)
+QString itemLine(int prilN, const Item &p)
 {
-    return join({QString::number(prilN), p.ownerKey, p.lineNo, p.name.trimmed(), OneLineText(p.info.trimmed())});
+    return join({QString::number(prilN), p.ownerKey, p.lineNo, p.name.trimmed(), oneLineText(p.info.trimmed())});
 }
 
-bool ParseRazdelLine(const QString &line, CodeSection *r)
+bool parseCodeSectionLine(const QString &line, CodeSection *r)
 {
     if (line.trimmed().isEmpty())
         return false;

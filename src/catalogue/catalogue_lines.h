@@ -7,26 +7,26 @@
 
 namespace formia {
 
-DeclarationGroup ParseGroupLine(const QString &line);
-QString GroupLine(const DeclarationGroup &g);
+DeclarationGroup parseGroupLine(const QString &line);
+QString groupLine(const DeclarationGroup &g);
 
-Declaration ParseDecLine(const QString &line);
-QString DecLine(const Declaration &d);
+Declaration parseDeclarationLine(const QString &line);
+QString declarationLine(const Declaration &d);
 
-Appendix ParsePrilLine(const QString &line);
-QString PrilLine(const Appendix &p);
+Appendix parseAppendixLine(const QString &line);
+QString appendixLine(const Appendix &p);
 
-AdditionalForm ParseDopLine(const QString &line);
-QString DopLine(const AdditionalForm &d);
+AdditionalForm parseAdditionalFormLine(const QString &line);
+QString additionalFormLine(const AdditionalForm &d);
 
 // The appendix number of column 1 goes to *prilN (default 0).
-Item ParsePunktLine(const QString &line, int *prilN);
-QString PunktLine(int prilN, const Item &p);
+Item parseItemLine(const QString &line, int *prilN);
+QString itemLine(int prilN, const Item &p);
 
 // A tax code section line; false for a line that holds nothing.
-bool ParseRazdelLine(const QString &line, CodeSection *r);
+bool parseCodeSectionLine(const QString &line, CodeSection *r);
 
 // Multi-line text in one record field: every line break (CR LF, CR or LF) becomes "@".
-QString OneLineText(const QString &text);
+QString oneLineText(const QString &text);
 
 } // namespace formia

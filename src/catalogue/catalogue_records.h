@@ -103,8 +103,8 @@ struct CodeSection {
 };
 
 // A version of 10..99 stands for 2010..2099.
-int NormalVerN(int verN);
+int normalVersion(int verN);
 // The loaded-version byte of a version: 0..99 (the version modulo 100 above 99).
-std::uint8_t VersionByte(int verN);
+std::uint8_t versionByte(int verN);
 
 } // namespace formia

@@ -34,7 +34,7 @@ int systemErrorCode(const QFileDevice &f)
 
 } // namespace
 
-QByteArray CodecHeader()
+QByteArray codecHeader()
 {
     return toCp1251(QStringLiteral(">> Copyright (c) Formia\r\n"
                                    ">> ----------------------------------\r\n"
@@ -43,7 +43,7 @@ QByteArray CodecHeader()
                                    "\r\n"));
 }
 
-QByteArray Encipher(const QByteArray &text, const QByteArray &key)
+QByteArray encipherText(const QByteArray &text, const QByteArray &key)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     const qsizetype klen = key.size();
@@ -59,7 +59,7 @@ QByteArray Encipher(const QByteArray &text, const QByteArray &key)
     return out;
 }
 
-QByteArray Decipher(const QByteArray &stored, const QByteArray &key)
+QByteArray decipherText(const QByteArray &stored, const QByteArray &key)
 {
     QByteArray out(stored.size(), Qt::Uninitialized);
     const qsizetype klen = key.size();
@@ -76,7 +76,7 @@ QByteArray Decipher(const QByteArray &stored, const QByteArray &key)
     return out;
 }
 
-QByteArray EncodeBody(const QByteArray &body, int prefixLength, bool encipher, const QByteArray &key)
+QByteArray encodeBody(const QByteArray &body, int prefixLength, bool encipher, const QByteArray &key)
 {
     QByteArray text;
     if (prefixLength > 0) {
@@ -89,13 +89,13 @@ QByteArray EncodeBody(const QByteArray &body, int prefixLength, bool encipher, c
         text = body;
     }
     if (encipher || prefixLength > 0)
-        text = Encipher(text, key);
+        text = encipherText(text, key);
     if (prefixLength <= 0)
-        text.prepend(CodecHeader());
+        text.prepend(codecHeader());
     return text;
 }
 
-QByteArray DecodeBody(const QByteArray &stored, bool decipher, int prefixLength, const QByteArray &key)
+QByteArray decodeBody(const QByteArray &stored, bool decipher, int prefixLength, const QByteArray &key)
 {
     if (prefixLength > 0 && stored.size() <= prefixLength)
         return {};
@@ -105,7 +105,7 @@ QByteArray DecodeBody(const QByteArray &stored, bool decipher, int prefixLength,
         text = end < 0 ? QByteArray() : text.mid(end + 4);
     }
     if (decipher || prefixLength > 0) {
-        text = Decipher(text, key);
+        text = decipherText(text, key);
         if (prefixLength > 0)
             text.remove(0, prefixLength);
     }
@@ -114,13 +114,13 @@ QByteArray DecodeBody(const QByteArray &stored, bool decipher, int prefixLength,
     return text;
 }
 
-CodecStatus CodeAndSave(const QString &fileName, const QByteArray &body, int prefixLength, bool encipher)
+CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int prefixLength, bool encipher)
 {
-    const QByteArray bytes = EncodeBody(body, prefixLength, encipher, KeyInEffect());
-    QSaveFile file(ResolvePath(fileName));
+    const QByteArray bytes = encodeBody(body, prefixLength, encipher, keyInEffect());
+    QSaveFile file(resolvePath(fileName));
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        MyError(QStringLiteral("Не удалось сохранить требуемый файл (ошибка %1):\r\n%2\r\n\r\n")
+        showError(QStringLiteral("Не удалось сохранить требуемый файл (ошибка %1):\r\n%2\r\n\r\n")
                         .arg(systemErrorCode(file))
                         .arg(fileName) +
                     accessTail(),
@@ -132,20 +132,20 @@ CodecStatus CodeAndSave(const QString &fileName, const QByteArray &body, int pre
     return CodecStatus::Ok;
 }
 
-QByteArray LoadAndDecode(const QString &fileName, bool decipher, int prefixLength, CodecStatus *status)
+QByteArray loadAndDecode(const QString &fileName, bool decipher, int prefixLength, CodecStatus *status)
 {
     auto done = [&](CodecStatus s, QByteArray r = {}) {
         if (status)
             *status = s;
         return r;
     };
-    const QString path = ResolvePath(fileName);
+    const QString path = resolvePath(fileName);
     QFile file(path);
     if (!file.exists())
         return done(CodecStatus::Missing);
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        MyError(QStringLiteral("Не удалось открыть требуемый файл (ошибка %1):\r\n%2\r\n\r\n")
+        showError(QStringLiteral("Не удалось открыть требуемый файл (ошибка %1):\r\n%2\r\n\r\n")
                         .arg(systemErrorCode(file))
                         .arg(fileName) +
                     accessTail(),
@@ -163,46 +163,46 @@ QByteArray LoadAndDecode(const QString &fileName, bool decipher, int prefixLengt
             break;
         stored.append(block);
     }
-    return done(CodecStatus::Ok, DecodeBody(stored, decipher, prefixLength, KeyInEffect()));
+    return done(CodecStatus::Ok, decodeBody(stored, decipher, prefixLength, keyInEffect()));
 }
 
-void SetCodecSeed(std::uint64_t seed)
+void setCodecSeed(std::uint64_t seed)
 {
     generator().seed(seed);
 }
 
-void SetCodecRandomSeed()
+void setCodecRandomSeed()
 {
     generator().seed(std::random_device{}());
 }
 
-CodecOptions CodecOptionsFor(CodecFileKind kind, int year, int formNumber)
+CodecOptions codecOptionsFor(CodecFileKind kind, int year, int formNumber)
 {
     CodecOptions o;
     switch (kind) {
     case CodecFileKind::Groups:
         o.encipher = year < 2020;
-        o.key = WorkingKey();
+        o.key = workingKey();
         break;
     case CodecFileKind::Decs:
         o.encipher = year < 2020;
-        o.key = DecsKey(year);
+        o.key = declarationsKey(year);
         break;
     case CodecFileKind::Fields:
         if (year >= 2014) {
             o.encipher = true;
-            o.key = FieldsKey(year);
-            o.prefixLength = FieldPrefixLength(formNumber);
+            o.key = fieldsKey(year);
+            o.prefixLength = fieldPrefixLength(formNumber);
         }
         break;
     case CodecFileKind::KeyDat:
         o.encipher = true;
-        o.key = WorkingKey();
+        o.key = workingKey();
         o.prefixLength = 274;
         break;
     case CodecFileKind::Contact:
         o.encipher = true;
-        o.key = WorkingKey();
+        o.key = workingKey();
         break;
     case CodecFileKind::Prils:
     case CodecFileKind::Dops:
@@ -218,7 +218,7 @@ CodecOptions CodecOptionsFor(CodecFileKind kind, int year, int formNumber)
     return o;
 }
 
-bool ParseCodecFileKind(const QString &name, CodecFileKind *kind)
+bool parseCodecFileKind(const QString &name, CodecFileKind *kind)
 {
     static const struct {
         const char *name;

@@ -16,25 +16,25 @@ enum class CodecStatus {
 };
 
 // The warning header written in front of every plain file (CP1251 bytes, ends in CR LF CR LF).
-QByteArray CodecHeader();
+QByteArray codecHeader();
 
-QByteArray Encipher(const QByteArray &text, const QByteArray &key);
-QByteArray Decipher(const QByteArray &stored, const QByteArray &key);
+QByteArray encipherText(const QByteArray &text, const QByteArray &key);
+QByteArray decipherText(const QByteArray &stored, const QByteArray &key);
 
 // The stored bytes of a body: prefix, cipher and header as the writer makes them.
-QByteArray EncodeBody(const QByteArray &body, int prefixLength, bool encipher, const QByteArray &key);
+QByteArray encodeBody(const QByteArray &body, int prefixLength, bool encipher, const QByteArray &key);
 // The body of stored bytes; header stripping, cipher, prefix and the short-body rule.
-QByteArray DecodeBody(const QByteArray &stored, bool decipher, int prefixLength, const QByteArray &key);
+QByteArray decodeBody(const QByteArray &stored, bool decipher, int prefixLength, const QByteArray &key);
 
 // Writes the file with the key in effect. The file is written beside the target and renamed
 // over it, so a failure never leaves half a file.
-CodecStatus CodeAndSave(const QString &fileName, const QByteArray &body, int prefixLength, bool encipher);
+CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int prefixLength, bool encipher);
 // Reads the file with the key in effect; an empty result for a missing file.
-QByteArray LoadAndDecode(const QString &fileName, bool decipher, int prefixLength, CodecStatus *status = nullptr);
+QByteArray loadAndDecode(const QString &fileName, bool decipher, int prefixLength, CodecStatus *status = nullptr);
 
 // The generator of the prefix characters; a fixed seed makes writes repeatable.
-void SetCodecSeed(std::uint64_t seed);
-void SetCodecRandomSeed();
+void setCodecSeed(std::uint64_t seed);
+void setCodecRandomSeed();
 
 // What the system's table of files says for one kind of file in one reporting year.
 enum class CodecFileKind { Groups, Decs, Prils, Dops, Punkts, Fields, DFields, Sq, Values, KeyDat, Sroks, Contact };
@@ -45,8 +45,8 @@ struct CodecOptions {
     QByteArray key; // empty when not enciphered
 };
 
-CodecOptions CodecOptionsFor(CodecFileKind kind, int year, int formNumber = 0);
+CodecOptions codecOptionsFor(CodecFileKind kind, int year, int formNumber = 0);
 // "groups", "decs", ... as the CLI names them; false when the name is unknown.
-bool ParseCodecFileKind(const QString &name, CodecFileKind *kind);
+bool parseCodecFileKind(const QString &name, CodecFileKind *kind);
 
 } // namespace formia

@@ -9,7 +9,7 @@ namespace formia {
 
 namespace {
 
-KeyMaterial material = DefaultKeyMaterial();
+KeyMaterial material = defaultKeyMaterial();
 std::optional<QByteArray> overrideKey;
 
 bool printableAscii(const QByteArray &s)
@@ -22,7 +22,7 @@ bool printableAscii(const QByteArray &s)
 
 } // namespace
 
-KeyMaterial DefaultKeyMaterial()
+KeyMaterial defaultKeyMaterial()
 {
     // The shipped defaults, also written to Data/Codec.ini of the program folder.
     return KeyMaterial{
@@ -31,9 +31,9 @@ KeyMaterial DefaultKeyMaterial()
     };
 }
 
-KeyMaterial LoadKeyMaterial(const QString &root)
+KeyMaterial loadKeyMaterial(const QString &root)
 {
-    KeyMaterial m = DefaultKeyMaterial();
+    KeyMaterial m = defaultKeyMaterial();
     QFile f(root + QStringLiteral("/Data/Codec.ini"));
     if (f.open(QIODevice::ReadOnly)) {
         while (!f.atEnd()) {
@@ -62,22 +62,22 @@ KeyMaterial LoadKeyMaterial(const QString &root)
     return m;
 }
 
-void SetKeyMaterial(const KeyMaterial &m)
+void setKeyMaterial(const KeyMaterial &m)
 {
     material = m;
 }
 
-const KeyMaterial &CurrentKeyMaterial()
+const KeyMaterial &currentKeyMaterial()
 {
     return material;
 }
 
-QByteArray WorkingKey()
+QByteArray workingKey()
 {
     return material.working();
 }
 
-QByteArray DeriveDecsKey(const QByteArray &working, int year)
+QByteArray deriveDeclarationsKey(const QByteArray &working, int year)
 {
     int shift = qMax(year - 2003, 0);
     if (year == 2007)
@@ -88,7 +88,7 @@ QByteArray DeriveDecsKey(const QByteArray &working, int year)
     return key;
 }
 
-QByteArray DeriveFieldsKey(const KeyMaterial &m, int year)
+QByteArray deriveFieldsKey(const KeyMaterial &m, int year)
 {
     QByteArray key = year >= 2016 ? m.tail : m.working();
     if (year >= 2018)
@@ -102,17 +102,17 @@ QByteArray DeriveFieldsKey(const KeyMaterial &m, int year)
     return key;
 }
 
-QByteArray DecsKey(int year)
+QByteArray declarationsKey(int year)
 {
-    return DeriveDecsKey(WorkingKey(), year);
+    return deriveDeclarationsKey(workingKey(), year);
 }
 
-QByteArray FieldsKey(int year)
+QByteArray fieldsKey(int year)
 {
-    return DeriveFieldsKey(material, year);
+    return deriveFieldsKey(material, year);
 }
 
-int FieldPrefixLength(int formNumber)
+int fieldPrefixLength(int formNumber)
 {
     const QByteArray digits = QByteArray::number(qAbs(formNumber)).left(2);
     int n = digits.toInt();
@@ -121,9 +121,9 @@ int FieldPrefixLength(int formNumber)
     return n * n + 42;
 }
 
-QByteArray KeyInEffect()
+QByteArray keyInEffect()
 {
-    return overrideKey ? *overrideKey : WorkingKey();
+    return overrideKey ? *overrideKey : workingKey();
 }
 
 KeyScope::KeyScope(const QByteArray &key) : hadPrevious_(overrideKey.has_value())

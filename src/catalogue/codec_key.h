@@ -13,26 +13,26 @@ struct KeyMaterial {
     QByteArray working() const { return head + tail; }
 };
 
-KeyMaterial DefaultKeyMaterial();
+KeyMaterial defaultKeyMaterial();
 // Reads <root>/Data/Codec.ini (lines head=... and tail=...), then the environment overrides.
 // A missing or malformed file leaves the defaults.
-KeyMaterial LoadKeyMaterial(const QString &root);
+KeyMaterial loadKeyMaterial(const QString &root);
 
 // The material of the process; the working key is head + tail.
-void SetKeyMaterial(const KeyMaterial &material);
-const KeyMaterial &CurrentKeyMaterial();
-QByteArray WorkingKey();
+void setKeyMaterial(const KeyMaterial &material);
+const KeyMaterial &currentKeyMaterial();
+QByteArray workingKey();
 
-QByteArray DeriveDecsKey(const QByteArray &working, int year);
-QByteArray DeriveFieldsKey(const KeyMaterial &material, int year);
-QByteArray DecsKey(int year);
-QByteArray FieldsKey(int year);
+QByteArray deriveDeclarationsKey(const QByteArray &working, int year);
+QByteArray deriveFieldsKey(const KeyMaterial &material, int year);
+QByteArray declarationsKey(int year);
+QByteArray fieldsKey(int year);
 
 // Length of the random prefix of a form's field definition file.
-int FieldPrefixLength(int formNumber);
+int fieldPrefixLength(int formNumber);
 
 // The key the codec uses; the working key unless a KeyScope is alive.
-QByteArray KeyInEffect();
+QByteArray keyInEffect();
 
 // Puts a derived key in effect for one read or write; the previous key returns when the scope
 // ends, also on early return.

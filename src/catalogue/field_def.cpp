@@ -24,7 +24,7 @@ double readMillimetres(QStringView field)
 
 QString writeMillimetres(double v)
 {
-    return FormatNumber(std::isfinite(v) ? v : 0, 2);
+    return formatNumber(std::isfinite(v) ? v : 0, 2);
 }
 
 QString num(int v)
@@ -42,7 +42,7 @@ FieldDef parseFieldDef(QStringView rest)
     d.page = f.nextInt16();
     d.lineNo = f.next().left(3).toString();
     d.letter = f.nextText();
-    d.label = InsertRets(f.nextText());
+    d.label = restoreLineBreaks(f.nextText());
     d.labelX = f.nextInt16();
     d.labelY = f.nextInt16();
     d.kind = f.next().left(1).toString();
@@ -64,7 +64,7 @@ FieldDef parseFieldDef(QStringView rest)
     d.wrapSpec = f.nextText();
     d.inputWidth = f.nextInt16();
     d.labelWidth = f.nextInt16();
-    d.predefined = InsertRets(f.nextText());
+    d.predefined = restoreLineBreaks(f.nextText());
     d.perSheet = f.nextPlus();
     d.isColumn = f.nextPlus();
     d.hasTotal = f.nextPlus();
@@ -83,7 +83,7 @@ QString fieldDefLine(int kind, int prilN, const FieldDef &d)
         num(d.page),
         d.lineNo,
         d.letter,
-        OneLineText(RemoveSeps(d.label)),
+        oneLineText(removeSeparators(d.label)),
         num(d.labelX),
         num(d.labelY),
         d.kind,
@@ -91,26 +91,26 @@ QString fieldDefLine(int kind, int prilN, const FieldDef &d)
         num(d.inputY),
         num(d.length),
         num(d.decimals),
-        Plus(d.groupDigits),
+        plus(d.groupDigits),
         d.alignment,
-        Plus(d.percent),
+        plus(d.percent),
         num(d.tag),
         writeMillimetres(d.paperX),
         writeMillimetres(d.paperY),
-        Plus(d.printInCells),
+        plus(d.printInCells),
         num(d.paperLength),
-        Plus(d.bold),
+        plus(d.bold),
         d.formula.trimmed(),
         d.columnDy.trimmed(),
         d.wrapSpec.trimmed(),
         num(d.inputWidth),
         num(d.labelWidth),
-        OneLineText(RemoveSeps(d.predefined)),
-        Plus(d.perSheet),
-        Plus(d.isColumn),
-        Plus(d.hasTotal),
+        oneLineText(removeSeparators(d.predefined)),
+        plus(d.perSheet),
+        plus(d.isColumn),
+        plus(d.hasTotal),
         num(d.st),
-        Plus(d.keepZeros),
+        plus(d.keepZeros),
         d.xmlTags,
         d.referenceBinding,
     };
@@ -128,7 +128,7 @@ bool isDefaultFieldDefLine(const QString &line)
     return line.endsWith(tail);
 }
 
-QString CellIdentifier(int kind, int formN, int prilN, const FieldDef &f)
+QString cellIdentifier(int kind, int formN, int prilN, const FieldDef &f)
 {
     QString id = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
     if (kind == 1)

@@ -67,6 +67,6 @@ bool isDefaultFieldDefLine(const QString &line);
 QString defaultFieldDefTail();
 
 // The cell identifier of project files: 100.00.001_A, d100.02.005/006g_C.
-QString CellIdentifier(int kind, int formN, int prilN, const FieldDef &f);
+QString cellIdentifier(int kind, int formN, int prilN, const FieldDef &f);
 
 } // namespace formia

@@ -50,7 +50,7 @@ private:
     bool done_ = false;
 };
 
-inline QString Plus(bool on)
+inline QString plus(bool on)
 {
     return on ? QStringLiteral("+") : QString();
 }

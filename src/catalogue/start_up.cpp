@@ -39,7 +39,7 @@ void renameIfThere(const QString &from, const QString &to)
 {
     if (from == to)
         return;
-    const QString a = ResolvePath(from);
+    const QString a = resolvePath(from);
     if (!QFileInfo::exists(a))
         return;
     QDir().rename(a, to);
@@ -47,8 +47,8 @@ void renameIfThere(const QString &from, const QString &to)
 
 void copyIfMissing(const QString &from, const QString &to)
 {
-    const QString a = ResolvePath(from);
-    if (QFileInfo::exists(a) && !PathExists(to))
+    const QString a = resolvePath(from);
+    if (QFileInfo::exists(a) && !pathExists(to))
         QFile::copy(a, to);
 }
 
@@ -86,88 +86,88 @@ std::vector<ImageRename> imageRenames()
 
 void renameImage(const QString &images, const QString &folder, const QString &from, const QString &to)
 {
-    const QString dir = JoinPath(images, folder);
-    renameIfThere(JoinPath(dir, from + QStringLiteral(".gif")), JoinPath(ResolvePath(dir), to + QStringLiteral(".gif")));
+    const QString dir = joinPath(images, folder);
+    renameIfThere(joinPath(dir, from + QStringLiteral(".gif")), joinPath(resolvePath(dir), to + QStringLiteral(".gif")));
 }
 
 // Copies the listed files (or every GIF when `names` is empty) into a folder that is new.
 void copyImagesToNewFolder(const QString &from, const QString &to, const QStringList &names)
 {
-    const QString src = ResolvePath(from);
-    if (PathExists(to) || !QFileInfo(src).isDir())
+    const QString src = resolvePath(from);
+    if (pathExists(to) || !QFileInfo(src).isDir())
         return;
     if (!QDir().mkpath(to))
         return;
     const QStringList files = names.isEmpty() ? QDir(src).entryList({QStringLiteral("*.gif")}, QDir::Files) : names;
     for (const QString &f : files) {
-        const QString target = JoinPath(to, f);
+        const QString target = joinPath(to, f);
         QFile::remove(target);
-        QFile::copy(ResolvePath(JoinPath(src, f)), target);
+        QFile::copy(resolvePath(joinPath(src, f)), target);
     }
 }
 
 } // namespace
 
-void SetProgramFolder(const QString &folder)
+void setProgramFolderPath(const QString &folder)
 {
     programFolder() = folder;
 }
 
-QString ProgramFolder()
+QString programFolderPath()
 {
     return programFolder();
 }
 
-QString LocalFolder()
+QString localFolderPath()
 {
     return localFolder();
 }
 
-void SetLocalFolder(const QString &folder)
+void setLocalFolderPath(const QString &folder)
 {
     localFolder() = folder.isEmpty() ? QString() : withSlash(folder);
 }
 
-QString GetBaseFolder(bool preferLocal)
+QString baseFolder(bool preferLocal)
 {
     if (preferLocal && !localFolder().isEmpty())
         return localFolder();
     return withSlash(programFolder());
 }
 
-bool Prepare_NET_Ver(const QString &perUserFolder)
+bool prepareLocalFolder(const QString &perUserFolder)
 {
     const QFileInfo program(programFolder());
     if (program.isDir() && program.isWritable()) {
-        SetLocalFolder({});
+        setLocalFolderPath({});
         return true;
     }
     QString local = perUserFolder;
     if (local.isEmpty())
-        local = JoinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QStringLiteral("Formia"));
-    UseLocalFolder(local);
+        local = joinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QStringLiteral("Formia"));
+    useLocalFolder(local);
     return true;
 }
 
-void UseLocalFolder(const QString &folder)
+void useLocalFolder(const QString &folder)
 {
     const QString local = withSlash(folder);
     const QString data = local + QStringLiteral("Data/");
     if (QFileInfo(data).isDir()) {
-        SetLocalFolder(local);
+        setLocalFolderPath(local);
         return;
     }
     if (!QDir().mkpath(data)) {
-        MyWarning(QStringLiteral("Не удалось создать папку,\rнеобходимую для работы программы:\r\r") +
+        showWarning(QStringLiteral("Не удалось создать папку,\rнеобходимую для работы программы:\r\r") +
                   QDir::toNativeSeparators(data) + QStringLiteral("\r\r") + QStringLiteral("Обратитесь к системному администратору."),
                   QStringLiteral("Предупреждение"));
-        SetLocalFolder({});
+        setLocalFolderPath({});
         return;
     }
-    SetLocalFolder(local);
+    setLocalFolderPath(local);
     // A new local folder starts with the program folder's settings and news history.
     for (const char *name : {"Nalog.ini", "OldNews.txt"}) {
-        const QString from = ResolvePath(JoinPath(withSlash(programFolder()) + QStringLiteral("Data"), QLatin1String(name)));
+        const QString from = resolvePath(joinPath(withSlash(programFolder()) + QStringLiteral("Data"), QLatin1String(name)));
         const QString to = data + QLatin1String(name);
         if (QFileInfo::exists(from)) {
             QFile::remove(to);
@@ -176,18 +176,18 @@ void UseLocalFolder(const QString &folder)
     }
 }
 
-int InitialiseProgram(const QString &root)
+int initialiseProgram(const QString &root)
 {
-    SetProgramFolder(root);
-    InitialiseYearFolders(root);
-    Prepare_NET_Ver();
-    SetKeyMaterial(LoadKeyMaterial(root));
-    return LatestYear(root);
+    setProgramFolderPath(root);
+    initialiseYearFolders(root);
+    prepareLocalFolder();
+    setKeyMaterial(loadKeyMaterial(root));
+    return latestInstalledYear(root);
 }
 
-bool CopyFolder(const QString &from, const QString &to)
+bool copyFolder(const QString &from, const QString &to)
 {
-    const QString src = ResolvePath(from);
+    const QString src = resolvePath(from);
     if (!QFileInfo(src).isDir() || QFileInfo::exists(to))
         return false;
     if (!QDir().mkpath(to))
@@ -195,33 +195,33 @@ bool CopyFolder(const QString &from, const QString &to)
     bool ok = true;
     const QDir dir(src);
     for (const QFileInfo &e : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = JoinPath(to, e.fileName());
+        const QString target = joinPath(to, e.fileName());
         if (e.isDir() && !e.isSymLink())
-            ok = CopyFolder(e.filePath(), target) && ok;
+            ok = copyFolder(e.filePath(), target) && ok;
         else if (e.isFile())
             ok = QFile::copy(e.filePath(), target) && ok;
     }
     return ok;
 }
 
-void InitialiseYearFolders(const QString &root)
+void initialiseYearFolders(const QString &root)
 {
-    const QString forms = JoinPath(root, QStringLiteral("Data/Forms"));
-    const QString images = JoinPath(root, QStringLiteral("Data/FImages"));
-    if (!PathExists(JoinPath(forms, QStringLiteral("2022"))))
-        CopyFolder(JoinPath(forms, QStringLiteral("2021")), JoinPath(forms, QStringLiteral("2022")));
-    if (!PathExists(JoinPath(images, QStringLiteral("2022"))))
-        CopyFolder(JoinPath(images, QStringLiteral("2021")), JoinPath(images, QStringLiteral("2022")));
+    const QString forms = joinPath(root, QStringLiteral("Data/Forms"));
+    const QString images = joinPath(root, QStringLiteral("Data/FImages"));
+    if (!pathExists(joinPath(forms, QStringLiteral("2022"))))
+        copyFolder(joinPath(forms, QStringLiteral("2021")), joinPath(forms, QStringLiteral("2022")));
+    if (!pathExists(joinPath(images, QStringLiteral("2022"))))
+        copyFolder(joinPath(images, QStringLiteral("2021")), joinPath(images, QStringLiteral("2022")));
     for (int y = 2023; y <= 2025; ++y) {
         const QString year = QString::number(y);
-        if (PathExists(JoinPath(forms, year)) && !PathExists(JoinPath(images, year)))
-            CopyFolder(JoinPath(images, QString::number(y - 1)), JoinPath(images, year));
+        if (pathExists(joinPath(forms, year)) && !pathExists(joinPath(images, year)))
+            copyFolder(joinPath(images, QString::number(y - 1)), joinPath(images, year));
     }
 }
 
-void FixImageFolders(const QString &root)
+void fixImageFolders(const QString &root)
 {
-    const QString images = JoinPath(root, QStringLiteral("Data/FImages"));
+    const QString images = joinPath(root, QStringLiteral("Data/FImages"));
 
     for (const ImageRename &r : imageRenames())
         renameImage(images, QString::fromUtf8(r.folder), QString::fromUtf8(r.from), QString::fromUtf8(r.to));
@@ -243,9 +243,9 @@ void FixImageFolders(const QString &root)
 
     // A swapped pair of pages in one older image set.
     {
-        const QString dir = ResolvePath(JoinPath(images, QStringLiteral("2011/110")));
-        const QString a = JoinPath(dir, QStringLiteral("19.001-3.gif"));
-        const QString b = JoinPath(dir, QStringLiteral("19.001-4.gif"));
+        const QString dir = resolvePath(joinPath(images, QStringLiteral("2011/110")));
+        const QString a = joinPath(dir, QStringLiteral("19.001-3.gif"));
+        const QString b = joinPath(dir, QStringLiteral("19.001-4.gif"));
         if (QFileInfo::exists(a) && QFileInfo::exists(b) && QFileInfo(a).size() != 154970) {
             const QString tmp = a + QLatin1Char('~');
             if (QFile::rename(a, tmp) && QFile::rename(b, a))
@@ -253,28 +253,28 @@ void FixImageFolders(const QString &root)
         }
     }
 
-    const QString requests = JoinPath(images, QStringLiteral("2014/Налоговые заявления"));
+    const QString requests = joinPath(images, QStringLiteral("2014/Налоговые заявления"));
     for (const auto &[from, to] : std::vector<std::pair<const char *, const char *>>{
              {"1004", "1013"}, {"1005", "1001"}, {"1008", "1016"}, {"1036", "1028"}})
-        renameIfThere(JoinPath(requests, QLatin1String(from)), JoinPath(ResolvePath(requests), QLatin1String(to)));
+        renameIfThere(joinPath(requests, QLatin1String(from)), joinPath(resolvePath(requests), QLatin1String(to)));
 
     for (const char *year : {"2012", "2013", "2015"}) {
-        const QString dir = ResolvePath(JoinPath(images, QLatin1String(year) + QStringLiteral("/700")));
-        copyIfMissing(JoinPath(dir, QStringLiteral("01.001-1.gif")), JoinPath(dir, QStringLiteral("01.002-1.gif")));
+        const QString dir = resolvePath(joinPath(images, QLatin1String(year) + QStringLiteral("/700")));
+        copyIfMissing(joinPath(dir, QStringLiteral("01.001-1.gif")), joinPath(dir, QStringLiteral("01.002-1.gif")));
         if (QLatin1String(year) == QLatin1String("2015"))
-            copyIfMissing(JoinPath(dir, QStringLiteral("01.001-2.gif")), JoinPath(dir, QStringLiteral("01.002-2.gif")));
+            copyIfMissing(joinPath(dir, QStringLiteral("01.001-2.gif")), joinPath(dir, QStringLiteral("01.002-2.gif")));
     }
 
-    copyImagesToNewFolder(JoinPath(images, QStringLiteral("2006/001")), JoinPath(images, QStringLiteral("2007/001")), {});
-    copyImagesToNewFolder(JoinPath(images, QStringLiteral("2010/001")), JoinPath(images, QStringLiteral("2010/001_1")), {});
-    copyImagesToNewFolder(JoinPath(images, QStringLiteral("2011/200")), JoinPath(images, QStringLiteral("2011/200_1")),
+    copyImagesToNewFolder(joinPath(images, QStringLiteral("2006/001")), joinPath(images, QStringLiteral("2007/001")), {});
+    copyImagesToNewFolder(joinPath(images, QStringLiteral("2010/001")), joinPath(images, QStringLiteral("2010/001_1")), {});
+    copyImagesToNewFolder(joinPath(images, QStringLiteral("2011/200")), joinPath(images, QStringLiteral("2011/200_1")),
                           {QStringLiteral("03-1.gif"), QStringLiteral("03-2.gif"), QStringLiteral("03-3.gif")});
-    copyImagesToNewFolder(JoinPath(images, QStringLiteral("2011/210")), JoinPath(images, QStringLiteral("2011/210_1")),
+    copyImagesToNewFolder(joinPath(images, QStringLiteral("2011/210")), joinPath(images, QStringLiteral("2011/210_1")),
                           {QStringLiteral("04-1.gif"), QStringLiteral("04-2.gif"), QStringLiteral("04-3.gif"),
                            QStringLiteral("04-4.gif")});
 
     for (const char *form : {"100", "110", "120", "130", "220", "540", "700", "920"}) {
-        const QDir dir(ResolvePath(JoinPath(images, QStringLiteral("2009/") + QLatin1String(form))));
+        const QDir dir(resolvePath(joinPath(images, QStringLiteral("2009/") + QLatin1String(form))));
         if (!dir.exists())
             continue;
         for (const QFileInfo &f : dir.entryInfoList(QDir::Files))

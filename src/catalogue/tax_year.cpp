@@ -10,7 +10,7 @@ namespace {
 
 bool existsUnder(const QString &root, const QString &relative)
 {
-    return PathExists(JoinPath(root, relative));
+    return pathExists(joinPath(root, relative));
 }
 
 QString yearFile(const QString &root, int year, const QString &file, bool *complete)
@@ -24,7 +24,7 @@ QString yearFile(const QString &root, int year, const QString &file, bool *compl
 
 } // namespace
 
-int LatestYear(const QString &root)
+int latestInstalledYear(const QString &root)
 {
     for (int y = 2030; y >= 2003; --y)
         if (existsUnder(root, QStringLiteral("Data/Forms/%1").arg(y)))
@@ -32,12 +32,12 @@ int LatestYear(const QString &root)
     return kFirstTaxYear;
 }
 
-bool TaxYearValid(int year)
+bool taxYearValid(int year)
 {
     return year >= kFirstTaxYear && year <= kLastTaxYear;
 }
 
-YearNames YearNamesFor(const QString &root, int year)
+YearNames yearNamesFor(const QString &root, int year)
 {
     YearNames n;
     bool complete = true;
@@ -80,7 +80,7 @@ YearNames YearNamesFor(const QString &root, int year)
     return n;
 }
 
-YearNames OwnYearNames(int year)
+YearNames ownYearNames(int year)
 {
     YearNames n;
     const QString forms = QStringLiteral("Data/Forms/%1/").arg(year);
@@ -94,11 +94,11 @@ YearNames OwnYearNames(int year)
     return n;
 }
 
-bool SetTaxYearAndFNames(const QString &root, int *taxYear, YearNames *names)
+bool setTaxYearAndNames(const QString &root, int *taxYear, YearNames *names)
 {
-    bool valid = TaxYearValid(*taxYear);
+    bool valid = taxYearValid(*taxYear);
     if (!valid) {
-        MyInformation(QStringLiteral("Для работы с программой необходимо указать\r\n"
+        showInformation(QStringLiteral("Для работы с программой необходимо указать\r\n"
                                      "отчётный период (год). Это требуется для загрузки\r\n"
                                      "форм соответствующей версии.\r\n\r\n"
                                      "В дальнейшем, для смены отчётного года следует\r\n"
@@ -106,13 +106,13 @@ bool SetTaxYearAndFNames(const QString &root, int *taxYear, YearNames *names)
                                      "Текущий отчётный год отображается в левой части\r\n"
                                      "строки состояния и в заголовке окна списка деклараций."),
                       QStringLiteral("Выбор отчётного года"));
-        *taxYear = Today().year();
+        *taxYear = currentDate().year();
     }
-    *names = YearNamesFor(root, *taxYear);
+    *names = yearNamesFor(root, *taxYear);
     return valid;
 }
 
-int NormaliseTaxYear(const QString &typed, int current, int latest)
+int normaliseTaxYear(const QString &typed, int current, int latest)
 {
     QString text = typed.trimmed();
     bool ok = false;
@@ -125,27 +125,27 @@ int NormaliseTaxYear(const QString &typed, int current, int latest)
         text.prepend(text > QLatin1String("50") ? QLatin1String("19") : QLatin1String("20"));
     }
     const int year = text.toInt();
-    if (!TaxYearValid(year))
+    if (!taxYearValid(year))
         return current;
     return year > latest ? latest : year;
 }
 
-QString TaxYearText(int year, bool complete)
+QString taxYearText(int year, bool complete)
 {
     return QString::number(year) + (complete ? QString() : QStringLiteral("*"));
 }
 
-QString TaxYearStatusText(int year, bool complete)
+QString taxYearStatusText(int year, bool complete)
 {
-    return QStringLiteral("Отчётный: ") + TaxYearText(year, complete) + QStringLiteral(" г.");
+    return QStringLiteral("Отчётный: ") + taxYearText(year, complete) + QStringLiteral(" г.");
 }
 
-QString TaxYearActionText(int year, bool complete)
+QString taxYearActionText(int year, bool complete)
 {
-    return QStringLiteral("Отчётный год (") + TaxYearText(year, complete) + QStringLiteral(")...");
+    return QStringLiteral("Отчётный год (") + taxYearText(year, complete) + QStringLiteral(")...");
 }
 
-QString TaxYearPrompt(int latest)
+QString taxYearPrompt(int latest)
 {
     return QStringLiteral("Укажите отчётный год (2002-") + QString::number(latest) + QStringLiteral("):");
 }

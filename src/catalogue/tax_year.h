@@ -22,32 +22,32 @@ struct YearNames {
 };
 
 // The newest installed year: the first of Data/Forms/2030 down to 2003 that exists, else 2002.
-int LatestYear(const QString &root);
+int latestInstalledYear(const QString &root);
 
-bool TaxYearValid(int year);
+bool taxYearValid(int year);
 
 // The per-year names of a year with their fallbacks.
-YearNames YearNamesFor(const QString &root, int year);
+YearNames yearNamesFor(const QString &root, int year);
 
 // The names of the year's own files and folders, without fallbacks (for writing a new year).
-YearNames OwnYearNames(int year);
+YearNames ownYearNames(int year);
 
 // Validates *taxYear and derives the names. An invalid year is told to the user, replaced by
 // the current calendar year, and false is returned: the caller then asks for a year
-// (SelectTaxYear without reload).
-bool SetTaxYearAndFNames(const QString &root, int *taxYear, YearNames *names);
+// (selectTaxYear without reload).
+bool setTaxYearAndNames(const QString &root, int *taxYear, YearNames *names);
 
 // The year a typed text stands for ("5" -> 2005, "51" -> 1951, not a number -> latest, later
 // than latest -> latest); `current` when the result lies outside 2002..2100.
-int NormaliseTaxYear(const QString &typed, int current, int latest);
+int normaliseTaxYear(const QString &typed, int current, int latest);
 
 // "2015" or "2015*" when some per-year data fell back.
-QString TaxYearText(int year, bool complete);
+QString taxYearText(int year, bool complete);
 // Status panel 0: "Отчётный: 2015* г.".
-QString TaxYearStatusText(int year, bool complete);
+QString taxYearStatusText(int year, bool complete);
 // The caption of the year action: "Отчётный год (2015*)...".
-QString TaxYearActionText(int year, bool complete);
+QString taxYearActionText(int year, bool complete);
 // The prompt of the year input box.
-QString TaxYearPrompt(int latest);
+QString taxYearPrompt(int latest);
 
 } // namespace formia

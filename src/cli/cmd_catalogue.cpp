@@ -66,7 +66,7 @@ void listDecs(Context &ctx, const Catalogue &c)
     for (const Declaration &d : c.decs())
         ctx.out->line(names, {num(d.groupNumber), num(d.number), num(d.version), d.name, num(d.appendixCount), num(d.calculationNumber),
                               num(static_cast<std::int32_t>(d.darkColour)), num(static_cast<std::int32_t>(d.lightColour)),
-                              num(static_cast<std::int32_t>(d.selectionColour)), num(d.loadCount), c.FormFolder(d.number, d.version),
+                              num(static_cast<std::int32_t>(d.selectionColour)), num(d.loadCount), c.formFolder(d.number, d.version),
                               d.info});
 }
 
@@ -143,7 +143,7 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
                 }
                 ctx.out->line(names, {num(kind), num(p), num(static_cast<long long>(i)), f.lineKey, num(f.page), f.lineNo,
                                       f.letter, f.kind, num(f.length), num(f.decimals), num(f.tag), f.formula, yesNo(f.perSheet),
-                                      yesNo(f.isColumn), yesNo(f.hasTotal), num(f.st), f.xmlTags, CellIdentifier(kind, n, p, f),
+                                      yesNo(f.isColumn), yesNo(f.hasTotal), num(f.st), f.xmlTags, cellIdentifier(kind, n, p, f),
                                       referenceName(kind, n, p, f)});
             }
         }
@@ -164,11 +164,11 @@ int runCatalogue(Context &ctx)
         return rc;
     const QStringList pos = a.positional();
 
-    SetProgramFolder(ctx.root);
+    setProgramFolderPath(ctx.root);
     Catalogue &c = catalogue();
     c.setRoot(ctx.root);
     c.setEnglish(ctx.lang == QLatin1String("eng"));
-    c.LoadYear(ctx.year);
+    c.loadYear(ctx.year);
 
     if (sub == QLatin1String("groups")) {
         listGroups(ctx, c);
@@ -185,7 +185,7 @@ int runCatalogue(Context &ctx)
     if (needsForm && (pos.isEmpty() || !parseForm(c, pos[0], &key)))
         return usage(ctx, QStringLiteral("catalogue ") + sub + QStringLiteral(": N[:VER] expected"));
     if (needsForm)
-        c.EnsureLoaded(key.number, key.version);
+        c.ensureLoaded(key.number, key.version);
 
     if (sub == QLatin1String("prils")) {
         listPrils(ctx, c, key.number);
@@ -212,22 +212,22 @@ int runCatalogue(Context &ctx)
         const int pril = pos.value(1).toInt(&ok);
         if (pos.size() != 3 || !ok)
             return usage(ctx, QStringLiteral("catalogue find-dop N PP STRN"));
-        ctx.out->line({QStringLiteral("index")}, {num(c.GetDopIndex(key.number, pril, pos[2]))});
+        ctx.out->line({QStringLiteral("index")}, {num(c.additionalFormIndex(key.number, pril, pos[2]))});
     } else if (sub == QLatin1String("resave")) {
         if (!whatOpt)
             return usage(ctx, QStringLiteral("catalogue resave N[:VER] --what groups|decs|prils|dops|punkts|fields|dfields"));
         const QString &w = *whatOpt;
         bool ok;
         if (w == QLatin1String("groups"))
-            ok = c.SaveGroups();
+            ok = c.saveGroups();
         else if (w == QLatin1String("decs"))
-            ok = c.SaveDecs();
+            ok = c.saveDeclarations();
         else if (w == QLatin1String("prils"))
-            ok = c.SavePrils(key.number, key.version);
+            ok = c.saveAppendices(key.number, key.version);
         else if (w == QLatin1String("dops"))
-            ok = c.SaveDops(key.number, key.version);
+            ok = c.saveAdditionalForms(key.number, key.version);
         else if (w == QLatin1String("punkts"))
-            ok = c.SavePunkts(key.number, key.version);
+            ok = c.saveItems(key.number, key.version);
         else if (w == QLatin1String("fields"))
             ok = c.saveFieldDefs(0, key.number, key.version);
         else if (w == QLatin1String("dfields"))

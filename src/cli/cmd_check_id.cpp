@@ -19,7 +19,7 @@ int runCheckId(Context &ctx)
     const QStringList names{QStringLiteral("value"), QStringLiteral("result"), QStringLiteral("reason")};
     for (const QString &value : p.mid(1)) {
         QString reason;
-        const bool valid = iin ? CheckIinBin(value, &reason) : CheckRnn(value, &reason);
+        const bool valid = iin ? checkIinBin(value, &reason) : checkRnn(value, &reason);
         if (valid)
             ctx.out->line(names, {value, QStringLiteral("valid")});
         else

@@ -14,11 +14,11 @@ namespace {
 bool keyByName(const QString &name, int year, QByteArray *key)
 {
     if (name == QLatin1String("working"))
-        *key = WorkingKey();
+        *key = workingKey();
     else if (name == QLatin1String("decs"))
-        *key = DecsKey(year);
+        *key = declarationsKey(year);
     else if (name == QLatin1String("fields"))
-        *key = FieldsKey(year);
+        *key = fieldsKey(year);
     else
         return false;
     return true;
@@ -47,7 +47,7 @@ bool codecOptions(Context &ctx, Args &a, const char *cipherFlag, CodecOptions *o
     }
     if (as) {
         CodecFileKind kind;
-        if (!ParseCodecFileKind(*as, &kind)) {
+        if (!parseCodecFileKind(*as, &kind)) {
             *err = QStringLiteral("unknown --as kind: ") + *as;
             return false;
         }
@@ -55,7 +55,7 @@ bool codecOptions(Context &ctx, Args &a, const char *cipherFlag, CodecOptions *o
             *err = QStringLiteral("--as fields needs --form");
             return false;
         }
-        *o = CodecOptionsFor(kind, ctx.year, formNumber);
+        *o = codecOptionsFor(kind, ctx.year, formNumber);
     }
     if (cipher)
         o->encipher = true;
@@ -73,7 +73,7 @@ bool codecOptions(Context &ctx, Args &a, const char *cipherFlag, CodecOptions *o
             return false;
         }
     } else if (o->key.isEmpty()) {
-        o->key = WorkingKey();
+        o->key = workingKey();
     }
     return true;
 }
@@ -100,7 +100,7 @@ int runCodec(Context &ctx)
         const int n = p.value(0).toInt(&ok);
         if (p.size() != 1 || !ok || n < 0)
             return usage(ctx, QStringLiteral("codec prefix-length FORMNUMBER"));
-        ctx.out->line({QStringLiteral("length")}, {QString::number(FieldPrefixLength(n))});
+        ctx.out->line({QStringLiteral("length")}, {QString::number(fieldPrefixLength(n))});
         return ExitOk;
     }
     const bool decode = sub == QLatin1String("decode");
@@ -119,7 +119,7 @@ int runCodec(Context &ctx)
     KeyScope scope(o.key);
     CodecStatus status;
     if (decode) {
-        const QByteArray body = LoadAndDecode(p[0], o.encipher, o.prefixLength, &status);
+        const QByteArray body = loadAndDecode(p[0], o.encipher, o.prefixLength, &status);
         if (status == CodecStatus::Missing)
             return dataError(ctx, QStringLiteral("Файл не найден: ") + p[0]);
         if (status != CodecStatus::Ok)
@@ -131,7 +131,7 @@ int runCodec(Context &ctx)
     if (!in.open(stdin, QIODevice::ReadOnly))
         return dataError(ctx, QStringLiteral("stdin"));
     const QByteArray body = in.readAll();
-    status = CodeAndSave(p[0], body, o.prefixLength, o.encipher);
+    status = encodeAndSave(p[0], body, o.prefixLength, o.encipher);
     return status == CodecStatus::Ok ? ExitOk : ExitData;
 }
 

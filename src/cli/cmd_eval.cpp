@@ -45,7 +45,7 @@ int runEval(Context &ctx)
         session = std::make_unique<ProjectSession>(ctx);
         if (int rc = session->load(*project))
             return rc;
-        store = ProjectFormulaEnvironment();
+        store = projectFormulaEnvironment();
     }
     NullFormulaEnvironment none;
     FormulaEnvironment &env = store ? *store : none;
@@ -53,11 +53,11 @@ int runEval(Context &ctx)
     target.dec = dec.value_or(0);
     target.len = len.value_or(-1);
     target.tag = tag.value_or(0);
-    const FormulaOutcome o = EvaluateFieldFormula(p[0], target, env);
+    const FormulaOutcome o = evaluateFieldFormula(p[0], target, env);
     const QStringList names{QStringLiteral("result")};
     switch (o.status) {
     case FormulaStatus::Overflow:
-        MyWarning(QStringLiteral("Возможно слишком большие цифры."), CalcAbortedCaption());
+        showWarning(QStringLiteral("Возможно слишком большие цифры."), calcAbortedCaption());
         return ExitData;
     case FormulaStatus::Kept:
         ctx.out->line(names, {QStringLiteral("KEEP")});
@@ -67,7 +67,7 @@ int runEval(Context &ctx)
         break;
     }
     const bool asCell = dec || len || tag;
-    ctx.out->line(names, {asCell ? o.text : FormulaNumberText(o.value)});
+    ctx.out->line(names, {asCell ? o.text : formulaNumberText(o.value)});
     return ExitOk;
 }
 

@@ -41,13 +41,13 @@ struct Opened {
     }
     int load(const QString &file)
     {
-        SetNoCalc(!ctx.autocalc);
+        setCalculationOff(!ctx.autocalc);
         session.project().setEngine(&engine);
         return session.load(file);
     }
     int finish()
     {
-        session.project().MarkAllForms();
+        session.project().markAllForms();
         return session.save();
     }
 };
@@ -119,7 +119,7 @@ int runGet(Context &ctx)
     if (positions) {
         forEachField([&](int kind, int n, int pril, int pos, const FieldDef &f) {
             const QString form = QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
-            const QString id = f.kind.isEmpty() ? QString() : CellIdentifier(kind, n, pril, f);
+            const QString id = f.kind.isEmpty() ? QString() : cellIdentifier(kind, n, pril, f);
             const QStringList cols = {QStringLiteral("form"), QStringLiteral("kind"), QStringLiteral("pos"), QStringLiteral("cell"),
                                       QStringLiteral("index"), QStringLiteral("value")};
             if (!f.perSheet) {
@@ -135,19 +135,19 @@ int runGet(Context &ctx)
         forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
             if (f.kind.isEmpty() || (f.perSheet ? f.values.isEmpty() : f.value.isEmpty()))
                 return;
-            printField(ctx, CellIdentifier(kind, n, pril, f), f, kind, notes, flags, -1);
+            printField(ctx, cellIdentifier(kind, n, pril, f), f, kind, notes, flags, -1);
         });
         return ExitOk;
     }
     int rc = ExitOk;
     for (const QString &cellText : p.mid(1)) {
         CellAddress cell;
-        if (!ResolveCell(cellText, names, &cell)) {
+        if (!resolveCell(cellText, names, &cell)) {
             rc = dataError(ctx, QStringLiteral("no such cell: ") + cellText);
             continue;
         }
         const FieldDef &f = catalogue().fieldDefs(cell.kind, cell.decN, cell.prilN)[cell.pos];
-        printField(ctx, names ? cellText.section(QLatin1Char('@'), 0, 0) : CellIdentifier(cell.kind, cell.decN, cell.prilN, f), f,
+        printField(ctx, names ? cellText.section(QLatin1Char('@'), 0, 0) : cellIdentifier(cell.kind, cell.decN, cell.prilN, f), f,
                    cell.kind, notes, flags, cell.index);
     }
     return rc;
@@ -165,7 +165,7 @@ int showCell(FormState &form, const CellAddress &cell)
     } else if (f.perSheet) {
         form.sheetNo = std::max(cell.index, 1);
     }
-    FillValues(form, true);
+    fillValues(form, true);
     return form.inputOf(cell.pos, line);
 }
 
@@ -181,7 +181,7 @@ int runSet(Context &ctx)
     if (int rc = o.open(a, 2, -1, QStringLiteral("project set PROJECT CELL[@i]=VALUE ..."), &p))
         return rc;
     if (trace)
-        SetEvalTrace([&ctx](const QString &name, int index, const QString &result) {
+        setEvalTrace([&ctx](const QString &name, int index, const QString &result) {
             ctx.out->line({QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("index"), QStringLiteral("result")},
                           {QStringLiteral("EVAL"), name, QString::number(index), result});
         });
@@ -194,7 +194,7 @@ int runSet(Context &ctx)
             break;
         }
         CellAddress cell;
-        if (!ResolveCell(assignment.left(eq), names, &cell)) {
+        if (!resolveCell(assignment.left(eq), names, &cell)) {
             rc = dataError(ctx, QStringLiteral("no such cell: ") + assignment.left(eq));
             continue;
         }
@@ -206,14 +206,14 @@ int runSet(Context &ctx)
         }
         const int input = showCell(*form, cell);
         FieldDef &f = form->fields()[cell.pos];
-        const QString id = CellIdentifier(cell.kind, cell.decN, cell.prilN, f);
+        const QString id = cellIdentifier(cell.kind, cell.decN, cell.prilN, f);
         if (input < 0) {
             rc = dataError(ctx, QStringLiteral("the cell has no input: ") + id);
             continue;
         }
         InputControl &in = form->inputs[input];
         if ((in.readOnly || !in.enabled || (!in.tabStop && in.kind != InputKind::Check)) && !force && !raw) {
-            messages().cellMessage({id, ReadOnlyMessage(*form, input)});
+            messages().cellMessage({id, readOnlyMessage(*form, input)});
             continue;
         }
         if (raw) {
@@ -230,21 +230,21 @@ int runSet(Context &ctx)
             try {
                 form->evaluationCount = 0;
                 if (isColumn(f) && f.hasTotal)
-                    CalcGrafaItog(*form, cell.kind, cell.decN, true, idx, cell.pos, cell.prilN);
-                CheckForLinks(*form, AnnounceName(cell.kind, cell.decN, cell.prilN, f), idx < 0 ? form->sheetNo : idx);
+                    updateColumnTotal(*form, cell.kind, cell.decN, true, idx, cell.pos, cell.prilN);
+                announceChange(*form, announceName(cell.kind, cell.decN, cell.prilN, f), idx < 0 ? form->sheetNo : idx);
             } catch (const CalcAborted &) {
             }
         } else if (in.kind == InputKind::Check) {
             in.checked = value == QLatin1String("1") || value == QLatin1String("-1");
-            ClickCheck(*form, input, force);
+            clickCheck(*form, input, force);
         } else if (in.kind == InputKind::Mark) {
             continue;
         } else {
-            CommitInput(*form, input, value);
+            commitInput(*form, input, value);
         }
         o.session.project().setUnsaved();
     }
-    SetEvalTrace({});
+    setEvalTrace({});
     const int saved = o.finish();
     return rc != ExitOk ? rc : saved;
 }
@@ -257,7 +257,7 @@ int runNote(Context &ctx)
     if (int rc = o.open(a, 3, 3, QStringLiteral("project note PROJECT CELL TEXT"), &p))
         return rc;
     CellAddress cell;
-    if (!ResolveCell(p[1], false, &cell))
+    if (!resolveCell(p[1], false, &cell))
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
     catalogue().fieldDefs(cell.kind, cell.decN, cell.prilN)[cell.pos].note = p[2];
     o.session.project().setUnsaved();
@@ -277,18 +277,18 @@ int runRecalc(Context &ctx)
         for (int n : project.formNumbers()) {
             const int variant = project.variantOf(n);
             for (const Appendix &pril : catalogue().prils(n)) {
-                RecalcFormHidden(n, pril.appendix, QString(), variant);
+                recalcHiddenForm(n, pril.appendix, QString(), variant);
                 for (const AdditionalForm &dop : catalogue().dops(n))
                     if (dop.appendix == pril.appendix)
-                        RecalcFormHidden(n, pril.appendix, dop.lineList, variant);
+                        recalcHiddenForm(n, pril.appendix, dop.lineList, variant);
             }
         }
     } else {
         for (const QString &text : p.mid(1)) {
             FormAddress form;
-            if (!ParseFormAddress(text, &form))
+            if (!parseFormAddress(text, &form))
                 return usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + text);
-            if (!RecalcFormHidden(form.decN, form.prilN, form.dopKey, project.variantOf(form.decN)))
+            if (!recalcHiddenForm(form.decN, form.prilN, form.dopKey, project.variantOf(form.decN)))
                 return dataError(ctx, QStringLiteral("the form cannot be opened: ") + text);
         }
     }
@@ -304,14 +304,14 @@ int runRecalcCell(Context &ctx)
     if (int rc = o.open(a, 2, 2, QStringLiteral("project recalc-cell PROJECT CELL[@sheet]"), &p))
         return rc;
     CellAddress cell;
-    if (!ResolveCell(p[1], false, &cell))
+    if (!resolveCell(p[1], false, &cell))
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
     FormCache cache;
     FormState *form = cache.formOf(cell);
     if (!form)
         return dataError(ctx, QStringLiteral("the form of the cell cannot be opened: ") + p[1]);
     form->sheetNo = std::max(cell.index, 1);
-    RecalcCell(*form, cell.pos);
+    recalcCell(*form, cell.pos);
     o.session.project().setUnsaved();
     return o.finish();
 }
@@ -324,7 +324,7 @@ FormState *openForm(Context &ctx, Opened &o, Args &a, FormCache &cache, int *rc,
     if ((*rc = o.open(a, 2, -1, QString::fromUtf8(usageText), &p)))
         return nullptr;
     FormAddress addr;
-    if (!ParseFormAddress(p[1], &addr)) {
+    if (!parseFormAddress(p[1], &addr)) {
         *rc = usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + p[1]);
         return nullptr;
     }
@@ -335,7 +335,7 @@ FormState *openForm(Context &ctx, Opened &o, Args &a, FormCache &cache, int *rc,
     }
     if (sheet) {
         form->sheetNo = std::max(sheet->toInt(), 1);
-        FillValues(*form, true);
+        fillValues(*form, true);
     }
     return form;
 }
@@ -381,7 +381,7 @@ int runTable(Context &ctx)
     const QString op = p.value(2);
     if (!ok || line < 1 || (op != QLatin1String("insert") && op != QLatin1String("delete")))
         return usage(ctx, QStringLiteral("project table PROJECT FORM insert|delete LINE [--sheet S]"));
-    const bool done = op == QLatin1String("insert") ? InsertLineAt(*form, form->sheetNo, line) : DeleteLineAt(*form, form->sheetNo, line);
+    const bool done = op == QLatin1String("insert") ? insertLineAt(*form, form->sheetNo, line) : deleteLineAt(*form, form->sheetNo, line);
     if (!done)
         return ExitOk;
     o.session.project().setUnsaved();
@@ -401,13 +401,13 @@ int runSheet(Context &ctx)
     const QString op = p.value(2);
     if (p.size() > 3) {
         form->sheetNo = std::max(p[3].toInt(), 1);
-        FillValues(*form, true);
+        fillValues(*form, true);
     }
     bool done = false;
     if (op == QLatin1String("duplicate"))
-        done = DuplicateLastSheet(*form);
+        done = duplicateLastSheet(*form);
     else if (op == QLatin1String("remove"))
-        done = RemoveCurrentSheet(*form);
+        done = removeCurrentSheet(*form);
     else
         return usage(ctx, QStringLiteral("project sheet PROJECT FORM duplicate|remove [S]"));
     if (done)
@@ -431,13 +431,13 @@ int runClear(Context &ctx)
         for (int i = 0; i < static_cast<int>(form->fields().size()); ++i)
             if (form->ownsField(form->fields()[i]) && isColumn(form->fields()[i]) && form->fields()[i].letter == *column)
                 pos = i;
-        if (pos < 0 || !ClearColumn(*form, pos))
+        if (pos < 0 || !clearColumn(*form, pos))
             return dataError(ctx, QStringLiteral("the column cannot be cleared: ") + *column);
     } else if (sheetGiven) {
-        if (!RemoveCurrentSheet(*form))
+        if (!removeCurrentSheet(*form))
             return dataError(ctx, QStringLiteral("the sheet cannot be cleared"));
     } else {
-        ClearForm(*form);
+        clearForm(*form);
     }
     o.session.project().setUnsaved();
     return o.finish();
@@ -455,7 +455,7 @@ int runHandNumbering(Context &ctx)
     const QString state = a.positional().value(2);
     if (state != QLatin1String("on") && state != QLatin1String("off"))
         return usage(ctx, QStringLiteral("project hand-numbering PROJECT FORM on|off"));
-    SetHandNumbering(*form, state == QLatin1String("on"));
+    setHandNumbering(*form, state == QLatin1String("on"));
     o.session.project().setUnsaved();
     return o.finish();
 }

@@ -14,7 +14,7 @@ namespace formia::cli {
 
 
 // A form address DDD.PP or DDD.PP.L of the command line among the project's forms.
-std::optional<FormRef> FindProjectForm(const ProjectForms &forms, const QString &address)
+std::optional<FormRef> findProjectForm(const ProjectForms &forms, const QString &address)
 {
     for (const ProjectFormEntry &e : forms)
         if (e.form.text() == address || FormAddress(e.form.declaration, e.form.appendix, e.form.lineList) == address)
@@ -36,26 +36,26 @@ int runCheck(Context &ctx)
     if (int rc = s.load(p[0]); rc != ExitOk)
         return rc;
     const Catalogue &cat = catalogue();
-    const ProjectForms forms = ProjectFormsOf(s.project().tree());
+    const ProjectForms forms = projectFormsOf(s.project().tree());
 
     if (p.size() == 1) {
-        const ProjectCheckResult r = CheckProject(cat, forms);
+        const ProjectCheckResult r = checkProject(cat, forms);
         if (r.violations.empty()) {
-            ctx.out->line({QStringLiteral("message")}, {NoProjectErrorsText()});
+            ctx.out->line({QStringLiteral("message")}, {noProjectErrorsText()});
             return ExitOk;
         }
         for (const RuleViolation &v : r.violations)
             ctx.out->line({QStringLiteral("references"), QStringLiteral("message")},
-                          {ErrorListText(v.references.join(u' ')), ErrorListText(v.message)});
+                          {errorListText(v.references.join(u' ')), errorListText(v.message)});
         return ExitCheck;
     }
 
-    const std::optional<FormRef> form = FindProjectForm(forms, p[1]);
+    const std::optional<FormRef> form = findProjectForm(forms, p[1]);
     if (!form)
         return dataError(ctx, QStringLiteral("form %1 is not in the project").arg(p[1]));
-    const FormCheckResult r = CheckForm(cat, *form, false);
+    const FormCheckResult r = checkForm(cat, *form, false);
     if (r.violations.empty()) {
-        ctx.out->line({QStringLiteral("message")}, {NoFormErrorsText()});
+        ctx.out->line({QStringLiteral("message")}, {noFormErrorsText()});
         return ExitOk;
     }
     const RuleViolation &v = r.violations.front();
@@ -63,12 +63,12 @@ int runCheck(Context &ctx)
     if (v.location.kind >= 0) {
         const auto &list = cat.fieldDefs(v.location.kind, v.location.form.declaration, v.location.form.appendix);
         if (v.location.position >= 0 && v.location.position < int(list.size()))
-            cell = CellIdentifier(v.location.kind, v.location.form.declaration, v.location.form.appendix,
+            cell = cellIdentifier(v.location.kind, v.location.form.declaration, v.location.form.appendix,
                                   list[size_t(v.location.position)]);
     }
     ctx.out->line({QStringLiteral("references"), QStringLiteral("message"), QStringLiteral("goto-cell"),
                    QStringLiteral("index")},
-                  {ErrorListText(v.references.join(u' ')), ErrorListText(v.message), cell,
+                  {errorListText(v.references.join(u' ')), errorListText(v.message), cell,
                    QString::number(v.location.index)});
     return ExitCheck;
 }

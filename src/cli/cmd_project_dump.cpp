@@ -30,11 +30,11 @@ int runDump(Context &ctx)
         return dataError(ctx, QStringLiteral("no such project: ") + p[0]);
     ProjectMembers m;
     QString reason;
-    if (!ReadProjectMembers(p[0], &m, &reason))
+    if (!readProjectMembers(p[0], &m, &reason))
         return dataError(ctx, QStringLiteral("damaged project ") + p[0] + QStringLiteral(": ") + reason);
 
     const QStringList names{QStringLiteral("section"), QStringLiteral("key"), QStringLiteral("value")};
-    const MainFileInfo info = ParseMainFile(m.main);
+    const MainFileInfo info = parseMainFile(m.main);
     ctx.out->line(names, {QStringLiteral("header"), QStringLiteral("name"), m.name});
     ctx.out->line(names, {QStringLiteral("header"), QStringLiteral("year"), QString::number(info.year)});
     ctx.out->line(names, {QStringLiteral("header"), QStringLiteral("layout"),
@@ -45,7 +45,7 @@ int runDump(Context &ctx)
     for (size_t i = 0; i < info.numbers.size(); ++i)
         ctx.out->line(names, {QStringLiteral("number"), QString::number(i), QString::number(info.numbers[i])});
     std::vector<TreeLine> tree;
-    if (ParseTreeMember(m.tree, &tree))
+    if (parseTreeMember(m.tree, &tree))
         for (size_t i = 0; i < tree.size(); ++i)
             ctx.out->line({QStringLiteral("section"), QStringLiteral("key"), QStringLiteral("level"), QStringLiteral("state"),
                            QStringLiteral("text")},

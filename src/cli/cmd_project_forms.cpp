@@ -14,7 +14,7 @@ int addDeclaration(Context &ctx, ProjectSession &s, const QString &spec)
     if (index < 0)
         return dataError(ctx, QStringLiteral("no declaration ") + spec + QStringLiteral(" in the catalogue of ") +
                                   QString::number(catalogue().taxYear()));
-    s.project().AddDecToList(index);
+    s.project().addDeclaration(index);
     return ExitOk;
 }
 
@@ -73,7 +73,7 @@ int runRemove(Context &ctx)
         return rc;
     if (!s.project().tree().findRoot(n))
         return dataError(ctx, QStringLiteral("declaration %1 is not in the project").arg(n));
-    if (!s.project().RemoveDec(n))
+    if (!s.project().removeDeclaration(n))
         return ExitOk; // declined with --no: nothing changes
     return s.save();
 }
@@ -100,15 +100,15 @@ int runForms(Context &ctx)
     const ProjectTreeModel &tree = s.project().tree();
     for (int i = 0; i < tree.rootCount(); ++i) {
         const ProjectNode *root = tree.root(i);
-        const int n = RootDecN(root->text);
+        const int n = rootDeclaration(root->text);
         for (const auto &c : root->children) {
-            const int pril = PrilNodeN(c->text);
-            const int pi = cat.GetPrilIndex(n, pril);
+            const int pril = appendixNodeNumber(c->text);
+            const int pi = cat.appendixIndex(n, pril);
             print(FormAddress(n, pril), c->state, pi >= 0 ? cat.prils(n)[size_t(pi)].runtime : FormRuntime{});
             for (const auto &g : c->children) {
                 QString lines;
-                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
-                const int di = cat.GetDopIndex(n, pril, lines);
+                parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
+                const int di = cat.additionalFormIndex(n, pril, lines);
                 print(FormAddress(n, pril, lines), g->state, di >= 0 ? cat.dops(n)[size_t(di)].runtime : FormRuntime{});
             }
         }

@@ -81,17 +81,17 @@ int runRender(Context &ctx)
     if (addr.prilN >= 0)
         forms.push_back(addr);
     else
-        for (const PageRequest &r : DeclarationPrintForms(s.project(), addr.formN))
+        for (const PageRequest &r : declarationPrintForms(s.project(), addr.formN))
             forms.push_back({r.formN, r.prilN, r.dopKey});
 
     std::vector<PageRequest> list;
     for (const FormAddr &f : forms) {
-        if (f.key.isEmpty() ? cat.GetPrilIndex(f.formN, f.prilN) < 0
-                            : cat.GetDopIndex(f.formN, f.prilN, f.key.section(QLatin1Char('/'), 0, 0)) < 0)
+        if (f.key.isEmpty() ? cat.appendixIndex(f.formN, f.prilN) < 0
+                            : cat.additionalFormIndex(f.formN, f.prilN, f.key.section(QLatin1Char('/'), 0, 0)) < 0)
             return dataError(ctx, QStringLiteral("no form ") + FormAddress(f.formN, f.prilN, f.key) +
                                       QStringLiteral(" in the catalogue"));
-        PageRequest base = FormPageRequest(cat, f.formN, verN, f.prilN, f.key);
-        base.filingDate = FormatDate(Today());
+        PageRequest base = formPageRequest(cat, f.formN, verN, f.prilN, f.key);
+        base.filingDate = formatDate(currentDate());
         base.preview = false;
         base.blankMode = !colour;
         base.drawImage = !noImage;
@@ -103,13 +103,13 @@ int runRender(Context &ctx)
                 return usage(ctx, QStringLiteral("--sheet must be 1..") + QString::number(base.sheetCount));
         }
         if (all) {
-            const std::vector<PageRequest> more = FormPageRequests(cat, base, oneSheet);
+            const std::vector<PageRequest> more = formPageRequests(cat, base, oneSheet);
             list.insert(list.end(), more.begin(), more.end());
             continue;
         }
         base.page = page->toInt();
         base.sheet = std::max(1, oneSheet);
-        const int pageCount = FormPageCount(cat, f.formN, f.prilN, f.key);
+        const int pageCount = formPageCount(cat, f.formN, f.prilN, f.key);
         if (base.page < 1 || base.page > pageCount)
             return usage(ctx, QStringLiteral("--page must be 1..") + QString::number(pageCount));
         list.push_back(base);
@@ -121,12 +121,12 @@ int runRender(Context &ctx)
     const QStringList names{QStringLiteral("file")};
     auto warn = [](const QString &problem) {
         if (!problem.isEmpty())
-            MyWarning(problem);
+            showWarning(problem);
     };
     QString error;
     if (target.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         QStringList problems;
-        if (!WritePagesPdf(cat, list, o, target, &error, &problems))
+        if (!writePagesPdf(cat, list, o, target, &error, &problems))
             return dataError(ctx, error);
         for (const QString &pr : problems)
             warn(pr);
@@ -141,14 +141,14 @@ int runRender(Context &ctx)
         if (toDir) {
             // The names of print-to-file pictures, as PNG.
             const int lastSheet = sheet ? r.sheet : r.sheetCount;
-            QString name = PrintFileName(r.formN, r.prilN, r.dopKey, r.page, r.sheet, lastSheet, r.sheetCount, r.blankMode);
+            QString name = printFileName(r.formN, r.prilN, r.dopKey, r.page, r.sheet, lastSheet, r.sheetCount, r.blankMode);
             name.chop(4);
             file = QDir(target).filePath(name + QStringLiteral(".png"));
         }
         QString problem;
-        const QImage img = RenderPage(cat, r, o, &problem);
+        const QImage img = renderPage(cat, r, o, &problem);
         warn(problem);
-        if (!SavePagePicture(img, file, &error))
+        if (!savePagePicture(img, file, &error))
             return dataError(ctx, error);
         ctx.out->line(names, {file});
     }
@@ -169,14 +169,14 @@ int formsOf(Context &ctx, ProjectSession &s, const QString &text, std::vector<Pa
     if (cat.loadedVersion(addr.formN) == kNotLoaded)
         return dataError(ctx, QStringLiteral("form ") + text + QStringLiteral(" is not in the project"));
     if (addr.prilN < 0) {
-        *out = DeclarationPrintForms(s.project(), addr.formN);
+        *out = declarationPrintForms(s.project(), addr.formN);
         return ExitOk;
     }
-    if (addr.key.isEmpty() ? cat.GetPrilIndex(addr.formN, addr.prilN) < 0
-                           : cat.GetDopIndex(addr.formN, addr.prilN, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
+    if (addr.key.isEmpty() ? cat.appendixIndex(addr.formN, addr.prilN) < 0
+                           : cat.additionalFormIndex(addr.formN, addr.prilN, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
         return dataError(ctx, QStringLiteral("no form ") + FormAddress(addr.formN, addr.prilN, addr.key) +
                                   QStringLiteral(" in the catalogue"));
-    out->push_back(FormPageRequest(cat, addr.formN, s.project().variantOf(addr.formN), addr.prilN, addr.key));
+    out->push_back(formPageRequest(cat, addr.formN, s.project().variantOf(addr.formN), addr.prilN, addr.key));
     return ExitOk;
 }
 
@@ -220,7 +220,7 @@ int runPrint(Context &ctx)
         return usage(ctx, QStringLiteral("--preview-dpi must be 96 or 300"));
     if (dpi)
         previewDpi = dpi->toInt();
-    if (date && !ParseDate(*date).isValid())
+    if (date && !parseDate(*date).isValid())
         return usage(ctx, QStringLiteral("--filing-date takes DD.MM.YYYY"));
     if (const int rc = s.load(p[0]); rc != ExitOk)
         return rc;
@@ -231,9 +231,9 @@ int runPrint(Context &ctx)
         return dataError(ctx, QStringLiteral("no forms to print"));
 
     Catalogue &cat = catalogue();
-    const QString filingDate = date ? *date : FormatDate(Today());
+    const QString filingDate = date ? *date : formatDate(currentDate());
     PrintJobSettings job;
-    job.border = CopyDBorder(cat.root());
+    job.border = copyDBorder(cat.root());
     if (date)
         job.settings.printDate = true;
     const QStringList names{QStringLiteral("file")};
@@ -249,12 +249,12 @@ int runPrint(Context &ctx)
         return dataError(ctx, QStringLiteral("cannot create ") + *dir);
     }
     // The forms are of one declaration: its appendices take the filing date once.
-    SetFilingDate(cat, forms.front().formN, filingDate);
+    setFilingDate(cat, forms.front().formN, filingDate);
     // One document for every form, as one printer job would take them in turn.
     for (PageRequest form : forms) {
         form.filingDate = filingDate;
         form.blankMode = !onPaper;
-        PrintRange range = WholeFormRange(cat, form);
+        PrintRange range = wholeFormRange(cat, form);
         range.copies = copyCount;
         const int pageCount = range.lastPage;
         if (page) {
@@ -267,15 +267,15 @@ int runPrint(Context &ctx)
                 return usage(ctx, QStringLiteral("--sheet must be 1..") + QString::number(form.sheetCount));
             range.lastSheet = range.firstSheet;
         }
-        job.previewDpi = previewDpi ? previewDpi : (UseHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96);
+        job.previewDpi = previewDpi ? previewDpi : (useHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96);
         if (dir) {
-            for (const QString &f : PrintRangeToFiles(cat, form, range, job, *dir))
+            for (const QString &f : printRangeToFiles(cat, form, range, job, *dir))
                 ctx.out->line(names, {f});
         } else {
             if (!paper->print(cat, form, range, job))
                 return dataError(ctx, QStringLiteral("cannot write ") + *pdf);
         }
-        s.project().MarkForm(form.formN, form.prilN, form.dopKey, StPrinted);
+        s.project().markForm(form.formN, form.prilN, form.dopKey, StPrinted);
     }
     if (pdf) {
         if (!paper->finish())
@@ -301,7 +301,7 @@ int runCheckImages(Context &ctx)
         return rc;
     const QStringList names{QStringLiteral("form"), QStringLiteral("missing")};
     for (const PageRequest &f : forms)
-        for (const QString &path : MissingPageImages(catalogue(), f.formN, f.verN, f.prilN, f.dopKey))
+        for (const QString &path : missingPageImages(catalogue(), f.formN, f.verN, f.prilN, f.dopKey))
             ctx.out->line(names, {FormAddress(f.formN, f.prilN, f.dopKey), path});
     return ExitOk;
 }

@@ -14,7 +14,7 @@
 namespace formia::cli {
 
 // From cmd_project_check.cpp.
-std::optional<FormRef> FindProjectForm(const ProjectForms &forms, const QString &address);
+std::optional<FormRef> findProjectForm(const ProjectForms &forms, const QString &address);
 
 namespace {
 
@@ -66,19 +66,19 @@ int runXml(Context &ctx)
         return rc;
     if (const Face *face = s.project().currentFace())
         o.taxpayerName = face->shortName;
-    const ProjectForms forms = ProjectFormsOf(s.project().tree());
+    const ProjectForms forms = projectFormsOf(s.project().tree());
     std::vector<FormRef> items;
     if (p.size() == 1) {
-        items = XmlExportItems(catalogue(), forms);
+        items = xmlExportItems(catalogue(), forms);
     } else {
         for (const QString &address : p.mid(1)) {
-            const std::optional<FormRef> form = FindProjectForm(forms, address);
+            const std::optional<FormRef> form = findProjectForm(forms, address);
             if (!form)
                 return dataError(ctx, QStringLiteral("form %1 is not in the project").arg(address));
             items.push_back(*form);
         }
     }
-    const QStringList files = ExportXml(catalogue(), forms, items, o);
+    const QStringList files = exportXml(catalogue(), forms, items, o);
     const QDir base(*out);
     for (const QString &file : files)
         ctx.out->line({QStringLiteral("file")}, {base.relativeFilePath(file)});

@@ -25,7 +25,7 @@ int runSq(Context &ctx)
         if (key.isEmpty())
             return dataError(ctx, QStringLiteral("Не задан текущий налогоплательщик."));
     }
-    if (!IsStoreKey(key))
+    if (!isStoreKey(key))
         return dataError(ctx, QStringLiteral("Недопустимый РНН: ") + key);
 
     LastDataStore store;

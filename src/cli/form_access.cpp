@@ -32,7 +32,7 @@ QString lineNumberText(const QString &strN)
 
 } // namespace
 
-bool ResolveCell(const QString &text, bool referenceNames, CellAddress *out)
+bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
 {
     QString t = text;
     const qsizetype at = t.lastIndexOf(QLatin1Char('@'));
@@ -56,7 +56,7 @@ bool ResolveCell(const QString &text, bool referenceNames, CellAddress *out)
             continue;
         bool match;
         if (!referenceNames) {
-            match = CellIdentifier(out->kind, out->decN, out->prilN, f) == t;
+            match = cellIdentifier(out->kind, out->decN, out->prilN, f) == t;
         } else if (out->kind == 0) {
             const bool column = f.isColumn && f.perSheet;
             match = (column ? QStringLiteral("g") + f.letter : f.lineNo + f.letter) == body.mid(rest);
@@ -76,7 +76,7 @@ bool ResolveCell(const QString &text, bool referenceNames, CellAddress *out)
     return false;
 }
 
-bool ParseFormAddress(const QString &text, FormAddress *out)
+bool parseFormAddress(const QString &text, FormAddress *out)
 {
     qsizetype rest = 0;
     if (!parsePrefix(text + (text.count(QLatin1Char('.')) == 1 ? QStringLiteral(".") : QString()), &out->decN, &out->prilN, &rest))
@@ -104,11 +104,11 @@ FormState *FormCache::form(int decN, int prilN, const QString &dopKey)
         return nullptr;
     if (version > 9)
         version += 2000;
-    std::unique_ptr<FormState> f = BuildForm(decN, prilN, dopKey, version, false);
+    std::unique_ptr<FormState> f = buildForm(decN, prilN, dopKey, version, false);
     FormState *raw = f.get();
     if (raw) {
         formRegistry().add(raw);
-        FillValues(*raw, true);
+        fillValues(*raw, true);
     }
     forms_[key] = std::move(f);
     return raw;

@@ -22,14 +22,14 @@ struct CellAddress {
 };
 
 // False when the text names no field of the loaded project.
-bool ResolveCell(const QString &text, bool referenceNames, CellAddress *out);
+bool resolveCell(const QString &text, bool referenceNames, CellAddress *out);
 
 struct FormAddress {
     int decN = 0;
     int prilN = 0;
     QString dopKey;
 };
-bool ParseFormAddress(const QString &text, FormAddress *out);
+bool parseFormAddress(const QString &text, FormAddress *out);
 
 // The open (not shown) forms of one command, built on first use and registered for refreshes.
 class FormCache {

@@ -141,18 +141,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "formia-cli: --today takes YYYY-MM-DD\n");
             return ExitUsage;
         }
-        SetToday(ctx.today);
+        setCurrentDate(ctx.today);
     }
-    ctx.today = Today();
+    ctx.today = currentDate();
 
-    KeyMaterial km = LoadKeyMaterial(ctx.root);
+    KeyMaterial km = loadKeyMaterial(ctx.root);
     if (!keyHead.isEmpty())
         km.head = keyHead.toLatin1();
     if (!keyTail.isEmpty())
         km.tail = keyTail.toLatin1();
-    SetKeyMaterial(km);
+    setKeyMaterial(km);
     if (seedGiven)
-        SetCodecSeed(*ctx.seed);
+        setCodecSeed(*ctx.seed);
 
     if (!year.isEmpty()) {
         bool ok = false;
@@ -162,7 +162,7 @@ int main(int argc, char **argv)
             return ExitUsage;
         }
     } else {
-        ctx.year = LatestYear(ctx.root);
+        ctx.year = latestInstalledYear(ctx.root);
         if (ctx.year == 0)
             ctx.year = ctx.today.year();
     }

@@ -23,12 +23,12 @@ void ProjectSession::prepare()
         return;
     prepared_ = true;
     Catalogue &cat = catalogue();
-    cat.FinalizeAll();
+    cat.releaseAll();
     cat.setRoot(ctx_.root);
     cat.setEnglish(ctx_.lang == QLatin1String("eng"));
     cat.setTaxYear(ctx_.year);
-    cat.LoadGroups();
-    cat.LoadDecs();
+    cat.loadGroups();
+    cat.loadDeclarations();
     // No taxpayer list is no error here: the project just gets no requisites.
     if (QFileInfo::exists(Faces::fileName(ctx_.root)))
         faces_.load(ctx_.root);
@@ -42,7 +42,7 @@ int ProjectSession::load(const QString &file)
     file_ = file;
     if (!QFileInfo::exists(file))
         return dataError(ctx_, QStringLiteral("no such project: ") + file);
-    if (!DoLoadProject(*project_, file))
+    if (!doLoadProject(*project_, file))
         return ExitData;
     return ExitOk;
 }
@@ -59,7 +59,7 @@ int ProjectSession::save()
     if (noSave_)
         return ExitOk;
     const QString target = out_.isEmpty() ? file_ : out_;
-    return DoSaveProject(*project_, target) ? ExitOk : ExitData;
+    return doSaveProject(*project_, target) ? ExitOk : ExitData;
 }
 
 int ProjectSession::findDeclaration(const QString &spec)
@@ -73,11 +73,11 @@ int ProjectSession::findDeclaration(const QString &spec)
     if (colon >= 0) {
         bool okV = false;
         const int v = spec.mid(colon + 1).toInt(&okV);
-        return okV ? cat.GetDecIndexByN(n, v) : -1;
+        return okV ? cat.declarationIndex(n, v) : -1;
     }
     int best = -1;
     for (size_t i = 0; i < cat.decs().size(); ++i)
-        if (cat.decs()[i].number == n && (best < 0 || NormalVerN(cat.decs()[i].version) > NormalVerN(cat.decs()[size_t(best)].version)))
+        if (cat.decs()[i].number == n && (best < 0 || normalVersion(cat.decs()[i].version) > normalVersion(cat.decs()[size_t(best)].version)))
             best = int(i);
     return best;
 }

@@ -6,12 +6,12 @@ namespace {
 QDate fixedToday;
 }
 
-QDate Today()
+QDate currentDate()
 {
     return fixedToday.isValid() ? fixedToday : QDate::currentDate();
 }
 
-void SetToday(const QDate &date)
+void setCurrentDate(const QDate &date)
 {
     fixedToday = date;
 }

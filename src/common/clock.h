@@ -4,8 +4,8 @@
 
 namespace formia {
 
-QDate Today();
+QDate currentDate();
 // An invalid date returns to the system date.
-void SetToday(const QDate &date);
+void setCurrentDate(const QDate &date);
 
 } // namespace formia

@@ -67,7 +67,7 @@ int formRefAt(const QString &t, qsizetype at, int decN, int prilN)
 
 } // namespace
 
-QString MarkExplanationPhrases(const QString &text)
+QString markExplanationPhrases(const QString &text)
 {
     static const QStringList phrases = {
         QStringLiteral("не заполняется"),       QStringLiteral("не заполняются"),
@@ -95,9 +95,9 @@ QString MarkExplanationPhrases(const QString &text)
     return t;
 }
 
-QString FillRVHtml(const QString &text, int decN, int prilN)
+QString explanationHtml(const QString &text, int decN, int prilN)
 {
-    const QString t = MarkExplanationPhrases(text);
+    const QString t = markExplanationPhrases(text);
     QString html = QStringLiteral("<p>");
     qsizetype i = 0;
     while (i < t.size()) {
@@ -163,12 +163,12 @@ QString FillRVHtml(const QString &text, int decN, int prilN)
     return html;
 }
 
-RichViewLink ParseRVLink(const QString &href)
+RichViewLink parseRichViewLink(const QString &href)
 {
     RichViewLink link;
     if (href.startsWith(kArticleScheme) || href.startsWith(kSectionScheme)) {
         link.kind = href.startsWith(kArticleScheme) ? RichViewLink::Article : RichViewLink::Section;
-        link.number = ExtractFirstNumber(href);
+        link.number = extractFirstNumber(href);
     } else if (href.startsWith(kFormScheme)) {
         const QString ref = href.mid(kFormScheme.size());
         bool okN = false, okP = false;

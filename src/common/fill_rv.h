@@ -8,11 +8,11 @@ namespace formia {
 
 // Step one of the rendering: line breaks as "@", and the fixed phrases ("не заполняется",
 // "за исключением", ...) at the start or after a blank, "." or "@" enclosed in "~".
-QString MarkExplanationPhrases(const QString &text);
+QString markExplanationPhrases(const QString &text);
 
 // The whole rendering. decN/prilN name the form the calling window shows: a reference to that
 // very form stays plain text (-1: none).
-QString FillRVHtml(const QString &text, int decN = -1, int prilN = -1);
+QString explanationHtml(const QString &text, int decN = -1, int prilN = -1);
 
 // What a link of a rendered text points at.
 struct RichViewLink {
@@ -23,6 +23,6 @@ struct RichViewLink {
     QString cell;         // form links: the rest after the seventh character (a cell name)
 };
 // Reads a link target back (the href of a rendered link).
-RichViewLink ParseRVLink(const QString &href);
+RichViewLink parseRichViewLink(const QString &href);
 
 } // namespace formia

@@ -58,39 +58,39 @@ QString captionFor(MessageKind kind)
     return {};
 }
 
-void MyError(const QString &text, const QString &caption)
+void showError(const QString &text, const QString &caption)
 {
     ask(MessageKind::Error, Buttons::Ok, text, caption, 1);
 }
 
-void MyInformation(const QString &text, const QString &caption)
+void showInformation(const QString &text, const QString &caption)
 {
     ask(MessageKind::Information, Buttons::Ok, text, caption, 1);
 }
 
-void MyWarning(const QString &text, const QString &caption)
+void showWarning(const QString &text, const QString &caption)
 {
     ask(MessageKind::Warning, Buttons::Ok, text, caption, 1);
 }
 
-Answer MyWarningYN(const QString &text, int defaultButton, const QString &caption)
+Answer askWarningYesNo(const QString &text, int defaultButton, const QString &caption)
 {
     return ask(MessageKind::Warning, Buttons::YesNo, text, caption, defaultButton == 2 ? 2 : 1);
 }
 
-Answer MyWarningYNC(const QString &text, int defaultButton, const QString &caption)
+Answer askWarningYesNoCancel(const QString &text, int defaultButton, const QString &caption)
 {
     if (defaultButton < 1 || defaultButton > 3)
         return Answer::Cancel;
     return ask(MessageKind::Warning, Buttons::YesNoCancel, text, caption, defaultButton);
 }
 
-Answer MyConfirmation(const QString &text, const QString &caption)
+Answer askConfirmation(const QString &text, const QString &caption)
 {
     return ask(MessageKind::Confirmation, Buttons::YesNo, text, caption, 1);
 }
 
-Answer MyConfirmationYNC(const QString &text, const QString &caption)
+Answer askConfirmationYesNoCancel(const QString &text, const QString &caption)
 {
     return ask(MessageKind::Confirmation, Buttons::YesNoCancel, text, caption, 1);
 }

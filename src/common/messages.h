@@ -39,15 +39,15 @@ void setMessages(Messages *sink);
 // The default captions.
 QString captionFor(MessageKind kind);
 
-void MyError(const QString &text, const QString &caption = {});
-void MyInformation(const QString &text, const QString &caption = {});
-void MyWarning(const QString &text, const QString &caption = {});
+void showError(const QString &text, const QString &caption = {});
+void showInformation(const QString &text, const QString &caption = {});
+void showWarning(const QString &text, const QString &caption = {});
 // Default button 1 = Yes, 2 = No.
-Answer MyWarningYN(const QString &text, int defaultButton = 1, const QString &caption = {});
+Answer askWarningYesNo(const QString &text, int defaultButton = 1, const QString &caption = {});
 // Default button 1..3; any other value answers Cancel without asking.
-Answer MyWarningYNC(const QString &text, int defaultButton = 1, const QString &caption = {});
-Answer MyConfirmation(const QString &text, const QString &caption = {});
-Answer MyConfirmationYNC(const QString &text, const QString &caption = {});
+Answer askWarningYesNoCancel(const QString &text, int defaultButton = 1, const QString &caption = {});
+Answer askConfirmation(const QString &text, const QString &caption = {});
+Answer askConfirmationYesNoCancel(const QString &text, const QString &caption = {});
 
 // Keeps every message and answers from a preset list (then with the default button).
 class RecordingMessages : public Messages {

@@ -5,7 +5,7 @@
 
 namespace formia {
 
-double ParseNumber(const QString &text, bool *ok)
+double parseNumber(const QString &text, bool *ok)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -20,7 +20,7 @@ double ParseNumber(const QString &text, bool *ok)
     return v;
 }
 
-double RoundHalfAway(double value, int decimals)
+double roundHalfAway(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
@@ -43,13 +43,13 @@ double RoundHalfAway(double value, int decimals)
     return v < 0 ? -r : r;
 }
 
-QString FormatNumber(double value, int decimals)
+QString formatNumber(double value, int decimals)
 {
     if (decimals < 0)
         decimals = 0;
     if (decimals > 15)
         decimals = 15;
-    const double r = RoundHalfAway(value, decimals);
+    const double r = roundHalfAway(value, decimals);
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, r == 0.0 ? 0.0 : r);
     QString s = QString::fromLatin1(buf);
@@ -57,7 +57,7 @@ QString FormatNumber(double value, int decimals)
     return s;
 }
 
-QString FormatSignificant(double value, int significant, QChar decimalPoint)
+QString formatSignificant(double value, int significant, QChar decimalPoint)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
@@ -88,12 +88,12 @@ QString FormatSignificant(double value, int significant, QChar decimalPoint)
     return s;
 }
 
-QString FormatDate(const QDate &date)
+QString formatDate(const QDate &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
-QDate ParseDate(const QString &text)
+QDate parseDate(const QString &text)
 {
     const QStringList parts = text.trimmed().split(QLatin1Char('.'));
     if (parts.size() != 3)

@@ -7,18 +7,18 @@
 namespace formia {
 
 // Accepts "," or "." as decimal separator and surrounding blanks.
-double ParseNumber(const QString &text, bool *ok = nullptr);
+double parseNumber(const QString &text, bool *ok = nullptr);
 // Rounds half away from zero to `decimals` places (a value a hair below the half, by binary
 // representation, still counts as the half when it prints so at 15 digits).
-double RoundHalfAway(double value, int decimals);
+double roundHalfAway(double value, int decimals);
 // Fixed form with exactly `decimals` decimals and "," (no exponent, no groups).
-QString FormatNumber(double value, int decimals);
+QString formatNumber(double value, int decimals);
 // A number with at most `significant` significant digits, "." or "," as given, no exponent,
 // trailing zeros removed.
-QString FormatSignificant(double value, int significant = 15, QChar decimalPoint = u',');
+QString formatSignificant(double value, int significant = 15, QChar decimalPoint = u',');
 
-QString FormatDate(const QDate &date);
+QString formatDate(const QDate &date);
 // dd.mm.yyyy (one-digit day and month accepted); invalid date when the text is not a date.
-QDate ParseDate(const QString &text);
+QDate parseDate(const QString &text);
 
 } // namespace formia

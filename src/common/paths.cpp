@@ -5,7 +5,7 @@
 
 namespace formia {
 
-QString ResolvePath(const QString &path)
+QString resolvePath(const QString &path)
 {
     if (path.isEmpty() || QFileInfo::exists(path))
         return path;
@@ -16,7 +16,7 @@ QString ResolvePath(const QString &path)
     QString built = absolute ? QStringLiteral("/") : QString();
     for (int i = 0; i < parts.size(); ++i) {
         const QString &part = parts[i];
-        QString next = JoinPath(current, part);
+        QString next = joinPath(current, part);
         QString name = part;
         if (!QFileInfo::exists(next)) {
             const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -30,20 +30,20 @@ QString ResolvePath(const QString &path)
             }
             if (!found)
                 return path;
-            next = JoinPath(current, name);
+            next = joinPath(current, name);
         }
         current = next;
-        built = built.isEmpty() ? name : JoinPath(built, name);
+        built = built.isEmpty() ? name : joinPath(built, name);
     }
     return built;
 }
 
-bool PathExists(const QString &path)
+bool pathExists(const QString &path)
 {
-    return QFileInfo::exists(ResolvePath(path));
+    return QFileInfo::exists(resolvePath(path));
 }
 
-QString JoinPath(const QString &a, const QString &b)
+QString joinPath(const QString &a, const QString &b)
 {
     if (a.isEmpty())
         return b;

@@ -7,10 +7,10 @@ namespace formia {
 
 // The existing path that matches `path` (exactly, else case-insensitively); `path` itself when
 // nothing matches, so that writing creates the name as written.
-QString ResolvePath(const QString &path);
-bool PathExists(const QString &path);
+QString resolvePath(const QString &path);
+bool pathExists(const QString &path);
 
 // Joins with "/" and no doubled separators.
-QString JoinPath(const QString &a, const QString &b);
+QString joinPath(const QString &a, const QString &b);
 
 } // namespace formia

@@ -21,7 +21,7 @@ void setProgress(Progress *sink)
     current = sink ? sink : &silent;
 }
 
-void PrepareProgress(int maximum, const QString &text, bool canCancel)
+void prepareProgress(int maximum, const QString &text, bool canCancel)
 {
     cancellable = canCancel;
     position = 0;
@@ -30,14 +30,14 @@ void PrepareProgress(int maximum, const QString &text, bool canCancel)
         current->prepare(maximum, text);
 }
 
-void StepProgress(int pos)
+void stepProgress(int pos)
 {
     position = pos < 0 ? position + 1 : pos;
     if (enabled && open)
         current->step(position);
 }
 
-void CloseProgress()
+void closeProgress()
 {
     if (enabled && open)
         current->close();
@@ -45,22 +45,22 @@ void CloseProgress()
     cancellable = false;
 }
 
-bool ProgressCancellable()
+bool progressCancellable()
 {
     return cancellable;
 }
 
-bool ProgressCancelled()
+bool progressCancelled()
 {
     return cancellable && current->cancelled();
 }
 
-bool ProgressEnabled()
+bool progressEnabled()
 {
     return enabled;
 }
 
-void SetProgressEnabled(bool on)
+void setProgressEnabled(bool on)
 {
     enabled = on;
 }

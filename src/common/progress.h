@@ -18,12 +18,12 @@ Progress &progress();
 void setProgress(Progress *sink); // not owned; nullptr restores the silent one
 
 // The main window's services by their system names. Position counts from 0 to maximum.
-void PrepareProgress(int maximum, const QString &text = {}, bool cancellable = false);
-void StepProgress(int position = -1); // -1: one step further
-void CloseProgress();
-bool ProgressCancellable();
-bool ProgressCancelled();
-bool ProgressEnabled();
-void SetProgressEnabled(bool enabled);
+void prepareProgress(int maximum, const QString &text = {}, bool cancellable = false);
+void stepProgress(int position = -1); // -1: one step further
+void closeProgress();
+bool progressCancellable();
+bool progressCancelled();
+bool progressEnabled();
+void setProgressEnabled(bool enabled);
 
 } // namespace formia

@@ -4,7 +4,7 @@
 
 namespace formia {
 
-QString TakeToken(QString &line, QStringView separator, bool remove)
+QString takeToken(QString &line, QStringView separator, bool remove)
 {
     const qsizetype p = separator.isEmpty() ? -1 : line.indexOf(separator);
     QString field = p < 0 ? line : line.left(p);
@@ -17,12 +17,12 @@ QString TakeToken(QString &line, QStringView separator, bool remove)
     return field;
 }
 
-QString TakeField(QString &line, bool remove)
+QString takeField(QString &line, bool remove)
 {
-    return TakeToken(line, u"|", remove);
+    return takeToken(line, u"|", remove);
 }
 
-QString RemoveSeps(const QString &text)
+QString removeSeparators(const QString &text)
 {
     QString out = text;
     out.remove(QLatin1Char('|'));
@@ -30,35 +30,35 @@ QString RemoveSeps(const QString &text)
     return out;
 }
 
-QString RemoveRets(const QString &text)
+QString removeLineBreaks(const QString &text)
 {
     QString out = text;
     out.replace(QLatin1String("\r\n"), QLatin1String("@"));
     return out;
 }
 
-QString InsertRets(const QString &text)
+QString restoreLineBreaks(const QString &text)
 {
     QString out = text;
     out.replace(QLatin1Char('@'), QLatin1String("\r\n"));
     return out;
 }
 
-QString ReplaceAll(const QString &text, const QString &what, const QString &with)
+QString replaceAll(const QString &text, const QString &what, const QString &with)
 {
     if (what.isEmpty() || what == with)
         return text;
     QString out = text;
     // A "with" that contains "what" would never end; treat it as a single pass.
     if (with.contains(what))
-        return ReplaceEach(text, what, with);
+        return replaceEach(text, what, with);
     qsizetype p;
     while ((p = out.indexOf(what)) >= 0)
         out.replace(p, what.size(), with);
     return out;
 }
 
-QString ReplaceEach(const QString &text, const QString &what, const QString &with)
+QString replaceEach(const QString &text, const QString &what, const QString &with)
 {
     if (what.isEmpty())
         return text;
@@ -75,7 +75,7 @@ QString ReplaceEach(const QString &text, const QString &what, const QString &wit
     return out;
 }
 
-QString ExDef(const QString &list, int n)
+QString listElement(const QString &list, int n)
 {
     if (n < 0)
         return {};
@@ -92,32 +92,32 @@ QString ExDef(const QString &list, int n)
     return list.mid(start, end - start);
 }
 
-int ExDefInt(const QString &list, int n)
+int listElementInt(const QString &list, int n)
 {
-    return FieldInt(ExDef(list, n), 0);
+    return fieldInt(listElement(list, n), 0);
 }
 
-QStringList WrappedLines(const QString &spec, const QString &text)
+QStringList wrappedLines(const QString &spec, const QString &text)
 {
     QStringList lines;
     QString rest = text;
     const QString list = spec + QLatin1Char('/');
     for (int j = 0; !rest.isEmpty(); ++j) {
-        const int n = ExDefInt(list, 3 * j);
+        const int n = listElementInt(list, 3 * j);
         lines << (n > 0 ? rest.left(n) : rest);
         rest.remove(0, lines.back().size());
     }
     return lines;
 }
 
-double ExDefNumber(const QString &list, int n)
+double listElementNumber(const QString &list, int n)
 {
     bool ok = false;
-    const double v = ParseNumber(ExDef(list, n), &ok);
+    const double v = parseNumber(listElement(list, n), &ok);
     return ok ? v : 0.0;
 }
 
-QString SetExDef(const QString &list, int n, const QString &value)
+QString setListElement(const QString &list, int n, const QString &value)
 {
     if (n < 0)
         return list;
@@ -137,7 +137,7 @@ QString SetExDef(const QString &list, int n, const QString &value)
     return out;
 }
 
-int ExtractFirstNumber(const QString &text)
+int extractFirstNumber(const QString &text)
 {
     qsizetype i = 0;
     while (i < text.size() && !(text[i] >= u'0' && text[i] <= u'9'))
@@ -152,7 +152,7 @@ int ExtractFirstNumber(const QString &text)
     return static_cast<int>(v);
 }
 
-QStringList SplitRecordLines(const QString &body, bool skipComments)
+QStringList splitRecordLines(const QString &body, bool skipComments)
 {
     QStringList out;
     qsizetype start = 0;
@@ -170,7 +170,7 @@ QStringList SplitRecordLines(const QString &body, bool skipComments)
     return out;
 }
 
-int FieldInt(const QString &field, int defaultValue)
+int fieldInt(const QString &field, int defaultValue)
 {
     bool ok = false;
     const int v = field.trimmed().toInt(&ok);

@@ -55,7 +55,7 @@ CellNameParts partsOf(int kind, int decN, int prilN, const FieldDef &f)
     p.dopKey = f.lineKey;
     p.str = f.lineNo;
     p.bs = f.letter;
-    p.tableColumn = IsColumn(f);
+    p.tableColumn = isTableColumn(f);
     return p;
 }
 
@@ -64,7 +64,7 @@ int quarterOrYear(const std::vector<FieldDef> &list, int tag)
 {
     for (const FieldDef &f : list)
         if (!f.perSheet && f.tag == tag)
-            return PeriodNumber(f.value);
+            return periodNumber(f.value);
     return 0;
 }
 
@@ -144,15 +144,15 @@ public:
         } else if (previousYear) {
             sum = store.storedSum(y - 1, 4, nm, sheet);
         }
-        return FormatSignificant(sum, 15, u'.');
+        return formatSignificant(sum, 15, u'.');
     }
 
     std::optional<QString> columnValue(QChar letter) override
     {
         const auto &list = cat_.fieldDefs(kind_, decN_, prilN_);
         for (const FieldDef &f : list)
-            if (f.lineKey == self_.lineKey && IsColumn(f) && f.letter.size() == 1 && f.letter[0] == letter)
-                return ValueEntry(f, index_);
+            if (f.lineKey == self_.lineKey && isTableColumn(f) && f.letter.size() == 1 && f.letter[0] == letter)
+                return valueEntry(f, index_);
         return std::nullopt;
     }
 
@@ -162,7 +162,7 @@ public:
             if (f.lineKey != self_.lineKey)
                 continue;
             if ((f.isColumn && f.letter == token) || (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == token))
-                return TableTokenFieldValue(fieldValues(f), referrer());
+                return tableTokenFieldValue(fieldValues(f), referrer());
         }
         return {};
     }
@@ -192,7 +192,7 @@ private:
         v.sheet = g.perSheet;
         v.column = g.isColumn;
         v.total = g.hasTotal;
-        v.numbering = IsNumberingLabel(g.label);
+        v.numbering = isNumberingLabel(g.label);
         v.value = g.value;
         v.values = g.values;
         return v;
@@ -230,7 +230,7 @@ private:
             filter.testValues = test ? &test->values : nullptr;
             filter.right = filterWanted(ref.filter);
         }
-        return DeclarationReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr,
+        return declarationReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr,
                                          &nonNumericMulti);
     }
 
@@ -258,7 +258,7 @@ private:
                 }
             filter.right = filterWanted(ref.filter);
         }
-        return AdditionalReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr);
+        return additionalReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr);
     }
 
     int kind_, decN_, prilN_, index_;
@@ -308,7 +308,7 @@ bool chainStopped(const FormState &chain)
 
 void cycleWarning(const QString &inputName)
 {
-    MyWarning(QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке ") + inputName,
+    showWarning(QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке ") + inputName,
               QStringLiteral("Циклическая ссылка"));
 }
 
@@ -317,7 +317,7 @@ QString inputNameOf(int kind, const FieldDef &f, int index)
 {
     const QString key = f.lineNo + QLatin1Char('_') + f.letter;
     const QString prefix = f.kind == QLatin1String("D") ? QStringLiteral("d_") : f.kind == QLatin1String("C") ? QStringLiteral("c_") : QStringLiteral("e_");
-    if (IsColumn(f))
+    if (isTableColumn(f))
         return prefix + key + QLatin1Char('_') + QString::number(std::max(index, 0));
     Q_UNUSED(kind);
     return prefix + key;
@@ -332,19 +332,19 @@ void refreshInputs(int kind, int decN, int prilN, int pos, int index)
         if (form->kind != kind || form->declaration != decN || form->appendix != prilN || !form->ownsField(f))
             continue;
         if (f.kind == QLatin1String("C")) {
-            FillValues(*form, false);
+            fillValues(*form, false);
             continue;
         }
         for (int i : form->inputsOf(pos)) {
             InputControl &in = form->inputs[i];
-            if (IsColumn(f)) {
+            if (isTableColumn(f)) {
                 const int shownIndex = (form->sheetNo - 1) * form->linesPerSheet + in.line;
                 if (in.line == 0 || shownIndex != index)
                     continue;
             } else if (f.perSheet && index != form->sheetNo) {
                 continue;
             }
-            in.text = DisplayText(f, IsColumn(f) ? ValueEntry(f, index) : f.perSheet ? ValueEntry(f, form->sheetNo) : f.value);
+            in.text = displayText(f, isTableColumn(f) ? valueEntry(f, index) : f.perSheet ? valueEntry(f, form->sheetNo) : f.value);
             if (f.tag == 10)
                 in.readOnly = !in.text.isEmpty() || (f.flags & kFlagFromFormula);
             form->notifyInput(i);
@@ -358,10 +358,10 @@ bool storeResult(FormState &chain, int kind, int decN, int prilN, FieldDef &f, i
 {
     const QString key = kind == 1 ? f.lineKey : QString();
     if (f.perSheet) {
-        const QString old = ValueEntry(f, index);
-        SetValueEntry(f, index, result);
+        const QString old = valueEntry(f, index);
+        setValueEntry(f, index, result);
         if (!chain.inDoubleRefill)
-            MarkIt(chain, kind, decN, prilN, key, result, old);
+            updateFillCounters(chain, kind, decN, prilN, key, result, old);
         return true;
     }
     QString value = result;
@@ -379,7 +379,7 @@ bool storeResult(FormState &chain, int kind, int decN, int prilN, FieldDef &f, i
     const QString old = f.value;
     f.value = value;
     if (!chain.inDoubleRefill)
-        MarkIt(chain, kind, decN, prilN, key, value, old);
+        updateFillCounters(chain, kind, decN, prilN, key, value, old);
     return true;
 }
 
@@ -402,25 +402,25 @@ private:
 
 void carry(int kind, int decN, int prilN, const FieldDef &f, int index, const QString &value)
 {
-    if (kind != 0 || IsColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
+    if (kind != 0 || isTableColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
         return;
     PeriodOfForm period(kind, decN, prilN);
-    SavePeriodValue(lastDataStore(), period, CarryName(decN, prilN, f.lineNo, f.letter), f.perSheet ? std::max(index, 0) : 0, value);
+    savePeriodValue(lastDataStore(), period, carryName(decN, prilN, f.lineNo, f.letter), f.perSheet ? std::max(index, 0) : 0, value);
 }
 
 } // namespace
 
-std::unique_ptr<FormulaEnvironment> ProjectFormulaEnvironment()
+std::unique_ptr<FormulaEnvironment> projectFormulaEnvironment()
 {
     return std::make_unique<StoreEnvironment>();
 }
 
-bool NoCalc()
+bool calculationOff()
 {
     return noCalc;
 }
 
-void SetNoCalc(bool off)
+void setCalculationOff(bool off)
 {
     noCalc = off;
 }
@@ -437,17 +437,17 @@ LinkIndex &linkIndex()
     return index;
 }
 
-void SetEvalTrace(std::function<void(const QString &, int, const QString &)> trace)
+void setEvalTrace(std::function<void(const QString &, int, const QString &)> trace)
 {
     evalTrace = std::move(trace);
 }
 
-void SetUseLiteralScan(bool on)
+void setUseLiteralScan(bool on)
 {
     literalScan = on;
 }
 
-void InvalidateLinks(int decN)
+void invalidateLinks(int decN)
 {
     if (indexedInit && decN >= 0 && decN < kFormSlots)
         indexedAs[decN] = {kNotLoaded, -1};
@@ -460,7 +460,7 @@ OverflowList &overflowList()
     return list;
 }
 
-double CellNumber(const QString &text)
+double cellNumber(const QString &text)
 {
     // Totals read every entry of a column at each change: the common forms ("-1234,56") are
     // read without copies. A mantissa below 2^53 over an exact power of ten divides to the
@@ -499,43 +499,43 @@ double CellNumber(const QString &text)
     t.remove(QLatin1Char(' '));
     t.remove(QChar(0x00A0));
     bool ok = false;
-    const double v = ParseNumber(t, &ok);
+    const double v = parseNumber(t, &ok);
     return ok ? v : 0.0;
 }
 
-QString TotalText(double value)
+QString totalText(double value)
 {
     if (value == 0.0)
         return {};
-    return FormatSignificant(value, 15, u',');
+    return formatSignificant(value, 15, u',');
 }
 
-QString AnnounceName(int kind, int decN, int prilN, const FieldDef &f)
+QString announceName(int kind, int decN, int prilN, const FieldDef &f)
 {
     if (kind == 1) {
-        QString name = QLatin1Char('d') + Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
-        if (!IsColumn(f) && f.lineNo.size() == 3)
+        QString name = QLatin1Char('d') + threeDigits(decN) + QLatin1Char('.') + twoDigits(prilN) + QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
+        if (!isTableColumn(f) && f.lineNo.size() == 3)
             name += lineNumberText(f.lineNo);
         return name;
     }
-    if (IsColumn(f))
-        return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QStringLiteral(".g") + f.letter;
-    return Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.lineNo + f.letter;
+    if (isTableColumn(f))
+        return threeDigits(decN) + QLatin1Char('.') + twoDigits(prilN) + QStringLiteral(".g") + f.letter;
+    return threeDigits(decN) + QLatin1Char('.') + twoDigits(prilN) + QLatin1Char('.') + f.lineNo + f.letter;
 }
 
-QString DisplayName(int kind, int decN, int prilN, const FieldDef &f)
+QString displayName(int kind, int decN, int prilN, const FieldDef &f)
 {
-    return MakeStrName(partsOf(kind, decN, prilN, f));
+    return cellDisplayName(partsOf(kind, decN, prilN, f));
 }
 
-void CheckOORNow(const QString &value, int kind, int decN, int prilN, const FieldDef &f)
+void checkOverflow(const QString &value, int kind, int decN, int prilN, const FieldDef &f)
 {
     OverflowList &ol = overflowList();
     if (!ol.enabled || f.kind == QLatin1String("C"))
         return;
     QString v = value;
     v.remove(QLatin1Char('.'));
-    const QString name = DisplayName(kind, decN, prilN, f);
+    const QString name = displayName(kind, decN, prilN, f);
     const bool over = v.size() > f.length + f.decimals;
     const bool listed = ol.names.contains(name);
     if (over && !listed)
@@ -544,7 +544,7 @@ void CheckOORNow(const QString &value, int kind, int decN, int prilN, const Fiel
         ol.names.removeAll(name);
 }
 
-void MarkIt(const FormState &chain, int kind, int decN, int prilN, const QString &dopKey, const QString &newText,
+void updateFillCounters(const FormState &chain, int kind, int decN, int prilN, const QString &dopKey, const QString &newText,
             const QString &oldText)
 {
     if (newText.isEmpty() == oldText.isEmpty())
@@ -558,7 +558,7 @@ void MarkIt(const FormState &chain, int kind, int decN, int prilN, const QString
                 break;
             }
     } else {
-        const int pi = cat.GetPrilIndex(decN, prilN);
+        const int pi = cat.appendixIndex(decN, prilN);
         if (pi >= 0)
             rt = &cat.prils(decN)[pi].runtime;
     }
@@ -569,9 +569,9 @@ void MarkIt(const FormState &chain, int kind, int decN, int prilN, const QString
     counter = newText.isEmpty() ? std::max(counter - 1, 0) : counter + 1;
 }
 
-void CheckForLinks(FormState &chain, const QString &name, int index)
+void announceChange(FormState &chain, const QString &name, int index)
 {
-    if (NoCalc() || name.isEmpty())
+    if (calculationOff() || name.isEmpty())
         return;
     const std::vector<FieldRef> deps = dependentsOf(name);
     for (const FieldRef &r : deps) {
@@ -581,9 +581,9 @@ void CheckForLinks(FormState &chain, const QString &name, int index)
         if (r.pos >= static_cast<int>(list.size()))
             continue;
         try {
-            CollectValuesFor(chain, r.kind, r.decN, index, r.pos, r.prilN);
+            evaluateField(chain, r.kind, r.decN, index, r.pos, r.prilN);
         } catch (const CalcAborted &) {
-            MyWarning(CalcAbortedText(DisplayName(r.kind, r.decN, r.prilN, list[r.pos])), CalcAbortedCaption());
+            showWarning(calcAbortedText(displayName(r.kind, r.decN, r.prilN, list[r.pos])), calcAbortedCaption());
             throw;
         }
     }
@@ -611,8 +611,8 @@ std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int decN, 
     StoreEnvironment env(kind, decN, prilN, pos, index);
     const FormulaTarget target = targetOf(kind, f);
     const bool quiet = chain.inRecalc || chain.inDoubleRefill;
-    FormulaOutcome out = column ? EvaluateColumnFormula(f.formula, target, env, quiet)
-                                : EvaluateFieldFormula(f.formula, target, env, quiet);
+    FormulaOutcome out = column ? evaluateColumnFormula(f.formula, target, env, quiet)
+                                : evaluateFieldFormula(f.formula, target, env, quiet);
     if (out.status == FormulaStatus::Skipped)
         return std::nullopt;
     if (out.status == FormulaStatus::Overflow)
@@ -622,7 +622,7 @@ std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int decN, 
 
 } // namespace
 
-void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, int prilN)
+void evaluateField(FormState &chain, int kind, int decN, int index, int pos, int prilN)
 {
     const std::optional<Evaluated> e = evaluateAt(chain, kind, decN, prilN, pos, index, false);
     if (!e)
@@ -631,10 +631,10 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
     FieldDef &f = e->field;
     const FormulaOutcome &out = e->out;
     if (evalTrace)
-        evalTrace(AnnounceName(kind, decN, prilN, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
+        evalTrace(announceName(kind, decN, prilN, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
     const int storeIndex = f.perSheet ? index : -1;
     if (out.status != FormulaStatus::Kept) {
-        CheckOORNow(out.text, kind, decN, prilN, f);
+        checkOverflow(out.text, kind, decN, prilN, f);
         if (storeResult(chain, kind, decN, prilN, f, storeIndex, out.text, true, e->nonNumericMulti)) {
             refreshInputs(kind, decN, prilN, pos, f.perSheet ? index : -1);
             if (++chain.evaluationCount > 1000) {
@@ -645,37 +645,37 @@ void CollectValuesFor(FormState &chain, int kind, int decN, int index, int pos, 
     }
     // Propagation.
     if (kind == 1) {
-        if (IsColumn(f) && f.hasTotal)
-            CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
-        CheckForLinks(chain, AnnounceName(kind, decN, prilN, f), index);
+        if (isTableColumn(f) && f.hasTotal)
+            updateColumnTotal(chain, kind, decN, false, index, pos, prilN);
+        announceChange(chain, announceName(kind, decN, prilN, f), index);
         const QString letter = f.letter;
-        const QString lineToken = f.lineNo.size() == 3 && !IsColumn(f) ? f.letter + lineNumberText(f.lineNo) : QString();
+        const QString lineToken = f.lineNo.size() == 3 && !isTableColumn(f) ? f.letter + lineNumberText(f.lineNo) : QString();
         for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
             const FieldDef &g = list[i];
             if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
                 continue;
-            if (FormulaUsesToken(g.formula, letter) || (!lineToken.isEmpty() && FormulaUsesToken(g.formula, lineToken)))
-                CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
+            if (formulaUsesToken(g.formula, letter) || (!lineToken.isEmpty() && formulaUsesToken(g.formula, lineToken)))
+                evaluateColumnCell(chain, kind, decN, index, i, prilN);
         }
         return;
     }
-    if (IsColumn(f) && f.hasTotal)
-        CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
-    if (!IsColumn(f))
-        carry(kind, decN, prilN, f, index, f.perSheet ? ValueEntry(f, index) : f.value);
-    const QString name = AnnounceName(kind, decN, prilN, f);
+    if (isTableColumn(f) && f.hasTotal)
+        updateColumnTotal(chain, kind, decN, false, index, pos, prilN);
+    if (!isTableColumn(f))
+        carry(kind, decN, prilN, f, index, f.perSheet ? valueEntry(f, index) : f.value);
+    const QString name = announceName(kind, decN, prilN, f);
     for (const FieldRef &r : dependentsOf(name)) {
         if (chainStopped(chain))
             return;
         if (r.kind == kind && r.decN == decN && r.prilN == prilN && r.pos == pos)
             continue;
-        CollectValuesFor(chain, r.kind, r.decN, index, r.pos, r.prilN);
+        evaluateField(chain, r.kind, r.decN, index, r.pos, r.prilN);
     }
 }
 
-void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int pos, int prilN)
+void evaluateColumnCell(FormState &chain, int kind, int decN, int index, int pos, int prilN)
 {
-    if (NoCalc())
+    if (calculationOff())
         return;
     const std::optional<Evaluated> e = evaluateAt(chain, kind, decN, prilN, pos, index, true);
     if (!e)
@@ -684,19 +684,19 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
     FieldDef &f = e->field;
     QString result = e->out.text;
     if (f.kind == QLatin1String("N"))
-        result = NumberCellText(result, f.tag);
+        result = numberCellText(result, f.tag);
     if (evalTrace)
-        evalTrace(AnnounceName(kind, decN, prilN, f), index, result);
+        evalTrace(announceName(kind, decN, prilN, f), index, result);
     storeResult(chain, kind, decN, prilN, f, f.perSheet ? index : -1, result, false, false);
-    CheckOORNow(result, kind, decN, prilN, f);
+    checkOverflow(result, kind, decN, prilN, f);
     refreshInputs(kind, decN, prilN, pos, f.perSheet ? index : -1);
-    if (!IsColumn(f))
-        carry(kind, decN, prilN, f, index, f.perSheet ? ValueEntry(f, index) : f.value);
+    if (!isTableColumn(f))
+        carry(kind, decN, prilN, f, index, f.perSheet ? valueEntry(f, index) : f.value);
     if (++chain.evaluationCount > 1000) {
         cycleWarning(inputNameOf(kind, f, index));
         return;
     }
-    const bool column = IsColumn(f);
+    const bool column = isTableColumn(f);
     const QString lineToken = f.letter + lineNumberText(f.lineNo);
     bool plainNumber = false;
     lineToken.toDouble(&plainNumber);
@@ -705,18 +705,18 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
         if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
             continue;
         if (column) {
-            if (IsColumn(g) && FormulaUsesToken(g.formula, f.letter))
-                CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
-        } else if ((g.lineNo != f.lineNo || g.letter != f.letter) && !plainNumber && FormulaUsesToken(g.formula, lineToken)) {
-            CollectGrafaValuesFor(chain, kind, decN, index, i, prilN);
+            if (isTableColumn(g) && formulaUsesToken(g.formula, f.letter))
+                evaluateColumnCell(chain, kind, decN, index, i, prilN);
+        } else if ((g.lineNo != f.lineNo || g.letter != f.letter) && !plainNumber && formulaUsesToken(g.formula, lineToken)) {
+            evaluateColumnCell(chain, kind, decN, index, i, prilN);
         }
     }
     if (f.hasTotal)
-        CalcGrafaItog(chain, kind, decN, false, index, pos, prilN);
+        updateColumnTotal(chain, kind, decN, false, index, pos, prilN);
     else if (kind == 0)
-        CheckForLinks(chain, Number3(decN) + QLatin1Char('.') + Number2(prilN) + QLatin1Char('.') + f.lineNo + f.letter, index);
+        announceChange(chain, threeDigits(decN) + QLatin1Char('.') + twoDigits(prilN) + QLatin1Char('.') + f.lineNo + f.letter, index);
     if (kind == 1) {
-        const QString name = AnnounceName(kind, decN, prilN, f);
+        const QString name = announceName(kind, decN, prilN, f);
         int announceIndex = index;
         if (decN == 600 && prilN == 1) {
             static const char *fixed[3][3] = {{"d600.01.028A1", "d600.01.028B1", "d600.01.028C1"},
@@ -727,11 +727,11 @@ void CollectGrafaValuesFor(FormState &chain, int kind, int decN, int index, int 
                     if (name == QLatin1String(nm))
                         announceIndex = k + 1;
         }
-        CheckForLinks(chain, name, announceIndex);
+        announceChange(chain, name, announceIndex);
     }
 }
 
-void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, int pos, int prilN)
+void updateColumnTotal(FormState &chain, int kind, int decN, bool force, int index, int pos, int prilN)
 {
     // A whole-form recalculation re-commits every line: each column total is summed once at
     // its end instead of at every line.
@@ -766,7 +766,7 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
             break;
         }
     }
-    const QString old = ValueEntry(f, 0);
+    const QString old = valueEntry(f, 0);
     const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == 18 && list[pos + 1].perSheet;
 
     double sum = 0;
@@ -774,10 +774,10 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
     std::vector<double> sheetSums;
     const int lpl = std::max(chain.linesPerSheet, 1);
     for (int i = 1; i < f.values.size(); ++i) {
-        const double v = CellNumber(f.values[i]);
+        const double v = cellNumber(f.values[i]);
         if (monthField >= 0) {
             const int sheet = (i - 1) / runLength + 1;
-            const int m = SheetMonth(list, monthField, sheet);
+            const int m = sheetMonth(list, monthField, sheet);
             if (m >= 1 && m <= 3)
                 months[m - 1] += v;
             continue;
@@ -803,17 +803,17 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
     }
     if (subtotal) {
         FieldDef &s = list[pos + 1];
-        const QString before = ValueEntry(s, chain.sheetNo);
+        const QString before = valueEntry(s, chain.sheetNo);
         for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.sheetNo; ++sheet)
-            SetValueEntry(s, sheet, TotalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
-        if (ValueEntry(s, chain.sheetNo) != before)
+            setValueEntry(s, sheet, totalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
+        if (valueEntry(s, chain.sheetNo) != before)
             refreshInputs(kind, decN, prilN, pos + 1, chain.sheetNo);
     }
     QString total;
     if (monthField >= 0)
-        total = TotalText(months[0]) + QLatin1Char('|') + TotalText(months[1]) + QLatin1Char('|') + TotalText(months[2]);
+        total = totalText(months[0]) + QLatin1Char('|') + totalText(months[1]) + QLatin1Char('|') + totalText(months[2]);
     else if (f.tag == 0 || f.tag == 15 || f.tag == 21 || f.tag == 11 || f.tag == 12)
-        total = TotalText(sum);
+        total = totalText(sum);
     if (f.hasTotal) {
         if (f.values.isEmpty())
             f.values.append(QString());
@@ -821,19 +821,19 @@ void CalcGrafaItog(FormState &chain, int kind, int decN, bool force, int index, 
         if (f.values.size() == 1 && total.isEmpty())
             f.values.clear();
     }
-    if (ValueEntry(f, 0) == old && !force)
+    if (valueEntry(f, 0) == old && !force)
         return;
-    CheckOORNow(ValueEntry(f, 0), kind, decN, prilN, f);
+    checkOverflow(valueEntry(f, 0), kind, decN, prilN, f);
     for (FormState *form : formRegistry().forms()) {
         if (form->kind != kind || form->declaration != decN || form->appendix != prilN || !form->ownsField(f))
             continue;
         const int i = form->inputOf(pos, 0);
         if (i < 0)
             continue;
-        form->inputs[i].text = TotalInputText(*form, f);
+        form->inputs[i].text = totalInputText(*form, f);
         form->notifyInput(i);
     }
-    CheckForLinks(chain, AnnounceName(kind, decN, prilN, f), index);
+    announceChange(chain, announceName(kind, decN, prilN, f), index);
 }
 
 namespace {
@@ -842,16 +842,16 @@ void flushDeferredTotals(FormState &form)
     std::vector<std::array<int, 5>> totals;
     totals.swap(form.deferredTotals);
     for (const auto &t : totals)
-        CalcGrafaItog(form, t[0], t[1], true, t[4], t[3], t[2]);
+        updateColumnTotal(form, t[0], t[1], true, t[4], t[3], t[2]);
 }
 } // namespace
 
-void ReCalcFormValues(FormState &form)
+void recalcForm(FormState &form)
 {
     const int controls = static_cast<int>(form.inputs.size());
-    PrepareProgress(std::max(controls * form.sheetCount, 1),
-                    QStringLiteral("Пересчёт ") + (form.kind == 1 ? QStringLiteral("d") : QString()) + Number3(form.declaration) +
-                        QLatin1Char('.') + Number2(form.appendix),
+    prepareProgress(std::max(controls * form.sheetCount, 1),
+                    QStringLiteral("Пересчёт ") + (form.kind == 1 ? QStringLiteral("d") : QString()) + threeDigits(form.declaration) +
+                        QLatin1Char('.') + twoDigits(form.appendix),
                     true);
     form.filledOwn() = 0;
     form.inBulkChange = true;
@@ -859,7 +859,7 @@ void ReCalcFormValues(FormState &form)
     try {
         for (int s = form.sheetCount; s >= 1 && !cancelled; --s) {
             form.sheetNo = s;
-            FillValues(form, true);
+            fillValues(form, true);
             form.inRecalc = true;
             for (int i = 0; i < controls; ++i) {
                 InputControl &in = form.inputs[i];
@@ -867,18 +867,18 @@ void ReCalcFormValues(FormState &form)
                 if (f && (in.kind == InputKind::Edit || in.kind == InputKind::Date) && in.enabled &&
                     (in.tabStop || form.recalcReadOnly) && (!in.readOnly || form.recalcReadOnly) && !in.sheetNumber &&
                     !in.sheetCount) {
-                    ClearShownEntry(form, i);
-                    CommitInput(form, i, in.text, true);
+                    clearShownEntry(form, i);
+                    commitInput(form, i, in.text, true);
                 } else if (f && in.kind == InputKind::Check && in.checked && f->formula.isEmpty()) {
-                    ClickCheck(form, i, true);
+                    clickCheck(form, i, true);
                 }
-                StepProgress();
-                if (ProgressCancelled()) {
+                stepProgress();
+                if (progressCancelled()) {
                     cancelled = true;
                     break;
                 }
             }
-            FillGrafaNumbers(form, true);
+            renumberTable(form, true);
             form.inRecalc = false;
             flushDeferredTotals(form);
         }
@@ -886,25 +886,25 @@ void ReCalcFormValues(FormState &form)
         form.inRecalc = false;
         form.deferredTotals.clear();
         form.inBulkChange = false;
-        CloseProgress();
+        closeProgress();
         throw;
     }
     form.inBulkChange = false;
-    CloseProgress();
+    closeProgress();
     form.sheetNo = 1;
-    FillValues(form, true);
+    fillValues(form, true);
 }
 
-bool RecalcFormHidden(int decN, int prilN, const QString &dopKey, int version)
+bool recalcHiddenForm(int decN, int prilN, const QString &dopKey, int version)
 {
-    std::unique_ptr<FormState> form = BuildForm(decN, prilN, dopKey, version, false);
+    std::unique_ptr<FormState> form = buildForm(decN, prilN, dopKey, version, false);
     if (!form)
         return false;
     formRegistry().add(form.get());
-    FillValues(*form, true);
+    fillValues(*form, true);
     form->recalcReadOnly = true;
     try {
-        ReCalcFormValues(*form);
+        recalcForm(*form);
     } catch (const CalcAborted &) {
     }
     form->recalcReadOnly = false;
@@ -912,23 +912,23 @@ bool RecalcFormHidden(int decN, int prilN, const QString &dopKey, int version)
     return true;
 }
 
-void RecalcCell(FormState &form, int fieldPos)
+void recalcCell(FormState &form, int fieldPos)
 {
     FieldDef *f = form.field(fieldPos);
-    if (!f || f->kind != QLatin1String("N") || f->formula.isEmpty() || !f->predefined.isEmpty() || IsColumn(*f))
+    if (!f || f->kind != QLatin1String("N") || f->formula.isEmpty() || !f->predefined.isEmpty() || isTableColumn(*f))
         return;
     form.evaluationCount = 0;
     try {
-        CollectValuesFor(form, form.kind, form.declaration, form.sheetNo, fieldPos, form.appendix);
+        evaluateField(form, form.kind, form.declaration, form.sheetNo, fieldPos, form.appendix);
     } catch (const CalcAborted &) {
     }
 }
 
-void UpdatePeriodReferences(FormState &form)
+void updatePeriodReferences(FormState &form)
 {
     form.evaluationCount = 0;
     Catalogue &cat = catalogue();
-    const int y = form.yearField >= 0 ? PeriodNumber(form.field(form.yearField)->value) : 0;
+    const int y = form.yearField >= 0 ? periodNumber(form.field(form.yearField)->value) : 0;
     for (int n = 0; n < kFormSlots; ++n) {
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
@@ -942,7 +942,7 @@ void UpdatePeriodReferences(FormState &form)
                     if (!list[pos].formula.contains(QLatin1Char('[')))
                         continue;
                     for (int idx = 1; idx <= count && !chainStopped(form); ++idx)
-                        CollectValuesFor(form, kind, n, idx, pos, k);
+                        evaluateField(form, kind, n, idx, pos, k);
                 }
             }
         }

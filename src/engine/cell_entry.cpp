@@ -41,7 +41,7 @@ bool hasArithmetic(const QString &text)
 // The index of the entry an input shows (-1 for a plain field).
 int shownIndex(const FormState &form, const InputControl &in, const FieldDef &f)
 {
-    if (IsColumn(f))
+    if (isTableColumn(f))
         return (form.sheetNo - 1) * form.linesPerSheet + in.line;
     if (f.perSheet)
         return form.sheetNo;
@@ -51,7 +51,7 @@ int shownIndex(const FormState &form, const InputControl &in, const FieldDef &f)
 QString storedShown(const FormState &form, const InputControl &in, const FieldDef &f)
 {
     const int idx = shownIndex(form, in, f);
-    return idx < 0 ? f.value : ValueEntry(f, idx);
+    return idx < 0 ? f.value : valueEntry(f, idx);
 }
 
 QString padded(int value, int length)
@@ -69,7 +69,7 @@ QString normaliseDate(const QString &typed, int length)
     QStringList parts = t.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return {};
-    const QDate today = Today();
+    const QDate today = currentDate();
     bool okD = false, okM = true, okY = true;
     const int d = parts.value(0).toInt(&okD);
     const int m = parts.size() > 1 ? parts[1].toInt(&okM) : today.month();
@@ -93,7 +93,7 @@ QDate dateOf(const QString &text)
     if (!d.isValid()) {
         d = QDate::fromString(text, QStringLiteral("dd.MM.yy"));
         if (d.isValid())
-            d = d.addYears(((Today().year() / 100) * 100) - 1900);
+            d = d.addYears(((currentDate().year() / 100) * 100) - 1900);
     }
     return d;
 }
@@ -110,7 +110,7 @@ QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
     const QString t = withoutSpaces(typed);
     if (t.isEmpty())
         return {};
-    const int current = Today().year();
+    const int current = currentDate().year();
     bool ok = false;
     int v = t.toInt(&ok);
     const QString bad = QStringLiteral("Год должен быть не больше текущего");
@@ -166,18 +166,18 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
                     QString v = g.kind == QLatin1String("T") ? text.trimmed() : withoutSpaces(text);
                     if (g.length > 0 && v.size() > g.length)
                         v = v.right(g.length);
-                    const QString old = g.perSheet ? ValueEntry(g, form.sheetNo) : g.value;
+                    const QString old = g.perSheet ? valueEntry(g, form.sheetNo) : g.value;
                     if (g.perSheet)
-                        SetValueEntry(g, form.sheetNo, v);
+                        setValueEntry(g, form.sheetNo, v);
                     else
                         g.value = v;
-                    MarkIt(form, kind, n, p, kind == 1 ? g.lineKey : QString(), v, old);
+                    updateFillCounters(form, kind, n, p, kind == 1 ? g.lineKey : QString(), v, old);
                     for (FormState *other : formRegistry().forms()) {
                         if (other->kind != kind || other->declaration != n || other->appendix != p)
                             continue;
                         const int i = other->inputOf(pos);
                         if (i >= 0) {
-                            other->inputs[i].text = DisplayText(g, v);
+                            other->inputs[i].text = displayText(g, v);
                             other->notifyInput(i);
                         }
                     }
@@ -204,7 +204,7 @@ private:
 
 } // namespace
 
-QString GroupDigits(const QString &number)
+QString groupDigits(const QString &number)
 {
     QString t = withoutSpaces(number);
     bool negative = t.startsWith(QLatin1Char('-'));
@@ -222,44 +222,44 @@ QString GroupDigits(const QString &number)
     return (negative ? QStringLiteral("- ") : QString()) + grouped + rest;
 }
 
-QString DisplayText(const FieldDef &f, const QString &value)
+QString displayText(const FieldDef &f, const QString &value)
 {
     if (f.kind != QLatin1String("N"))
         return value;
     if (value.isEmpty())
         return value;
-    if (f.tag != 15 && CellNumber(value) == 0)
+    if (f.tag != 15 && cellNumber(value) == 0)
         return {};
-    return f.groupDigits ? GroupDigits(value) : value;
+    return f.groupDigits ? groupDigits(value) : value;
 }
 
-int SheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet)
+int sheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet)
 {
     int sum = 0;
     for (int k = 1; k <= 3; ++k) {
         if (monthField + k >= static_cast<int>(list.size()))
             return 0;
         bool ok = false;
-        const int v = ValueEntry(list[monthField + k], sheet).toInt(&ok);
+        const int v = valueEntry(list[monthField + k], sheet).toInt(&ok);
         sum += (ok ? v : 0) * k;
     }
     const int m = -sum;
     return m >= 1 && m <= 3 ? m : 0;
 }
 
-QString TotalInputText(const FormState &form, const FieldDef &f)
+QString totalInputText(const FormState &form, const FieldDef &f)
 {
-    const QString total = ValueEntry(f, 0);
+    const QString total = valueEntry(f, 0);
     if (total.contains(QLatin1Char('|'))) {
-        const int m = form.monthField >= 0 ? SheetMonth(form.fields(), form.monthField, form.sheetNo) : 0;
+        const int m = form.monthField >= 0 ? sheetMonth(form.fields(), form.monthField, form.sheetNo) : 0;
         if (m == 0)
             return {};
-        return DisplayText(f, GroupDigits(total.section(QLatin1Char('|'), m - 1, m - 1)));
+        return displayText(f, groupDigits(total.section(QLatin1Char('|'), m - 1, m - 1)));
     }
-    return total.isEmpty() ? QString() : GroupDigits(total);
+    return total.isEmpty() ? QString() : groupDigits(total);
 }
 
-void FillValues(FormState &form, bool refresh)
+void fillValues(FormState &form, bool refresh)
 {
     auto &list = form.fields();
     if (form.monthField < 0 && form.kind == 1) {
@@ -281,21 +281,21 @@ void FillValues(FormState &form, bool refresh)
             form.multiSheet = true;
             if (f.tag == 208)
                 form.singleSheet = true;
-            in.text = form.HandNumbering() ? storedShown(form, in, f) : padded(form.sheetNo, f.length);
+            in.text = form.handNumbering() ? storedShown(form, in, f) : padded(form.sheetNo, f.length);
             continue;
         }
         if (in.sheetCount) {
             in.text = padded(form.sheetCount, f.length);
             continue;
         }
-        if (IsColumn(f))
+        if (isTableColumn(f))
             table = true;
         if (in.kind == InputKind::Mark) {
-            in.checked = f.value.contains(Number2(in.markPril) + QLatin1Char('|'));
+            in.checked = f.value.contains(twoDigits(in.markPril) + QLatin1Char('|'));
             continue;
         }
-        if (IsColumn(f) && in.line == 0) {
-            in.text = TotalInputText(form, f);
+        if (isTableColumn(f) && in.line == 0) {
+            in.text = totalInputText(form, f);
             continue;
         }
         const QString value = storedShown(form, in, f);
@@ -303,9 +303,9 @@ void FillValues(FormState &form, bool refresh)
             in.checked = value == QLatin1String("-1") || f.predefined == QLatin1String("-1");
             continue;
         }
-        in.text = DisplayText(f, value);
+        in.text = displayText(f, value);
         if (in.text.isEmpty() && !f.predefined.isEmpty()) {
-            const QString part = f.predefined.split(QLatin1Char('/')).value(IsColumn(f) ? in.line : 0);
+            const QString part = f.predefined.split(QLatin1Char('/')).value(isTableColumn(f) ? in.line : 0);
             if (!part.isEmpty() && !part.startsWith(QLatin1Char('_')))
                 in.text = part.startsWith(QLatin1Char('=')) ? part.mid(1) : part;
         }
@@ -318,19 +318,19 @@ void FillValues(FormState &form, bool refresh)
             continue;
         form.inDoubleRefill = true;
         try {
-            CollectValuesFor(form, form.kind, form.declaration, form.sheetNo, in.fieldPos, form.appendix);
+            evaluateField(form, form.kind, form.declaration, form.sheetNo, in.fieldPos, form.appendix);
         } catch (const CalcAborted &) {
         }
         form.inDoubleRefill = false;
         in.readOnly = (f.flags & kFlagFromFormula) != 0;
-        in.text = DisplayText(f, storedShown(form, in, f));
+        in.text = displayText(f, storedShown(form, in, f));
     }
     if (table || form.linesPerSheet > 1 || form.sheetCount > 1 || form.multiSheet)
-        FillGrafaNumbers(form, refresh);
+        renumberTable(form, refresh);
     form.notifyFilled();
 }
 
-void ClearShownEntry(FormState &form, int input)
+void clearShownEntry(FormState &form, int input)
 {
     InputControl &in = form.inputs[input];
     FieldDef *f = form.field(in.fieldPos);
@@ -340,10 +340,10 @@ void ClearShownEntry(FormState &form, int input)
     if (idx < 0)
         f->value.clear();
     else if (idx < f->values.size())
-        SetValueEntry(*f, idx, QString());
+        setValueEntry(*f, idx, QString());
 }
 
-QString ReadOnlyMessage(const FormState &form, int input)
+QString readOnlyMessage(const FormState &form, int input)
 {
     const InputControl &in = form.inputs[input];
     const FieldDef *f = form.field(in.fieldPos);
@@ -363,7 +363,7 @@ QString ReadOnlyMessage(const FormState &form, int input)
     return text;
 }
 
-bool CommitInput(FormState &form, int input, const QString &typed, bool recommit)
+bool commitInput(FormState &form, int input, const QString &typed, bool recommit)
 {
     form.evaluationCount = 0;
     if (input < 0 || input >= static_cast<int>(form.inputs.size()))
@@ -376,9 +376,9 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     const QChar kom = f.kind.isEmpty() ? QChar(u' ') : f.kind[0];
     QString text = typed;
     QString message;
-    const QDate today = Today();
+    const QDate today = currentDate();
     const bool editable = in.enabled && !in.readOnly;
-    const bool numbering = IsColumn(f) && IsNumberingLabel(f.label);
+    const bool numbering = isTableColumn(f) && isNumberingLabel(f.label);
 
     // 1. Dates.
     if (in.kind == InputKind::Date) {
@@ -398,15 +398,15 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     if (kom == u'N' && f.groupDigits && f.alignment == QLatin1String("R") && editable && !withoutSpaces(text).isEmpty()) {
         QString expr = withoutSpaces(text);
         expr.replace(QLatin1Char(','), QLatin1Char('.'));
-        const ArithmeticResult r = EvaluateExpression(expr);
-        text = RoundCellValue(r.value, f.decimals, -1);
+        const ArithmeticResult r = evaluateExpression(expr);
+        text = roundCellValue(r.value, f.decimals, -1);
     }
     // 3. Identification numbers.
     if (!form.inRecalc && !withoutSpaces(text).isEmpty()) {
-        if (f.tag == 1 && !CheckRnn(withoutSpaces(text))) {
+        if (f.tag == 1 && !checkRnn(withoutSpaces(text))) {
             message = QStringLiteral("РНН указан не верно");
             text.clear();
-        } else if (f.tag == 33 && !CheckIinBin(withoutSpaces(text))) {
+        } else if (f.tag == 33 && !checkIinBin(withoutSpaces(text))) {
             message = QStringLiteral("ИИН (БИН) указан не верно");
             text.clear();
         }
@@ -418,15 +418,15 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     const bool numberish = (kom == u'N' || kom == u'T') && (f.decimals > 0 || f.groupDigits);
     const bool plainArithmetic = kom == u'N' && !numberish && hasArithmetic(withoutSpaces(text)) &&
                                  f.tag != 1 && f.tag != 33 && !(f.tag >= 2 && f.tag <= 5);
-    if ((numberish || plainArithmetic) && !withoutSpaces(text).isEmpty() && !(numbering && form.HandNumbering())) {
+    if ((numberish || plainArithmetic) && !withoutSpaces(text).isEmpty() && !(numbering && form.handNumbering())) {
         QString expr = withoutSpaces(text);
         expr.replace(QLatin1Char(','), QLatin1Char('.'));
-        const ArithmeticResult r = EvaluateExpression(expr);
+        const ArithmeticResult r = evaluateExpression(expr);
         QString full;
         if (!f.formula.isEmpty() && f.lineNo.size() == 3 && f.decimals == 0)
-            full = RoundCellValue(r.value, 0, -1);
+            full = roundCellValue(r.value, 0, -1);
         else if (f.tag != 2)
-            full = RoundCellValue(r.value, f.decimals, -1);
+            full = roundCellValue(r.value, f.decimals, -1);
         else
             full = withoutSpaces(text);
         QString digits = full;
@@ -435,17 +435,17 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
         if (f.alignment != QLatin1String("C") && f.length > 0 && digits.size() > f.length)
             message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
         if (!(f.tag == 15 && !recommit) && f.tag != 2)
-            text = f.decimals > 0 ? CutToCell(full, f.decimals, f.length) : (f.length > 0 && full.size() > f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0) ? full.left(f.length) : full);
+            text = f.decimals > 0 ? cutToCell(full, f.decimals, f.length) : (f.length > 0 && full.size() > f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0) ? full.left(f.length) : full);
         else
             text = full;
     }
     // 6. No negatives where the form forbids them.
-    if (kom == u'N' && f.length <= 12 && f.st == 1 && f.tag != 2 && editable && CellNumber(text) < 0) {
+    if (kom == u'N' && f.length <= 12 && f.st == 1 && f.tag != 2 && editable && cellNumber(text) < 0) {
         text.clear();
         message = QStringLiteral("Значение этой ячейки не может быть отрицательным");
     }
     // 7. Hand numbering keeps a positive whole number.
-    if ((numbering || in.sheetNumber) && form.HandNumbering()) {
+    if ((numbering || in.sheetNumber) && form.handNumbering()) {
         bool ok = false;
         const int v = withoutSpaces(text).toInt(&ok);
         text = ok && v > 0 ? QString::number(v) : QString();
@@ -505,7 +505,7 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
         }
     }
     // 10. Zero is held empty.
-    if (kom == u'N' && f.tag != 15 && f.tag != 2 && !text.isEmpty() && CellNumber(text) == 0 &&
+    if (kom == u'N' && f.tag != 15 && f.tag != 2 && !text.isEmpty() && cellNumber(text) == 0 &&
         !(in.sheetNumber || numbering)) {
         const QString t = withoutSpaces(typed);
         if (!t.isEmpty() && t != QLatin1String("0") && message.isEmpty())
@@ -514,26 +514,26 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 11. Store.
     QString stored = text;
-    if (kom != u'T' && (f.perSheet || IsColumn(f)))
+    if (kom != u'T' && (f.perSheet || isTableColumn(f)))
         stored = withoutSpaces(stored);
-    else if (kom == u'T' && (f.perSheet || IsColumn(f)))
+    else if (kom == u'T' && (f.perSheet || isTableColumn(f)))
         stored = stored.trimmed();
     if (kom == u'N')
         stored = withoutSpaces(stored);
     const bool periodField = in.fieldPos == form.quarterField || in.fieldPos == form.yearField;
     if (periodField && stored != oldShown) {
         FormPeriodOf period(form);
-        RelabelPeriod(lastDataStore(), period, in.fieldPos == form.quarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
+        relabelPeriod(lastDataStore(), period, in.fieldPos == form.quarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
     }
     const int idx = shownIndex(form, in, f);
     if (idx < 0)
         f.value = stored;
     else
-        SetValueEntry(f, idx, stored);
-    in.text = DisplayText(f, stored);
+        setValueEntry(f, idx, stored);
+    in.text = displayText(f, stored);
     in.message = message;
     if (!message.isEmpty())
-        messages().cellMessage({CellIdentifier(form.kind, form.declaration, form.appendix, f) +
+        messages().cellMessage({cellIdentifier(form.kind, form.declaration, form.appendix, f) +
                                     (idx >= 0 ? QLatin1Char('@') + QString::number(idx) : QString()),
                                 message});
     form.notifyInput(input);
@@ -544,47 +544,47 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
             form.changed = true;
             form.cleared = false;
             const QString prefix = form.formNumber() + QLatin1Char('.');
-            if (IsColumn(f)) {
+            if (isTableColumn(f)) {
                 const bool subtotal = in.fieldPos + 1 < static_cast<int>(form.fields().size()) &&
                                       form.fields()[in.fieldPos + 1].tag == 18 && form.fields()[in.fieldPos + 1].perSheet;
                 if (!numbering && (f.hasTotal || subtotal))
-                    CalcGrafaItog(form, form.kind, form.declaration, recommit, idx, in.fieldPos, form.appendix);
-                CheckForLinks(form, AnnounceName(form.kind, form.declaration, form.appendix, f), idx);
+                    updateColumnTotal(form, form.kind, form.declaration, recommit, idx, in.fieldPos, form.appendix);
+                announceChange(form, announceName(form.kind, form.declaration, form.appendix, f), idx);
                 if (form.kind == 1) {
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
-                        if (i == in.fieldPos || g.lineKey != f.lineKey || !IsColumn(g) || g.formula.isEmpty())
+                        if (i == in.fieldPos || g.lineKey != f.lineKey || !isTableColumn(g) || g.formula.isEmpty())
                             continue;
-                        if (FormulaUsesToken(g.formula, f.letter))
-                            CollectGrafaValuesFor(form, form.kind, form.declaration, idx, i, form.appendix);
+                        if (formulaUsesToken(g.formula, f.letter))
+                            evaluateColumnCell(form, form.kind, form.declaration, idx, i, form.appendix);
                     }
                 }
                 // A whole-form recalculation numbers each sheet once at its end.
                 if (!form.inRecalc)
-                    FillGrafaNumbers(form, true);
+                    renumberTable(form, true);
             } else if (f.lineNo.size() == 3) {
                 if (form.kind == 0) {
-                    CheckForLinks(form, prefix + f.lineNo + f.letter, form.sheetNo);
+                    announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
                 } else {
-                    const QString name = AnnounceName(form.kind, form.declaration, form.appendix, f);
-                    CheckForLinks(form, name, -1);
+                    const QString name = announceName(form.kind, form.declaration, form.appendix, f);
+                    announceChange(form, name, -1);
                     const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.lineKey.section(QLatin1Char('/'), 0, 0).size());
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
-                        if (i != in.fieldPos && g.lineKey == f.lineKey && !g.formula.isEmpty() && FormulaUsesToken(g.formula, token))
-                            CollectGrafaValuesFor(form, form.kind, form.declaration, -1, i, form.appendix);
+                        if (i != in.fieldPos && g.lineKey == f.lineKey && !g.formula.isEmpty() && formulaUsesToken(g.formula, token))
+                            evaluateColumnCell(form, form.kind, form.declaration, -1, i, form.appendix);
                     }
                 }
             } else if (!f.lineNo.isEmpty() && f.groupDigits) {
-                CheckForLinks(form, prefix + f.lineNo + f.letter, form.sheetNo);
+                announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
             }
             if (periodField)
-                UpdatePeriodReferences(form);
+                updatePeriodReferences(form);
         }
         // 13. Followers of a heading item.
-        if (f.lineNo.size() >= 1 && f.lineNo.size() <= 2 && !IsColumn(f) && (stored != oldShown || recommit))
+        if (f.lineNo.size() >= 1 && f.lineNo.size() <= 2 && !isTableColumn(f) && (stored != oldShown || recommit))
             copyToFollowers(form, f, stored);
     } catch (const CalcAborted &) {
         // The chain was reported on its way out; the commit stops here.
@@ -592,12 +592,12 @@ bool CommitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 14. Counters and overflow.
     if (!form.inDoubleRefill)
-        MarkIt(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? f.lineKey : QString(), stored, oldShown);
-    CheckOORNow(stored, form.kind, form.declaration, form.appendix, f);
+        updateFillCounters(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? f.lineKey : QString(), stored, oldShown);
+    checkOverflow(stored, form.kind, form.declaration, form.appendix, f);
     return message.isEmpty();
 }
 
-bool ClickCheck(FormState &form, int input, bool bulk)
+bool clickCheck(FormState &form, int input, bool bulk)
 {
     form.evaluationCount = 0;
     InputControl &in = form.inputs[input];
@@ -605,7 +605,7 @@ bool ClickCheck(FormState &form, int input, bool bulk)
     if (!fp)
         return false;
     FieldDef &f = *fp;
-    if (!f.formula.isEmpty() && !NoCalc() && !bulk) {
+    if (!f.formula.isEmpty() && !calculationOff() && !bulk) {
         in.checked = !in.checked;
         if (form.shown && !form.inBulkChange)
             in.message = QStringLiteral("Эта ячейка отмечается автоматически");
@@ -613,13 +613,13 @@ bool ClickCheck(FormState &form, int input, bool bulk)
     }
     const QString value = in.checked ? QStringLiteral("-1") : QString();
     const int idx = shownIndex(form, in, f);
-    const QString old = idx < 0 ? f.value : ValueEntry(f, idx);
+    const QString old = idx < 0 ? f.value : valueEntry(f, idx);
     if (idx < 0)
         f.value = value;
     else
-        SetValueEntry(f, idx, value);
+        setValueEntry(f, idx, value);
     form.changed = true;
-    MarkIt(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? f.lineKey : QString(), value, old);
+    updateFillCounters(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? f.lineKey : QString(), value, old);
     auto &list = form.fields();
     const QString self = f.lineNo + QLatin1Char('.') + f.letter;
     try {
@@ -634,7 +634,7 @@ bool ClickCheck(FormState &form, int input, bool bulk)
                 if (gi < 0)
                     g.value = value;
                 else
-                    SetValueEntry(g, gi, value);
+                    setValueEntry(g, gi, value);
                 form.notifyInput(i);
             }
             // Radio groups: the other boxes of the group are cleared and announced.
@@ -642,30 +642,30 @@ bool ClickCheck(FormState &form, int input, bool bulk)
                 g.formula != self) {
                 other.checked = false;
                 const int gi = shownIndex(form, other, g);
-                const QString gold = gi < 0 ? g.value : ValueEntry(g, gi);
+                const QString gold = gi < 0 ? g.value : valueEntry(g, gi);
                 if (gi < 0)
                     g.value.clear();
                 else
-                    SetValueEntry(g, gi, QString());
-                MarkIt(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? g.lineKey : QString(), QString(), gold);
+                    setValueEntry(g, gi, QString());
+                updateFillCounters(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? g.lineKey : QString(), QString(), gold);
                 form.notifyInput(i);
-                CheckForLinks(form, form.formNumber() + QLatin1Char('.') + g.lineNo + g.letter, form.sheetNo);
+                announceChange(form, form.formNumber() + QLatin1Char('.') + g.lineNo + g.letter, form.sheetNo);
             }
         }
         // A month mark changes the month sums of the form.
         if (form.monthField >= 0 && list[form.monthField].lineNo == f.lineNo) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (IsColumn(list[i]) && list[i].hasTotal && list[i].kind == QLatin1String("N") && form.ownsField(list[i]))
-                    CalcGrafaItog(form, form.kind, form.declaration, true, (form.sheetNo - 1) * form.linesPerSheet + 1, i, form.appendix);
+                if (isTableColumn(list[i]) && list[i].hasTotal && list[i].kind == QLatin1String("N") && form.ownsField(list[i]))
+                    updateColumnTotal(form, form.kind, form.declaration, true, (form.sheetNo - 1) * form.linesPerSheet + 1, i, form.appendix);
         }
-        CheckForLinks(form, form.formNumber() + QLatin1Char('.') + f.lineNo + f.letter, form.sheetNo);
+        announceChange(form, form.formNumber() + QLatin1Char('.') + f.lineNo + f.letter, form.sheetNo);
     } catch (const CalcAborted &) {
     }
     form.notifyInput(input);
     return true;
 }
 
-void ClickMark(FormState &form, int input, bool shift)
+void clickMark(FormState &form, int input, bool shift)
 {
     InputControl &in = form.inputs[input];
     FieldDef *fp = form.field(in.fieldPos);
@@ -684,11 +684,11 @@ void ClickMark(FormState &form, int input, bool shift)
     QString value;
     for (const InputControl &o : form.inputs)
         if (o.fieldPos == in.fieldPos && o.kind == InputKind::Mark && o.checked)
-            value += Number2(o.markPril) + QLatin1Char('|');
+            value += twoDigits(o.markPril) + QLatin1Char('|');
     const QString old = fp->value;
     fp->value = value;
     form.changed = true;
-    MarkIt(form, form.kind, form.declaration, form.appendix, QString(), value, old);
+    updateFillCounters(form, form.kind, form.declaration, form.appendix, QString(), value, old);
     form.notifyFilled();
 }
 

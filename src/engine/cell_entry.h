@@ -11,34 +11,34 @@ class FormState;
 struct FieldDef;
 
 // How a value is shown: digit groups with "Разр?", 0 as empty for numbers (TAG 15 shows "0").
-QString DisplayText(const FieldDef &f, const QString &value);
+QString displayText(const FieldDef &f, const QString &value);
 // "1 234 567,50": spaces every three digits, a space after a leading "-".
-QString GroupDigits(const QString &number);
+QString groupDigits(const QString &number);
 
-// FillValues: writes the values of the current sheet into every input, refreshes TAG 10
+// fillValues: writes the values of the current sheet into every input, refreshes TAG 10
 // fields and the numbering.
-void FillValues(FormState &form, bool refresh);
+void fillValues(FormState &form, bool refresh);
 
 // The text of a column's total input: entry 0, or in a month-keyed form the month of the
 // current sheet.
-QString TotalInputText(const FormState &form, const FieldDef &f);
+QString totalInputText(const FormState &form, const FieldDef &f);
 // The month (1..3) of a sheet of a month-keyed additional form, else 0.
-int SheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet);
+int sheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet);
 
 // Empties the stored entry an input shows (before a whole-form recalculation re-commits it).
-void ClearShownEntry(FormState &form, int input);
+void clearShownEntry(FormState &form, int input);
 
 // eTipaExit: commits `text` typed into the input. recommit: a whole-form recalculation commits
 // again. Returns false when the value was rejected (its message waits in the input).
-bool CommitInput(FormState &form, int input, const QString &text, bool recommit = false);
+bool commitInput(FormState &form, int input, const QString &text, bool recommit = false);
 
 // The message that explains why a read-only input refuses typing.
-QString ReadOnlyMessage(const FormState &form, int input);
+QString readOnlyMessage(const FormState &form, int input);
 
 // cClick: the check box's new state (`checked` of the input) is stored and announced. A click
 // on a box with a formula while calculation is on is undone (false).
-bool ClickCheck(FormState &form, int input, bool bulk = false);
+bool clickCheck(FormState &form, int input, bool bulk = false);
 // shaPClick: toggles an appendix mark (with shift: also the boxes before it).
-void ClickMark(FormState &form, int input, bool shift = false);
+void clickMark(FormState &form, int input, bool shift = false);
 
 } // namespace formia

@@ -37,14 +37,14 @@ QStringList openFormTargets(const FieldDef &f, int kind, int decN, int prilN)
         FormulaCellName name;
         if (i > 0 && text[i - 1] == u'd')
             continue; // read with its "d"
-        if (!ParseFormulaCellName(QStringView(text).mid(i), &name))
+        if (!parseFormulaCellName(QStringView(text).mid(i), &name))
             continue;
         QString target;
         if (name.additional) {
             if (kind == 0)
-                target = QStringLiteral("Д. %1.%2.%3").arg(Number3(name.declaration), Number2(name.appendix), name.keyPart.toString());
+                target = QStringLiteral("Д. %1.%2.%3").arg(threeDigits(name.declaration), twoDigits(name.appendix), name.keyPart.toString());
         } else if (name.declaration != decN || name.appendix != prilN) {
-            target = QStringLiteral("Ф. %1.%2").arg(Number3(name.declaration), Number2(name.appendix));
+            target = QStringLiteral("Ф. %1.%2").arg(threeDigits(name.declaration), twoDigits(name.appendix));
         }
         if (!target.isEmpty() && !targets.contains(target))
             targets << target;
@@ -107,7 +107,7 @@ FieldDef *FormState::field(int pos) const
     return pos >= 0 && pos < static_cast<int>(list.size()) ? &list[pos] : nullptr;
 }
 
-bool FormState::HandNumbering() const
+bool FormState::handNumbering() const
 {
     if (kind == 1) {
         auto &dops = catalogue().dops(declaration);
@@ -178,7 +178,7 @@ bool FormState::sameForm(int otherKind, int otherDeclaration, int otherAppendix,
 
 QString FormState::formNumber() const
 {
-    return Number3(declaration) + QLatin1Char('.') + Number2(appendix);
+    return threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix);
 }
 
 void FormState::notifyInput(int index)
@@ -240,7 +240,7 @@ public:
         const QChar kom = f.kind[0];
         const QString key = f.lineNo + QLatin1Char('_') + f.letter;
         const bool column = f.isColumn && f.lineNo == QLatin1String("g");
-        const bool numbering = column && IsNumberingLabel(f.label);
+        const bool numbering = column && isNumberingLabel(f.label);
         const bool shortItemNoLetter = f.lineNo.size() < 3 && f.letter.isEmpty();
         const QString pageText = QString::number(page);
 
@@ -284,7 +284,7 @@ public:
         }
         applyRules(in, f, false, 0);
         if (in.sheetNumber || in.sheetCount) {
-            if (!form_.HandNumbering()) {
+            if (!form_.handNumbering()) {
                 in.readOnly = true;
                 in.tabStop = false;
             }
@@ -354,7 +354,7 @@ private:
             }
         }
         if (hasBuildFormula(f)) {
-            const bool editable = f.tag == 10 || f.formula.startsWith(QLatin1Char('=')) || NoCalc();
+            const bool editable = f.tag == 10 || f.formula.startsWith(QLatin1Char('=')) || calculationOff();
             const bool totalLine = column && line == 0 && f.hasTotal;
             in.readOnly = in.readOnly || !editable || totalLine;
             const bool button = !f.formula.startsWith(QLatin1Char('_')) &&
@@ -399,7 +399,7 @@ private:
             in.fieldPos = pos;
             in.page = page;
             in.markPril = p;
-            in.name = QStringLiteral("shaPr_") + key + Number2(p) + (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
+            in.name = QStringLiteral("shaPr_") + key + twoDigits(p) + (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
             const int row = ok && perRow > 0 ? placed / perRow : 0;
             const int col = ok && perRow > 0 ? placed % perRow : placed;
             in.x = f.inputX + col * 16;
@@ -423,12 +423,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey, int version, bool shown, int page)
+std::unique_ptr<FormState> buildForm(int decN, int prilN, const QString &dopKey, int version, bool shown, int page)
 {
     Catalogue &cat = catalogue();
     if (version >= 10 && version <= 99)
         version += 2000;
-    const int decIndex = cat.GetDecIndexByN(decN, version);
+    const int decIndex = cat.declarationIndex(decN, version);
     if (decIndex < 0)
         return nullptr;
     auto form = std::make_unique<FormState>();
@@ -437,16 +437,16 @@ std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey,
     form->version = version;
     form->declarationIndex = decIndex;
     form->shown = shown;
-    form->appendixIndex = cat.GetPrilIndex(decN, prilN);
+    form->appendixIndex = cat.appendixIndex(decN, prilN);
     if (!dopKey.isEmpty()) {
         if (form->appendixIndex < 0 || page < 1) {
-            MyWarning(QStringLiteral("Нельзя использовать дополнительную форму\r\nбез приложения к которому она относится."),
-                      QStringLiteral("Нет приложения %1.%2").arg(Number3(decN), Number2(prilN)));
+            showWarning(QStringLiteral("Нельзя использовать дополнительную форму\r\nбез приложения к которому она относится."),
+                      QStringLiteral("Нет приложения %1.%2").arg(threeDigits(decN), twoDigits(prilN)));
             return nullptr;
         }
-        int di = cat.GetDopIndex(decN, prilN, dopKey);
+        int di = cat.additionalFormIndex(decN, prilN, dopKey);
         if (di < 0 && dopKey.size() > 3)
-            di = cat.GetDopIndex(decN, prilN, dopKey.left(3));
+            di = cat.additionalFormIndex(decN, prilN, dopKey.left(3));
         if (di < 0)
             return nullptr;
         const AdditionalForm &dop = cat.dops(decN)[di];

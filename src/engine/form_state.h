@@ -75,7 +75,7 @@ public:
     // Calculation state of the chains started here
     int evaluationCount = 0;
     bool inRecalc = false, inDoubleRefill = false, inBulkChange = false, recalcReadOnly = false;
-    // Column totals met during a whole-form recalculation, computed once when it ends:
+    // column totals met during a whole-form recalculation, computed once when it ends:
     // (kind, declaration, appendix, position, index).
     std::vector<std::array<int, 5>> deferredTotals;
 
@@ -86,7 +86,7 @@ public:
 
     std::vector<FieldDef> &fields() const;
     FieldDef *field(int pos) const;
-    bool HandNumbering() const;
+    bool handNumbering() const;
     void setHandNumbering(bool on);
     // The run-time counters of the form's record.
     int &filledOwn() const;
@@ -116,10 +116,10 @@ private:
     std::vector<std::vector<int>> numbering_;
 };
 
-// Builds the form (OpenForm without a window): false when the declaration, appendix,
+// Builds the form (openForm without a window): false when the declaration, appendix,
 // additional form or its fields are missing. An additional form whose appendix is missing is
 // told to the user. A version from 10 to 99 is raised by 2000.
-std::unique_ptr<FormState> BuildForm(int decN, int prilN, const QString &dopKey, int version, bool shown,
+std::unique_ptr<FormState> buildForm(int decN, int prilN, const QString &dopKey, int version, bool shown,
                                      int page = 1);
 
 // The open forms of the process, shown or not; calculation refreshes every one that shows

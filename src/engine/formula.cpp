@@ -25,7 +25,7 @@ void toFormulaBytes(QStringView text, std::string &out)
 
 FormulaOutcome finish(const QString &text, const QString &formula, const FormulaTarget &target, bool allowKeep)
 {
-    const ArithmeticResult r = EvaluateExpression(text);
+    const ArithmeticResult r = evaluateExpression(text);
     FormulaOutcome o;
     o.value = r.value;
     switch (r.status) {
@@ -33,7 +33,7 @@ FormulaOutcome finish(const QString &text, const QString &formula, const Formula
         o.status = FormulaStatus::Overflow;
         return o;
     case ArithmeticStatus::MissingParenthesis:
-        MyWarning(QStringLiteral("Обнаружена ошибка в формуле. \")\" ожидалось:\r\r") + formula,
+        showWarning(QStringLiteral("Обнаружена ошибка в формуле. \")\" ожидалось:\r\r") + formula,
                   QStringLiteral("Ошибка в формуле"));
         break;
     case ArithmeticStatus::Ok:
@@ -43,9 +43,9 @@ FormulaOutcome finish(const QString &text, const QString &formula, const Formula
         o.status = FormulaStatus::Kept;
         return o;
     }
-    o.text = RoundCellValue(o.value, target.dec, target.len);
+    o.text = roundCellValue(o.value, target.dec, target.len);
     if (target.kom == u'N')
-        o.text = NumberCellText(o.text, target.tag);
+        o.text = numberCellText(o.text, target.tag);
     return o;
 }
 
@@ -64,47 +64,47 @@ bool unmarked(const QString &formula, bool bulk, QString *out)
 
 } // namespace
 
-ArithmeticResult EvaluateExpression(QStringView text)
+ArithmeticResult evaluateExpression(QStringView text)
 {
     thread_local std::string bytes;
     toFormulaBytes(text, bytes);
-    return EvaluateArithmetic(bytes);
+    return evaluateArithmetic(bytes);
 }
 
-FormulaOutcome EvaluateFieldFormula(const QString &formula, const FormulaTarget &target,
+FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget &target,
                                     FormulaEnvironment &env, bool bulk)
 {
     QString text;
     if (!unmarked(formula, bulk, &text))
         return {FormulaStatus::Skipped, {}, 0};
-    text = ProcessLastValues(text, env);
-    text = SubstituteReferences(text, env);
+    text = processLastValues(text, env);
+    text = substituteReferences(text, env);
     if (target.additional)
-        text = SubstituteColumnLetters(text, env);
+        text = substituteColumnLetters(text, env);
     return finish(text, formula, target, true);
 }
 
-FormulaOutcome EvaluateColumnFormula(const QString &formula, const FormulaTarget &target,
+FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget &target,
                                      FormulaEnvironment &env, bool bulk)
 {
     QString text;
     if (!unmarked(formula, bulk, &text))
         return {FormulaStatus::Skipped, {}, 0};
-    text = ProcessLastValues(text, env);
-    text = SubstituteTableTokens(text, env);
-    text = SubstituteMainFormItems(text, env);
+    text = processLastValues(text, env);
+    text = substituteTableTokens(text, env);
+    text = substituteMainFormItems(text, env);
     if (target.kom == u'T')
         return {FormulaStatus::Stored, text, 0};
     return finish(text, formula, target, false);
 }
 
-QString CalcAbortedText(const QString &strName)
+QString calcAbortedText(const QString &strName)
 {
     return QStringLiteral("Расчёт прерван в строке ") + strName + QStringLiteral("\r\n") +
            QStringLiteral("Возможно слишком большие цифры.");
 }
 
-QString CalcAbortedCaption()
+QString calcAbortedCaption()
 {
     return QStringLiteral("Ошибка вычисления");
 }

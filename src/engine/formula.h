@@ -21,7 +21,7 @@ enum class FormulaStatus {
     Stored,   // text is the new value of the cell
     Skipped,  // a formula marked "=" while the form is recalculated as a whole (or a TAG 10 refill)
     Kept,     // the "-" branch of a comparing ITE: the cell keeps its value, the chain goes on
-    Overflow, // an arithmetic fault: the chain is aborted with CalcAbortedText
+    Overflow, // an arithmetic fault: the chain is aborted with calcAbortedText
 };
 
 struct FormulaOutcome {
@@ -32,19 +32,19 @@ struct FormulaOutcome {
 
 // A field of a declaration or additional form. bulk: a whole-form recalculation or a TAG 10
 // refill is running.
-FormulaOutcome EvaluateFieldFormula(const QString &formula, const FormulaTarget &target,
+FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget &target,
                                     FormulaEnvironment &env, bool bulk = false);
 
 // A table column cell of an additional form (its tokens name columns and lines of the same
 // form). A T column stores the substituted text without arithmetic.
-FormulaOutcome EvaluateColumnFormula(const QString &formula, const FormulaTarget &target,
+FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget &target,
                                      FormulaEnvironment &env, bool bulk = false);
 
 // The arithmetic of a text without references; spaces are dropped. No message is shown.
-ArithmeticResult EvaluateExpression(QStringView text);
+ArithmeticResult evaluateExpression(QStringView text);
 
-// The warning of an arithmetic fault, naming the cell by MakeStrName.
-QString CalcAbortedText(const QString &strName);
-QString CalcAbortedCaption();
+// The warning of an arithmetic fault, naming the cell by cellDisplayName.
+QString calcAbortedText(const QString &strName);
+QString calcAbortedCaption();
 
 } // namespace formia

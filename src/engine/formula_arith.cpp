@@ -137,7 +137,7 @@ ArithmeticResult Evaluator::run()
         if (fault_)
             return {0, ArithmeticStatus::Overflow, keep_};
         num_.clear();
-        AppendFormulaNumber(num_, v);
+        appendFormulaNumber(num_, v);
         s_.replace(start, i + 1 - start, num_);
         i = start + num_.size();
     }
@@ -153,7 +153,7 @@ long double Evaluator::read(std::string_view text)
 {
     long double v = 0;
     bool overflow = false;
-    if (!ReadFormulaNumber(text, &v, &overflow)) {
+    if (!readFormulaNumber(text, &v, &overflow)) {
         if (overflow)
             fault_ = true;
         return 0;
@@ -200,7 +200,7 @@ long double Evaluator::flat(std::string_view text)
         if (!checked(r))
             return 0;
         num_.clear();
-        AppendFormulaNumber(num_, r);
+        appendFormulaNumber(num_, r);
         w_.replace(ls, re - ls, num_);
         from = ls; // nothing before holds an operator, nor does the written-back number
     }
@@ -319,7 +319,7 @@ long double Evaluator::ite(std::string_view args)
 
 } // namespace
 
-ArithmeticResult EvaluateArithmetic(std::string &text)
+ArithmeticResult evaluateArithmetic(std::string &text)
 {
     // Work buffers live as long as the thread, so the hot path allocates nothing new.
     thread_local std::string scratch;
@@ -329,7 +329,7 @@ ArithmeticResult EvaluateArithmetic(std::string &text)
     return e.run();
 }
 
-int SignificantDigits(long double value, int count, char *digits)
+int significantDigits(long double value, int count, char *digits)
 {
     const long double a = std::fabs(value);
     // Scaling by an exact power of ten and rounding once is far cheaper than the library's
@@ -381,7 +381,7 @@ int SignificantDigits(long double value, int count, char *digits)
     return exp;
 }
 
-void AppendFormulaNumber(std::string &out, long double value)
+void appendFormulaNumber(std::string &out, long double value)
 {
     if (value == 0 || !std::isfinite(value)) {
         out += '0';
@@ -396,7 +396,7 @@ void AppendFormulaNumber(std::string &out, long double value)
         return;
     }
     char digits[15];
-    const int exp = SignificantDigits(value, 15, digits);
+    const int exp = significantDigits(value, 15, digits);
     int nd = 15;
     while (nd > 1 && digits[nd - 1] == '0')
         --nd;
@@ -419,14 +419,14 @@ void AppendFormulaNumber(std::string &out, long double value)
     }
 }
 
-QString FormulaNumberText(long double value)
+QString formulaNumberText(long double value)
 {
     std::string s;
-    AppendFormulaNumber(s, value);
+    appendFormulaNumber(s, value);
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-bool ReadFormulaNumber(std::string_view text, long double *value, bool *overflow)
+bool readFormulaNumber(std::string_view text, long double *value, bool *overflow)
 {
     if (overflow)
         *overflow = false;

@@ -24,19 +24,19 @@ struct ArithmeticResult {
 
 // Evaluates a text without spaces; the text is rewritten in place. Anything that does not
 // read as a number counts 0; only the statuses above stop the evaluation.
-ArithmeticResult EvaluateArithmetic(std::string &text);
+ArithmeticResult evaluateArithmetic(std::string &text);
 
 // The written-back form: "." as decimal point, at most 15 significant digits, no exponent,
 // "0" for zero.
-void AppendFormulaNumber(std::string &out, long double value);
-QString FormulaNumberText(long double value);
+void appendFormulaNumber(std::string &out, long double value);
+QString formulaNumberText(long double value);
 
 // The first `count` (1..18) significant decimal digits of |value|, rounded, into digits (no
 // terminator); returns the decimal exponent of the first digit. value must not be zero.
-int SignificantDigits(long double value, int count, char *digits);
+int significantDigits(long double value, int count, char *digits);
 
 // Reads [-]digits[.digits] (digits on at least one side). False when the text is not such a
 // number; *overflow is set when it is one but lies outside the extended range.
-bool ReadFormulaNumber(std::string_view text, long double *value, bool *overflow = nullptr);
+bool readFormulaNumber(std::string_view text, long double *value, bool *overflow = nullptr);
 
 } // namespace formia

@@ -21,7 +21,7 @@ QString withoutLeadingZeros(const QString &s)
 
 } // namespace
 
-QString MakeStrName(const CellNameParts &cell)
+QString cellDisplayName(const CellNameParts &cell)
 {
     QString name = prefix(cell.declaration, cell.appendix);
     if (cell.additional)
@@ -31,7 +31,7 @@ QString MakeStrName(const CellNameParts &cell)
     return name + cell.bs;
 }
 
-QString FormulaRefName(const CellNameParts &cell)
+QString formulaRefName(const CellNameParts &cell)
 {
     const QString p = prefix(cell.declaration, cell.appendix);
     if (!cell.additional)

@@ -16,10 +16,10 @@ struct CellNameParts {
 };
 
 // 100.01.C, 100.00.001A, Д.100.02.005/006.C ("g" is left out).
-QString MakeStrName(const CellNameParts &cell);
+QString cellDisplayName(const CellNameParts &cell);
 
 // 100.00.001A, 100.01.gC; d100.02.005A1 for a line of an additional form, d100.02.005C for
 // one of its columns.
-QString FormulaRefName(const CellNameParts &cell);
+QString formulaRefName(const CellNameParts &cell);
 
 } // namespace formia

@@ -137,7 +137,7 @@ std::optional<QString> FormulaEnvironment::mainFormItemValue(int, int, QStringVi
     return std::nullopt;
 }
 
-bool ParseFormulaCellName(QStringView text, FormulaCellName *name)
+bool parseFormulaCellName(QStringView text, FormulaCellName *name)
 {
     const bool additional = text.startsWith(u'd');
     const qsizetype p = additional ? 1 : 0;
@@ -151,14 +151,14 @@ bool ParseFormulaCellName(QStringView text, FormulaCellName *name)
     return true;
 }
 
-QString ProcessLastValues(const QString &formula, FormulaEnvironment &env)
+QString processLastValues(const QString &formula, FormulaEnvironment &env)
 {
     const qsizetype opens = formula.count(u'[');
     const qsizetype closes = formula.count(u']');
     if (!opens && !closes)
         return formula;
     if (opens != closes) {
-        MyWarning(QStringLiteral("Количество \"[\" не равно количеству \"]\" в формуле:\r\r") + formula,
+        showWarning(QStringLiteral("Количество \"[\" не равно количеству \"]\" в формуле:\r\r") + formula,
                   kFormulaErrorCaption);
         return formula;
     }
@@ -171,7 +171,7 @@ QString ProcessLastValues(const QString &formula, FormulaEnvironment &env)
             break;
         const qsizetype close = formula.indexOf(u']', open + 1);
         if (close < 0) {
-            MyWarning(QStringLiteral("Обнаружена ошибка в формуле. \"]\" ожидалось:\r\r") + formula,
+            showWarning(QStringLiteral("Обнаружена ошибка в формуле. \"]\" ожидалось:\r\r") + formula,
                       kFormulaErrorCaption);
             break;
         }
@@ -190,7 +190,7 @@ QString ProcessLastValues(const QString &formula, FormulaEnvironment &env)
     return out;
 }
 
-QString SubstituteReferences(QStringView s, FormulaEnvironment &env)
+QString substituteReferences(QStringView s, FormulaEnvironment &env)
 {
     QString out;
     out.reserve(s.size() + 16);
@@ -232,7 +232,7 @@ QString SubstituteReferences(QStringView s, FormulaEnvironment &env)
     return out;
 }
 
-QString SubstituteColumnLetters(QStringView s, FormulaEnvironment &env)
+QString substituteColumnLetters(QStringView s, FormulaEnvironment &env)
 {
     QString out;
     out.reserve(s.size() + 16);
@@ -250,7 +250,7 @@ QString SubstituteColumnLetters(QStringView s, FormulaEnvironment &env)
     return out;
 }
 
-QString SubstituteTableTokens(QStringView s, FormulaEnvironment &env)
+QString substituteTableTokens(QStringView s, FormulaEnvironment &env)
 {
     QString out;
     out.reserve(s.size() + 16);
@@ -270,7 +270,7 @@ QString SubstituteTableTokens(QStringView s, FormulaEnvironment &env)
     return out;
 }
 
-QString SubstituteMainFormItems(QStringView s, FormulaEnvironment &env)
+QString substituteMainFormItems(QStringView s, FormulaEnvironment &env)
 {
     QString out;
     out.reserve(s.size() + 16);
@@ -311,7 +311,7 @@ QString SubstituteMainFormItems(QStringView s, FormulaEnvironment &env)
     return out;
 }
 
-bool FormulaUsesName(QStringView formula, QStringView name)
+bool formulaUsesName(QStringView formula, QStringView name)
 {
     if (name.isEmpty())
         return false;

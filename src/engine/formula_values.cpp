@@ -31,13 +31,13 @@ bool FormulaLineFilter::passes(qsizetype line) const
     return withoutSpaces(v) == withoutSpaces(right);
 }
 
-long double SumLineValues(const QStringList &values, const FormulaLineFilter *filter, LineSign sign)
+long double sumLineValues(const QStringList &values, const FormulaLineFilter *filter, LineSign sign)
 {
     long double sum = 0;
     for (qsizetype i = 1; i < values.size(); ++i) {
         if (values[i].isEmpty() || (filter && !filter->passes(i)))
             continue;
-        const long double v = ParseNumber(withoutSpaces(values[i]));
+        const long double v = parseNumber(withoutSpaces(values[i]));
         if ((sign == LineSign::Positive && v <= 0) || (sign == LineSign::Negative && v >= 0))
             continue;
         sum += v;
@@ -45,7 +45,7 @@ long double SumLineValues(const QStringList &values, const FormulaLineFilter *fi
     return sum;
 }
 
-QString DeclarationReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
+QString declarationReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
                                   int suffixIndex, const FormulaLineFilter *filter, bool *nonNumericSheet)
 {
     if ((field.sheet && field.total && !filter) || field.numbering)
@@ -53,7 +53,7 @@ QString DeclarationReferenceValue(const FormulaFieldValues &field, const Formula
     if (field.sheet) {
         if (field.kom != u'N') {
             if (field.kom == u'C' || referrer.sheet)
-                return FixedDecimals(ParseNumber(withoutSpaces(valueAt(field.values, referrer.index))), field.dec);
+                return fixedDecimalText(parseNumber(withoutSpaces(valueAt(field.values, referrer.index))), field.dec);
             if (nonNumericSheet)
                 *nonNumericSheet = true;
             return {};
@@ -64,25 +64,25 @@ QString DeclarationReferenceValue(const FormulaFieldValues &field, const Formula
             return QString::number(field.values.size() > 1 ? field.values.size() - 1 : 0);
         if (suffixIndex >= 0)
             return valueAt(field.values, suffixIndex);
-        return FixedDecimals(SumLineValues(field.values, filter), field.dec);
+        return fixedDecimalText(sumLineValues(field.values, filter), field.dec);
     }
     if (field.kom == u'T')
         return field.value.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
     return withoutSpaces(field.value);
 }
 
-QString AdditionalReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
+QString additionalReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
                                  int suffixIndex, const FormulaLineFilter *filter)
 {
     if (field.column && field.total) {
         if (referrer.tag == 11)
-            return FixedDecimals(SumLineValues(field.values, nullptr, LineSign::Positive), field.dec);
+            return fixedDecimalText(sumLineValues(field.values, nullptr, LineSign::Positive), field.dec);
         if (referrer.tag == 12)
-            return FixedDecimals(SumLineValues(field.values, nullptr, LineSign::Negative), field.dec);
+            return fixedDecimalText(sumLineValues(field.values, nullptr, LineSign::Negative), field.dec);
         if (referrer.sheet)
             return valueAt(field.values, referrer.index);
         if (filter)
-            return FixedDecimals(SumLineValues(field.values, filter), field.dec);
+            return fixedDecimalText(sumLineValues(field.values, filter), field.dec);
         const QString total = valueAt(field.values, 0);
         if (suffixIndex < 0)
             return total;
@@ -100,19 +100,19 @@ QString AdditionalReferenceValue(const FormulaFieldValues &field, const FormulaR
         return {};
     }
     if (field.sheet)
-        return FixedDecimals(SumLineValues(field.values), field.dec);
+        return fixedDecimalText(sumLineValues(field.values), field.dec);
     return field.value;
 }
 
-QString TableTokenFieldValue(const FormulaFieldValues &field, const FormulaReferrer &referrer)
+QString tableTokenFieldValue(const FormulaFieldValues &field, const FormulaReferrer &referrer)
 {
     if (field.sheet && !referrer.sheet)
-        return FixedDecimals(SumLineValues(field.values), field.dec);
+        return fixedDecimalText(sumLineValues(field.values), field.dec);
     const QString v = field.sheet ? valueAt(field.values, referrer.index) : field.value;
-    return field.kom == u'D' ? DateDayNumber(v) : v;
+    return field.kom == u'D' ? dateDayNumber(v) : v;
 }
 
-QString DateDayNumber(const QString &text)
+QString dateDayNumber(const QString &text)
 {
     const QString t = text.trimmed();
     if (t.size() == 5 && !t.contains(u'.')) {
@@ -120,7 +120,7 @@ QString DateDayNumber(const QString &text)
         const int n = t.toInt(&ok);
         return ok ? QString::number(n) : QString();
     }
-    QDate d = ParseDate(t);
+    QDate d = parseDate(t);
     if (!d.isValid()) {
         // Two-digit years of short date cells.
         const QStringList parts = t.split(u'.');
@@ -128,7 +128,7 @@ QString DateDayNumber(const QString &text)
             bool ok = false;
             const int yy = parts[2].toInt(&ok);
             if (ok && yy >= 0)
-                d = ParseDate(parts[0] + u'.' + parts[1] + u'.' + QString::number(yy < 50 ? 2000 + yy : 1900 + yy));
+                d = parseDate(parts[0] + u'.' + parts[1] + u'.' + QString::number(yy < 50 ? 2000 + yy : 1900 + yy));
         }
     }
     if (!d.isValid())

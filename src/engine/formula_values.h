@@ -35,25 +35,25 @@ struct FormulaLineFilter {
 
 // A declaration cell. *nonNumericSheet is set when a non-numeric sheet value was asked for by
 // a field that is not a sheet field (the TAG 10 refill uses it).
-QString DeclarationReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
+QString declarationReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
                                   int suffixIndex, const FormulaLineFilter *filter,
                                   bool *nonNumericSheet = nullptr);
 
 // A cell of an additional form.
-QString AdditionalReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
+QString additionalReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
                                  int suffixIndex, const FormulaLineFilter *filter);
 
 // A column or line token of a table column formula (dates become day numbers).
-QString TableTokenFieldValue(const FormulaFieldValues &field, const FormulaReferrer &referrer);
+QString tableTokenFieldValue(const FormulaFieldValues &field, const FormulaReferrer &referrer);
 
 // The sum of the line values (entries 1 and up) that pass the filter (all without one), and
 // of only the positive or only the negative ones when asked.
 enum class LineSign { All, Positive, Negative };
-long double SumLineValues(const QStringList &values, const FormulaLineFilter *filter = nullptr,
+long double sumLineValues(const QStringList &values, const FormulaLineFilter *filter = nullptr,
                           LineSign sign = LineSign::All);
 
 // A date text as a day number (days since 30.12.1899); a five-digit text without "." already
 // is one. Empty when the text is not a date.
-QString DateDayNumber(const QString &text);
+QString dateDayNumber(const QString &text);
 
 } // namespace formia

@@ -18,7 +18,7 @@ namespace {
 // A field must not split the record or the line.
 QString cleanField(const QString &text)
 {
-    QString out = RemoveRets(text);
+    QString out = removeLineBreaks(text);
     out.remove(QLatin1Char('|'));
     out.replace(QLatin1Char('\r'), QLatin1Char('@'));
     out.replace(QLatin1Char('\n'), QLatin1Char('@'));
@@ -57,15 +57,15 @@ bool linesBefore(const QString &a, const QString &b)
 
 } // namespace
 
-LastDataRecord LastDataFromLine(const QString &line)
+LastDataRecord lastDataFromLine(const QString &line)
 {
     QString rest = line;
     LastDataRecord r;
-    r.year = FieldInt(TakeField(rest), 0);
-    r.quarter = FieldInt(TakeField(rest), 0);
-    r.name = TakeField(rest);
-    r.value = InsertRets(TakeField(rest));
-    QString list = TakeField(rest);
+    r.year = fieldInt(takeField(rest), 0);
+    r.quarter = fieldInt(takeField(rest), 0);
+    r.name = takeField(rest);
+    r.value = restoreLineBreaks(takeField(rest));
+    QString list = takeField(rest);
     if (!list.isEmpty()) {
         if (!list.endsWith(QLatin1Char('/')))
             list += QLatin1Char('/');
@@ -75,7 +75,7 @@ LastDataRecord LastDataFromLine(const QString &line)
     return r;
 }
 
-QString LastDataToLine(const LastDataRecord &r)
+QString lastDataToLine(const LastDataRecord &r)
 {
     QString list;
     for (const QString &v : r.values) {
@@ -87,7 +87,7 @@ QString LastDataToLine(const LastDataRecord &r)
            cleanField(r.name) + QLatin1Char('|') + cleanField(r.value) + QLatin1Char('|') + list;
 }
 
-bool IsStoreKey(const QString &key)
+bool isStoreKey(const QString &key)
 {
     if (key.isEmpty() || key == QLatin1String(".") || key == QLatin1String(".."))
         return false;
@@ -97,9 +97,9 @@ bool IsStoreKey(const QString &key)
     return true;
 }
 
-QString LastDataFileName(const QString &root, const QString &key)
+QString lastDataFileName(const QString &root, const QString &key)
 {
-    return ResolvePath(JoinPath(root, QStringLiteral("Data/SqData/") + key + QStringLiteral(".dat")));
+    return resolvePath(joinPath(root, QStringLiteral("Data/SqData/") + key + QStringLiteral(".dat")));
 }
 
 void LastDataStore::clear()
@@ -111,9 +111,9 @@ void LastDataStore::clear()
 void LastDataStore::parse(const QByteArray &body)
 {
     stored_.clear();
-    for (const QString &line : SplitRecordLines(fromCp1251(body), false))
+    for (const QString &line : splitRecordLines(fromCp1251(body), false))
         if (!line.trimmed().isEmpty())
-            stored_ << LastDataFromLine(line);
+            stored_ << lastDataFromLine(line);
 }
 
 QByteArray LastDataStore::serialize() const
@@ -121,7 +121,7 @@ QByteArray LastDataStore::serialize() const
     QStringList lines;
     lines.reserve(stored_.size());
     for (const LastDataRecord &r : stored_)
-        lines << LastDataToLine(r);
+        lines << lastDataToLine(r);
     std::sort(lines.begin(), lines.end(), linesBefore);
     QByteArray out;
     for (const QString &l : std::as_const(lines))
@@ -132,14 +132,14 @@ QByteArray LastDataStore::serialize() const
 void LastDataStore::load(const QString &root, const QString &key)
 {
     clear();
-    if (!IsStoreKey(key))
+    if (!isStoreKey(key))
         return;
     CodecStatus status = CodecStatus::Ok;
-    const QByteArray body = LoadAndDecode(LastDataFileName(root, key), false, 0, &status);
+    const QByteArray body = loadAndDecode(lastDataFileName(root, key), false, 0, &status);
     if (status == CodecStatus::Missing)
         return;
     if (status != CodecStatus::Ok) {
-        MyWarning(QStringLiteral("Не удалось загрузить данные предыдущих кварталов."));
+        showWarning(QStringLiteral("Не удалось загрузить данные предыдущих кварталов."));
         return;
     }
     parse(body);
@@ -148,19 +148,19 @@ void LastDataStore::load(const QString &root, const QString &key)
 bool LastDataStore::save(const QString &root, const QString &key)
 {
     mergeCurrent();
-    if (!IsStoreKey(key))
+    if (!isStoreKey(key))
         return false;
-    const QString folder = ResolvePath(JoinPath(root, QStringLiteral("Data/SqData")));
+    const QString folder = resolvePath(joinPath(root, QStringLiteral("Data/SqData")));
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        MyError(QStringLiteral("Не удалось создать папку:\r\n") + QDir::toNativeSeparators(folder) +
+        showError(QStringLiteral("Не удалось создать папку:\r\n") + QDir::toNativeSeparators(folder) +
                     QDir::separator() + QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа."),
                 QStringLiteral("Не удалось создать папку"));
         return false;
     }
-    const QString file = LastDataFileName(root, key);
-    const CodecStatus status = CodeAndSave(file, serialize(), 0, false);
+    const QString file = lastDataFileName(root, key);
+    const CodecStatus status = encodeAndSave(file, serialize(), 0, false);
     if (status == CodecStatus::IoFailed)
-        MyError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n") + file +
+        showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n") + file +
                     QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа."),
                 QStringLiteral("Ошибка сохранения файла"));
     return status == CodecStatus::Ok;
@@ -239,7 +239,7 @@ double LastDataStore::storedSum(int year, int quarter, const QString &name, int 
         if (r.year != year || r.quarter != quarter || r.name != name)
             continue;
         bool ok = false;
-        const double v = ParseNumber(entry(r, sheet), &ok);
+        const double v = parseNumber(entry(r, sheet), &ok);
         if (ok)
             sum += v;
     }

@@ -18,13 +18,13 @@ struct LastDataRecord {
 };
 
 // year|quarter|name|value|values/ ; a missing number reads as 0, an empty last field as no values.
-LastDataRecord LastDataFromLine(const QString &line);
-QString LastDataToLine(const LastDataRecord &record);
+LastDataRecord lastDataFromLine(const QString &line);
+QString lastDataToLine(const LastDataRecord &record);
 
 // A store key names one file; anything that could lead out of the store folder is refused.
-bool IsStoreKey(const QString &key);
+bool isStoreKey(const QString &key);
 // "Data/SqData/<key>.dat" under the program folder.
-QString LastDataFileName(const QString &root, const QString &key);
+QString lastDataFileName(const QString &root, const QString &key);
 
 // The stored records (read from the file, read by previous-period references) and the
 // current-period records (carried while calculating, merged into the stored ones on save).

@@ -17,7 +17,7 @@ Period periodOf(const FormPeriod &p)
 {
     const auto q = p.quarterText();
     const auto y = p.yearText();
-    return {y ? PeriodNumber(*y) : 0, q ? PeriodNumber(*q) : 0};
+    return {y ? periodNumber(*y) : 0, q ? periodNumber(*q) : 0};
 }
 
 double referenceSum(const LastDataStore &store, const Period &p, const QString &name, const QString &options,
@@ -38,14 +38,14 @@ double referenceSum(const LastDataStore &store, const Period &p, const QString &
 
 } // namespace
 
-int PeriodNumber(const QString &text)
+int periodNumber(const QString &text)
 {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     return ok ? n : 0;
 }
 
-QString CarryName(int declaration, int appendix, const QString &line, const QString &letter,
+QString carryName(int declaration, int appendix, const QString &line, const QString &letter,
                   const QString &additionalKey)
 {
     QString name = QStringLiteral("%1.%2.").arg(declaration, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
@@ -57,7 +57,7 @@ QString CarryName(int declaration, int appendix, const QString &line, const QStr
     return name;
 }
 
-bool SavePeriodValue(LastDataStore &store, const FormPeriod &period, const QString &carryName, int sheet,
+bool savePeriodValue(LastDataStore &store, const FormPeriod &period, const QString &carryName, int sheet,
                      const QString &value)
 {
     const Period p = periodOf(period);
@@ -67,25 +67,25 @@ bool SavePeriodValue(LastDataStore &store, const FormPeriod &period, const QStri
     return true;
 }
 
-bool RelabelPeriod(LastDataStore &store, const FormPeriod &period, PeriodPart part, const QString &newText)
+bool relabelPeriod(LastDataStore &store, const FormPeriod &period, PeriodPart part, const QString &newText)
 {
     const bool has = part == PeriodPart::Quarter ? period.quarterText().has_value() : period.yearText().has_value();
     if (!has)
         return false;
     const Period p = periodOf(period);
     if (part == PeriodPart::Quarter)
-        store.relabelQuarter(p.year, p.quarter, PeriodNumber(newText));
+        store.relabelQuarter(p.year, p.quarter, periodNumber(newText));
     else
-        store.relabelYear(p.year, p.quarter, PeriodNumber(newText));
+        store.relabelYear(p.year, p.quarter, periodNumber(newText));
     return true;
 }
 
-QString ProcessLastValues(const LastDataStore &store, const FormPeriod &period, const QString &formula, int sheet)
+QString processLastValues(const LastDataStore &store, const FormPeriod &period, const QString &formula, int sheet)
 {
     if (!formula.contains(QLatin1Char('[')) && !formula.contains(QLatin1Char(']')))
         return formula;
     if (formula.count(QLatin1Char('[')) != formula.count(QLatin1Char(']'))) {
-        MyWarning(QStringLiteral("Количество \"[\" не равно количеству \"]\" в формуле:\r\r") + formula,
+        showWarning(QStringLiteral("Количество \"[\" не равно количеству \"]\" в формуле:\r\r") + formula,
                   QStringLiteral("Ошибка в формуле"));
         return formula;
     }
@@ -96,7 +96,7 @@ QString ProcessLastValues(const LastDataStore &store, const FormPeriod &period, 
         // The closing bracket is looked for after the opening one, so "]x[" cannot loop.
         const qsizetype close = out.indexOf(QLatin1Char(']'), open);
         if (close < 0) {
-            MyWarning(QStringLiteral("Обнаружена ошибка в формуле. \"]\" ожидалось:\r\r") + formula,
+            showWarning(QStringLiteral("Обнаружена ошибка в формуле. \"]\" ожидалось:\r\r") + formula,
                       QStringLiteral("Ошибка в формуле"));
             break;
         }
@@ -105,7 +105,7 @@ QString ProcessLastValues(const LastDataStore &store, const FormPeriod &period, 
         const QString name = (comma < 0 ? inside : inside.left(comma)).trimmed();
         const QString options = comma < 0 ? QString() : inside.mid(comma + 1);
         const double sum = referenceSum(store, p, name, options, sheet);
-        out.replace(open, close - open + 1, FormatSignificant(sum, 15, QLatin1Char('.')));
+        out.replace(open, close - open + 1, formatSignificant(sum, 15, QLatin1Char('.')));
     }
     return out;
 }

@@ -19,26 +19,26 @@ public:
 };
 
 // A period text as a whole number; 0 when it is not one.
-int PeriodNumber(const QString &text);
+int periodNumber(const QString &text);
 
 // NNN.PP.<line><letter>; the line is left out when it is "g"; "d" in front for a field of an
 // additional form whose key is longer than 2 characters.
-QString CarryName(int declaration, int appendix, const QString &line, const QString &letter,
+QString carryName(int declaration, int appendix, const QString &line, const QString &letter,
                   const QString &additionalKey = {});
 
-// SavePeriodValue: files one calculated value under the form's period. `sheet` is the
+// savePeriodValue: files one calculated value under the form's period. `sheet` is the
 // evaluated sheet of a sheet field, 0 for any other field. False when the form has no period.
-bool SavePeriodValue(LastDataStore &store, const FormPeriod &period, const QString &carryName, int sheet,
+bool savePeriodValue(LastDataStore &store, const FormPeriod &period, const QString &carryName, int sheet,
                      const QString &value);
 
 // Before a new text of the form's quarter or year field is stored: the current-period records
 // of the present period move to the new one. False when the form has no such field.
 enum class PeriodPart { Quarter, Year };
-bool RelabelPeriod(LastDataStore &store, const FormPeriod &period, PeriodPart part, const QString &newText);
+bool relabelPeriod(LastDataStore &store, const FormPeriod &period, PeriodPart part, const QString &newText);
 
-// ProcessLastValues: every "[name]" or "[name,options]" becomes the sum of the stored values
-// of earlier quarters ("." as decimal point). `sheet` as for SavePeriodValue. A formula with
+// processLastValues: every "[name]" or "[name,options]" becomes the sum of the stored values
+// of earlier quarters ("." as decimal point). `sheet` as for savePeriodValue. A formula with
 // unbalanced brackets is reported and left as it is.
-QString ProcessLastValues(const LastDataStore &store, const FormPeriod &period, const QString &formula, int sheet);
+QString processLastValues(const LastDataStore &store, const FormPeriod &period, const QString &formula, int sheet);
 
 } // namespace formia

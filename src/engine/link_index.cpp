@@ -121,7 +121,7 @@ std::vector<FieldRef> LinkIndex::scanDependents(const Catalogue &cat, const QStr
             for (int pril = 0; pril < kPrilSlots; ++pril) {
                 const auto &list = cat.fieldDefs(kind, n, pril);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
-                    if (FormulaUsesName(list[pos].formula, name))
+                    if (formulaUsesName(list[pos].formula, name))
                         out.push_back({kind, n, pril, pos});
             }
         }

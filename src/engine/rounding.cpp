@@ -43,7 +43,7 @@ std::string fixedDecimals(long double value, int dec)
     int nd = 0;
     int exp = 0;
     if (value != 0) {
-        exp = SignificantDigits(value, kRoundingDigits, digits);
+        exp = significantDigits(value, kRoundingDigits, digits);
         nd = kRoundingDigits;
     }
     // Digit of the power 10^k of the value.
@@ -95,7 +95,7 @@ bool hasNonZeroDigit(std::string_view s)
     return false;
 }
 
-// The cut of CutToCell on a Latin-1 text.
+// The cut of cutToCell on a Latin-1 text.
 void cutToCell(std::string &text, int dec, int len)
 {
     const size_t comma = text.find(',');
@@ -130,18 +130,18 @@ QString latin1(const std::string &s)
 
 } // namespace
 
-QString FixedDecimals(long double value, int dec)
+QString fixedDecimalText(long double value, int dec)
 {
     return latin1(fixedDecimals(value, dec));
 }
 
-long double RoundWhole(long double value)
+long double roundWhole(long double value)
 {
     const long double whole = std::trunc(value);
     return whole + std::trunc(2 * (value - whole));
 }
 
-QString RoundCellValue(long double value, int dec, int len)
+QString roundCellValue(long double value, int dec, int len)
 {
     if (!std::isfinite(value))
         value = 0;
@@ -150,15 +150,15 @@ QString RoundCellValue(long double value, int dec, int len)
         cutToCell(text, dec, len);
         return latin1(text);
     }
-    const long double r = RoundWhole(value);
+    const long double r = roundWhole(value);
     if (r == 0)
         return QStringLiteral("0");
     if (std::fabs(r) < 1e18L)
         return QString::number(static_cast<qint64>(r));
-    return FormulaNumberText(r);
+    return formulaNumberText(r);
 }
 
-QString CutToCell(const QString &text, int dec, int len)
+QString cutToCell(const QString &text, int dec, int len)
 {
     const QByteArray bytes = text.toLatin1();
     std::string s(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -166,7 +166,7 @@ QString CutToCell(const QString &text, int dec, int len)
     return latin1(s);
 }
 
-QString NumberCellText(const QString &text, int tag)
+QString numberCellText(const QString &text, int tag)
 {
     QString t = text;
     if (t.contains(u' '))

@@ -6,23 +6,23 @@
 namespace formia {
 
 // With dec > 0: rounded half away from zero to dec decimals, "," as separator, then cut to
-// the cell (CutToCell). With dec <= 0: RoundWhole written as a plain integer, not cut.
+// the cell (cutToCell). With dec <= 0: roundWhole written as a plain integer, not cut.
 // len < 0 means no cutting.
-QString RoundCellValue(long double value, int dec, int len);
+QString roundCellValue(long double value, int dec, int len);
 
 // Half away from zero to dec decimals with "," (none for dec 0), no cut, zero written out.
 // Decided on the first 17 significant digits, so that 2.675 rounds to 2.68.
-QString FixedDecimals(long double value, int dec);
+QString fixedDecimalText(long double value, int dec);
 
 // Cuts a number text with "," (Latin-1) to the cell: the integer part (sign included) to its first
 // len - dec characters, the decimals to dec characters; empty when both parts are zero.
 // len < 0 leaves the integer part whole.
-QString CutToCell(const QString &text, int dec, int len);
+QString cutToCell(const QString &text, int dec, int len);
 
 // The integer part of x plus the integer part of twice its fraction: half away from zero.
-long double RoundWhole(long double value);
+long double roundWhole(long double value);
 
 // An N cell: spaces removed; a value that reads as 0 is held empty, except with TAG 15.
-QString NumberCellText(const QString &text, int tag);
+QString numberCellText(const QString &text, int tag);
 
 } // namespace formia

@@ -40,7 +40,7 @@ int numberingColumn(const FormState &form, bool *withTotal)
     *withTotal = false;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const FieldDef &f = list[i];
-        if (!form.ownsField(f) || !IsColumn(f) || !IsNumberingLabel(f.label))
+        if (!form.ownsField(f) || !isTableColumn(f) || !isNumberingLabel(f.label))
             continue;
         if (f.hasTotal)
             *withTotal = true;
@@ -84,11 +84,11 @@ void numberLines(FormState &form, int f, int g)
 // The sheet fields that follow a duplicated or removed sheet.
 bool sheetMoves(const FormState &form, const FieldDef &f)
 {
-    if (!form.ownsField(f) || !f.perSheet || IsNumberingLabel(f.label) || !f.predefined.isEmpty())
+    if (!form.ownsField(f) || !f.perSheet || isNumberingLabel(f.label) || !f.predefined.isEmpty())
         return false;
-    if (IsColumn(f) && f.values.size() - 1 <= 1)
+    if (isTableColumn(f) && f.values.size() - 1 <= 1)
         return false;
-    return f.formula.isEmpty() || f.formula.startsWith(QLatin1Char('=')) || f.formula.contains(QLatin1Char('.')) || NoCalc();
+    return f.formula.isEmpty() || f.formula.startsWith(QLatin1Char('=')) || f.formula.contains(QLatin1Char('.')) || calculationOff();
 }
 
 int linePosition(const FormState &form, int sheet, int line)
@@ -109,24 +109,24 @@ bool moveLines(FormState &form, int a, bool insert)
     if (a < 1)
         return false;
     auto &list = form.fields();
-    const bool hand = form.HandNumbering();
+    const bool hand = form.handNumbering();
     bool editableColumn = false;
     std::vector<int> columns;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
         const FieldDef &f = list[i];
-        if (!form.ownsField(f) || !IsColumn(f))
+        if (!form.ownsField(f) || !isTableColumn(f))
             continue;
         columns.push_back(i);
-        if (f.formula.isEmpty() && f.predefined.isEmpty() && !IsNumberingLabel(f.label))
+        if (f.formula.isEmpty() && f.predefined.isEmpty() && !isNumberingLabel(f.label))
             editableColumn = true;
     }
     if (!editableColumn)
         return false;
-    PrepareProgress(static_cast<int>(columns.size()), insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
+    prepareProgress(static_cast<int>(columns.size()), insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
     for (int i : columns) {
         FieldDef &f = list[i];
-        const bool numbering = IsNumberingLabel(f.label);
-        StepProgress();
+        const bool numbering = isNumberingLabel(f.label);
+        stepProgress();
         if ((!f.predefined.isEmpty() && !numbering) || (numbering && !hand))
             continue;
         form.evaluationCount = 0;
@@ -148,23 +148,23 @@ bool moveLines(FormState &form, int a, bool insert)
                 FieldDef &f = list[i];
                 const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].tag == 18 && list[i + 1].perSheet;
                 if (f.hasTotal || subtotal) {
-                    CalcGrafaItog(form, form.kind, form.declaration, false, a, i, form.appendix);
-                } else if (!IsNumberingLabel(f.label) || hand) {
+                    updateColumnTotal(form, form.kind, form.declaration, false, a, i, form.appendix);
+                } else if (!isNumberingLabel(f.label) || hand) {
                     form.changed = true;
-                    CheckForLinks(form, AnnounceName(form.kind, form.declaration, form.appendix, f), a);
+                    announceChange(form, announceName(form.kind, form.declaration, form.appendix, f), a);
                 }
             }
         } catch (const CalcAborted &) {
         }
     }
-    FillValues(form, true);
-    CloseProgress();
+    fillValues(form, true);
+    closeProgress();
     return true;
 }
 
 } // namespace
 
-void FillGrafaNumbers(FormState &form, bool recount)
+void renumberTable(FormState &form, bool recount)
 {
     auto &list = form.fields();
     int a = recount ? 1 : form.sheetCount;
@@ -175,10 +175,10 @@ void FillGrafaNumbers(FormState &form, bool recount)
     const int f = withTotal ? 1 : 0;
     if (recount) {
         for (const FieldDef &d : list) {
-            if (!form.ownsField(d) || !d.perSheet || IsNumberingLabel(d.label) || !d.predefined.isEmpty())
+            if (!form.ownsField(d) || !d.perSheet || isNumberingLabel(d.label) || !d.predefined.isEmpty())
                 continue;
             const int h = static_cast<int>(d.values.size()) - 1;
-            if (IsColumn(d))
+            if (isTableColumn(d))
                 form.usedLines = std::max(form.usedLines, h);
             else
                 a = std::max(a, h);
@@ -193,7 +193,7 @@ void FillGrafaNumbers(FormState &form, bool recount)
         if (num.values[0] != text) {
             num.values[0] = text;
             try {
-                CheckForLinks(form, AnnounceName(form.kind, form.declaration, form.appendix, num), -1);
+                announceChange(form, announceName(form.kind, form.declaration, form.appendix, num), -1);
             } catch (const CalcAborted &) {
             }
         }
@@ -212,7 +212,7 @@ void FillGrafaNumbers(FormState &form, bool recount)
         if (form.view)
             form.view->stateChanged();
     }
-    if (!form.HandNumbering()) {
+    if (!form.handNumbering()) {
         int g = 0;
         if (const AdditionalForm *dop = dopOf(form))
             g = std::max(dop->firstLineNo - f - 1, 0);
@@ -220,49 +220,49 @@ void FillGrafaNumbers(FormState &form, bool recount)
     }
 }
 
-bool CanPrevList(const FormState &form)
+bool canGoToPreviousSheet(const FormState &form)
 {
     return form.multiSheet && !form.singleSheet && form.sheetNo >= 2;
 }
 
-bool CanNextList(const FormState &form)
+bool canGoToNextSheet(const FormState &form)
 {
     return form.multiSheet && !form.singleSheet && form.sheetNo <= form.sheetCount;
 }
 
-void GoToList(FormState &form, int sheet)
+void goToSheet(FormState &form, int sheet)
 {
     form.sheetNo = std::clamp(sheet, 1, form.sheetCount + 1);
-    FillValues(form, false);
+    fillValues(form, false);
 }
 
-bool InsertLine(FormState &form, int input)
+bool insertLine(FormState &form, int input)
 {
     if (input < 0 || input >= static_cast<int>(form.inputs.size()) || form.inputs[input].line < 1)
         return false;
-    return InsertLineAt(form, form.sheetNo, form.inputs[input].line);
+    return insertLineAt(form, form.sheetNo, form.inputs[input].line);
 }
 
-bool DeleteLine(FormState &form, int input)
+bool deleteLine(FormState &form, int input)
 {
     if (input < 0 || input >= static_cast<int>(form.inputs.size()) || form.inputs[input].line < 1)
         return false;
-    return DeleteLineAt(form, form.sheetNo, form.inputs[input].line);
+    return deleteLineAt(form, form.sheetNo, form.inputs[input].line);
 }
 
-bool InsertLineAt(FormState &form, int sheet, int line)
+bool insertLineAt(FormState &form, int sheet, int line)
 {
     form.sheetNo = std::max(sheet, 1);
     return moveLines(form, linePosition(form, form.sheetNo, line), true);
 }
 
-bool DeleteLineAt(FormState &form, int sheet, int line)
+bool deleteLineAt(FormState &form, int sheet, int line)
 {
     form.sheetNo = std::max(sheet, 1);
     return moveLines(form, linePosition(form, form.sheetNo, line), false);
 }
 
-bool DuplicateLastSheet(FormState &form)
+bool duplicateLastSheet(FormState &form)
 {
     if (form.kind != 0)
         return false;
@@ -271,15 +271,15 @@ bool DuplicateLastSheet(FormState &form)
             f.values.append(f.values.last());
     const int keep = form.sheetNo;
     try {
-        ReCalcFormValues(form);
+        recalcForm(form);
     } catch (const CalcAborted &) {
     }
     form.sheetNo = keep;
-    FillValues(form, true);
+    fillValues(form, true);
     return true;
 }
 
-bool RemoveCurrentSheet(FormState &form)
+bool removeCurrentSheet(FormState &form)
 {
     if (form.kind != 0 || form.sheetNo > form.sheetCount || !form.multiSheet || form.singleSheet || form.fitAll)
         return false;
@@ -287,7 +287,7 @@ bool RemoveCurrentSheet(FormState &form)
     for (FieldDef &f : form.fields()) {
         if (!sheetMoves(form, f))
             continue;
-        if (IsColumn(f)) {
+        if (isTableColumn(f)) {
             // A table loses the lines of the sheet, not a single entry.
             const int first = (s - 1) * form.linesPerSheet + 1;
             for (int k = 0; k < form.linesPerSheet && first < f.values.size(); ++k)
@@ -302,23 +302,23 @@ bool RemoveCurrentSheet(FormState &form)
     }
     const int keep = form.sheetNo;
     try {
-        ReCalcFormValues(form);
+        recalcForm(form);
     } catch (const CalcAborted &) {
     }
     form.sheetNo = std::min(keep, std::max(form.sheetCount, 1));
-    FillValues(form, true);
+    fillValues(form, true);
     return true;
 }
 
-void ClearForm(FormState &form)
+void clearForm(FormState &form)
 {
     int n = form.filledOwn();
     for (FieldDef &f : form.fields()) {
         if (!form.ownsField(f))
             continue;
-        if (!f.formula.isEmpty() && !f.formula.startsWith(QLatin1Char('=')) && !NoCalc())
+        if (!f.formula.isEmpty() && !f.formula.startsWith(QLatin1Char('=')) && !calculationOff())
             continue;
-        if (!f.predefined.isEmpty() && !f.predefined.startsWith(QLatin1Char('=')) && !IsNumberingLabel(f.label))
+        if (!f.predefined.isEmpty() && !f.predefined.startsWith(QLatin1Char('=')) && !isNumberingLabel(f.label))
             continue;
         if (f.tag >= 801 && f.tag <= 850)
             continue;
@@ -336,38 +336,38 @@ void ClearForm(FormState &form)
     form.filledOwn() = std::max(n, 0);
     form.inBulkChange = true;
     try {
-        ReCalcFormValues(form);
+        recalcForm(form);
     } catch (const CalcAborted &) {
     }
     form.inBulkChange = false;
     form.sheetNo = 1;
-    FillValues(form, true);
+    fillValues(form, true);
     form.cleared = true;
 }
 
-bool ClearColumn(FormState &form, int fieldPos)
+bool clearColumn(FormState &form, int fieldPos)
 {
     FieldDef *f = form.field(fieldPos);
-    if (!f || !IsColumn(*f) || !f->predefined.isEmpty())
+    if (!f || !isTableColumn(*f) || !f->predefined.isEmpty())
         return false;
-    if (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !NoCalc())
+    if (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !calculationOff())
         return false;
     f->values.clear();
     form.changed = true;
     if (f->kind == QLatin1String("T") || f->alignment != QLatin1String("R")) {
-        FillValues(form, true);
+        fillValues(form, true);
         return true;
     }
     form.inBulkChange = true;
     try {
-        ReCalcFormValues(form);
+        recalcForm(form);
     } catch (const CalcAborted &) {
     }
     form.inBulkChange = false;
     return true;
 }
 
-void SetHandNumbering(FormState &form, bool on)
+void setHandNumbering(FormState &form, bool on)
 {
     form.setHandNumbering(on);
     for (InputControl &in : form.inputs) {
@@ -381,7 +381,7 @@ void SetHandNumbering(FormState &form, bool on)
         in.readOnly = !on;
         in.tabStop = on;
     }
-    FillValues(form, true);
+    fillValues(form, true);
 }
 
 } // namespace formia

@@ -9,31 +9,31 @@ namespace formia {
 class FormState;
 
 // A: recounts sheets and used lines (with recount) and numbers the lines unless numbered by hand.
-void FillGrafaNumbers(FormState &form, bool recount);
+void renumberTable(FormState &form, bool recount);
 
 // Sheet navigation as the window's commands do it (after committing the focused input).
-bool CanPrevList(const FormState &form);
-bool CanNextList(const FormState &form);
-void GoToList(FormState &form, int sheet); // capped to 1..sheetCount + 1
+bool canGoToPreviousSheet(const FormState &form);
+bool canGoToNextSheet(const FormState &form);
+void goToSheet(FormState &form, int sheet); // capped to 1..sheetCount + 1
 
 // H: insert or delete the table line of `input` (an input of a table column, line > 0).
 // False when nothing could be done.
-bool InsertLine(FormState &form, int input);
-bool DeleteLine(FormState &form, int input);
+bool insertLine(FormState &form, int input);
+bool deleteLine(FormState &form, int input);
 // The same by position: a = (sheet - 1) * lines per sheet + line.
-bool InsertLineAt(FormState &form, int sheet, int line);
-bool DeleteLineAt(FormState &form, int sheet, int line);
+bool insertLineAt(FormState &form, int sheet, int line);
+bool deleteLineAt(FormState &form, int sheet, int line);
 
 // E: duplicates the last sheet (declarations and appendices only).
-bool DuplicateLastSheet(FormState &form);
+bool duplicateLastSheet(FormState &form);
 // F: removes the current sheet (declarations and appendices only).
-bool RemoveCurrentSheet(FormState &form);
+bool removeCurrentSheet(FormState &form);
 
-// I: ClearForm; clearing a column (all sheets and its total).
-void ClearForm(FormState &form);
-bool ClearColumn(FormState &form, int fieldPos);
+// I: clearForm; clearing a column (all sheets and its total).
+void clearForm(FormState &form);
+bool clearColumn(FormState &form, int fieldPos);
 
 // C: hand numbering on or off for the form.
-void SetHandNumbering(FormState &form, bool on);
+void setHandNumbering(FormState &form, bool on);
 
 } // namespace formia

@@ -2,19 +2,19 @@
 
 namespace formia {
 
-bool IsNumberingLabel(const QString &label)
+bool isNumberingLabel(const QString &label)
 {
     QString l = label.section(QLatin1Char('\n'), 0, 0);
     l.remove(QLatin1Char('\r'));
     return l.trimmed() == QStringLiteral("№");
 }
 
-QString ValueEntry(const FieldDef &f, int index)
+QString valueEntry(const FieldDef &f, int index)
 {
     return index >= 0 && index < f.values.size() ? f.values[index] : QString();
 }
 
-void SetValueEntry(FieldDef &f, int index, const QString &value)
+void setValueEntry(FieldDef &f, int index, const QString &value)
 {
     if (index < 0)
         return;
@@ -25,7 +25,7 @@ void SetValueEntry(FieldDef &f, int index, const QString &value)
         f.values.removeLast();
 }
 
-bool FormulaUsesToken(const QString &formula, const QString &token)
+bool formulaUsesToken(const QString &formula, const QString &token)
 {
     if (token.isEmpty())
         return false;
@@ -42,12 +42,12 @@ bool FormulaUsesToken(const QString &formula, const QString &token)
     }
 }
 
-QString Number3(int n)
+QString threeDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-QString Number2(int n)
+QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }

@@ -5,15 +5,15 @@
 
 namespace formia {
 
-bool StartDetached(const QString &program, const QStringList &arguments)
+bool startDetached(const QString &program, const QStringList &arguments)
 {
     return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
 }
 
-bool StartUpdateChecker(const QString &programFolder)
+bool startUpdateChecker(const QString &programFolder)
 {
     const QString exe = programFolder + QStringLiteral("up/fm_up_checker");
-    return QFileInfo(exe).isExecutable() && StartDetached(exe);
+    return QFileInfo(exe).isExecutable() && startDetached(exe);
 }
 
 } // namespace formia

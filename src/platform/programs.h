@@ -5,8 +5,8 @@
 
 namespace formia {
 
-bool StartDetached(const QString &program, const QStringList &arguments = {});
+bool startDetached(const QString &program, const QStringList &arguments = {});
 // "up/fm_up_checker" of the program folder, without arguments, in its own folder.
-bool StartUpdateChecker(const QString &programFolder);
+bool startUpdateChecker(const QString &programFolder);
 
 } // namespace formia

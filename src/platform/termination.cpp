@@ -18,7 +18,7 @@ void onSignal(int)
 }
 } // namespace
 
-void CloseOnTermination(std::function<void()> close)
+void closeOnTermination(std::function<void()> close)
 {
     if (wakeFds[0] >= 0 || ::pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;

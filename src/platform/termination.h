@@ -5,6 +5,6 @@
 
 namespace formia {
 
-void CloseOnTermination(std::function<void()> close);
+void closeOnTermination(std::function<void()> close);
 
 } // namespace formia

@@ -6,7 +6,7 @@
 
 namespace formia {
 
-QString GifLibraryVersion()
+QString gifLibraryVersion()
 {
     return QStringLiteral("%1.%2.%3").arg(GIFLIB_MAJOR).arg(GIFLIB_MINOR).arg(GIFLIB_RELEASE);
 }
@@ -48,7 +48,7 @@ bool encode(const QImage &source, QByteArray *out)
 
 } // namespace
 
-bool WriteGif(const QImage &image, const QString &path, QString *error)
+bool writeGif(const QImage &image, const QString &path, QString *error)
 {
     QByteArray bytes;
     if (image.isNull() || !encode(image, &bytes)) {

@@ -6,10 +6,10 @@
 namespace formia {
 
 // The giflib version the program was built with, for the About box.
-QString GifLibraryVersion();
+QString gifLibraryVersion();
 
 // Writes `image` as a GIF of at most 256 colours (written to a temporary file and renamed).
 // False with `error` set when it cannot be encoded or written.
-bool WriteGif(const QImage &image, const QString &path, QString *error = nullptr);
+bool writeGif(const QImage &image, const QString &path, QString *error = nullptr);
 
 } // namespace formia

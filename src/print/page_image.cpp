@@ -42,7 +42,7 @@ QString withoutCapitalLatin(QString key)
 
 } // namespace
 
-QString PageImageFileName(int prilN, const QString &meg, const QString &dopKey, int page)
+QString pageImageFileName(int prilN, const QString &meg, const QString &dopKey, int page)
 {
     QString head;
     if (!dopKey.isEmpty())
@@ -58,9 +58,9 @@ namespace {
 
 QString folderOf(const Catalogue &cat, int formN, int verN, bool english, bool variant)
 {
-    QString f = cat.names().imagesDir + cat.GetDopPath(formN) +
+    QString f = cat.names().imagesDir + cat.groupFolder(formN) +
                 QStringLiteral("%1").arg(formN, 3, 10, QLatin1Char('0'));
-    const int v = NormalVerN(verN);
+    const int v = normalVersion(verN);
     if (variant && v > 0)
         f += QLatin1Char('_') + QString::number(v);
     if (english)
@@ -72,18 +72,18 @@ QString megOf(const Catalogue &cat, const PageImageQuery &q)
 {
     if (!q.dopKey.isEmpty())
         return {};
-    const int i = cat.GetPrilIndex(q.formN, q.prilN);
+    const int i = cat.appendixIndex(q.formN, q.prilN);
     return i >= 0 ? cat.prils(q.formN)[i].sourceForm : QString();
 }
 
 } // namespace
 
-QString PageImageFolder(const Catalogue &cat, int formN, int verN, bool english)
+QString pageImageFolder(const Catalogue &cat, int formN, int verN, bool english)
 {
     return folderOf(cat, formN, verN, english, true);
 }
 
-QStringList PageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
+QStringList pageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
 {
     QString key = q.dopKey;
     // Form 101 keeps one picture for the additional forms of all lines of these appendices.
@@ -98,7 +98,7 @@ QStringList PageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
     QStringList out;
     auto add = [&] {
         const QString p = folderOf(cat, q.formN, q.verN, english, variant) +
-                          PageImageFileName(q.prilN, meg, key, q.page);
+                          pageImageFileName(q.prilN, meg, key, q.page);
         if (!out.contains(p))
             out << p;
     };
@@ -120,9 +120,9 @@ QStringList PageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
     return out;
 }
 
-QString GetPageImageFile(const Catalogue &cat, const PageImageQuery &q, bool *exists)
+QString findPageImageFile(const Catalogue &cat, const PageImageQuery &q, bool *exists)
 {
-    const QStringList names = PageImageCandidates(cat, q);
+    const QStringList names = pageImageCandidates(cat, q);
     for (const QString &n : names) {
         const QString full = cat.fullPath(n);
         if (QFileInfo(full).isFile()) {
@@ -136,7 +136,7 @@ QString GetPageImageFile(const Catalogue &cat, const PageImageQuery &q, bool *ex
     return cat.fullPath(names.front());
 }
 
-QImage LoadPageImage(const QString &path, QString *error)
+QImage loadPageImage(const QString &path, QString *error)
 {
     auto fail = [&](const QString &why) {
         if (error)
@@ -177,7 +177,7 @@ QImage LoadPageImage(const QString &path, QString *error)
     return image;
 }
 
-int PageImageDpi(const QImage &image)
+int pageImageDpi(const QImage &image)
 {
     return image.width() > 2000 ? 300 : 96;
 }

@@ -12,7 +12,7 @@ namespace formia {
 
 // --- Number cells -----------------------------------------------------------------------------
 
-CellRun CharCells(const QString &text, int count, int group)
+CellRun charCells(const QString &text, int count, int group)
 {
     CellRun r;
     r.chars = text;
@@ -39,7 +39,7 @@ void append(CellRun &to, const CellRun &more)
 
 } // namespace
 
-CellRun IntegerCells(int length, const QString &text)
+CellRun integerCells(int length, const QString &text)
 {
     QString t = noSpaces(text);
     CellRun r;
@@ -51,11 +51,11 @@ CellRun IntegerCells(int length, const QString &text)
         --rest;
     }
     t = t.rightJustified(rest, QLatin1Char(' '));
-    append(r, CharCells(t, static_cast<int>(t.size()), 3));
+    append(r, charCells(t, static_cast<int>(t.size()), 3));
     return r;
 }
 
-CellRun DecimalCells(int length, int decimals, const QString &text)
+CellRun decimalCells(int length, int decimals, const QString &text)
 {
     QString t = noSpaces(text);
     if (t == QLatin1String("0"))
@@ -92,20 +92,20 @@ CellRun DecimalCells(int length, int decimals, const QString &text)
     return r;
 }
 
-double PageListNumber(const QString &list, int n)
+double pageListNumber(const QString &list, int n)
 {
     if (!list.contains(QLatin1Char('/')))
-        return n == 0 ? ParseNumber(list) : 0.0;
-    return ExDefNumber(list, n);
+        return n == 0 ? parseNumber(list) : 0.0;
+    return listElementNumber(list, n);
 }
 
-QString DateCellText(const QString &value, int length)
+QString dateCellText(const QString &value, int length)
 {
     QString v = value;
     if (v.size() == 5) {
         bool ok = false;
         const int day = v.toInt(&ok);
-        v = ok ? FormatDate(QDate(1899, 12, 30).addDays(day)) : QString();
+        v = ok ? formatDate(QDate(1899, 12, 30).addDays(day)) : QString();
     }
     if (length == 6 && v.size() == 10)
         v.remove(6, 2);
@@ -136,7 +136,7 @@ struct Geometry {
 
 } // namespace
 
-QString DopListKey(const QString &strNList)
+QString additionalFormListKey(const QString &strNList)
 {
     QString key = strNList.trimmed();
     while (key.endsWith(QLatin1Char('/')))
@@ -144,14 +144,14 @@ QString DopListKey(const QString &strNList)
     return key;
 }
 
-int DopRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+int additionalFormRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
 {
     const auto &dops = cat.dops(formN);
     const QString key = dopKey.trimmed();
     for (int k = 0; k < static_cast<int>(dops.size()); ++k)
-        if (dops[k].appendix == prilN && DopListKey(dops[k].lineList) == key)
+        if (dops[k].appendix == prilN && additionalFormListKey(dops[k].lineList) == key)
             return k;
-    return cat.GetDopIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
+    return cat.additionalFormIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
 }
 
 namespace {
@@ -170,13 +170,13 @@ Geometry geometryOf(const Catalogue &cat, const PageRequest &req)
         g.copyDy = r.copyDy;
     };
     if (req.dopKey.isEmpty()) {
-        const int i = cat.GetPrilIndex(req.formN, req.prilN);
+        const int i = cat.appendixIndex(req.formN, req.prilN);
         if (i >= 0)
             take(cat.prils(req.formN)[i]);
         return g;
     }
     const auto &dops = cat.dops(req.formN);
-    const int i = DopRecordIndex(cat, req.formN, req.prilN, req.dopKey);
+    const int i = additionalFormRecordIndex(cat, req.formN, req.prilN, req.dopKey);
     if (i >= 0) {
         take(dops[i]);
         g.firstBase = dops[i].firstLineNo;
@@ -276,7 +276,7 @@ private:
 QPointF Layouter::offsets() const
 {
     if (req_.blankMode)
-        return {PageListNumber(g_.copyDx, req_.page), PageListNumber(g_.copyDy, req_.page)};
+        return {pageListNumber(g_.copyDx, req_.page), pageListNumber(g_.copyDy, req_.page)};
     return out_.landscape ? QPointF(s_.landscapeDX, s_.landscapeDY) : QPointF(s_.portraitDX, s_.portraitDY);
 }
 
@@ -301,11 +301,11 @@ void Layouter::putWrapped(const QString &spec, const QString &text, double x, do
 {
     double dx = 0, dy = 0;
     const QString list = spec + QLatin1Char('/');
-    const QStringList lines = WrappedLines(spec, text);
+    const QStringList lines = wrappedLines(spec, text);
     for (int j = 0; j < lines.size(); ++j) {
-        putCells(CharCells(lines[j], 0, 0), x + dx * step_, y + dy);
-        dx += PageListNumber(list, 3 * j + 1);
-        dy += PageListNumber(list, 3 * j + 2);
+        putCells(charCells(lines[j], 0, 0), x + dx * step_, y + dy);
+        dx += pageListNumber(list, 3 * j + 1);
+        dy += pageListNumber(list, 3 * j + 2);
     }
 }
 
@@ -322,7 +322,7 @@ void Layouter::putMarks(const FieldDef &f, const QString &value, double x, doubl
         if (ok && n > 0)
             perRow = n;
         if (slash >= 0) {
-            const double d = ParseNumber(spec.mid(slash + 1), &ok);
+            const double d = parseNumber(spec.mid(slash + 1), &ok);
             if (ok)
                 rowDY = d;
         }
@@ -330,7 +330,7 @@ void Layouter::putMarks(const FieldDef &f, const QString &value, double x, doubl
     int inRow = 0;
     double cx = x, cy = y;
     for (int c = 1; c <= f.length; ++c) {
-        if (f.tag != 16 && cat_.GetPrilIndex(req_.formN, c) < 0)
+        if (f.tag != 16 && cat_.appendixIndex(req_.formN, c) < 0)
             continue;
         const QString code = QStringLiteral("%1|").arg(c, 2, 10, QLatin1Char('0'));
         putCells({value.contains(code) ? QStringLiteral("X") : QStringLiteral(" "), QStringLiteral(" ")}, cx, cy, true);
@@ -376,7 +376,7 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
     if (kom == QLatin1String("T") && len > 0)
         value = value.left(len);
     if (kom == QLatin1String("D"))
-        value = DateCellText(value, len);
+        value = dateCellText(value, len);
 
     if (kom == QLatin1String("N")) {
         // Pre-printed values are not printed onto a paper blank.
@@ -395,7 +395,7 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
                 if (!t.isEmpty())
                     t = t.rightJustified(len, QLatin1Char('0'));
                 if (f.printInCells || (len < 5 && cat_.taxYear() == 2002))
-                    putCells(CharCells(t, 0, 0), x, y);
+                    putCells(charCells(t, 0, 0), x, y);
                 else
                     putBox(f, t, 1, x + 1, y);
                 return;
@@ -403,7 +403,7 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
             if (f.printInCells) {
                 QString t = value;
                 t.remove(QLatin1Char(','));
-                putCells(CharCells(t.leftJustified(len, QLatin1Char(' ')), 0, 0), x, y);
+                putCells(charCells(t.leftJustified(len, QLatin1Char(' ')), 0, 0), x, y);
             } else {
                 putBox(f, value.leftJustified(len, QLatin1Char(' ')), 1, x + 1, y);
             }
@@ -413,17 +413,17 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
             if (f.decimals > 0 || !f.printInCells) {
                 value.replace(QLatin1Char('.'), QLatin1Char(','));
                 bool ok = false;
-                const double v = ParseNumber(value, &ok);
+                const double v = parseNumber(value, &ok);
                 if (!ok || (v == 0 && f.tag != 15))
                     value.clear();
                 else
-                    value = FormatNumber(v, f.decimals);
+                    value = formatNumber(v, f.decimals);
                 if (f.printInCells)
-                    putCells(DecimalCells(len, f.decimals, value), x, y);
+                    putCells(decimalCells(len, f.decimals, value), x, y);
                 else
                     putBox(f, value.leftJustified(len, QLatin1Char(' ')), 1, x + 1, y);
             } else {
-                putCells(IntegerCells(len, value), x, y);
+                putCells(integerCells(len, value), x, y);
             }
         }
         return;
@@ -445,12 +445,12 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
         if (!f.wrapSpec.trimmed().isEmpty()) {
             putWrapped(f.wrapSpec, value.leftJustified(len, QLatin1Char(' ')), x, y);
         } else if (kom == QLatin1String("T")) {
-            putCells(CharCells(value.leftJustified(len, QLatin1Char(' ')), 0, 0), x, y);
+            putCells(charCells(value.leftJustified(len, QLatin1Char(' ')), 0, 0), x, y);
         } else if (len == 8) {
-            putCells(CharCells(value.left(6).trimmed().leftJustified(6, QLatin1Char(' ')), 6, 2), x, y);
-            putCells(CharCells(value.mid(6, 2), 0, 0), x + 6 * step_, y);
+            putCells(charCells(value.left(6).trimmed().leftJustified(6, QLatin1Char(' ')), 6, 2), x, y);
+            putCells(charCells(value.mid(6, 2), 0, 0), x + 6 * step_, y);
         } else {
-            putCells(CharCells(value.left(6).trimmed().leftJustified(6, QLatin1Char(' ')), 6, 2), x, y);
+            putCells(charCells(value.left(6).trimmed().leftJustified(6, QLatin1Char(' ')), 6, 2), x, y);
         }
         return;
     }
@@ -490,7 +490,7 @@ void Layouter::drawColumn(const FieldDef &f)
     for (int row = (req_.sheet - 1) * lines + 1 - t; row <= req_.sheet * lines; ++row, ++k) {
         const int dyIndex = itogSeen_ ? k - 1 : k - 2;
         if (dyIndex >= 0)
-            extra += PageListNumber(f.columnDy, dyIndex);
+            extra += pageListNumber(f.columnDy, dyIndex);
         const bool totalRow = t == 1 && k == 0;
         const double y = k * rowDY_ + top_ + f.paperY + extra + (totalRow ? 0 : extraBase * rowDY_);
         const double x = left_ + f.paperX;
@@ -524,14 +524,14 @@ PageLayout Layouter::run()
     if (req_.formN == 500 && req_.prilN == 1 && cat_.taxYear() >= 2005 && cat_.taxYear() <= 2008 && req_.page != 1)
         out_.landscape = true;
     if (!req_.blankMode) {
-        left_ = PageListNumber(g_.blankDx, req_.page - 1);
-        top_ = PageListNumber(g_.blankDy, req_.page - 1);
+        left_ = pageListNumber(g_.blankDx, req_.page - 1);
+        top_ = pageListNumber(g_.blankDy, req_.page - 1);
     }
     out_.marginLeft = left_;
     out_.marginTop = top_;
     {
         const int slashes = static_cast<int>(g_.printLineSpacing.count(QLatin1Char('/')));
-        rowDY_ = PageListNumber(g_.printLineSpacing, slashes < req_.page - 1 ? 0 : req_.page - 1);
+        rowDY_ = pageListNumber(g_.printLineSpacing, slashes < req_.page - 1 ? 0 : req_.page - 1);
     }
 
     const bool dop = !req_.dopKey.isEmpty();
@@ -550,7 +550,7 @@ PageLayout Layouter::run()
                     continue;
                 const auto &c = fields[j];
                 const QString v = c.perSheet ? listEntry(c, req_.sheet) : c.value;
-                m += weight++ * FieldInt(v, 0);
+                m += weight++ * fieldInt(v, 0);
             }
             month_ = -m;
             break;
@@ -566,7 +566,7 @@ PageLayout Layouter::run()
         step_ = s_.cellStep;
         applyCellOverrides(req_, cat_.taxYear(), f, &width_, &step_);
         if (f.isColumn && f.perSheet && f.kind.trimmed() == QLatin1String("N") && isNumberLabel(f) && f.page == 1)
-            numberCount_ = FieldInt(listEntry(f, 0), 0);
+            numberCount_ = fieldInt(listEntry(f, 0), 0);
         if (f.isColumn && f.hasTotal)
             itogSeen_ = true;
         if (f.page != req_.page || f.kind.trimmed().isEmpty() || (f.paperX <= 0 && f.paperY <= 0))
@@ -582,7 +582,7 @@ PageLayout Layouter::run()
 
 } // namespace
 
-PageLayout LayOutPage(const Catalogue &cat, const PageRequest &req, const PrintSettings &settings)
+PageLayout layOutPage(const Catalogue &cat, const PageRequest &req, const PrintSettings &settings)
 {
     return Layouter(cat, req, settings).run();
 }

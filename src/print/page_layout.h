@@ -70,12 +70,12 @@ struct PageLayout {
 };
 
 // The line list of an additional-form record as a key: trimmed, without trailing "/".
-QString DopListKey(const QString &strNList);
+QString additionalFormListKey(const QString &strNList);
 // The record of an additional form: the one whose line list is the key, else the one of the key's
 // first line; -1 when there is none.
-int DopRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+int additionalFormRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
 
-PageLayout LayOutPage(const Catalogue &cat, const PageRequest &req, const PrintSettings &settings);
+PageLayout layOutPage(const Catalogue &cat, const PageRequest &req, const PrintSettings &settings);
 
 // Character cells of the number primitives: chars[i] goes into cell i+1, marks[i] is '|' when
 // cell i+1 carries a group mark, else ' '.
@@ -83,14 +83,14 @@ struct CellRun {
     QString chars;
     QString marks;
 };
-CellRun CharCells(const QString &text, int count, int group);
-CellRun IntegerCells(int length, const QString &text);
-CellRun DecimalCells(int length, int decimals, const QString &text);
+CellRun charCells(const QString &text, int count, int group);
+CellRun integerCells(int length, const QString &text);
+CellRun decimalCells(int length, int decimals, const QString &text);
 
 // Element n (from 0) of a per-page "/"-list as a number; a list without "/" is its element 0.
-double PageListNumber(const QString &list, int n);
+double pageListNumber(const QString &list, int n);
 
 // The text a date cell value has after the day-number rule ("45366" -> "15.03.2024").
-QString DateCellText(const QString &value, int length);
+QString dateCellText(const QString &value, int length);
 
 } // namespace formia

@@ -33,7 +33,7 @@ Background backgroundOf(const Catalogue &cat, const PageRequest &req)
         return b;
     PageImageQuery q{req.formN, req.verN, req.prilN, req.dopKey, req.page};
     bool exists = false;
-    b.path = GetPageImageFile(cat, q, &exists);
+    b.path = findPageImageFile(cat, q, &exists);
     if (!req.drawImage) {
         // White paper of the blank's size; only the header of the picture is read.
         const QSize size = exists ? QImageReader(b.path).size() : QSize();
@@ -46,14 +46,14 @@ Background backgroundOf(const Catalogue &cat, const PageRequest &req)
         b.problem.clear();
         return b;
     }
-    b.image = LoadPageImage(b.path, &b.problem);
+    b.image = loadPageImage(b.path, &b.problem);
     return b;
 }
 
 bool landscapeOf(const Catalogue &cat, const PageRequest &req)
 {
     PageRequest probe = req;
-    return LayOutPage(cat, probe, {}).landscape;
+    return layOutPage(cat, probe, {}).landscape;
 }
 
 QSizeF a4(bool landscape)
@@ -64,7 +64,7 @@ QSizeF a4(bool landscape)
 QSizeF paperOf(const Catalogue &cat, const PageRequest &req, const Background &b)
 {
     if (!b.image.isNull()) {
-        const double dpi = PageImageDpi(b.image);
+        const double dpi = pageImageDpi(b.image);
         return QSizeF(b.image.width() * 25.4 / dpi, b.image.height() * 25.4 / dpi);
     }
     return a4(landscapeOf(cat, req));
@@ -74,8 +74,8 @@ PaintOptions paintOptions(const Catalogue &cat, const PageRequest &req, const Pr
 {
     PaintOptions o;
     o.dpiX = o.dpiY = dpi;
-    o.formColour = FormColour(cat, req.formN, req.verN);
-    o.fontPoints = PageFontPoints(req, s);
+    o.formColour = formColour(cat, req.formN, req.verN);
+    o.fontPoints = pageFontPoints(req, s);
     o.blue = s.blue;
     o.frames = !req.toPrinter && !req.blankMode;
     return o;
@@ -86,32 +86,32 @@ void drawPage(QPainter &p, const Catalogue &cat, const PageRequest &req, const P
               const QSize &pagePx, const Background &b)
 {
     const PaintOptions po = paintOptions(cat, req, s, dpi);
-    const PageLayout layout = LayOutPage(cat, req, s);
+    const PageLayout layout = layOutPage(cat, req, s);
     if (req.blankMode) {
         p.fillRect(QRect(QPoint(0, 0), pagePx), Qt::white);
         if (b.image.isNull() && !req.drawImage)
-            return PaintPageItems(p, layout, s, po);
+            return paintPageItems(p, layout, s, po);
         if (b.image.isNull()) {
-            PaintImageProblem(p, b.problem, QDir::toNativeSeparators(b.path), po);
+            paintImageProblem(p, b.problem, QDir::toNativeSeparators(b.path), po);
             return;
         }
         p.setRenderHint(QPainter::SmoothPixmapTransform, true);
         p.drawImage(QRect(QPoint(0, 0), pagePx), b.image);
     } else {
-        PaintColourArea(p, pagePx, layout, req.formN, po);
+        paintColourArea(p, pagePx, layout, req.formN, po);
     }
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    PaintPageItems(p, layout, s, po);
+    paintPageItems(p, layout, s, po);
 }
 
 QSize pixelsOf(const QSizeF &mm, double dpi)
 {
-    return QSize(DevicePixel(mm.width(), dpi), DevicePixel(mm.height(), dpi));
+    return QSize(devicePixel(mm.width(), dpi), devicePixel(mm.height(), dpi));
 }
 
 } // namespace
 
-void PaintPageData(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
+void paintPageData(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
                    const QPoint &offset)
 {
     PaintOptions po = paintOptions(cat, req, s, dpi);
@@ -119,15 +119,15 @@ void PaintPageData(QPainter &p, const Catalogue &cat, const PageRequest &req, co
     po.offsetX = offset.x();
     po.offsetY = offset.y();
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    PaintPageItems(p, LayOutPage(cat, req, s), s, po);
+    paintPageItems(p, layOutPage(cat, req, s), s, po);
 }
 
-QSizeF PagePaperSize(const Catalogue &cat, const PageRequest &req)
+QSizeF pagePaperSize(const Catalogue &cat, const PageRequest &req)
 {
     return paperOf(cat, req, backgroundOf(cat, req));
 }
 
-QImage RenderPage(const Catalogue &cat, const PageRequest &req, const RenderOptions &o, QString *problem)
+QImage renderPage(const Catalogue &cat, const PageRequest &req, const RenderOptions &o, QString *problem)
 {
     const Background b = backgroundOf(cat, req);
     if (problem)
@@ -141,10 +141,10 @@ QImage RenderPage(const Catalogue &cat, const PageRequest &req, const RenderOpti
     return image;
 }
 
-bool SavePagePicture(const QImage &image, const QString &path, QString *error)
+bool savePagePicture(const QImage &image, const QString &path, QString *error)
 {
     if (path.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive))
-        return WriteGif(image, path, error);
+        return writeGif(image, path, error);
     if (!image.save(path)) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
@@ -153,7 +153,7 @@ bool SavePagePicture(const QImage &image, const QString &path, QString *error)
     return true;
 }
 
-bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
+bool writePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
                    const QString &path, QString *error, QStringList *problems)
 {
     if (pages.empty()) {
@@ -198,20 +198,20 @@ bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
     return ok && QFileInfo(path).size() > 0;
 }
 
-int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+int formPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
 {
     int kol = 0;
     if (dopKey.isEmpty()) {
-        const int i = cat.GetPrilIndex(formN, prilN);
+        const int i = cat.appendixIndex(formN, prilN);
         if (i >= 0)
             kol = cat.prils(formN)[i].pageCount;
-    } else if (const int i = DopRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
+    } else if (const int i = additionalFormRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
         kol = cat.dops(formN)[i].pageCount;
     }
     return std::max(1, kol);
 }
 
-int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet)
+int formSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet)
 {
     const bool dop = !dopKey.isEmpty();
     int count = 1;
@@ -230,7 +230,7 @@ int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &do
     return count;
 }
 
-bool FormHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+bool formHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
 {
     const bool dop = !dopKey.isEmpty();
     for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, prilN))
@@ -239,7 +239,7 @@ bool FormHasSheets(const Catalogue &cat, int formN, int prilN, const QString &do
     return false;
 }
 
-PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+PageRequest formPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
 {
     PageRequest r;
     r.formN = formN;
@@ -248,24 +248,24 @@ PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN
     r.dopKey = dopKey;
     int lines = 1;
     if (dopKey.isEmpty()) {
-        const int i = cat.GetPrilIndex(formN, prilN);
+        const int i = cat.appendixIndex(formN, prilN);
         if (i >= 0) {
             lines = std::max<int>(1, cat.prils(formN)[i].tableLines);
             r.handNumbering = cat.prils(formN)[i].runtime.handNumbering;
         }
-    } else if (const int i = DopRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
+    } else if (const int i = additionalFormRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
         lines = std::max<int>(1, cat.dops(formN)[i].tableLines);
         r.handNumbering = cat.dops(formN)[i].runtime.handNumbering;
     }
     r.linesPerSheet = lines;
-    r.sheetCount = FormSheetCount(cat, formN, prilN, dopKey, lines);
+    r.sheetCount = formSheetCount(cat, formN, prilN, dopKey, lines);
     return r;
 }
 
-std::vector<PageRequest> FormPageRequests(const Catalogue &cat, const PageRequest &form, int sheet)
+std::vector<PageRequest> formPageRequests(const Catalogue &cat, const PageRequest &form, int sheet)
 {
     std::vector<PageRequest> out;
-    const int pages = FormPageCount(cat, form.formN, form.prilN, form.dopKey);
+    const int pages = formPageCount(cat, form.formN, form.prilN, form.dopKey);
     const int first = sheet > 0 ? sheet : 1, last = sheet > 0 ? sheet : std::max(1, form.sheetCount);
     for (int page = 1; page <= pages; ++page)
         for (int s = first; s <= last; ++s) {
@@ -276,7 +276,7 @@ std::vector<PageRequest> FormPageRequests(const Catalogue &cat, const PageReques
     return out;
 }
 
-QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
+QString printFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
                       int sheetCount, bool blankMode)
 {
     QString name = QStringLiteral("%1.%2").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
@@ -296,20 +296,20 @@ QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int
     return name + QStringLiteral(".gif");
 }
 
-QStringList MissingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+QStringList missingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
 {
     QStringList missing;
-    const int pages = FormPageCount(cat, formN, prilN, dopKey);
+    const int pages = formPageCount(cat, formN, prilN, dopKey);
     for (int page = 1; page <= pages; ++page) {
         bool exists = false;
-        const QString path = GetPageImageFile(cat, {formN, verN, prilN, dopKey, page}, &exists);
+        const QString path = findPageImageFile(cat, {formN, verN, prilN, dopKey, page}, &exists);
         if (!exists)
             missing << QDir::toNativeSeparators(path);
     }
     return missing;
 }
 
-QString MissingImagesText(const QStringList &missing, bool quiet, QString *caption)
+QString missingImagesText(const QStringList &missing, bool quiet, QString *caption)
 {
     if (!missing.isEmpty()) {
         if (caption)

@@ -22,46 +22,46 @@ struct RenderOptions {
 // picture has the size of the blank); otherwise a white A4 sheet with the coloured form area.
 // A missing, damaged or oversized page image gives a page with the note and no data, and the
 // reason in `problem`.
-QImage RenderPage(const Catalogue &cat, const PageRequest &req, const RenderOptions &o, QString *problem = nullptr);
+QImage renderPage(const Catalogue &cat, const PageRequest &req, const RenderOptions &o, QString *problem = nullptr);
 
 // The paper size of a page in millimetres: the blank's size, or A4 in the page's orientation.
-QSizeF PagePaperSize(const Catalogue &cat, const PageRequest &req);
+QSizeF pagePaperSize(const Catalogue &cat, const PageRequest &req);
 
 // Saves a page picture; the format follows the suffix (".gif" through giflib, else by Qt).
-bool SavePagePicture(const QImage &image, const QString &path, QString *error = nullptr);
+bool savePagePicture(const QImage &image, const QString &path, QString *error = nullptr);
 
 // One PDF of the pages in order: each page the size of its blank, the blank as a picture and the
 // values as text over it. page problems are collected in `problems` (one line each).
-bool WritePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
+bool writePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
                    const QString &path, QString *error = nullptr, QStringList *problems = nullptr);
 
 // The number of pages of a form (its catalogue record; at least 1).
-int FormPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+int formPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
 
 // The sheets of a form by its stored values: the larger of the highest filled line of its sheet
 // table columns over the lines per sheet (rounded up) and the highest filled sheet of its sheet
 // fields; at least 1.
-int FormSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet);
+int formSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet);
 
 // The form keeps values per sheet (sheet fields or sheet table columns).
-bool FormHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+bool formHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
 
 // A page request for a form of the catalogue with its own lines per sheet, sheet count and
 // hand-numbering state.
-PageRequest FormPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
+PageRequest formPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
 
 // Every page of a form, for each of its sheets (sheet 0) or for one sheet.
-std::vector<PageRequest> FormPageRequests(const Catalogue &cat, const PageRequest &form, int sheet = 0);
+std::vector<PageRequest> formPageRequests(const Catalogue &cat, const PageRequest &form, int sheet = 0);
 
 // The name of a page picture printed to a file: 100.01-02-bw.gif, 100.02.001,002-A-003.gif.
-QString PrintFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
+QString printFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
                       int sheetCount, bool blankMode);
 
 // The page-image paths of every page of a form that do not exist (full paths, in page order).
-QStringList MissingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
+QStringList missingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
 // The message of the image check: the list of missing files, or the all-present text (empty
 // when `quiet`); sets the caption.
-QString MissingImagesText(const QStringList &missing, bool quiet, QString *caption);
+QString missingImagesText(const QStringList &missing, bool quiet, QString *caption);
 
 } // namespace formia
 
@@ -70,7 +70,7 @@ namespace formia {
 // The data of a page alone (no blank, no colour area) for pre-printed paper: drawn at `dpi` with
 // the painter's origin at the printable area, `offset` being that area's corner on the paper in
 // device pixels (0, 0 when the unprintable margins are not taken into account).
-void PaintPageData(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
+void paintPageData(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
                    const QPoint &offset);
 
 } // namespace formia

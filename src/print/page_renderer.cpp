@@ -10,12 +10,12 @@
 
 namespace formia {
 
-int DevicePixel(double mm, double dpi, int offset)
+int devicePixel(double mm, double dpi, int offset)
 {
     return static_cast<int>(std::nearbyint(mm * (dpi / 25.4))) - offset;
 }
 
-QFont PrintFont(double points, double dpi, bool bold)
+QFont printFont(double points, double dpi, bool bold)
 {
     // Liberation Sans has the metrics of the fonts the blanks were laid out for.
     QFont f(QStringLiteral("Liberation Sans"));
@@ -26,15 +26,15 @@ QFont PrintFont(double points, double dpi, bool bold)
     return f;
 }
 
-QColor DivColor(const QColor &c, double factor)
+QColor divColor(const QColor &c, double factor)
 {
     auto one = [factor](int v) { return std::min(255, static_cast<int>(std::lround(v * factor))); };
     return QColor(one(c.red()), one(c.green()), one(c.blue()));
 }
 
-QColor FormColour(const Catalogue &cat, int formN, int verN)
+QColor formColour(const Catalogue &cat, int formN, int verN)
 {
-    const int i = cat.GetDecIndexByN(formN, verN);
+    const int i = cat.declarationIndex(formN, verN);
     if (i < 0)
         return QColor(192, 192, 192);
     // Catalogue colours are kept as 0x00BBGGRR.
@@ -42,17 +42,17 @@ QColor FormColour(const Catalogue &cat, int formN, int verN)
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-double PageFontPoints(const PageRequest &req, const PrintSettings &s)
+double pageFontPoints(const PageRequest &req, const PrintSettings &s)
 {
     if (!req.hq)
         return s.fontSize;
     return req.formN == 1 && req.prilN >= 10 ? 8 : 10;
 }
 
-void PaintColourArea(QPainter &p, const QSize &page, const PageLayout &layout, int formN, const PaintOptions &o)
+void paintColourArea(QPainter &p, const QSize &page, const PageLayout &layout, int formN, const PaintOptions &o)
 {
     p.fillRect(QRect(QPoint(0, 0), page), Qt::white);
-    const int l = DevicePixel(layout.marginLeft, o.dpiX), t = DevicePixel(layout.marginTop, o.dpiY);
+    const int l = devicePixel(layout.marginLeft, o.dpiX), t = devicePixel(layout.marginTop, o.dpiY);
     const QRect area(QPoint(l, t), QPoint(page.width() - l - 1, page.height() - t - 1));
     p.setPen(Qt::white);
     p.setBrush(o.formColour);
@@ -68,7 +68,7 @@ void PaintColourArea(QPainter &p, const QSize &page, const PageLayout &layout, i
         p.drawRect(QRect(c, QSize(side, side)));
 }
 
-void PaintImageProblem(QPainter &p, const QString &why, const QString &path, const PaintOptions &o)
+void paintImageProblem(QPainter &p, const QString &why, const QString &path, const PaintOptions &o)
 {
     QFont f(QStringLiteral("Liberation Sans"));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(14 * o.dpiY / 72))));
@@ -103,10 +103,10 @@ public:
     ItemPainter(QPainter &p, const PrintSettings &s, const PaintOptions &o) : p_(p), s_(s), o_(o)
     {
         ink_ = s.blue ? QColor(0, 0, 128) : QColor(Qt::black);
-        dark_ = DivColor(o.formColour, 0.8);
+        dark_ = divColor(o.formColour, 0.8);
     }
-    int x(double mm) const { return DevicePixel(mm, o_.dpiX, o_.offsetX); }
-    int y(double mm) const { return DevicePixel(mm, o_.dpiY, o_.offsetY); }
+    int x(double mm) const { return devicePixel(mm, o_.dpiX, o_.offsetX); }
+    int y(double mm) const { return devicePixel(mm, o_.dpiY, o_.offsetY); }
     QRect rect(const QRectF &r) const { return QRect(QPoint(x(r.left()), y(r.top())), QPoint(x(r.right()), y(r.bottom()))); }
     void cell(const PageItem &it);
     void box(const PageItem &it);
@@ -114,7 +114,7 @@ public:
 private:
     void font(bool bold)
     {
-        p_.setFont(PrintFont(o_.fontPoints, o_.dpiY, bold));
+        p_.setFont(printFont(o_.fontPoints, o_.dpiY, bold));
     }
     QPainter &p_;
     const PrintSettings &s_;
@@ -187,7 +187,7 @@ void ItemPainter::box(const PageItem &it)
 
 } // namespace
 
-void PaintPageItems(QPainter &p, const PageLayout &layout, const PrintSettings &s, const PaintOptions &o)
+void paintPageItems(QPainter &p, const PageLayout &layout, const PrintSettings &s, const PaintOptions &o)
 {
     ItemPainter ip(p, s, o);
     for (const PageItem &it : layout.items) {

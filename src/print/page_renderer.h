@@ -12,16 +12,16 @@ class QPainter;
 
 namespace formia {
 
-int DevicePixel(double mm, double dpi, int offset = 0);
+int devicePixel(double mm, double dpi, int offset = 0);
 
 // The metric-compatible substitute of the print fonts, sized in points for a device resolution.
-QFont PrintFont(double points, double dpi, bool bold = false);
+QFont printFont(double points, double dpi, bool bold = false);
 
 // Each RGB component multiplied by `factor`, rounded, capped at 255.
-QColor DivColor(const QColor &c, double factor);
+QColor divColor(const QColor &c, double factor);
 
 // The colour of a declaration's form area; silver when there is no declaration.
-QColor FormColour(const Catalogue &cat, int formN, int verN);
+QColor formColour(const Catalogue &cat, int formN, int verN);
 
 struct PaintOptions {
     double dpiX = 300, dpiY = 300;
@@ -34,14 +34,14 @@ struct PaintOptions {
 
 // The font size of a page: the setting at screen resolution, 10 points in 300-dpi rendering
 // (8 for appendices 10 and higher of form 001).
-double PageFontPoints(const PageRequest &req, const PrintSettings &s);
+double pageFontPoints(const PageRequest &req, const PrintSettings &s);
 
 // White paper with the coloured form area inside the page margins (the preview without the
 // image); forms numbered above 9 get the four corner squares.
-void PaintColourArea(QPainter &p, const QSize &page, const PageLayout &layout, int formN, const PaintOptions &o);
+void paintColourArea(QPainter &p, const QSize &page, const PageLayout &layout, int formN, const PaintOptions &o);
 // The note shown instead of a page whose image is missing or unreadable.
-void PaintImageProblem(QPainter &p, const QString &why, const QString &path, const PaintOptions &o);
+void paintImageProblem(QPainter &p, const QString &why, const QString &path, const PaintOptions &o);
 // Every value of the page.
-void PaintPageItems(QPainter &p, const PageLayout &layout, const PrintSettings &s, const PaintOptions &o);
+void paintPageItems(QPainter &p, const PageLayout &layout, const PrintSettings &s, const PaintOptions &o);
 
 } // namespace formia

@@ -9,7 +9,7 @@
 
 namespace formia {
 
-double OffsetStep(bool shift, bool ctrl)
+double offsetStep(bool shift, bool ctrl)
 {
     if (ctrl)
         return 0.1;
@@ -20,22 +20,22 @@ namespace {
 
 QString number(double v)
 {
-    const double r = RoundHalfAway(v, 2);
-    return r == 0 ? QStringLiteral("0") : FormatSignificant(r, 15, QLatin1Char(','));
+    const double r = roundHalfAway(v, 2);
+    return r == 0 ? QStringLiteral("0") : formatSignificant(r, 15, QLatin1Char(','));
 }
 
 } // namespace
 
-QString ShiftPageOffset(const QString &list, int page, double deltaMm)
+QString shiftPageOffset(const QString &list, int page, double deltaMm)
 {
     // A plain number without "/" is element 0 of its list.
     QString l = list;
     if (!l.isEmpty() && !l.contains(QLatin1Char('/')))
         l += QLatin1Char('/');
-    return SetExDef(l, page, number(PageListNumber(l, page) + deltaMm));
+    return setListElement(l, page, number(pageListNumber(l, page) + deltaMm));
 }
 
-QString PageMarginsList(const std::vector<double> &margins)
+QString pageMarginsList(const std::vector<double> &margins)
 {
     QString out;
     for (double m : margins)
@@ -43,15 +43,15 @@ QString PageMarginsList(const std::vector<double> &margins)
     return out;
 }
 
-std::vector<double> PageMargins(const QString &list, int pageCount)
+std::vector<double> pageMargins(const QString &list, int pageCount)
 {
     std::vector<double> out;
     for (int p = 0; p < pageCount; ++p)
-        out.push_back(PageListNumber(list, p));
+        out.push_back(pageListNumber(list, p));
     return out;
 }
 
-FormAdjustments AdjustmentsOf(Catalogue &cat, int formN, int prilN, const QString &dopKey)
+FormAdjustments adjustmentsOf(Catalogue &cat, int formN, int prilN, const QString &dopKey)
 {
     FormAdjustments a;
     auto take = [&a](auto &r) {
@@ -61,20 +61,20 @@ FormAdjustments AdjustmentsOf(Catalogue &cat, int formN, int prilN, const QStrin
         a.blankDY = &r.blankDy;
     };
     if (dopKey.isEmpty()) {
-        if (const int i = cat.GetPrilIndex(formN, prilN); i >= 0)
+        if (const int i = cat.appendixIndex(formN, prilN); i >= 0)
             take(cat.prils(formN)[i]);
-    } else if (const int i = DopRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
+    } else if (const int i = additionalFormRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
         take(cat.dops(formN)[i]);
     }
     return a;
 }
 
-bool SaveAdjustments(Catalogue &cat, int formN, int verN, const QString &dopKey)
+bool saveAdjustments(Catalogue &cat, int formN, int verN, const QString &dopKey)
 {
-    return dopKey.isEmpty() ? cat.SavePrils(formN, verN) : cat.SaveDops(formN, verN);
+    return dopKey.isEmpty() ? cat.saveAppendices(formN, verN) : cat.saveAdditionalForms(formN, verN);
 }
 
-OffsetBoxes OffsetBoxesOf(double dx, double dy)
+OffsetBoxes offsetBoxesOf(double dx, double dy)
 {
     OffsetBoxes b;
     (dx < 0 ? b.left : b.right) = std::abs(dx);
@@ -82,14 +82,14 @@ OffsetBoxes OffsetBoxesOf(double dx, double dy)
     return b;
 }
 
-double OffsetFromBox(double current, double box, double opposite, bool negative)
+double offsetFromBox(double current, double box, double opposite, bool negative)
 {
     if (box == 0 && opposite != 0)
         return current;
     return negative ? -box : box;
 }
 
-QChar PrintBoxKey(QChar typed, bool minus)
+QChar printBoxKey(QChar typed, bool minus)
 {
     static const QString comma = QStringLiteral("./<>?БЮбю,");
     if (comma.contains(typed))
@@ -99,12 +99,12 @@ QChar PrintBoxKey(QChar typed, bool minus)
     return {};
 }
 
-QString MillimetreText(double mm)
+QString millimetreText(double mm)
 {
-    return QString::number(RoundHalfAway(mm, 2), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(roundHalfAway(mm, 2), 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-double MillimetreValue(const QString &text)
+double millimetreValue(const QString &text)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));

@@ -19,9 +19,9 @@
 
 namespace formia {
 
-int CopyDBorder(const QString &root)
+int copyDBorder(const QString &root)
 {
-    QFile f(ResolvePath(JoinPath(root, QStringLiteral("CopyD.txt"))));
+    QFile f(resolvePath(joinPath(root, QStringLiteral("CopyD.txt"))));
     if (!f.open(QIODevice::ReadOnly))
         return 20;
     bool ok = false;
@@ -29,7 +29,7 @@ int CopyDBorder(const QString &root)
     return ok ? v : 20;
 }
 
-std::vector<QRect> BlankStrips(const QSize &picture, int pageHeight, int border)
+std::vector<QRect> blankStrips(const QSize &picture, int pageHeight, int border)
 {
     std::vector<QRect> out;
     if (pageHeight <= 0 || picture.isEmpty())
@@ -44,17 +44,17 @@ std::vector<QRect> BlankStrips(const QSize &picture, int pageHeight, int border)
     return out;
 }
 
-bool PrintFolderReady(const QString &folder, bool *confirmed)
+bool printFolderReady(const QString &folder, bool *confirmed)
 {
     const QString shown = QDir::toNativeSeparators(folder);
     if (!QDir(folder).exists()) {
-        if (MyConfirmation(QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + shown +
+        if (askConfirmation(QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + shown +
                                QStringLiteral("\r\n\r\nСоздать?\r\n\r\nПримечание: папку для выгрузки изображений можно\r\n"
                                               "указать в настройках программы на закладке \"Печать\"."),
                            QStringLiteral("Папка не существует")) != Answer::Yes)
             return false;
         if (!QDir().mkpath(folder)) {
-            MyError(QStringLiteral("Не удалось создать папку:\r\n") + shown +
+            showError(QStringLiteral("Не удалось создать папку:\r\n") + shown +
                         QStringLiteral("\r\n\r\nПечать в файл не возможна."),
                     QStringLiteral("Ошибка"));
             return false;
@@ -63,7 +63,7 @@ bool PrintFolderReady(const QString &folder, bool *confirmed)
     }
     if (confirmed && *confirmed)
         return true;
-    if (MyConfirmation(QStringLiteral("Файлы будут сохранены в папку: \r") + shown + QStringLiteral("\r\rПродолжить?"),
+    if (askConfirmation(QStringLiteral("Файлы будут сохранены в папку: \r") + shown + QStringLiteral("\r\rПродолжить?"),
                        QStringLiteral("Печать в файл")) != Answer::Yes)
         return false;
     if (confirmed)
@@ -71,16 +71,16 @@ bool PrintFolderReady(const QString &folder, bool *confirmed)
     return true;
 }
 
-void TellPicturesSaved(const QString &folder)
+void tellPicturesSaved(const QString &folder)
 {
-    MyInformation(QStringLiteral("Изображения сохранены в ") + QDir::toNativeSeparators(folder),
+    showInformation(QStringLiteral("Изображения сохранены в ") + QDir::toNativeSeparators(folder),
                   QStringLiteral("Печать в файл"));
 }
 
-PrintRange WholeFormRange(const Catalogue &cat, const PageRequest &form)
+PrintRange wholeFormRange(const Catalogue &cat, const PageRequest &form)
 {
     PrintRange r;
-    r.lastPage = FormPageCount(cat, form.formN, form.prilN, form.dopKey);
+    r.lastPage = formPageCount(cat, form.formN, form.prilN, form.dopKey);
     r.lastSheet = std::max(1, form.sheetCount);
     return r;
 }
@@ -98,7 +98,7 @@ bool holdsValues(const Catalogue &cat, int formN, int prilN, const QString &key)
 
 } // namespace
 
-std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN)
+std::vector<PageRequest> declarationPrintForms(const Project &project, int formN)
 {
     struct Addr {
         int prilN;
@@ -108,15 +108,15 @@ std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN
     const ProjectTreeModel &tree = project.tree();
     for (int i = 0; i < tree.rootCount(); ++i) {
         const ProjectNode *root = tree.root(i);
-        if (RootDecN(root->text) != formN)
+        if (rootDeclaration(root->text) != formN)
             continue;
         for (const auto &c : root->children) {
-            const int pril = PrilNodeN(c->text);
+            const int pril = appendixNodeNumber(c->text);
             if (c->state != StNone)
                 forms.push_back({pril, {}});
             for (const auto &g : c->children) {
                 QString lines;
-                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+                parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
                 if (g->state != StNone)
                     forms.push_back({pril, lines});
             }
@@ -129,18 +129,18 @@ std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN
                 continue;
             forms.push_back({pr.appendix, {}});
             for (const AdditionalForm &d : cat.dops(formN))
-                if (d.appendix == pr.appendix && holdsValues(cat, formN, pr.appendix, DopListKey(d.lineList)))
-                    forms.push_back({pr.appendix, DopListKey(d.lineList)});
+                if (d.appendix == pr.appendix && holdsValues(cat, formN, pr.appendix, additionalFormListKey(d.lineList)))
+                    forms.push_back({pr.appendix, additionalFormListKey(d.lineList)});
         }
     }
     std::vector<PageRequest> out;
     const int verN = project.variantOf(formN);
     for (const Addr &a : forms)
-        out.push_back(FormPageRequest(cat, formN, verN, a.prilN, a.key));
+        out.push_back(formPageRequest(cat, formN, verN, a.prilN, a.key));
     return out;
 }
 
-void SetFilingDate(Catalogue &cat, int formN, const QString &date)
+void setFilingDate(Catalogue &cat, int formN, const QString &date)
 {
     for (int p = 0; p < kPrilSlots; ++p)
         for (FieldDef &f : cat.fieldDefs(0, formN, p))
@@ -150,7 +150,7 @@ void SetFilingDate(Catalogue &cat, int formN, const QString &date)
             }
 }
 
-PrintSettings PrintSettingsOf(const Config &c)
+PrintSettings printSettingsOf(const Config &c)
 {
     PrintSettings s;
     s.cellWidth = c.cellWidth;
@@ -166,7 +166,7 @@ PrintSettings PrintSettingsOf(const Config &c)
     return s;
 }
 
-void StorePrintSettings(const PrintSettings &s, Config &c)
+void storePrintSettings(const PrintSettings &s, Config &c)
 {
     c.printOffsetX[0] = s.landscapeDX;
     c.printOffsetX[1] = s.portraitDX;
@@ -180,7 +180,7 @@ namespace {
 // A4 in the page's orientation, at `dpi`, as the preview measures it (two pixels of frame).
 int paperHeightPixels(bool landscape, int dpi)
 {
-    return DevicePixel(landscape ? 210 : 297, dpi) + 2;
+    return devicePixel(landscape ? 210 : 297, dpi) + 2;
 }
 
 // The part of a page picture that goes onto one paper sheet. At 96 dpi the white border is cut
@@ -256,7 +256,7 @@ bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintR
         for (int page = range.firstPage; page <= range.lastPage; ++page)
             for (int sheet = range.firstSheet; sheet <= range.lastSheet; ++sheet) {
                 PageRequest r = jobPage(form, page, sheet, job);
-                const bool landscape = LayOutPage(cat, r, job.settings).landscape;
+                const bool landscape = layOutPage(cat, r, job.settings).landscape;
                 if (!r.blankMode) {
                     r.toPrinter = true;
                     r.hq = false;
@@ -264,12 +264,12 @@ bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintR
                         return false;
                     const double dpi = device_.logicalDpiX();
                     const QPoint offset = job.useNonPrintable ? device_.pageLayout().paintRectPixels(int(dpi)).topLeft() : QPoint();
-                    PaintPageData(painter, cat, r, job.settings, dpi, offset);
+                    paintPageData(painter, cat, r, job.settings, dpi, offset);
                     continue;
                 }
-                const QImage picture = RenderPage(cat, r, o);
+                const QImage picture = renderPage(cat, r, o);
                 const int height = paperHeightPixels(landscape, job.previewDpi);
-                const std::vector<QRect> strips = BlankStrips(picture.size(), height, hq ? 0 : border);
+                const std::vector<QRect> strips = blankStrips(picture.size(), height, hq ? 0 : border);
                 for (size_t i = 0; i < strips.size(); ++i) {
                     if (!startPage(landscape))
                         return false;
@@ -281,7 +281,7 @@ bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintR
                     if (i > 0) {
                         // Which part of the tall page this sheet is.
                         const double dpi = device_.logicalDpiX();
-                        painter.setFont(PrintFont(10, dpi));
+                        painter.setFont(printFont(10, dpi));
                         painter.setPen(QColor(170, 170, 170));
                         const QString label = QStringLiteral("Стр. ") + QString::number(i + 1);
                         const QFontMetrics m(painter.font(), &device_);
@@ -297,7 +297,7 @@ bool PaperJob::finish()
     return !painter_->isActive() || painter_->end();
 }
 
-int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+int printToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
                   const PrintJobSettings &job, QPagedPaintDevice &device)
 {
     PaperJob paper(device);
@@ -306,7 +306,7 @@ int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRang
     return paper.pages();
 }
 
-QStringList PrintRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+QStringList printRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
                               const PrintJobSettings &job, const QString &folder)
 {
     // Every copy would write the same files again: one pass.
@@ -316,11 +316,11 @@ QStringList PrintRangeToFiles(const Catalogue &cat, const PageRequest &form, con
     for (int page = range.firstPage; page <= range.lastPage; ++page)
         for (int sheet = range.firstSheet; sheet <= range.lastSheet; ++sheet) {
             const PageRequest r = jobPage(form, page, sheet, job);
-            const QImage img = RenderPage(cat, r, o);
+            const QImage img = renderPage(cat, r, o);
             const QRect inner = img.rect().adjusted(border, border, -border, -border);
             const QString path = QDir(folder).filePath(
-                PrintFileName(r.formN, r.prilN, r.dopKey, page, sheet, range.lastSheet, r.sheetCount, r.blankMode));
-            if (inner.isValid() && WriteGif(img.copy(inner), path))
+                printFileName(r.formN, r.prilN, r.dopKey, page, sheet, range.lastSheet, r.sheetCount, r.blankMode));
+            if (inner.isValid() && writeGif(img.copy(inner), path))
                 written << path;
         }
     return written;

@@ -22,17 +22,17 @@ struct Config;
 
 // The white border (96-dpi pixels) cut from every side of a page picture printed in blank mode:
 // the first line of "CopyD.txt" in the program folder; 20 when missing or not a number.
-int CopyDBorder(const QString &root);
+int copyDBorder(const QString &root);
 
 // The parts of a page picture that go onto separate paper sheets: strips of `pageHeight` pixels,
 // each starting 6 pixels below the end of the one before, without `border` pixels on each side.
-std::vector<QRect> BlankStrips(const QSize &picture, int pageHeight, int border);
+std::vector<QRect> blankStrips(const QSize &picture, int pageHeight, int border);
 
 // Before printing to files: a missing folder is offered for creation (No or a failure ends the
 // job); an existing one is confirmed once per job (`*confirmed` remembers it). False: do not print.
-bool PrintFolderReady(const QString &folder, bool *confirmed);
+bool printFolderReady(const QString &folder, bool *confirmed);
 // After a job to files that wrote something.
-void TellPicturesSaved(const QString &folder);
+void tellPicturesSaved(const QString &folder);
 
 // What one job prints: copies × pages × sheets, in that nesting.
 struct PrintRange {
@@ -42,20 +42,20 @@ struct PrintRange {
 };
 
 // Printing a whole declaration: one copy, every page and every sheet.
-PrintRange WholeFormRange(const Catalogue &cat, const PageRequest &form);
+PrintRange wholeFormRange(const Catalogue &cat, const PageRequest &form);
 
 // The appendices and additional forms of a declaration in project order, skipping those marked
 // "not available"; without a tree, the catalogue's appendices and the additional forms holding
 // values. Each request starts at page 1, sheet 1 with the form's own sheet count.
-std::vector<PageRequest> DeclarationPrintForms(const Project &project, int formN);
+std::vector<PageRequest> declarationPrintForms(const Project &project, int formN);
 
 // The filing date goes into the first TAG 840 field of every appendix of the declaration.
-void SetFilingDate(Catalogue &cat, int formN, const QString &date);
+void setFilingDate(Catalogue &cat, int formN, const QString &date);
 
 // The print settings of the program's settings record, and back: the general offsets and the
 // print-date switch that the print dialog changes.
-PrintSettings PrintSettingsOf(const Config &config);
-void StorePrintSettings(const PrintSettings &settings, Config &config);
+PrintSettings printSettingsOf(const Config &config);
+void storePrintSettings(const PrintSettings &settings, Config &config);
 
 // Everything a job reads besides the range.
 struct PrintJobSettings {
@@ -67,14 +67,14 @@ struct PrintJobSettings {
 
 // The job onto paper: a printer, or any paged device (a PDF printer in tests and the CLI).
 // Blank mode: each page is drawn as a picture at the preview resolution, cut into paper sheets
-// (BlankStrips), each stretched onto the printable area; the second and later sheets of one page
+// (blankStrips), each stretched onto the printable area; the second and later sheets of one page
 // carry "Стр. n". Blank mode off: the data alone, drawn straight onto the page for pre-printed
 // paper, with the general offsets. Returns the paper pages printed, -1 when the device would not
 // start a document.
-int PrintToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+int printToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
                   const PrintJobSettings &job, QPagedPaintDevice &device);
 
-// Several forms into one document (one printer job), as PrintToDevice draws them.
+// Several forms into one document (one printer job), as printToDevice draws them.
 class PaperJob {
 public:
     explicit PaperJob(QPagedPaintDevice &device);
@@ -98,8 +98,8 @@ private:
 };
 
 // The job to files: GIF pictures at the preview resolution without a 20-pixel border, named by
-// PrintFileName, into `folder` (which must exist). Unwritable files are skipped.
-QStringList PrintRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+// printFileName, into `folder` (which must exist). Unwritable files are skipped.
+QStringList printRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
                               const PrintJobSettings &job, const QString &folder);
 
 } // namespace formia

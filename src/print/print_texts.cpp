@@ -24,7 +24,7 @@ bool noCoordinatesShown = false;
 
 } // namespace
 
-QString PreviewCaption(int formN, int prilN, const QString &dopKey)
+QString previewCaption(int formN, int prilN, const QString &dopKey)
 {
     QString c = QStringLiteral("Предварительный просмотр - ");
     if (dopKey.isEmpty())
@@ -41,7 +41,7 @@ QString PreviewCaption(int formN, int prilN, const QString &dopKey)
     return c;
 }
 
-QString PrintJobTitle(int formN, int prilN, const QString &dopKey, bool english)
+QString printJobTitle(int formN, int prilN, const QString &dopKey, bool english)
 {
     QString t = (english ? QStringLiteral("Form ") : QStringLiteral("Форма ")) + formNumber(formN, prilN);
     if (!dopKey.isEmpty())
@@ -49,33 +49,33 @@ QString PrintJobTitle(int formN, int prilN, const QString &dopKey, bool english)
     return t;
 }
 
-QString PageLetter(int page)
+QString pageLetter(int page)
 {
     return page >= 1 && page <= 26 ? QString(QChar(u'A' + (page - 1))) : QString::number(page);
 }
 
-bool UseHqPreview(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+bool useHqPreview(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
 {
     if (formN < 11 || formN > 999 || cat.taxYear() <= 2009)
         return false;
     bool exists = false;
-    GetPageImageFile(cat, {formN, verN, prilN, dopKey, 1}, &exists);
+    findPageImageFile(cat, {formN, verN, prilN, dopKey, 1}, &exists);
     return exists;
 }
 
-bool TellNoPrintCoordinates(const PageLayout &layout, const PageRequest &req, bool printing)
+bool tellNoPrintCoordinates(const PageLayout &layout, const PageRequest &req, bool printing)
 {
     if (layout.hasCoordinates || printing || noCoordinatesShown || req.formN >= 1000)
         return false;
     noCoordinatesShown = true;
-    MyInformation(QStringLiteral("Для данного бланка не заданы координаты печати.\r\n"
+    showInformation(QStringLiteral("Для данного бланка не заданы координаты печати.\r\n"
                                  "При необходимости, координаты можно указать\r\n"
                                  "самостоятельно (см. соответствующий раздел справки)"),
                   QStringLiteral("Нет координат печати"));
     return true;
 }
 
-void ResetNoPrintCoordinatesMessage()
+void resetNoPrintCoordinatesMessage()
 {
     noCoordinatesShown = false;
 }

@@ -39,7 +39,7 @@ int referenceAt(const QString &s, qsizetype p)
 
 double arithmetic(const QString &text)
 {
-    const ArithmeticResult r = EvaluateExpression(text);
+    const ArithmeticResult r = evaluateExpression(text);
     if (r.status != ArithmeticStatus::Ok || !std::isfinite(static_cast<double>(r.value)))
         return 0;
     return static_cast<double>(r.value);
@@ -91,8 +91,8 @@ QString sumOfEntries(const QStringList &values)
 {
     double sum = 0;
     for (qsizetype i = 1; i < values.size(); ++i)
-        sum += ParseNumber(values[i]);
-    return FormatSignificant(sum, 15, u'.');
+        sum += parseNumber(values[i]);
+    return formatSignificant(sum, 15, u'.');
 }
 
 bool isNumberingLabel(const QString &label)
@@ -107,9 +107,9 @@ QChar kindOf(const FieldDef &f) { return f.kind.isEmpty() ? QChar() : f.kind[0];
 
 } // namespace
 
-QString EmptyTextMarker() { return QStringLiteral("|Empty String Bratan!|"); }
+QString emptyTextMarker() { return QStringLiteral("|Empty String Bratan!|"); }
 
-int DayNumber(const QString &text)
+int dayNumber(const QString &text)
 {
     const QStringList parts = text.trimmed().split(u'.');
     if (parts.size() != 3)
@@ -160,7 +160,7 @@ bool RuleEvaluator::evaluate(const QString &expression, bool conditionOnly)
         QString value;
         if (part.contains(u"or") || part.contains(u"and")) {
             part.replace(QStringLiteral("and"), QStringLiteral("*")).replace(QStringLiteral("or"), QStringLiteral("+")).remove(u' ');
-            value = FormatSignificant(arithmetic(part), 15, u'.');
+            value = formatSignificant(arithmetic(part), 15, u'.');
         } else {
             value = compare(part) ? QStringLiteral("1") : QStringLiteral("0");
         }
@@ -193,7 +193,7 @@ QString RuleEvaluator::additionalSide(const QString &side, bool leftSide) const
 
 QString RuleEvaluator::localise(const QString &side) const
 {
-    QString prefix = DeclarationDigits(form_.declaration) + u'.'
+    QString prefix = declarationDigits(form_.declaration) + u'.'
                      + QStringLiteral("%1").arg(form_.appendix, 2, 10, QLatin1Char('0'));
     if (form_.isAdditional())
         prefix.prepend(u'd');
@@ -248,7 +248,7 @@ bool RuleEvaluator::compare(const QString &comparison)
 {
     QString s = comparison;
     s.remove(u' ');
-    const QString today = QString::number(kDayZero.daysTo(Today()));
+    const QString today = QString::number(kDayZero.daysTo(currentDate()));
     for (qsizetype p = s.indexOf(u"[DATE]", 0, Qt::CaseInsensitive); p >= 0;
          p = s.indexOf(u"[DATE]", p + today.size(), Qt::CaseInsensitive))
         s.replace(p, 6, today);
@@ -328,14 +328,14 @@ bool RuleEvaluator::decide(QString l, const QString &op, QString r) const
     if (r.startsWith(u"[RNN", Qt::CaseInsensitive)) {
         if (l.isEmpty() || l == u"0")
             return true;
-        return CheckRnn(l.rightJustified(12, u'0'));
+        return checkRnn(l.rightJustified(12, u'0'));
     }
     if (r.startsWith(u"[IIN", Qt::CaseInsensitive)) {
         if (l.isEmpty() || l == u"0")
             return true;
-        return CheckIinBin(l);
+        return checkIinBin(l);
     }
-    const QString marker = EmptyTextMarker();
+    const QString marker = emptyTextMarker();
     const bool quoted = r.size() >= 2 && r.startsWith(u'\'') && r.endsWith(u'\'');
     if (quoted || (l == marker && r == marker)) {
         r.remove(u'\'');
@@ -343,7 +343,7 @@ bool RuleEvaluator::decide(QString l, const QString &op, QString r) const
             l = r;
         return compareTexts(l, op, r);
     }
-    if (l == u"*" && IsApplication(form_.declaration)) {
+    if (l == u"*" && isApplication(form_.declaration)) {
         if (!r.isEmpty() && r != u"0")
             r = QStringLiteral("*");
         return compareTexts(l, op, r);
@@ -450,16 +450,16 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
         if (kom == u'N')
             return index < 0 ? sumOfEntries(f.values) : f.values[index];
         if (index >= 0 && kom == u'C')
-            return FormatSignificant(ParseNumber(f.values[index]), 15, u'.');
+            return formatSignificant(parseNumber(f.values[index]), 15, u'.');
         if (index >= 0 && (kom == u'T' || kom == u'D')) {
             const QString v = f.values[index];
             if (kom == u'D' && v.contains(u'.')) {
-                const int day = DayNumber(v);
+                const int day = dayNumber(v);
                 return day >= 0 ? QString::number(day) : QString();
             }
             if (v.isEmpty())
-                return IsApplication(declaration) ? EmptyTextMarker() : QString();
-            if (kom == u'T' && !IsApplication(declaration))
+                return isApplication(declaration) ? emptyTextMarker() : QString();
+            if (kom == u'T' && !isApplication(declaration))
                 return QStringLiteral("-1");
             return v;
         }
@@ -474,7 +474,7 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     if (kom == u'N' && v.size() <= 12)
         return v;
     if (kom == u'D' && !v.isEmpty()) {
-        const int day = DayNumber(v);
+        const int day = dayNumber(v);
         return day >= 0 ? QString::number(day) : v;
     }
     return v.isEmpty() ? QString() : QStringLiteral("-1");
@@ -557,7 +557,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
         bool integer = false;
         v.toLongLong(&integer);
         if (!integer) {
-            const int day = DayNumber(v);
+            const int day = dayNumber(v);
             return day >= 0 ? QString::number(day) : QStringLiteral("0");
         }
     }

@@ -60,9 +60,9 @@ private:
 };
 
 // Days since 30 December 1899 of a date text dd.mm.yyyy (or dd.mm.yy); -1 when it is no date.
-int DayNumber(const QString &text);
+int dayNumber(const QString &text);
 
 // The marker of an empty text in text comparisons.
-QString EmptyTextMarker();
+QString emptyTextMarker();
 
 } // namespace formia

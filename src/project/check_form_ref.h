@@ -28,8 +28,8 @@ using ProjectForms = std::vector<ProjectFormEntry>;
 
 // The declaration number as forms and cell names write it: three digits; applications (from
 // 1001) as their number less 1000.
-QString DeclarationDigits(int declaration);
+QString declarationDigits(int declaration);
 // Applications: declarations below 10, or from 1001 on (shown as their number less 1000).
-inline bool IsApplication(int declaration) { return declaration < 10 || declaration > 1000; }
+inline bool isApplication(int declaration) { return declaration < 10 || declaration > 1000; }
 
 } // namespace formia

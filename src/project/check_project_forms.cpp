@@ -6,23 +6,23 @@
 
 namespace formia {
 
-ProjectForms ProjectFormsOf(const ProjectTreeModel &tree)
+ProjectForms projectFormsOf(const ProjectTreeModel &tree)
 {
     const Catalogue &cat = catalogue();
     ProjectForms forms;
     for (int i = 0; i < tree.rootCount(); ++i) {
         const ProjectNode *root = tree.root(i);
-        const int n = RootDecN(root->text);
+        const int n = rootDeclaration(root->text);
         int version = 0;
         for (const Declaration &d : cat.decs())
-            if (d.number == n && VersionByte(d.version) == cat.loadedVersion(n))
+            if (d.number == n && versionByte(d.version) == cat.loadedVersion(n))
                 version = d.version;
         for (const auto &c : root->children) {
-            const int pril = PrilNodeN(c->text);
+            const int pril = appendixNodeNumber(c->text);
             forms.push_back({FormRef{n, pril, {}, version}, c->state});
             for (const auto &g : c->children) {
                 QString lines;
-                ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+                parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
                 forms.push_back({FormRef{n, pril, lines, version}, g->state});
             }
         }

@@ -7,6 +7,6 @@ namespace formia {
 class ProjectTreeModel;
 
 // Every appendix and additional form of the project, in tree order, with its state.
-ProjectForms ProjectFormsOf(const ProjectTreeModel &tree);
+ProjectForms projectFormsOf(const ProjectTreeModel &tree);
 
 } // namespace formia

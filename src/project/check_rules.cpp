@@ -8,27 +8,27 @@
 
 namespace formia {
 
-QString DeclarationDigits(int declaration)
+QString declarationDigits(int declaration)
 {
     return QStringLiteral("%1").arg(declaration > 1000 ? declaration - 1000 : declaration, 3, 10, QLatin1Char('0'));
 }
 
 QString FormRef::text() const
 {
-    QString t = DeclarationDigits(declaration) + u'.' + QStringLiteral("%1").arg(appendix, 2, 10, QLatin1Char('0'));
+    QString t = declarationDigits(declaration) + u'.' + QStringLiteral("%1").arg(appendix, 2, 10, QLatin1Char('0'));
     if (isAdditional())
         t += u'.' + lineList;
     return t;
 }
 
-QString NoFormErrorsText() { return QStringLiteral("В данной форме ошибок заполнения не обнаружено."); }
-QString FormCheckCaption() { return QStringLiteral("Проверка формы"); }
-QString NoProjectErrorsText() { return QStringLiteral("Ошибок заполнения не обнаружено."); }
-QString ProjectCheckCaption() { return QStringLiteral("Проверка всех форм"); }
+QString noFormErrorsText() { return QStringLiteral("В данной форме ошибок заполнения не обнаружено."); }
+QString formCheckCaption() { return QStringLiteral("Проверка формы"); }
+QString noProjectErrorsText() { return QStringLiteral("Ошибок заполнения не обнаружено."); }
+QString projectCheckCaption() { return QStringLiteral("Проверка всех форм"); }
 
-int RuleCount(const QString &ctrlThen) { return int(ctrlThen.count(u'/')); }
+int ruleCount(const QString &ctrlThen) { return int(ctrlThen.count(u'/')); }
 
-QString ErrorListText(const QString &text)
+QString errorListText(const QString &text)
 {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
@@ -50,7 +50,7 @@ bool findTable(const Catalogue &catalogue, const FormRef &form, RuleTable *table
     if (form.declaration <= 0 || form.declaration > kMaxFormN || form.appendix < 0 || form.appendix >= kPrilSlots)
         return false;
     if (!form.isAdditional()) {
-        const int i = catalogue.GetPrilIndex(form.declaration, form.appendix);
+        const int i = catalogue.appendixIndex(form.declaration, form.appendix);
         if (i < 0)
             return false;
         const Appendix &p = catalogue.prils(form.declaration)[i];
@@ -97,7 +97,7 @@ QString messageSuffix(const Catalogue &catalogue, const FormRef &form, const Rul
 
 } // namespace
 
-FormCheckResult CheckForm(const Catalogue &catalogue, const FormRef &form, bool silent)
+FormCheckResult checkForm(const Catalogue &catalogue, const FormRef &form, bool silent)
 {
     FormCheckResult result;
     RuleTable table;
@@ -105,13 +105,13 @@ FormCheckResult CheckForm(const Catalogue &catalogue, const FormRef &form, bool 
         return result;
     result.checked = true;
 
-    const int count = RuleCount(table.ctrlThen);
+    const int count = ruleCount(table.ctrlThen);
     if (!silent)
-        PrepareProgress(count, FormCheckCaption());
+        prepareProgress(count, formCheckCaption());
     RuleEvaluator evaluator(catalogue, form, silent);
     for (int i = 0; i < count; ++i) {
-        const QString condition = ExDef(table.ctrlIf, i).trimmed();
-        const QString requirement = ExDef(table.ctrlThen, i).trimmed();
+        const QString condition = listElement(table.ctrlIf, i).trimmed();
+        const QString requirement = listElement(table.ctrlThen, i).trimmed();
         if (condition.isEmpty() && requirement.isEmpty())
             continue;
         evaluator.clearProblems();
@@ -122,7 +122,7 @@ FormCheckResult CheckForm(const Catalogue &catalogue, const FormRef &form, bool 
         for (const QString &p : evaluator.problems()) {
             const QString text = QStringLiteral("Форма %1, правило %2: %3").arg(form.text()).arg(i + 1).arg(p);
             result.problems.push_back({form, i, text});
-            MyWarning(text, QStringLiteral("Ошибка в правиле проверки"));
+            showWarning(text, QStringLiteral("Ошибка в правиле проверки"));
         }
         if (violated) {
             RuleViolation v;
@@ -130,7 +130,7 @@ FormCheckResult CheckForm(const Catalogue &catalogue, const FormRef &form, bool 
             v.rule = i;
             v.location = evaluator.location();
             v.references = evaluator.failing();
-            QString message = ExDef(table.ctrlElse, i);
+            QString message = listElement(table.ctrlElse, i);
             if (message.trimmed().isEmpty())
                 message = QStringLiteral("Ошибка заполнения");
             v.message = message + messageSuffix(catalogue, form, table, v.location);
@@ -139,30 +139,30 @@ FormCheckResult CheckForm(const Catalogue &catalogue, const FormRef &form, bool 
                 break;
         }
         if (!silent)
-            StepProgress(i + 1);
+            stepProgress(i + 1);
     }
     if (!silent)
-        CloseProgress();
+        closeProgress();
     return result;
 }
 
-ProjectCheckResult CheckProject(const Catalogue &catalogue, const ProjectForms &forms)
+ProjectCheckResult checkProject(const Catalogue &catalogue, const ProjectForms &forms)
 {
     ProjectCheckResult result;
-    PrepareProgress(int(forms.size()), QStringLiteral("Проверка проекта"), true);
+    prepareProgress(int(forms.size()), QStringLiteral("Проверка проекта"), true);
     for (size_t i = 0; i < forms.size(); ++i) {
-        if (ProgressCancelled()) {
+        if (progressCancelled()) {
             result.cancelled = true;
             break;
         }
-        FormCheckResult r = CheckForm(catalogue, forms[i].form, true);
+        FormCheckResult r = checkForm(catalogue, forms[i].form, true);
         for (auto &v : r.violations)
             result.violations.push_back(std::move(v));
         for (auto &p : r.problems)
             result.problems.push_back(std::move(p));
-        StepProgress(int(i) + 1);
+        stepProgress(int(i) + 1);
     }
-    CloseProgress();
+    closeProgress();
     return result;
 }
 

@@ -48,7 +48,7 @@ struct FormCheckResult {
 
 // Checks one form. Not silent: stops at the first violation (progress "Проверка формы");
 // silent: every violated rule. Problems are also shown as warnings unless quiet.
-FormCheckResult CheckForm(const Catalogue &catalogue, const FormRef &form, bool silent);
+FormCheckResult checkForm(const Catalogue &catalogue, const FormRef &form, bool silent);
 
 struct ProjectCheckResult {
     std::vector<RuleViolation> violations;
@@ -58,18 +58,18 @@ struct ProjectCheckResult {
 
 // Every form of the project in order, whatever its state (progress "Проверка проекта", which
 // the user may cancel: what was found so far is kept).
-ProjectCheckResult CheckProject(const Catalogue &catalogue, const ProjectForms &forms);
+ProjectCheckResult checkProject(const Catalogue &catalogue, const ProjectForms &forms);
 
 // The number of rules of a form: the items of its requirement list.
-int RuleCount(const QString &ctrlThen);
+int ruleCount(const QString &ctrlThen);
 
 // The system's texts around a check.
-QString NoFormErrorsText();      // "В данной форме ошибок заполнения не обнаружено."
-QString FormCheckCaption();      // "Проверка формы"
-QString NoProjectErrorsText();   // "Ошибок заполнения не обнаружено."
-QString ProjectCheckCaption();   // "Проверка всех форм"
+QString noFormErrorsText();      // "В данной форме ошибок заполнения не обнаружено."
+QString formCheckCaption();      // "Проверка формы"
+QString noProjectErrorsText();   // "Ошибок заполнения не обнаружено."
+QString projectCheckCaption();   // "Проверка всех форм"
 
 // A row of the error list: line breaks and double spaces as single spaces, trimmed.
-QString ErrorListText(const QString &text);
+QString errorListText(const QString &text);
 
 } // namespace formia

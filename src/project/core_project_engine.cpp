@@ -9,17 +9,17 @@ namespace formia {
 
 void CoreProjectEngine::recalcFormHidden(int decN, int prilN, int variant, const QString &strNList)
 {
-    RecalcFormHidden(decN, prilN, strNList, variant);
+    recalcHiddenForm(decN, prilN, strNList, variant);
 }
 
 void CoreProjectEngine::clearFormHidden(int decN, int prilN, int variant, const QString &strNList)
 {
-    std::unique_ptr<FormState> form = BuildForm(decN, prilN, strNList, variant, false);
+    std::unique_ptr<FormState> form = buildForm(decN, prilN, strNList, variant, false);
     if (!form)
         return;
     formRegistry().add(form.get());
-    FillValues(*form, true);
-    ClearForm(*form);
+    fillValues(*form, true);
+    clearForm(*form);
     formRegistry().remove(form.get());
 }
 

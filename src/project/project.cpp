@@ -43,10 +43,10 @@ void forEachField(Catalogue &cat, int decN, Fn fn)
 Project::Project(Catalogue &cat) : lastData(lastDataStore()), cat_(cat)
 {
     selectTaxYear = [this](int year) {
-        cat_.FinalizeAll();
+        cat_.releaseAll();
         cat_.setTaxYear(year);
-        cat_.LoadGroups();
-        cat_.LoadDecs();
+        cat_.loadGroups();
+        cat_.loadDeclarations();
         return true;
     };
 }
@@ -75,7 +75,7 @@ int Project::variantOf(int decN) const
 
 bool Project::prilAvailable(int decN, int prilN) const
 {
-    const int i = cat_.GetPrilIndex(decN, prilN);
+    const int i = cat_.appendixIndex(decN, prilN);
     if (i < 0 || cat_.prils(decN)[size_t(i)].notReady)
         return false;
     return !cat_.fieldDefs(0, decN, prilN).empty();
@@ -112,12 +112,12 @@ void Project::buildNodes(int decIndex)
     ProjectNode *root = tree_.addRoot(dec.name);
     for (const Appendix &p : cat_.prils(n)) {
         const bool ok = prilAvailable(n, p.appendix);
-        ProjectNode *child = tree_.addChild(root, PrilNodeText(p.appendix, p.name), ok ? StEmpty : StNone);
+        ProjectNode *child = tree_.addChild(root, appendixNodeText(p.appendix, p.name), ok ? StEmpty : StNone);
         for (const AdditionalForm &d : cat_.dops(n)) {
             if (d.appendix != p.appendix)
                 continue;
             const bool dopOk = !p.notReady && dopAvailable(n, p.appendix, d.lineList);
-            tree_.addChild(child, DopNodeText(MakeDopKey(n, p.appendix, d.lineList), dopTitle(n, p.appendix, d.lineList)),
+            tree_.addChild(child, additionalNodeText(makeAdditionalKey(n, p.appendix, d.lineList), dopTitle(n, p.appendix, d.lineList)),
                            dopOk ? StEmpty : StNone);
             if (dopOk)
                 tree_.setState(child, StEmpty);
@@ -125,7 +125,7 @@ void Project::buildNodes(int decIndex)
     }
 }
 
-bool Project::AddDecToList(int decIndex)
+bool Project::addDeclaration(int decIndex)
 {
     if (decIndex < 0 || decIndex >= int(cat_.decs().size()))
         return false;
@@ -137,7 +137,7 @@ bool Project::AddDecToList(int decIndex)
         const QString text = QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
                                             "т.к. не полностью соответствует оригинальным формам.\r\n\r\n"
                                             "Продолжить загрузку?");
-        if (MyWarningYN(text, 1, QStringLiteral("Форма ") + three(n) + QStringLiteral(" не готова")) != Answer::Yes)
+        if (askWarningYesNo(text, 1, QStringLiteral("Форма ") + three(n) + QStringLiteral(" не готова")) != Answer::Yes)
             return false;
     }
     if (cat_.loadedVersion(n) != kNotLoaded) {
@@ -146,14 +146,14 @@ bool Project::AddDecToList(int decIndex)
         return false;
     }
     const bool hadNodes = !tree_.isEmpty();
-    cat_.EnsureLoaded(n, dec.version);
+    cat_.ensureLoaded(n, dec.version);
     for (Appendix &p : cat_.prils(n))
         p.runtime = {};
     for (AdditionalForm &d : cat_.dops(n))
         d.runtime = {};
     buildNodes(decIndex);
     if (!manualRequisites)
-        FillRekvizits(n);
+        fillRequisites(n);
     if (ProjectNode *root = tree_.findRoot(n); root && !root->children.empty())
         tree_.selectedIndex = tree_.absoluteIndex(root->children.front().get());
     if (hadNodes)
@@ -165,7 +165,7 @@ bool Project::AddDecToList(int decIndex)
 
 void Project::fillDefaultPeriods(int decN)
 {
-    const QDate today = Today();
+    const QDate today = currentDate();
     forEachField(cat_, decN, [&](int, int, FieldDef &f) {
         if ((f.tag != 2 && f.tag != 3 && f.tag != 5) || !f.predefined.isEmpty() || !f.value.isEmpty())
             return;
@@ -208,14 +208,14 @@ void Project::recalcLinkedForms(int decIndex)
                          QStringLiteral("ячеек форм уже имеющихся в списке.\r\n\r\n") +
                          QStringLiteral("Произвести пересчёт ячеек добавляемой формы ") +
                          QStringLiteral("(это может занять некоторое время)?");
-    if (MyConfirmation(text, QStringLiteral("Добавление формы в список")) != Answer::Yes)
+    if (askConfirmation(text, QStringLiteral("Добавление формы в список")) != Answer::Yes)
         return;
     for (const auto &[other, pril] : referenced)
         engine_->recalcFormHidden(other, pril, variantOf(other), {});
-    MarkAllForms();
+    markAllForms();
 }
 
-bool Project::RemoveDec(int decN, bool ask)
+bool Project::removeDeclaration(int decN, bool ask)
 {
     ProjectNode *root = tree_.findRoot(decN);
     if (!root)
@@ -227,20 +227,20 @@ bool Project::RemoveDec(int decN, bool ask)
                            "пересчитаны.\r\rЕсли в списке содержится более одной декларации, удаление может занять "
                            "длительное время, требуемое для пересчёта всех сумм.\r\n\r\nУдалить из списка заполнения "
                            "все приложения формы ") +
-            RootFirstWord(root->text) + QLatin1Char('?');
-        if (MyWarningYN(text, 2, QStringLiteral("Удаление декларации из списка")) != Answer::Yes)
+            rootFirstWord(root->text) + QLatin1Char('?');
+        if (askWarningYesNo(text, 2, QStringLiteral("Удаление декларации из списка")) != Answer::Yes)
             return false;
     }
     const bool others = tree_.rootCount() > 1;
     const int variant = variantOf(decN);
     for (const auto &c : root->children) {
-        const int p = PrilNodeN(c->text);
+        const int p = appendixNodeNumber(c->text);
         if (others && c->state != StEmpty && c->state != StNone)
             engine_->clearFormHidden(decN, p, variant, {});
         engine_->closeFormWindows(decN, p, {});
         for (const auto &g : c->children) {
             QString lines;
-            ParseDopKey(DopNodeKey(g->text), nullptr, nullptr, &lines);
+            parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
             if (others && g->state != StEmpty && g->state != StNone)
                 engine_->clearFormHidden(decN, p, variant, lines);
             engine_->closeFormWindows(decN, p, lines);
@@ -251,7 +251,7 @@ bool Project::RemoveDec(int decN, bool ask)
             tree_.removeRoot(i);
             break;
         }
-    cat_.FinalizeNotUsed(decN);
+    cat_.releaseUnused(decN);
     for (Appendix &p : cat_.prils(decN))
         p.runtime = {};
     tree_.selectedIndex = 0;
@@ -263,7 +263,7 @@ bool Project::RemoveDec(int decN, bool ask)
 void Project::clear()
 {
     for (int n : formNumbers()) {
-        cat_.FinalizeNotUsed(n);
+        cat_.releaseUnused(n);
         for (Appendix &p : cat_.prils(n))
             p.runtime = {};
     }
@@ -275,14 +275,14 @@ void Project::clear()
 
 bool Project::prilHasData(int decN, int prilN) const
 {
-    const int i = cat_.GetPrilIndex(decN, prilN);
+    const int i = cat_.appendixIndex(decN, prilN);
     if (i < 0)
         return false;
     const FormRuntime &r = cat_.prils(decN)[size_t(i)].runtime;
     return r.filledOwn > 0 || r.filledOther > 0;
 }
 
-QString MarkListWith(const QString &list, int prilN, bool on)
+QString markListWith(const QString &list, int prilN, bool on)
 {
     QStringList items = list.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     const QString num = QStringLiteral("%1").arg(prilN, 2, 10, QLatin1Char('0'));
@@ -299,14 +299,14 @@ QString MarkListWith(const QString &list, int prilN, bool on)
     return out;
 }
 
-void Project::UpdatePrilMarks(int decN, int prilN, bool hasData)
+void Project::updateAppendixMarks(int decN, int prilN, bool hasData)
 {
     // The main sheet does not mark itself.
     if (prilN <= 0)
         return;
     for (FieldDef &f : cat_.fieldDefs(0, decN, 0))
         if (f.kind == QLatin1String("P"))
-            f.value = MarkListWith(f.value, prilN, hasData);
+            f.value = markListWith(f.value, prilN, hasData);
 }
 
 void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
@@ -318,7 +318,7 @@ void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
         has = prilHasData(decN, prilN);
         int mark = prilN;
         bool markHas = has;
-        const int i = cat_.GetPrilIndex(decN, prilN);
+        const int i = cat_.appendixIndex(decN, prilN);
         if (i >= 0) {
             bool ok = false;
             const int continued = cat_.prils(decN)[size_t(i)].sourceForm.toInt(&ok);
@@ -327,11 +327,11 @@ void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
                 markHas = prilHasData(decN, continued);
             }
         }
-        UpdatePrilMarks(decN, mark, markHas);
+        updateAppendixMarks(decN, mark, markHas);
     } else {
         QString lines;
-        ParseDopKey(DopNodeKey(node->text), nullptr, nullptr, &lines);
-        const int i = cat_.GetDopIndex(decN, prilN, lines);
+        parseAdditionalKey(additionalNodeKey(node->text), nullptr, nullptr, &lines);
+        const int i = cat_.additionalFormIndex(decN, prilN, lines);
         if (i >= 0) {
             const FormRuntime &r = cat_.dops(decN)[size_t(i)].runtime;
             has = r.filledOwn > 0 || r.filledOther > 0;
@@ -341,23 +341,23 @@ void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
         tree_.setState(node, has ? StDraft : StEmpty);
 }
 
-void Project::MarkAllForms(int decN, int prilN, const QString &strNList)
+void Project::markAllForms(int decN, int prilN, const QString &strNList)
 {
     for (int r = 0; r < tree_.rootCount(); ++r) {
         ProjectNode *root = tree_.root(r);
-        const int n = RootDecN(root->text);
+        const int n = rootDeclaration(root->text);
         for (const auto &c : root->children) {
-            const int p = PrilNodeN(c->text);
+            const int p = appendixNodeNumber(c->text);
             markNode(c.get(), n, p, decN > 0 && n == decN && p == prilN && strNList.isEmpty());
             for (const auto &g : c->children) {
-                const bool given = decN > 0 && !strNList.isEmpty() && DopNodeKey(g->text) == MakeDopKey(decN, prilN, strNList);
+                const bool given = decN > 0 && !strNList.isEmpty() && additionalNodeKey(g->text) == makeAdditionalKey(decN, prilN, strNList);
                 markNode(g.get(), n, p, given);
             }
         }
     }
 }
 
-void Project::MarkForm(int decN, int prilN, const QString &strNList, int state, bool fromWindow, bool alt)
+void Project::markForm(int decN, int prilN, const QString &strNList, int state, bool fromWindow, bool alt)
 {
     if (strNList.isEmpty()) {
         ProjectNode *node = tree_.findPril(decN, prilN);
@@ -368,60 +368,60 @@ void Project::MarkForm(int decN, int prilN, const QString &strNList, int state, 
                 for (const auto &g : node->children)
                     if (g->state != StNone)
                         tree_.setState(g.get(), state);
-            UpdatePrilMarks(decN, prilN, state != StEmpty);
+            updateAppendixMarks(decN, prilN, state != StEmpty);
         }
-    } else if (ProjectNode *node = tree_.findDop(MakeDopKey(decN, prilN, strNList))) {
+    } else if (ProjectNode *node = tree_.findDop(makeAdditionalKey(decN, prilN, strNList))) {
         if (node->state != StNone)
             tree_.setState(node, state);
         if (fromWindow && state == StDraft && node->parent) {
             if (node->parent->state != StNone)
                 tree_.setState(node->parent, StDraft);
-            UpdatePrilMarks(decN, PrilNodeN(node->parent->text), true);
+            updateAppendixMarks(decN, appendixNodeNumber(node->parent->text), true);
         }
     }
     saved = false;
 }
 
-void Project::MarkForm(const QString &key, const QString &pril, bool isDop, int state)
+void Project::markForm(const QString &key, const QString &pril, bool isDop, int state)
 {
     int n = 0, p = 0;
     QString lines;
     if (isDop) {
-        if (!ParseDopKey(key, &n, &p, &lines))
+        if (!parseAdditionalKey(key, &n, &p, &lines))
             return;
-        MarkForm(n, p, lines, state, true);
+        markForm(n, p, lines, state, true);
     } else {
-        MarkForm(key.toInt(), pril.toInt(), {}, state);
+        markForm(key.toInt(), pril.toInt(), {}, state);
     }
 }
 
-int Project::GetState(int decN, int prilN, const QString &strNList) const
+int Project::fillState(int decN, int prilN, const QString &strNList) const
 {
-    const ProjectNode *node = strNList.isEmpty() ? tree_.findPril(decN, prilN) : tree_.findDop(MakeDopKey(decN, prilN, strNList));
+    const ProjectNode *node = strNList.isEmpty() ? tree_.findPril(decN, prilN) : tree_.findDop(makeAdditionalKey(decN, prilN, strNList));
     return node ? node->state : StEmpty;
 }
 
-void Project::Check_stNONE(ProjectNode *node, bool reset)
+void Project::updateNotAvailableState(ProjectNode *node, bool reset)
 {
     if (!node || !node->parent)
         return;
     int decN = 0, prilN = -1;
     if (node->level() == 1) {
-        decN = RootDecN(node->parent->text);
-        prilN = PrilNodeN(node->text);
-    } else if (!ParseDopKey(DopNodeKey(node->text), &decN, &prilN, nullptr)) {
+        decN = rootDeclaration(node->parent->text);
+        prilN = appendixNodeNumber(node->text);
+    } else if (!parseAdditionalKey(additionalNodeKey(node->text), &decN, &prilN, nullptr)) {
         return;
     }
-    const int i = cat_.GetPrilIndex(decN, prilN);
+    const int i = cat_.appendixIndex(decN, prilN);
     if (i >= 0 && cat_.prils(decN)[size_t(i)].notReady)
         tree_.setState(node, StNone);
     else if (reset)
         tree_.setState(node, StEmpty);
 }
 
-QString Project::GetMainFormN() const
+QString Project::mainFormNumber() const
 {
-    return tree_.isEmpty() ? QString() : RootFirstWord(tree_.root(0)->text);
+    return tree_.isEmpty() ? QString() : rootFirstWord(tree_.root(0)->text);
 }
 
 QString Project::caption() const
@@ -438,12 +438,12 @@ QString Project::closeQuestion() const
     return q;
 }
 
-QString SetFace(const Face &face, int tag, int st, int length)
+QString setFace(const Face &face, int tag, int st, int length)
 {
-    return RequisiteValue(face, tag, st, length);
+    return requisiteValue(face, tag, st, length);
 }
 
-void Project::FillRekvizits(int decN, bool refresh)
+void Project::fillRequisites(int decN, bool refresh)
 {
     if (decN < 0 || decN > kMaxFormN || cat_.loadedVersion(decN) == kNotLoaded)
         return;
@@ -451,7 +451,7 @@ void Project::FillRekvizits(int decN, bool refresh)
     if (!face)
         return;
     forEachField(cat_, decN, [&](int, int, FieldDef &f) {
-        if (!IsRequisiteTag(f.tag))
+        if (!isRequisiteTag(f.tag))
             return;
         if (isSheet(f)) {
             if (f.tag != 850)
@@ -464,16 +464,16 @@ void Project::FillRekvizits(int decN, bool refresh)
                 f.values.removeLast();
             return;
         }
-        f.value = SetFace(*face, f.tag, f.st, f.length);
+        f.value = setFace(*face, f.tag, f.st, f.length);
     });
     if (refresh)
         engine_->valuesReplaced(decN);
 }
 
-void Project::FillAllRekvizits()
+void Project::fillAllRequisites()
 {
     for (int n : formNumbers())
-        FillRekvizits(n);
+        fillRequisites(n);
 }
 
 } // namespace formia

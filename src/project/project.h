@@ -52,28 +52,28 @@ public:
     // --- Operations ---------------------------------------------------------------------------
     // Adds the declaration at that catalogue index; false when nothing was added (refused,
     // out of range, or already in the project, in which case its root is selected).
-    bool AddDecToList(int decIndex);
+    bool addDeclaration(int decIndex);
     // Removes a declaration after the question; false when declined or not in the project.
-    bool RemoveDec(int decN, bool ask = true);
+    bool removeDeclaration(int decN, bool ask = true);
     // Removes every declaration and releases the catalogue data; the state is that of a new project.
     void clear();
 
     // Sets the state of an appendix (strNList empty) or additional form. `alt`: an appendix
     // passes states 1 and 2 to its additional forms; `fromWindow`: a draft additional form
     // makes its appendix a draft too.
-    void MarkForm(int decN, int prilN, const QString &strNList, int state, bool fromWindow = false, bool alt = false);
+    void markForm(int decN, int prilN, const QString &strNList, int state, bool fromWindow = false, bool alt = false);
     // The textual entry: key DDD (appendix) or DDD.PP.L (additional form).
-    void MarkForm(const QString &key, const QString &pril, bool isDop, int state);
+    void markForm(const QString &key, const QString &pril, bool isDop, int state);
     // Recomputes the automatic states; decN <= 0 names no form in particular.
-    void MarkAllForms(int decN = 0, int prilN = 0, const QString &strNList = {});
-    int GetState(int decN, int prilN, const QString &strNList = {}) const;
-    void Check_stNONE(ProjectNode *node, bool reset);
-    QString GetMainFormN() const;
+    void markAllForms(int decN = 0, int prilN = 0, const QString &strNList = {});
+    int fillState(int decN, int prilN, const QString &strNList = {}) const;
+    void updateNotAvailableState(ProjectNode *node, bool reset);
+    QString mainFormNumber() const;
 
     // Requisites of the current taxpayer into a loaded declaration (TAG 801-850).
-    void FillRekvizits(int decN, bool refresh = true);
+    void fillRequisites(int decN, bool refresh = true);
     // Every loaded declaration.
-    void FillAllRekvizits();
+    void fillAllRequisites();
 
     // Declaration numbers in the project (the loaded-version table), ascending.
     std::vector<int> formNumbers() const;
@@ -84,7 +84,7 @@ public:
     // Whether an appendix or additional form has data (either counter above 0).
     bool prilHasData(int decN, int prilN) const;
     // The appendix marks of the main sheet: insert or remove a number.
-    void UpdatePrilMarks(int decN, int prilN, bool hasData);
+    void updateAppendixMarks(int decN, int prilN, bool hasData);
 
     void setUnsaved() { saved = false; }
 
@@ -110,9 +110,9 @@ private:
 };
 
 // A text with its "Ст?" word and length applied, as a requisite cell stores it.
-QString SetFace(const Face &face, int tag, int st, int length);
+QString setFace(const Face &face, int tag, int st, int length);
 
 // The appendix mark list with a number put in (sorted) or taken out.
-QString MarkListWith(const QString &list, int prilN, bool on);
+QString markListWith(const QString &list, int prilN, bool on);
 
 } // namespace formia

@@ -36,7 +36,7 @@ bool safeMemberName(const QString &name)
 
 } // namespace
 
-bool PackArchive(const std::vector<ArchiveMember> &members, QByteArray *archive, QString *error)
+bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive, QString *error)
 {
     zip_error_t ze;
     zip_error_init(&ze);
@@ -94,7 +94,7 @@ bool PackArchive(const std::vector<ArchiveMember> &members, QByteArray *archive,
     return true;
 }
 
-bool UnpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error)
+bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error)
 {
     members->clear();
     int code = 0;
@@ -144,7 +144,7 @@ bool UnpackArchive(const QString &fileName, std::vector<ArchiveMember> *members,
     return true;
 }
 
-bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
+bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {

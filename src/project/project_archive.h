@@ -15,15 +15,15 @@ struct ArchiveMember {
 };
 
 // The archive bytes of the members; false with a reason when libzip fails.
-bool PackArchive(const std::vector<ArchiveMember> &members, QByteArray *archive, QString *error);
+bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive, QString *error);
 
 // Every member of the archive file. Refused (false with a reason): not a ZIP, truncated or
 // inconsistent, a member that is a folder or a link, a name with a folder part, "..", or an
 // absolute path, members too large to be a project.
-bool UnpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error);
+bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error);
 
 // Writes bytes to a temporary file in the target folder and renames it over the target, so an
 // interrupted save leaves the previous file as it was.
-bool WriteFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error);
+bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error);
 
 } // namespace formia

@@ -118,14 +118,14 @@ void forProjectForms(const Catalogue &cat, Fn fn)
 
 } // namespace
 
-QString ExtractTaxFileName(const QString &path)
+QString extractTaxFileName(const QString &path)
 {
     const QString file = QFileInfo(path).fileName();
     const qsizetype p = file.indexOf(QLatin1String(".tax"), 0, Qt::CaseInsensitive);
     return p < 0 ? file : file.left(p);
 }
 
-bool IsUnicodeValueField(const FieldDef &f)
+bool isUnicodeValueField(const FieldDef &f)
 {
     if (f.kind == QLatin1String("T") && f.referenceBinding.isEmpty() && f.tag == 0 && f.alignment != QLatin1String("C"))
         return true;
@@ -134,7 +134,7 @@ bool IsUnicodeValueField(const FieldDef &f)
 
 // --- Main file ------------------------------------------------------------------------------
 
-QByteArray MainFileBytes(const Project &project)
+QByteArray mainFileBytes(const Project &project)
 {
     const Catalogue &cat = project.cat();
     QByteArray out;
@@ -166,7 +166,7 @@ QByteArray MainFileBytes(const Project &project)
     return out;
 }
 
-MainFileInfo ParseMainFile(const QByteArray &bytes)
+MainFileInfo parseMainFile(const QByteArray &bytes)
 {
     MainFileInfo info;
     if (bytes.startsWith(">>")) {
@@ -194,7 +194,7 @@ MainFileInfo ParseMainFile(const QByteArray &bytes)
 
 // --- Tree member ----------------------------------------------------------------------------
 
-QByteArray TreeMemberBytes(const ProjectTreeModel &tree)
+QByteArray treeMemberBytes(const ProjectTreeModel &tree)
 {
     QString out = QString::fromLatin1(kTreeMagic) + QLatin1Char(' ') + QString::number(kTreeVersion) + QLatin1Char('\n');
     for (const ProjectNode *node : tree.allNodes())
@@ -203,7 +203,7 @@ QByteArray TreeMemberBytes(const ProjectTreeModel &tree)
     return out.toUtf8();
 }
 
-bool ParseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines)
+bool parseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines)
 {
     lines->clear();
     const QString text = QString::fromUtf8(bytes);
@@ -236,7 +236,7 @@ bool ParseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines)
 
 // --- Values files ---------------------------------------------------------------------------
 
-QByteArray ValuesFileBytes(const Project &project, int kind)
+QByteArray valuesFileBytes(const Project &project, int kind)
 {
     const Catalogue &cat = project.cat();
     QByteArray body;
@@ -255,19 +255,19 @@ QByteArray ValuesFileBytes(const Project &project, int kind)
                         continue;
                     value = f.value;
                 }
-                const bool unicode = IsUnicodeValueField(f);
+                const bool unicode = isUnicodeValueField(f);
                 const QByteArray rest = encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(f.note), unicode);
                 if (rest == "@")
                     continue;
-                body += toCp1251(CellIdentifier(kind, n, p, f)) + '=' + rest + "\r\n";
+                body += toCp1251(cellIdentifier(kind, n, p, f)) + '=' + rest + "\r\n";
             }
         }
     });
-    return EncodeBody(body, 0, false, {});
+    return encodeBody(body, 0, false, {});
 }
 
 // Reads one values member into the fields of the forms in the project.
-void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
+void readValuesMember(Project &project, int kind, const QByteArray &bytes)
 {
     Catalogue &cat = project.cat();
     const int p0 = kind == 1 ? 1 : 0;
@@ -316,9 +316,9 @@ void ReadValuesMember(Project &project, int kind, const QByteArray &bytes)
                 if (label != QStringLiteral("№"))
                     continue;
             }
-            if (CellIdentifier(kind, formN, prilN, f).mid(prefix) != key)
+            if (cellIdentifier(kind, formN, prilN, f).mid(prefix) != key)
                 continue;
-            const bool unicode = IsUnicodeValueField(f);
+            const bool unicode = isUnicodeValueField(f);
             if (f.perSheet) {
                 const QList<QByteArray> entries = rawValue.split('/');
                 f.values.clear();
@@ -397,18 +397,18 @@ QByteArray readCompanion(const QString &folder, const QString &name)
 
 } // namespace
 
-ProjectMembers BuildMembers(const Project &project, const QString &name)
+ProjectMembers buildMembers(const Project &project, const QString &name)
 {
     ProjectMembers m;
     m.name = name;
-    m.main = MainFileBytes(project);
-    m.tree = TreeMemberBytes(project.tree());
-    m.values = ValuesFileBytes(project, 0);
-    m.dvalues = ValuesFileBytes(project, 1);
+    m.main = mainFileBytes(project);
+    m.tree = treeMemberBytes(project.tree());
+    m.values = valuesFileBytes(project, 0);
+    m.dvalues = valuesFileBytes(project, 1);
     return m;
 }
 
-bool ReadProjectMembers(const QString &fileName, ProjectMembers *members, QString *reason)
+bool readProjectMembers(const QString &fileName, ProjectMembers *members, QString *reason)
 {
     *members = {};
     reason->clear();
@@ -417,7 +417,7 @@ bool ReadProjectMembers(const QString &fileName, ProjectMembers *members, QStrin
         return false;
     if (info.suffix().compare(QLatin1String("tax6"), Qt::CaseInsensitive) == 0) {
         std::vector<ArchiveMember> all;
-        if (!UnpackArchive(fileName, &all, reason)) {
+        if (!unpackArchive(fileName, &all, reason)) {
             if (reason->isEmpty())
                 *reason = QStringLiteral("archive");
             return false;
@@ -452,7 +452,7 @@ bool ReadProjectMembers(const QString &fileName, ProjectMembers *members, QStrin
         return false;
     }
     members->main = f.readAll();
-    members->name = ExtractTaxFileName(fileName);
+    members->name = extractTaxFileName(fileName);
     const QString folder = info.absolutePath();
     members->tree = readCompanion(folder, members->name + QLatin1String("._tr"));
     members->values = readCompanion(folder, members->name + QLatin1String("._v"));
@@ -460,33 +460,33 @@ bool ReadProjectMembers(const QString &fileName, ProjectMembers *members, QStrin
     return true;
 }
 
-bool DoSaveProject(Project &project, const QString &fileName, bool temporary)
+bool doSaveProject(Project &project, const QString &fileName, bool temporary)
 {
     const QFileInfo info(fileName);
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder)) {
         if (!temporary)
-            MyError(QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(folder) + QStringLiteral("\r\n") +
+            showError(QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(folder) + QStringLiteral("\r\n") +
                         QStringLiteral("Сохранение невозможно. Попробуйте выбрать ") +
                         QStringLiteral("другое имя файла и/или папки."),
                     QStringLiteral("Сохранение"));
         return false;
     }
-    const QString name = ExtractTaxFileName(fileName);
-    const ProjectMembers m = BuildMembers(project, name);
+    const QString name = extractTaxFileName(fileName);
+    const ProjectMembers m = buildMembers(project, name);
     if (!temporary)
         project.lastData.save(project.cat().root(), project.storeKey);
 
     QByteArray archive;
     QString error;
     const QString target = QDir(folder).filePath(name + QLatin1String(".tax6"));
-    if (!PackArchive({{name + QLatin1String(".tax"), m.main},
+    if (!packArchive({{name + QLatin1String(".tax"), m.main},
                       {name + QLatin1String("._tr"), m.tree},
                       {name + QLatin1String("._v"), m.values},
                       {name + QLatin1String("._dv"), m.dvalues}},
                      &archive, &error) ||
-        !WriteFileAtomically(target, archive, &error)) {
-        MyError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(target) + QStringLiteral(" (") + error +
+        !writeFileAtomically(target, archive, &error)) {
+        showError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(target) + QStringLiteral(" (") + error +
                     QStringLiteral(").\r\nУбедитесь в наличии прав доступа."),
                 QStringLiteral("Сохранение"));
         return false;
@@ -500,7 +500,7 @@ bool DoSaveProject(Project &project, const QString &fileName, bool temporary)
     return true;
 }
 
-bool SwapCaptionVersion(QString *caption, int from, int to)
+bool swapCaptionVersion(QString *caption, int from, int to)
 {
     const QString was = QStringLiteral("[%1]").arg(from);
     const QString now = QStringLiteral("[%1]").arg(to);
@@ -515,37 +515,37 @@ bool SwapCaptionVersion(QString *caption, int from, int to)
     return true;
 }
 
-bool SaveAll(Project &project)
+bool saveAll(Project &project)
 {
     if (project.tree().isEmpty() || project.path.isEmpty())
         return false;
-    return DoSaveProject(project, project.path + QLatin1String(".tax6"));
+    return doSaveProject(project, project.path + QLatin1String(".tax6"));
 }
 
-QString ProposedProjectName(const Project &project)
+QString proposedProjectName(const Project &project)
 {
     const Face *face = project.currentFace();
     return QString::number(project.cat().taxYear()) + QLatin1Char('_') +
-           QStringLiteral("%1").arg(Today().month(), 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
-           (face ? face->shortName : QString()) + QLatin1Char('_') + project.GetMainFormN();
+           QStringLiteral("%1").arg(currentDate().month(), 2, 10, QLatin1Char('0')) + QLatin1Char('_') +
+           (face ? face->shortName : QString()) + QLatin1Char('_') + project.mainFormNumber();
 }
 
-bool DoLoadProject(Project &project, const QString &fileName, bool autoload, bool reloadTemporary, bool swapVersions)
+bool doLoadProject(Project &project, const QString &fileName, bool autoload, bool reloadTemporary, bool swapVersions)
 {
     (void)autoload;
     ProjectMembers m;
     QString reason;
-    if (!ReadProjectMembers(fileName, &m, &reason)) {
+    if (!readProjectMembers(fileName, &m, &reason)) {
         if (!reason.isEmpty())
-            MyWarning(damagedText(fileName, reason));
+            showWarning(damagedText(fileName, reason));
         return false;
     }
     std::vector<TreeLine> treeLines;
-    if (!m.tree.isEmpty() && !ParseTreeMember(m.tree, &treeLines)) {
-        MyWarning(damagedText(fileName, QStringLiteral("form list")));
+    if (!m.tree.isEmpty() && !parseTreeMember(m.tree, &treeLines)) {
+        showWarning(damagedText(fileName, QStringLiteral("form list")));
         return false;
     }
-    const MainFileInfo info = ParseMainFile(m.main);
+    const MainFileInfo info = parseMainFile(m.main);
     Catalogue &cat = project.cat();
     if (info.year != 0 && info.year != cat.taxYear()) {
         const QString text = QStringLiteral("Загружаемый файл сохранён за ") + QString::number(info.year) +
@@ -554,7 +554,7 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
                                             "быть не корректно распределены по формам.");
         // Yes: "Произвести переключение на требуемый отчётный год"; No: "Не переключать отчётный
         // год (НЕ РЕКОМЕНДУЕТСЯ)"; Cancel: "Отмена".
-        const Answer a = MyWarningYNC(text, 1, QStringLiteral("Требуется смена отчётного года"));
+        const Answer a = askWarningYesNoCancel(text, 1, QStringLiteral("Требуется смена отчётного года"));
         if (a == Answer::Cancel)
             return false;
         project.clear();
@@ -566,7 +566,7 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
 
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!reloadTemporary)
-        project.path = QDir(folder).filePath(ExtractTaxFileName(fileName));
+        project.path = QDir(folder).filePath(extractTaxFileName(fileName));
 
     // English forms missing for a form of the project: offer to go back to Russian.
     if (cat.english()) {
@@ -574,10 +574,10 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
         for (int n = 0; n < kVersionBytes && !missing; ++n) {
             const int b = info.versions[size_t(n)];
             const int v = b - 1;
-            if (b != 0 && cat.GetDecIndexByN(n, v > 9 ? v + 2000 : v) >= 0)
-                missing = !QFileInfo::exists(cat.fullPath(cat.FormFolder(n, v > 9 ? v + 2000 : v)));
+            if (b != 0 && cat.declarationIndex(n, v > 9 ? v + 2000 : v) >= 0)
+                missing = !QFileInfo::exists(cat.fullPath(cat.formFolder(n, v > 9 ? v + 2000 : v)));
         }
-        if (missing && MyConfirmation(QStringLiteral("У одной или нескольких из загружаемых форм отсутствует версия \"") +
+        if (missing && askConfirmation(QStringLiteral("У одной или нескольких из загружаемых форм отсутствует версия \"") +
                                           QStringLiteral("ENG") + QStringLiteral("\". Переключить язык на \"русский\"?"),
                                       QStringLiteral("Загрузка проекта")) == Answer::Yes)
             cat.setEnglish(false);
@@ -591,14 +591,14 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
         if (swapVersions && (v == 0 || v == 1))
             v = 1 - v;
         const int verN = v > 9 ? v + 2000 : v;
-        const int dec = cat.GetDecIndexByN(n, verN);
+        const int dec = cat.declarationIndex(n, verN);
         if (dec < 0)
             continue;
         if (cat.decs()[size_t(dec)].name.endsWith(QLatin1String("--")))
-            MyWarning(QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
+            showWarning(QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
                                      "т.к. не полностью соответствует оригинальным формам."),
                       QStringLiteral("Форма %1 не готова").arg(n, 3, 10, QLatin1Char('0')));
-        cat.EnsureLoaded(n, verN);
+        cat.ensureLoaded(n, verN);
         for (Appendix &p : cat.prils(n))
             p.runtime = {};
         for (AdditionalForm &d : cat.dops(n))
@@ -613,11 +613,11 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     QStringList leftOut; // declarations of the file that the catalogue of this year does not have
     for (const TreeLine &l : treeLines) {
         if (l.level == 0) {
-            const int n = RootDecN(l.text);
+            const int n = rootDeclaration(l.text);
             QString caption = l.text;
             const int v = n >= 0 && n <= kMaxFormN ? cat.loadedVersion(n) : kNotLoaded;
-            if (swapVersions && (v == 0 || v == 1) && !SwapCaptionVersion(&caption, 1 - v, v))
-                MyWarning(QStringLiteral("Не удалось поменять версию."));
+            if (swapVersions && (v == 0 || v == 1) && !swapCaptionVersion(&caption, 1 - v, v))
+                showWarning(QStringLiteral("Не удалось поменять версию."));
             root = v != kNotLoaded && !tree.findRoot(n) ? tree.addRoot(caption) : nullptr;
             if (v == kNotLoaded)
                 leftOut << caption;
@@ -626,14 +626,14 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
                 root->state = l.state;
         } else if (l.level == 1 && root) {
             child = tree.addChild(root, l.text, l.state);
-            project.Check_stNONE(child, false);
+            project.updateNotAvailableState(child, false);
         } else if (l.level == 2 && child) {
-            project.Check_stNONE(tree.addChild(child, l.text, l.state), false);
+            project.updateNotAvailableState(tree.addChild(child, l.text, l.state), false);
         }
     }
     // Their values cannot be held without their definitions: say so before they are lost.
     if (!leftOut.isEmpty())
-        MyWarning(QStringLiteral("В каталоге форм %1 года нет форм проекта:\r\n%2\r\nИх данные не загружены и будут "
+        showWarning(QStringLiteral("В каталоге форм %1 года нет форм проекта:\r\n%2\r\nИх данные не загружены и будут "
                                  "потеряны, если сохранить проект в этот же файл.")
                       .arg(cat.taxYear())
                       .arg(leftOut.join(QStringLiteral("\r\n"))),
@@ -642,15 +642,15 @@ bool DoLoadProject(Project &project, const QString &fileName, bool autoload, boo
     tree.topIndex = top < count ? top : 0;
     tree.selectedIndex = selected < count ? selected : 0;
 
-    PrepareProgress(int(qMin<qsizetype>(m.values.size() + m.dvalues.size(), INT_MAX)), QStringLiteral("Заполнение..."));
-    ReadValuesMember(project, 0, m.values);
-    StepProgress(int(qMin<qsizetype>(m.values.size(), INT_MAX)));
-    ReadValuesMember(project, 1, m.dvalues);
-    CloseProgress();
+    prepareProgress(int(qMin<qsizetype>(m.values.size() + m.dvalues.size(), INT_MAX)), QStringLiteral("Заполнение..."));
+    readValuesMember(project, 0, m.values);
+    stepProgress(int(qMin<qsizetype>(m.values.size(), INT_MAX)));
+    readValuesMember(project, 1, m.dvalues);
+    closeProgress();
     if (!reloadTemporary)
         project.lastData.load(cat.root(), project.storeKey);
 
-    const QString today = FormatDate(Today());
+    const QString today = formatDate(currentDate());
     for (int n : project.formNumbers())
         for (int kind = 0; kind < 2; ++kind)
             for (int p = 0; p < kPrilSlots; ++p)

@@ -33,7 +33,7 @@ struct FieldDef;
 class ProjectTreeModel;
 
 // The project name of a path: the file name up to the first ".tax" (any case).
-QString ExtractTaxFileName(const QString &path);
+QString extractTaxFileName(const QString &path);
 
 struct ProjectMembers {
     QString name; // project name
@@ -51,13 +51,13 @@ struct MainFileInfo {
     std::array<std::uint8_t, 1100> versions{};
     std::vector<std::int32_t> numbers; // counters, indexes, reserved, hand numbering
 };
-MainFileInfo ParseMainFile(const QByteArray &bytes);
+MainFileInfo parseMainFile(const QByteArray &bytes);
 
 // The members of the open project.
-QByteArray MainFileBytes(const Project &project);
-QByteArray TreeMemberBytes(const ProjectTreeModel &tree);
-QByteArray ValuesFileBytes(const Project &project, int kind);
-ProjectMembers BuildMembers(const Project &project, const QString &name);
+QByteArray mainFileBytes(const Project &project);
+QByteArray treeMemberBytes(const ProjectTreeModel &tree);
+QByteArray valuesFileBytes(const Project &project, int kind);
+ProjectMembers buildMembers(const Project &project, const QString &name);
 
 struct TreeLine {
     int level = 0;
@@ -65,38 +65,38 @@ struct TreeLine {
     QString text;
 };
 // False when the member is not a tree of a version this program reads.
-bool ParseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines);
+bool parseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines);
 
 // Reads a values member ("._v" kind 0, "._dv" kind 1) into the fields of the forms in the
 // project; lines that match no field are ignored. The first non-empty TAG 801 value met becomes
 // the earlier-quarter store key when there is none.
-void ReadValuesMember(Project &project, int kind, const QByteArray &bytes);
+void readValuesMember(Project &project, int kind, const QByteArray &bytes);
 
 // Reads the members of a ".tax6" or ".tax" file into memory. False with a message-ready reason
 // when the file is damaged; a missing file gives false with an empty reason.
-bool ReadProjectMembers(const QString &fileName, ProjectMembers *members, QString *reason);
+bool readProjectMembers(const QString &fileName, ProjectMembers *members, QString *reason);
 
 // Saves the project as folder + project name + ".tax6". temporary: no folder error box, no
 // earlier-quarter store, the project path and the remembered last project stay.
-bool DoSaveProject(Project &project, const QString &fileName, bool temporary = false);
+bool doSaveProject(Project &project, const QString &fileName, bool temporary = false);
 
 // Loads a project into `project`; a damaged file is reported and changes nothing. The caller
 // fills the requisites afterwards when the application wants them refreshed. swapVersions
 // exchanges versions 0 and 1 of every form (the window asks when Shift is held).
-bool DoLoadProject(Project &project, const QString &fileName, bool autoload = false, bool reloadTemporary = false,
+bool doLoadProject(Project &project, const QString &fileName, bool autoload = false, bool reloadTemporary = false,
                    bool swapVersions = false);
 
 // A root caption with its version index 0 or 1 turned into the other one; false when the
 // caption has neither the index nor a double blank to put it after.
-bool SwapCaptionVersion(QString *caption, int from, int to);
+bool swapCaptionVersion(QString *caption, int from, int to);
 
-// `SaveAll`: saves to the project path; false for an empty list or a project without a file
-// name (the window then asks for one, proposing ProposedProjectName).
-bool SaveAll(Project &project);
+// `saveAll`: saves to the project path; false for an empty list or a project without a file
+// name (the window then asks for one, proposing proposedProjectName).
+bool saveAll(Project &project);
 // TaxYear_MM_<short name of the current taxpayer>_<main form number>.
-QString ProposedProjectName(const Project &project);
+QString proposedProjectName(const Project &project);
 
 // Whether a field's values are written in UTF-8: Unicode text fields, and requisites when plain.
-bool IsUnicodeValueField(const FieldDef &f);
+bool isUnicodeValueField(const FieldDef &f);
 
 } // namespace formia

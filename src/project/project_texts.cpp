@@ -2,7 +2,7 @@
 
 namespace formia {
 
-QString StateCaption(int state)
+QString stateCaption(int state)
 {
     switch (state) {
     case StEmpty: return QStringLiteral("Пустая");
@@ -14,15 +14,15 @@ QString StateCaption(int state)
     }
 }
 
-QString RootFirstWord(const QString &text)
+QString rootFirstWord(const QString &text)
 {
     const qsizetype sp = text.indexOf(QLatin1Char(' '));
     return sp < 0 ? text : text.left(sp);
 }
 
-int RootDecN(const QString &text)
+int rootDeclaration(const QString &text)
 {
-    const QString word = RootFirstWord(text);
+    const QString word = rootFirstWord(text);
     bool ok = false;
     int n = word.toInt(&ok);
     if (!ok)
@@ -32,7 +32,7 @@ int RootDecN(const QString &text)
     return n;
 }
 
-int RootVariant(const QString &text)
+int rootVersion(const QString &text)
 {
     const qsizetype open = text.indexOf(QLatin1Char('['));
     if (open < 0)
@@ -43,14 +43,14 @@ int RootVariant(const QString &text)
     return text.mid(open + 1, close - open - 1).trimmed().toInt();
 }
 
-int PrilNodeN(const QString &text)
+int appendixNodeNumber(const QString &text)
 {
     bool ok = false;
     const int n = text.left(2).toInt(&ok);
     return ok ? n : -1;
 }
 
-QString PrilDisplayName(const QString &catalogueName)
+QString appendixDisplayName(const QString &catalogueName)
 {
     QString s = catalogueName;
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -63,35 +63,35 @@ QString PrilDisplayName(const QString &catalogueName)
     return s.trimmed();
 }
 
-QString PrilNodeText(int prilN, const QString &catalogueName)
+QString appendixNodeText(int prilN, const QString &catalogueName)
 {
-    return QStringLiteral("%1  ").arg(prilN, 2, 10, QLatin1Char('0')) + PrilDisplayName(catalogueName);
+    return QStringLiteral("%1  ").arg(prilN, 2, 10, QLatin1Char('0')) + appendixDisplayName(catalogueName);
 }
 
-QString MakeMyStr(int decN, int prilN)
+QString formNumberText(int decN, int prilN)
 {
     return QStringLiteral("%1.%2").arg(decN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
 }
 
-QString MakeDopKey(int decN, int prilN, const QString &strNList)
+QString makeAdditionalKey(int decN, int prilN, const QString &strNList)
 {
     QString lines = strNList;
     lines.replace(QLatin1String("/"), QLatin1String(", "));
-    return MakeMyStr(decN, prilN) + QLatin1Char('.') + lines;
+    return formNumberText(decN, prilN) + QLatin1Char('.') + lines;
 }
 
-QString DopNodeKey(const QString &text)
+QString additionalNodeKey(const QString &text)
 {
     const qsizetype p = text.indexOf(QLatin1String("  "));
     return p < 0 ? text : text.left(p);
 }
 
-QString DopNodeText(const QString &key, const QString &title)
+QString additionalNodeText(const QString &key, const QString &title)
 {
     return key + QLatin1String("  ") + title;
 }
 
-bool ParseDopKey(const QString &key, int *decN, int *prilN, QString *strNList)
+bool parseAdditionalKey(const QString &key, int *decN, int *prilN, QString *strNList)
 {
     // Three digits, or four for the forms from 1001.
     const int width = key.size() > 4 && key[4] == QLatin1Char('.') ? 4 : 3;
@@ -116,13 +116,13 @@ bool ParseDopKey(const QString &key, int *decN, int *prilN, QString *strNList)
 
 QString FormAddress(int decN, int prilN, const QString &strNList)
 {
-    QString a = MakeMyStr(decN, prilN);
+    QString a = formNumberText(decN, prilN);
     if (!strNList.isEmpty())
         a += QLatin1Char('.') + strNList;
     return a;
 }
 
-bool ParseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList)
+bool parseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList)
 {
     const qsizetype dot1 = address.indexOf(QLatin1Char('.'));
     if (dot1 < 1 || address.size() < dot1 + 3)

@@ -9,37 +9,37 @@ namespace formia {
 enum FillState : int { StEmpty = 0, StDraft = 1, StFilled = 2, StPrinted = 3, StNone = 4 };
 
 // "Пустая", "Черновик", "Заполнена", "Напечатана", "*** НЕТ ***"; empty for other values.
-QString StateCaption(int state);
+QString stateCaption(int state);
 
 // Declaration number of a root text: its first word; a word of at most two characters is a
 // number from 1001 written less 1000.
-int RootDecN(const QString &text);
+int rootDeclaration(const QString &text);
 // The variant between the first "[" and the following "]"; 0 without brackets.
-int RootVariant(const QString &text);
+int rootVersion(const QString &text);
 // The first word of a root text.
-QString RootFirstWord(const QString &text);
+QString rootFirstWord(const QString &text);
 // Appendix number of an appendix node: its first two characters (-1 when not a number).
-int PrilNodeN(const QString &text);
+int appendixNodeNumber(const QString &text);
 // An appendix node: the number in two digits, two blanks, the name. The full name is kept;
 // fitting it to the width of the tree is the view's business.
-QString PrilNodeText(int prilN, const QString &catalogueName);
+QString appendixNodeText(int prilN, const QString &catalogueName);
 // The appendix name as the node shows it: line breaks as blanks, "_" dropped, lower case with
 // the first character upper case.
-QString PrilDisplayName(const QString &catalogueName);
+QString appendixDisplayName(const QString &catalogueName);
 
 // The key of an additional form: DDD.PP.L with every "/" of the line list written as ", ".
-QString MakeDopKey(int decN, int prilN, const QString &strNList);
+QString makeAdditionalKey(int decN, int prilN, const QString &strNList);
 // The key of an additional-form node: its text up to the first double blank.
-QString DopNodeKey(const QString &text);
-QString DopNodeText(const QString &key, const QString &title);
+QString additionalNodeKey(const QString &text);
+QString additionalNodeText(const QString &key, const QString &title);
 // Splits a key back; forms from 1001 carry four digits. False when it is not a key.
-bool ParseDopKey(const QString &key, int *decN, int *prilN, QString *strNList);
+bool parseAdditionalKey(const QString &key, int *decN, int *prilN, QString *strNList);
 
-// DDD.PP of a declaration and appendix (`MakeMyStr`).
-QString MakeMyStr(int decN, int prilN);
+// DDD.PP of a declaration and appendix (`formNumberText`).
+QString formNumberText(int decN, int prilN);
 // A form address: "DDD.PP", or "DDD.PP.L" for an additional form with line list L ("/").
 QString FormAddress(int decN, int prilN, const QString &strNList = {});
 // Reads a form address back; false when it is not one.
-bool ParseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList);
+bool parseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList);
 
 } // namespace formia

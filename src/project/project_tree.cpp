@@ -103,7 +103,7 @@ int ProjectTreeModel::absoluteIndex(const ProjectNode *node) const
 ProjectNode *ProjectTreeModel::findRoot(int decN) const
 {
     for (const auto &r : roots_)
-        if (RootDecN(r->text) == decN)
+        if (rootDeclaration(r->text) == decN)
             return r.get();
     return nullptr;
 }
@@ -114,7 +114,7 @@ ProjectNode *ProjectTreeModel::findPril(int decN, int prilN) const
     if (!r)
         return nullptr;
     for (const auto &c : r->children)
-        if (PrilNodeN(c->text) == prilN)
+        if (appendixNodeNumber(c->text) == prilN)
             return c.get();
     return nullptr;
 }
@@ -124,7 +124,7 @@ ProjectNode *ProjectTreeModel::findDop(const QString &key) const
     for (const auto &r : roots_)
         for (const auto &c : r->children)
             for (const auto &g : c->children)
-                if (DopNodeKey(g->text) == key)
+                if (additionalNodeKey(g->text) == key)
                     return g.get();
     return nullptr;
 }

@@ -115,25 +115,25 @@ std::vector<FormRef> documentForms(const Catalogue &catalogue, const ProjectForm
 
 } // namespace
 
-std::vector<FormRef> XmlExportItems(const Catalogue &catalogue, const ProjectForms &project)
+std::vector<FormRef> xmlExportItems(const Catalogue &catalogue, const ProjectForms &project)
 {
     std::vector<FormRef> items;
     for (const ProjectFormEntry &e : project) {
         if (e.state == 4 || !hasFields(catalogue, e.form))
             continue;
         if (e.form.isAdditional()) {
-            if (IsApplication(e.form.declaration) && e.form.appendix != 7)
+            if (isApplication(e.form.declaration) && e.form.appendix != 7)
                 items.push_back(e.form);
             continue;
         }
-        const int i = catalogue.GetPrilIndex(e.form.declaration, e.form.appendix);
+        const int i = catalogue.appendixIndex(e.form.declaration, e.form.appendix);
         if (i >= 0 && !catalogue.prils(e.form.declaration)[i].childAppendix)
             items.push_back(e.form);
     }
     return items;
 }
 
-bool XmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialect dialect)
+bool xmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialect dialect)
 {
     if (dialect == XmlDialect::Efno)
         return false;
@@ -176,7 +176,7 @@ int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text)
     return 0;
 }
 
-QString XmlExportFolder(const Catalogue &catalogue, const XmlExportOptions &options)
+QString xmlExportFolder(const Catalogue &catalogue, const XmlExportOptions &options)
 {
     QString folder = options.folder;
     if (options.foldersByYear)
@@ -184,13 +184,13 @@ QString XmlExportFolder(const Catalogue &catalogue, const XmlExportOptions &opti
     if (options.foldersByName && !options.taxpayerName.trimmed().isEmpty())
         folder = QDir(folder).filePath(safeComponent(options.taxpayerName));
     if (!QDir().mkpath(folder)) {
-        MyError(QStringLiteral("Не удалось создать папку:\r\n") + folder, QStringLiteral("Сохранение"));
+        showError(QStringLiteral("Не удалось создать папку:\r\n") + folder, QStringLiteral("Сохранение"));
         return options.folder;
     }
     return folder;
 }
 
-QString XmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlExportOptions &options)
+QString xmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlExportOptions &options)
 {
     const QString gap = QStringLiteral("    ");
     QString name;
@@ -204,7 +204,7 @@ QString XmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlEx
         name += u'.' + item.lineList.section(u'/', 0, 0);
     if (options.dialect == XmlDialect::Efno) {
         QString ext = QStringLiteral("efn");
-        if (IsApplication(item.declaration))
+        if (isApplication(item.declaration))
             ext = QStringLiteral("mop");
         else if (!options.oneExtension && item.declaration >= 300 && item.declaration <= 399)
             ext = QStringLiteral("nds");
@@ -217,11 +217,11 @@ QString XmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlEx
         name += u'.' + periodText;
     if (options.dialect == XmlDialect::Kabinet)
         name += QStringLiteral(".kabinet");
-    name += options.addDate ? gap + Today().toString(QStringLiteral("yyyy-MM-dd")) + u'.' : QStringLiteral(".");
+    name += options.addDate ? gap + currentDate().toString(QStringLiteral("yyyy-MM-dd")) + u'.' : QStringLiteral(".");
     return name + QStringLiteral("xml");
 }
 
-QString BuildXmlDocument(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
+QString buildXmlDocument(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
                          const QString &templateText, const QList<int> &include, const XmlExportOptions &options)
 {
     XmlPartOptions partOptions;
@@ -259,44 +259,44 @@ QString BuildXmlDocument(const Catalogue &catalogue, const ProjectForms &project
         out.replace(p.start, p.end - p.start, p.text);
         limit = p.start;
     }
-    return StampDocumentId(out, options.guid.isEmpty() ? NewDocumentGuid() : options.guid);
+    return stampDocumentId(out, options.guid.isEmpty() ? newDocumentGuid() : options.guid);
 }
 
-QString ExportXmlItem(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
+QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
                       const XmlExportOptions &options, const QString &folder)
 {
     const int period = FormPeriod(catalogue, FormRef{item.declaration, item.appendix, {}, item.version});
-    const QString path = XmlTemplatePath(catalogue, item, options.dialect, period);
+    const QString path = xmlTemplatePath(catalogue, item, options.dialect, period);
     if (path.isEmpty()) {
-        MyInformation(QStringLiteral("Для формы %1 нет шаблона XML.").arg(item.text()), kSaveCaption);
+        showInformation(QStringLiteral("Для формы %1 нет шаблона XML.").arg(item.text()), kSaveCaption);
         return {};
     }
     XmlTemplate tpl;
     QString error;
-    if (!ReadXmlTemplate(path, &tpl, &error)) {
-        MyWarning(QStringLiteral("Шаблон XML формы %1 не может быть использован:\r\n%2\r\n%3")
+    if (!readXmlTemplate(path, &tpl, &error)) {
+        showWarning(QStringLiteral("Шаблон XML формы %1 не может быть использован:\r\n%2\r\n%3")
                       .arg(item.text(), path, error),
                   kSaveCaption);
         return {};
     }
-    const QString document = BuildXmlDocument(catalogue, project, item, tpl.text, tpl.include, options);
+    const QString document = buildXmlDocument(catalogue, project, item, tpl.text, tpl.include, options);
     if (document.isEmpty()) {
-        MyWarning(QStringLiteral("В шаблоне XML формы %1 нет ни одной части этой формы:\r\n%2").arg(item.text(), path),
+        showWarning(QStringLiteral("В шаблоне XML формы %1 нет ни одной части этой формы:\r\n%2").arg(item.text(), path),
                   kSaveCaption);
         return {};
     }
-    error = XmlWellFormedError(document);
+    error = xmlWellFormedError(document);
     if (!error.isEmpty()) {
-        MyWarning(QStringLiteral("XML формы %1 не записан: документ по шаблону\r\n%2\r\nне является правильным XML: %3")
+        showWarning(QStringLiteral("XML формы %1 не записан: документ по шаблону\r\n%2\r\nне является правильным XML: %3")
                       .arg(item.text(), path, error),
                   kSaveCaption);
         return {};
     }
-    const QString file = QDir(folder).filePath(XmlFileName(catalogue, item, options));
+    const QString file = QDir(folder).filePath(xmlFileName(catalogue, item, options));
     QSaveFile out(file);
     const QByteArray bytes = document.toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        MyError(QStringLiteral("Ошибка доступа к файлу (%1):\r\r%2\r\rУбедитесь что файл не используется другим приложением.")
+        showError(QStringLiteral("Ошибка доступа к файлу (%1):\r\r%2\r\rУбедитесь что файл не используется другим приложением.")
                     .arg(int(out.error()))
                     .arg(file),
                 kSaveCaption);
@@ -305,21 +305,21 @@ QString ExportXmlItem(const Catalogue &catalogue, const ProjectForms &project, c
     return file;
 }
 
-QStringList ExportXml(const Catalogue &catalogue, const ProjectForms &project, const std::vector<FormRef> &items,
+QStringList exportXml(const Catalogue &catalogue, const ProjectForms &project, const std::vector<FormRef> &items,
                       const XmlExportOptions &options)
 {
     QStringList written;
-    const QString folder = XmlExportFolder(catalogue, options);
-    PrepareProgress(int(items.size()), QStringLiteral("Экспорт в XML"), true);
+    const QString folder = xmlExportFolder(catalogue, options);
+    prepareProgress(int(items.size()), QStringLiteral("Экспорт в XML"), true);
     for (size_t i = 0; i < items.size(); ++i) {
-        if (ProgressCancelled())
+        if (progressCancelled())
             break;
-        const QString file = ExportXmlItem(catalogue, project, items[i], options, folder);
+        const QString file = exportXmlItem(catalogue, project, items[i], options, folder);
         if (!file.isEmpty())
             written << file;
-        StepProgress(int(i) + 1);
+        stepProgress(int(i) + 1);
     }
-    CloseProgress();
+    closeProgress();
     return written;
 }
 

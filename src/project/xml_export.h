@@ -32,12 +32,12 @@ struct XmlExportOptions : XmlFormatOptions {
 // The forms the export lists: independent appendices with field definitions that are not in
 // state 4, and for applications (declarations below 10) their additional forms except those of
 // appendix 07.
-std::vector<FormRef> XmlExportItems(const Catalogue &catalogue, const ProjectForms &project);
+std::vector<FormRef> xmlExportItems(const Catalogue &catalogue, const ProjectForms &project);
 
 // The dialog's starting state of "Умещать табличные формы в одну страницу" for the listed
 // items: on for declaration 328, for 110 in 2011 and 220 in 2012, and for 300 in СОНО and the
 // cabinet; never for EFNO.
-bool XmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialect dialect);
+bool xmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialect dialect);
 
 // The period of a form from its period field: 1 or 2, and the text for file names
 // ("год 2025", "полугодие 1"); 0 when the form has none.
@@ -45,23 +45,23 @@ int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text = 
 
 // The target folder with the year and taxpayer folders the options ask for, created when missing
 // (on failure a message, and the configured folder).
-QString XmlExportFolder(const Catalogue &catalogue, const XmlExportOptions &options);
+QString xmlExportFolder(const Catalogue &catalogue, const XmlExportOptions &options);
 
 // The file name (without folder) of an exported item.
-QString XmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlExportOptions &options);
+QString xmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlExportOptions &options);
 
 // Exports one item into `folder`: the path of the written file, empty when nothing was written
 // (no template, a damaged template or a write error, each with a message naming the form).
-QString ExportXmlItem(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
+QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
                       const XmlExportOptions &options, const QString &folder);
 
 // Exports the items in order (progress "Экспорт в XML", cancellable): the written files.
-QStringList ExportXml(const Catalogue &catalogue, const ProjectForms &project, const std::vector<FormRef> &items,
+QStringList exportXml(const Catalogue &catalogue, const ProjectForms &project, const std::vector<FormRef> &items,
                       const XmlExportOptions &options);
 
 // Builds the document of one item from a template text without writing it (the core of the
 // export, used by the fuzzer). Empty when the template holds no usable part.
-QString BuildXmlDocument(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
+QString buildXmlDocument(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
                          const QString &templateText, const QList<int> &include, const XmlExportOptions &options);
 
 } // namespace formia

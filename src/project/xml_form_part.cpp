@@ -74,12 +74,12 @@ XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const 
     if (form.isAdditional()) {
         for (const AdditionalForm &d : catalogue.dops(form.declaration)) {
             if (d.appendix == form.appendix && d.lineList == form.lineList) {
-                pageCount_ = IsApplication(form.declaration) ? 1 : d.pageCount;
+                pageCount_ = isApplication(form.declaration) ? 1 : d.pageCount;
                 formId_ = d.formId;
                 pageIds_ = d.pageIds;
             }
         }
-    } else if (const int i = catalogue.GetPrilIndex(form.declaration, form.appendix); i >= 0) {
+    } else if (const int i = catalogue.appendixIndex(form.declaration, form.appendix); i >= 0) {
         const Appendix &p = catalogue.prils(form.declaration)[i];
         pageCount_ = p.pageCount;
         formId_ = p.formId;
@@ -87,7 +87,7 @@ XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const 
             tableForm_ = false;
     }
     pageCount_ = std::max(1, pageCount_);
-    layout_ = FormSheetLayout(catalogue, form);
+    layout_ = formSheetLayout(catalogue, form);
 }
 
 std::pair<int, int> XmlFormPart::sheetRange() const
@@ -116,7 +116,7 @@ QStringList XmlFormPart::formNames() const
             return {formId_.isEmpty() ? QStringLiteral("form_%1_%2").arg(ddd, pp) : formId_};
         if (!formId_.isEmpty())
             return {QStringLiteral("form_") + formId_};
-        if (IsApplication(form_.declaration) || form_.declaration == 300)
+        if (isApplication(form_.declaration) || form_.declaration == 300)
             return {QStringLiteral("form_%1_%2").arg(ddd, pp)};
         return {QStringLiteral("form_%1_%2_%3").arg(ddd, pp, form_.lineList)};
     }
@@ -335,7 +335,7 @@ QString XmlFormPart::fillEntries(const QString &text, int page, int sheet, int l
 
 QString XmlFormPart::formatted(const FieldDef &f, const QString &value) const
 {
-    return FormatXmlValue(f, value, options_.format);
+    return formatXmlValue(f, value, options_.format);
 }
 
 QString XmlFormPart::joined(size_t index, int count, bool asDate, int sheet) const
@@ -413,7 +413,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
             }
             if (!f.perSheet && tags.size() > 1 && !f.wrapSpec.trimmed().isEmpty()) {
                 // A text printed on several lines gives each line to a tag of its own.
-                const QStringList lines = WrappedLines(f.wrapSpec, f.value);
+                const QStringList lines = wrappedLines(f.wrapSpec, f.value);
                 for (qsizetype k = 0; k < tags.size(); ++k)
                     if (QString(tags[k]).replace(u'#', f.lineNo) == tag)
                         return formatted(f, lines.value(k));

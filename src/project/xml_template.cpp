@@ -29,10 +29,10 @@ bool exists(const QString &path) { return QFileInfo(path).isFile(); }
 
 } // namespace
 
-QString XmlTemplatePath(const Catalogue &catalogue, const FormRef &item, XmlDialect dialect, int period)
+QString xmlTemplatePath(const Catalogue &catalogue, const FormRef &item, XmlDialect dialect, int period)
 {
-    const QString base = catalogue.fullPath(catalogue.FormFolder(item.declaration, item.version) + formName(item));
-    auto tryPath = [](const QString &p) { return exists(ResolvePath(p)) ? ResolvePath(p) : QString(); };
+    const QString base = catalogue.fullPath(catalogue.formFolder(item.declaration, item.version) + formName(item));
+    auto tryPath = [](const QString &p) { return exists(resolvePath(p)) ? resolvePath(p) : QString(); };
     switch (dialect) {
     case XmlDialect::Efno:
         return tryPath(base + QStringLiteral(".xml"));
@@ -60,7 +60,7 @@ QString XmlTemplatePath(const Catalogue &catalogue, const FormRef &item, XmlDial
     return {};
 }
 
-QList<int> ParseIncludeLine(const QString &line)
+QList<int> parseIncludeLine(const QString &line)
 {
     QList<int> out;
     if (!line.trimmed().startsWith(QStringLiteral("<!--")))
@@ -80,7 +80,7 @@ QList<int> ParseIncludeLine(const QString &line)
     return out;
 }
 
-bool ReadXmlTemplate(const QString &path, XmlTemplate *result, QString *error)
+bool readXmlTemplate(const QString &path, XmlTemplate *result, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -101,11 +101,11 @@ bool ReadXmlTemplate(const QString &path, XmlTemplate *result, QString *error)
     const qsizetype eol = text.indexOf(u'\n');
     const QString first = eol < 0 ? text : text.left(eol + 1);
     if (first.trimmed().startsWith(QStringLiteral("<!--")) && first.contains(QStringLiteral("include=\""))) {
-        result->include = ParseIncludeLine(first);
+        result->include = parseIncludeLine(first);
         text.remove(0, first.size());
     }
     result->text = text;
-    const QString bad = XmlWellFormedError(text);
+    const QString bad = xmlWellFormedError(text);
     if (!bad.isEmpty()) {
         *error = bad;
         return false;
@@ -113,7 +113,7 @@ bool ReadXmlTemplate(const QString &path, XmlTemplate *result, QString *error)
     return true;
 }
 
-QString StampDocumentId(const QString &text, const QString &guid)
+QString stampDocumentId(const QString &text, const QString &guid)
 {
     const qsizetype doc = text.indexOf(QStringLiteral("<document type"));
     if (doc < 0)
@@ -131,9 +131,9 @@ QString StampDocumentId(const QString &text, const QString &guid)
     return out;
 }
 
-QString NewDocumentGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+QString newDocumentGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
-QString XmlWellFormedError(const QString &text)
+QString xmlWellFormedError(const QString &text)
 {
     QXmlStreamReader reader(text);
     while (!reader.atEnd())

@@ -37,8 +37,8 @@ QString dateText(const QString &value)
         const int yy = v.right(2).toInt();
         v.insert(6, yy < 50 ? QStringLiteral("20") : QStringLiteral("19"));
     }
-    const QDate d = ParseDate(v);
-    return d.isValid() ? FormatDate(d) : v;
+    const QDate d = parseDate(v);
+    return d.isValid() ? formatDate(d) : v;
 }
 
 bool isNumberingLabel(const QString &label)
@@ -50,7 +50,7 @@ bool isNumberingLabel(const QString &label)
 
 } // namespace
 
-QString EscapeXmlText(const QString &text)
+QString escapeXmlText(const QString &text)
 {
     QString out;
     out.reserve(text.size());
@@ -76,7 +76,7 @@ QString EscapeXmlText(const QString &text)
     return out;
 }
 
-QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatOptions &options)
+QString formatXmlValue(const FieldDef &f, const QString &value, const XmlFormatOptions &options)
 {
     const bool efno = options.dialect == XmlDialect::Efno;
     const QChar kom = f.kind.isEmpty() ? QChar() : f.kind[0].toUpper();
@@ -87,23 +87,23 @@ QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
                     : (on ? QStringLiteral("true") : QStringLiteral("false"));
     }
     if (kom == u'D')
-        return EscapeXmlText(dateText(v));
+        return escapeXmlText(dateText(v));
     if (kom == u'N') {
         if (f.tag == 14 && f.length == 1)
             return v == u"1" ? QStringLiteral("1") : QStringLiteral("0");
         if (f.tag == 19 && f.length == 1)
             return v == u"1" ? QStringLiteral("true") : QStringLiteral("false");
         if (f.tag == 17)
-            return EscapeXmlText(v.remove(u' '));
+            return escapeXmlText(v.remove(u' '));
         if (f.tag == 21) {
             if (v.trimmed().isEmpty())
                 return {};
-            return QString::number(std::llround(ParseNumber(v)));
+            return QString::number(std::llround(parseNumber(v)));
         }
         if ((f.tag == 22 || f.tag == 15) && v.trimmed().isEmpty())
             return QStringLiteral("0");
         if (!efno && f.tag == 3 && f.xmlTags == u"p_month" && !v.trimmed().isEmpty())
-            return EscapeXmlText(v.trimmed().rightJustified(2, u'0'));
+            return escapeXmlText(v.trimmed().rightJustified(2, u'0'));
         if (!efno && f.tag == 3 && f.xmlTags == u"p_month1" && !v.trimmed().isEmpty()) {
             static const char16_t *const months[] = {u"январь", u"февраль", u"март",     u"апрель",  u"май",    u"июнь",
                                                      u"июль",   u"август",  u"сентябрь", u"октябрь", u"ноябрь", u"декабрь"};
@@ -123,12 +123,12 @@ QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
                 v = QStringLiteral("0");
             if (f.tag != 20 && !options.dotDecimal)
                 v.replace(u'.', options.decimalSeparator);
-            return EscapeXmlText(v);
+            return escapeXmlText(v);
         }
         if (!keepsDigits(f))
             return wholeNumber(v);
         if (f.alignment == u"R")
-            return EscapeXmlText(v);
+            return escapeXmlText(v);
     }
     // Text: upper case except sheet fields, hand-kept requisites and reference-table values.
     v.replace(u'№', u'N');
@@ -137,10 +137,10 @@ QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
         v = v.toUpper();
     v.replace(u'\'', u'"');
     v.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return EscapeXmlText(v);
+    return escapeXmlText(v);
 }
 
-int SheetCount(int lines, int linesPerSheet, int sheetValues)
+int sheetCount(int lines, int linesPerSheet, int sheetValues)
 {
     int tableSheets = 0;
     if (lines > 0)
@@ -148,7 +148,7 @@ int SheetCount(int lines, int linesPerSheet, int sheetValues)
     return std::max({1, tableSheets, sheetValues});
 }
 
-SheetLayout FormSheetLayout(const Catalogue &catalogue, const FormRef &form)
+SheetLayout formSheetLayout(const Catalogue &catalogue, const FormRef &form)
 {
     SheetLayout layout;
     const int kind = form.isAdditional() ? 1 : 0;
@@ -157,7 +157,7 @@ SheetLayout FormSheetLayout(const Catalogue &catalogue, const FormRef &form)
             if (d.appendix == form.appendix && d.lineList == form.lineList)
                 layout.linesPerSheet = d.tableLines;
     } else {
-        const int i = catalogue.GetPrilIndex(form.declaration, form.appendix);
+        const int i = catalogue.appendixIndex(form.declaration, form.appendix);
         if (i >= 0)
             layout.linesPerSheet = catalogue.prils(form.declaration)[i].tableLines;
     }
@@ -176,7 +176,7 @@ SheetLayout FormSheetLayout(const Catalogue &catalogue, const FormRef &form)
             continue;
         sheetValues = std::max(sheetValues, count);
     }
-    layout.sheets = SheetCount(layout.lines, layout.linesPerSheet, sheetValues);
+    layout.sheets = sheetCount(layout.lines, layout.linesPerSheet, sheetValues);
     return layout;
 }
 

@@ -19,11 +19,11 @@ struct XmlFormatOptions {
 };
 
 // The text written for the value of field f (a cell text as the store holds it), escaped.
-QString FormatXmlValue(const FieldDef &f, const QString &value, const XmlFormatOptions &options);
+QString formatXmlValue(const FieldDef &f, const QString &value, const XmlFormatOptions &options);
 
 // "&", "<", ">" as entities and characters that XML cannot hold dropped: a value can never
 // change the document's structure.
-QString EscapeXmlText(const QString &text);
+QString escapeXmlText(const QString &text);
 
 // Sheets and table lines of a form as the stored lists give them.
 struct SheetLayout {
@@ -34,8 +34,8 @@ struct SheetLayout {
 
 // Number of sheets of a table of `lines` lines at `linesPerSheet` (rounded up), and of sheet
 // fields with up to `sheetValues` sheets: the larger, at least 1.
-int SheetCount(int lines, int linesPerSheet, int sheetValues);
+int sheetCount(int lines, int linesPerSheet, int sheetValues);
 
-SheetLayout FormSheetLayout(const Catalogue &catalogue, const FormRef &form);
+SheetLayout formSheetLayout(const Catalogue &catalogue, const FormRef &form);
 
 } // namespace formia

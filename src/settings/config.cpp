@@ -238,7 +238,7 @@ bool validDock(const QString &name)
 
 } // namespace
 
-Config DefaultConfig(const ConfigDefaults &defaults)
+Config defaultConfig(const ConfigDefaults &defaults)
 {
     Config c;
     c.lastProjectFolder = defaults.documentsFolder;
@@ -253,9 +253,9 @@ Config DefaultConfig(const ConfigDefaults &defaults)
     return c;
 }
 
-bool DecodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, Config &config)
+bool decodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, Config &config)
 {
-    const Config d = DefaultConfig(defaults);
+    const Config d = defaultConfig(defaults);
     config = d;
     if (bytes.size() < kConfigSize)
         return false;
@@ -273,7 +273,7 @@ bool DecodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, Confi
     return true;
 }
 
-QByteArray EncodeConfig(const Config &config)
+QByteArray encodeConfig(const Config &config)
 {
     QByteArray bytes = config.raw.size() == kConfigSize ? config.raw : QByteArray(kConfigSize, '\0');
     Writer w(bytes);
@@ -281,7 +281,7 @@ QByteArray EncodeConfig(const Config &config)
     return bytes;
 }
 
-void NormaliseConfig(Config &c, int screenWidth, int screenHeight)
+void normaliseConfig(Config &c, int screenWidth, int screenHeight)
 {
     c.transient274 = 0;
     for (bool &b : c.transient1051)
@@ -293,31 +293,31 @@ void NormaliseConfig(Config &c, int screenWidth, int screenHeight)
     c.oorTop = std::max(0, std::min(c.oorTop, screenHeight - c.oorHeight));
 }
 
-ConfigLoad LoadConfigFile(const QString &path, const ConfigDefaults &defaults, Config &config)
+ConfigLoad loadConfigFile(const QString &path, const ConfigDefaults &defaults, Config &config)
 {
-    config = DefaultConfig(defaults);
+    config = defaultConfig(defaults);
     QFile f(path);
     if (!f.exists())
         return ConfigLoad::Missing;
     QByteArray bytes;
     if (f.open(QIODevice::ReadOnly))
         bytes = f.read(kConfigSize);
-    if (!DecodeConfig(bytes, defaults, config)) {
-        MyWarning(QStringLiteral("Не удалось загрузить настройки,\r\nлибо они загружены не полностью.\r\n\r\n"
+    if (!decodeConfig(bytes, defaults, config)) {
+        showWarning(QStringLiteral("Не удалось загрузить настройки,\r\nлибо они загружены не полностью.\r\n\r\n"
                                  "Проверьте настройки программы."),
                   QStringLiteral("Восстановлены настройки по умолчанию"));
-        config = DefaultConfig(defaults);
+        config = defaultConfig(defaults);
         return ConfigLoad::Damaged;
     }
     return ConfigLoad::Loaded;
 }
 
-bool SaveConfigFile(const QString &path, const Config &config)
+bool saveConfigFile(const QString &path, const Config &config)
 {
     QSaveFile f(path);
-    const QByteArray bytes = EncodeConfig(config);
+    const QByteArray bytes = encodeConfig(config);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        MyWarning(QStringLiteral("Не удалось сохранить файл конфигурации."));
+        showWarning(QStringLiteral("Не удалось сохранить файл конфигурации."));
         return false;
     }
     return true;

@@ -92,22 +92,22 @@ struct Config {
 };
 
 // Every field at its default.
-Config DefaultConfig(const ConfigDefaults &defaults);
+Config defaultConfig(const ConfigDefaults &defaults);
 
 // Decodes a record; each field that is out of its range takes its default. `bytes` must hold at
 // least kConfigSize bytes (false otherwise, and `config` is the defaults).
-bool DecodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, Config &config);
-QByteArray EncodeConfig(const Config &config);
+bool decodeConfig(const QByteArray &bytes, const ConfigDefaults &defaults, Config &config);
+QByteArray encodeConfig(const Config &config);
 
 // The normalisation after loading: transient fields take their load values, the overflow window
 // is put inside the screen.
-void NormaliseConfig(Config &config, int screenWidth, int screenHeight);
+void normaliseConfig(Config &config, int screenWidth, int screenHeight);
 
 enum class ConfigLoad { Missing, Loaded, Damaged };
 // Reads "Data/Nalog.ini" (the path given); a missing file gives the defaults silently, a short or
 // unreadable one warns and gives the defaults.
-ConfigLoad LoadConfigFile(const QString &path, const ConfigDefaults &defaults, Config &config);
+ConfigLoad loadConfigFile(const QString &path, const ConfigDefaults &defaults, Config &config);
 // Writes the record (through a temporary file); warns on failure.
-bool SaveConfigFile(const QString &path, const Config &config);
+bool saveConfigFile(const QString &path, const Config &config);
 
 } // namespace formia

@@ -21,7 +21,7 @@ template <class F> void eachFlag(ExtraConfig &c, F &&f)
 }
 } // namespace
 
-ExtraConfig LoadConfigDop(const QString &path)
+ExtraConfig loadExtraConfig(const QString &path)
 {
     ExtraConfig c;
     IniFile ini;
@@ -31,7 +31,7 @@ ExtraConfig LoadConfigDop(const QString &path)
     return c;
 }
 
-bool SaveConfigDop(const QString &path, const ExtraConfig &config)
+bool saveExtraConfig(const QString &path, const ExtraConfig &config)
 {
     ExtraConfig c = config;
     IniFile ini;

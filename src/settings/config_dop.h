@@ -16,7 +16,7 @@ struct ExtraConfig {
 };
 
 // A missing file or key reads as the default. Other sections and keys of the file are kept on save.
-ExtraConfig LoadConfigDop(const QString &path);
-bool SaveConfigDop(const QString &path, const ExtraConfig &config);
+ExtraConfig loadExtraConfig(const QString &path);
+bool saveExtraConfig(const QString &path, const ExtraConfig &config);
 
 } // namespace formia

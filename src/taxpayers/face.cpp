@@ -19,7 +19,7 @@ QString cut(const QString &text, int width)
 // elsewhere) and no line breaks (they would split the file's lines).
 QString clean(const QString &text)
 {
-    QString out = RemoveSeps(text);
+    QString out = removeSeparators(text);
     out.remove(QLatin1Char('\r'));
     out.remove(QLatin1Char('\n'));
     return out;
@@ -41,7 +41,7 @@ void forEachText(Face &f, Fn fn)
 
 } // namespace
 
-void CutFaceToWidths(Face &f)
+void cutFaceToWidths(Face &f)
 {
     f.shortName = cut(f.shortName, FaceWidth::ShortName);
     f.rnn = cut(f.rnn, FaceWidth::Rnn);
@@ -61,40 +61,40 @@ void CutFaceToWidths(Face &f)
     f.taxAuthority = cut(f.taxAuthority, FaceWidth::TaxAuthority);
 }
 
-Face FaceFromLine(const QString &line)
+Face faceFromLine(const QString &line)
 {
     QString rest = line;
     Face f;
-    f.current = TakeField(rest) == QLatin1String("+");
-    f.shortName = TakeField(rest);
-    f.type = FieldInt(TakeField(rest), 0);
-    f.rnn = TakeField(rest);
-    f.fullName = TakeField(rest);
-    f.certSeries = TakeField(rest);
-    f.certNumber = TakeField(rest);
-    f.certDate = TakeField(rest);
-    f.okpo = TakeField(rest);
+    f.current = takeField(rest) == QLatin1String("+");
+    f.shortName = takeField(rest);
+    f.type = fieldInt(takeField(rest), 0);
+    f.rnn = takeField(rest);
+    f.fullName = takeField(rest);
+    f.certSeries = takeField(rest);
+    f.certNumber = takeField(rest);
+    f.certDate = takeField(rest);
+    f.okpo = takeField(rest);
     for (QString &s : f.activityCodes)
-        s = TakeField(rest);
+        s = takeField(rest);
     for (QString &s : f.activityShares)
-        s = TakeField(rest);
-    f.vatSeries = TakeField(rest);
-    f.vatNumber = TakeField(rest);
-    f.vatDate = TakeField(rest);
+        s = takeField(rest);
+    f.vatSeries = takeField(rest);
+    f.vatNumber = takeField(rest);
+    f.vatDate = takeField(rest);
     for (QString &s : f.persons)
-        s = TakeField(rest);
-    f.reprRnn = TakeField(rest);
-    f.taxAuthority = TakeField(rest);
-    f.iinBin = TakeField(rest);
-    CutFaceToWidths(f);
+        s = takeField(rest);
+    f.reprRnn = takeField(rest);
+    f.taxAuthority = takeField(rest);
+    f.iinBin = takeField(rest);
+    cutFaceToWidths(f);
     return f;
 }
 
-QString FaceToLine(const Face &face)
+QString faceToLine(const Face &face)
 {
     Face f = face;
     forEachText(f, [](QString &s) { s = clean(s); });
-    CutFaceToWidths(f);
+    cutFaceToWidths(f);
     f.shortName = f.shortName.trimmed();
     f.rnn = f.rnn.trimmed();
     f.certSeries = f.certSeries.trimmed();
@@ -113,7 +113,7 @@ QString FaceToLine(const Face &face)
     return fields.join(QLatin1Char('|'));
 }
 
-QString FaceTypeShort(int type)
+QString faceTypeShort(int type)
 {
     switch (type) {
     case FacePerson:

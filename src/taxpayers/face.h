@@ -49,14 +49,14 @@ struct Face {
 };
 
 // Reads one decoded line; missing trailing fields are empty, fixed-width fields are cut.
-Face FaceFromLine(const QString &line);
+Face faceFromLine(const QString &line);
 // The stored line (without line end). Separators and line breaks are removed from every field
 // so that no user text can split or shift the record.
-QString FaceToLine(const Face &face);
+QString faceToLine(const Face &face);
 // Cuts every fixed-width field to its width, as storing does.
-void CutFaceToWidths(Face &face);
+void cutFaceToWidths(Face &face);
 
 // "Физ.", "Юр.", "ИП" as the exported list writes them.
-QString FaceTypeShort(int type);
+QString faceTypeShort(int type);
 
 } // namespace formia

@@ -6,7 +6,7 @@
 
 namespace formia {
 
-QChar FilterFaceChar(QChar c, FaceInput kind)
+QChar filterFaceChar(QChar c, FaceInput kind)
 {
     static const QString refused = QStringLiteral("*/:<>?@\\|");
     if (refused.contains(c))
@@ -25,25 +25,25 @@ QChar FilterFaceChar(QChar c, FaceInput kind)
     return {};
 }
 
-QString NormaliseFaceDate(const QString &text)
+QString normaliseFaceDate(const QString &text)
 {
     const QString t = text.trimmed();
-    QDate date = ParseDate(t);
+    QDate date = parseDate(t);
     if (!date.isValid() && t.size() == 8)
         date = QDate::fromString(t, QStringLiteral("ddMMyyyy"));
-    const QDate today = Today();
+    const QDate today = currentDate();
     if (!date.isValid() || date > today || date < today.addMonths(-600))
         return {};
-    return FormatDate(date);
+    return formatDate(date);
 }
 
-bool FaceAcceptable(const Faces &faces, const Face &face, int except)
+bool faceAcceptable(const Faces &faces, const Face &face, int except)
 {
     return !face.shortName.trimmed().isEmpty() && faces.findShortName(face.shortName, except) < 0 &&
            !face.fullName.trimmed().isEmpty() && face.iinBin.size() == 12;
 }
 
-Face StoreDialogFace(const Face &previous, const Face &dialog)
+Face storeDialogFace(const Face &previous, const Face &dialog)
 {
     Face f = dialog;
     f.current = previous.current;

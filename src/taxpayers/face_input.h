@@ -15,18 +15,18 @@ enum class FaceInput {
 };
 
 // The character a typed key puts into the input; a null QChar when the key is refused.
-QChar FilterFaceChar(QChar c, FaceInput kind);
+QChar filterFaceChar(QChar c, FaceInput kind);
 
 // Leaving a date input: dd.mm.yyyy (or eight digits); empty when it is no date, lies after
 // today or more than 600 months before today.
-QString NormaliseFaceDate(const QString &text);
+QString normaliseFaceDate(const QString &text);
 
 // OK of the dialog: a short name that no other taxpayer uses, a full name and an IIN/BIN of
 // 12 characters. `except` is the index of the taxpayer being edited (-1 when adding).
-bool FaceAcceptable(const Faces &faces, const Face &face, int except);
+bool faceAcceptable(const Faces &faces, const Face &face, int except);
 
 // On OK only the fields of the chosen type are taken from the dialog; the others keep the
 // contents they had.
-Face StoreDialogFace(const Face &previous, const Face &dialog);
+Face storeDialogFace(const Face &previous, const Face &dialog);
 
 } // namespace formia

@@ -40,7 +40,7 @@ QList<QByteArray> splitLines(const QByteArray &bytes)
 
 QString Faces::fileName(const QString &root)
 {
-    return ResolvePath(JoinPath(root, QStringLiteral("Data/Faces.dat")));
+    return resolvePath(joinPath(root, QStringLiteral("Data/Faces.dat")));
 }
 
 void Faces::parse(const QByteArray &bytes)
@@ -60,7 +60,7 @@ void Faces::parse(const QByteArray &bytes)
         if (raw.trimmed().isEmpty())
             continue;
         const QString line = eightBit ? fromCp1251(raw) : QString::fromUtf8(raw);
-        faces_ << FaceFromLine(line);
+        faces_ << faceFromLine(line);
         if (faces_.last().current)
             current_ = int(faces_.size()) - 1;
     }
@@ -70,7 +70,7 @@ QByteArray Faces::serialize() const
 {
     QByteArray out;
     for (const Face &f : faces_)
-        out += FaceToLine(f).toUtf8() + "\r\n";
+        out += faceToLine(f).toUtf8() + "\r\n";
     return out;
 }
 
@@ -80,12 +80,12 @@ bool Faces::load(const QString &root)
     current_ = -1;
     QFile file(fileName(root));
     if (!file.open(QIODevice::ReadOnly)) {
-        MyWarning(loadFailedText());
+        showWarning(loadFailedText());
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        MyWarning(loadFailedText());
+        showWarning(loadFailedText());
         return false;
     }
     parse(bytes);
@@ -98,7 +98,7 @@ bool Faces::save(const QString &root) const
     QSaveFile file(name);
     const QByteArray bytes = serialize();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        MyError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n%1\r\n\r\nУбедитесь в наличии прав доступа.")
+        showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n%1\r\n\r\nУбедитесь в наличии прав доступа.")
                     .arg(name),
                 QStringLiteral("Ошибка сохранения файла"));
         return false;
@@ -193,7 +193,7 @@ QString Faces::exportText() const
     QString out = QStringLiteral("Краткое\tТип\tРНН\tИИН / БИН\tКод НО\tПолное наименование / ФИО\t"
                                  "ФИО руководителя / налогоплательщика\r\n");
     for (const Face &f : faces_) {
-        out += QStringList{f.shortName, FaceTypeShort(f.type), QStringLiteral(" ") + f.rnn,
+        out += QStringList{f.shortName, faceTypeShort(f.type), QStringLiteral(" ") + f.rnn,
                            QStringLiteral(" ") + f.iinBin, QStringLiteral(" ") + f.taxAuthority, f.fullName,
                            f.persons[0]}
                    .join(QLatin1Char('\t'));

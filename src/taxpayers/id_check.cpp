@@ -54,7 +54,7 @@ std::array<int, 12> digitsOf(const QString &s)
 
 } // namespace
 
-bool CheckIinBin(const QString &text, QString *reason)
+bool checkIinBin(const QString &text, QString *reason)
 {
     const QString s = text.trimmed();
     if (s.isEmpty())
@@ -76,7 +76,7 @@ bool CheckIinBin(const QString &text, QString *reason)
     return sum % 11 == d[11] ? pass(reason) : fail(controlReason(), reason);
 }
 
-bool CheckRnn(const QString &text, QString *reason)
+bool checkRnn(const QString &text, QString *reason)
 {
     if (text.isEmpty())
         return pass(reason);
@@ -95,7 +95,7 @@ bool CheckRnn(const QString &text, QString *reason)
     return fail(controlReason(), reason);
 }
 
-QString LastIdCheckFailure()
+QString lastIdCheckFailure()
 {
     return lastFailure;
 }

@@ -6,11 +6,11 @@
 namespace formia {
 
 // IIN/BIN: surrounding blanks are ignored.
-bool CheckIinBin(const QString &text, QString *reason = nullptr);
+bool checkIinBin(const QString &text, QString *reason = nullptr);
 // RNN: exactly 12 digits as given (callers that hold shorter numbers pad them first).
-bool CheckRnn(const QString &text, QString *reason = nullptr);
+bool checkRnn(const QString &text, QString *reason = nullptr);
 
 // The reason of the last failed check of this thread (empty after a valid one).
-QString LastIdCheckFailure();
+QString lastIdCheckFailure();
 
 } // namespace formia

@@ -6,7 +6,7 @@
 
 namespace formia {
 
-QString NthWord(const QString &text, int k)
+QString nthWord(const QString &text, int k)
 {
     if (k < 1)
         return {};
@@ -14,7 +14,7 @@ QString NthWord(const QString &text, int k)
     return k <= words.size() ? words[k - 1].trimmed() : QString();
 }
 
-QString RequisiteValue(const Face &f, int tag, int st, int length)
+QString requisiteValue(const Face &f, int tag, int st, int length)
 {
     const bool person = f.type == FacePerson;
     const bool company = f.type == FaceCompany;
@@ -26,7 +26,7 @@ QString RequisiteValue(const Face &f, int tag, int st, int length)
     case 801:
         return f.rnn;
     case 802:
-        return when(person, st > 0 ? NthWord(f.fullName, st) : f.fullName);
+        return when(person, st > 0 ? nthWord(f.fullName, st) : f.fullName);
     case 803:
         return when(person, f.certNumber);
     case 804:
@@ -69,7 +69,7 @@ QString RequisiteValue(const Face &f, int tag, int st, int length)
     case 833:
         return f.iinBin;
     case 840:
-        return FormatDate(Today());
+        return formatDate(currentDate());
     case 850:
         return f.taxAuthority;
     default:
@@ -77,7 +77,7 @@ QString RequisiteValue(const Face &f, int tag, int st, int length)
     }
 }
 
-QString FaceStatusText(const Face &face)
+QString faceStatusText(const Face &face)
 {
     return (QStringLiteral("     ") + face.shortName).left(15);
 }

@@ -10,19 +10,19 @@ struct Face;
 constexpr int FirstRequisiteTag = 801;
 constexpr int LastRequisiteTag = 850;
 
-inline bool IsRequisiteTag(int tag)
+inline bool isRequisiteTag(int tag)
 {
     return tag >= FirstRequisiteTag && tag <= LastRequisiteTag;
 }
 
 // The text for a field with that TAG, its "Ст?" value and its length. Empty when the TAG does
 // not apply to the taxpayer's type or names no requisite. TAG 840 is today's date.
-QString RequisiteValue(const Face &face, int tag, int st = 0, int length = 0);
+QString requisiteValue(const Face &face, int tag, int st = 0, int length = 0);
 
 // The k-th word (from 1) of a text, words separated by blanks; empty when there is none.
-QString NthWord(const QString &text, int k);
+QString nthWord(const QString &text, int k);
 
 // The status bar text of the current taxpayer: blanks + short name, at most 15 characters.
-QString FaceStatusText(const Face &face);
+QString faceStatusText(const Face &face);
 
 } // namespace formia

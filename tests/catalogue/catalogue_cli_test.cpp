@@ -23,12 +23,12 @@ protected:
         cli = QStringLiteral(FORMIA_DIST) + QStringLiteral("/formia-cli");
         if (!QFileInfo::exists(cli))
             GTEST_SKIP() << "formia-cli is not built";
-        SetKeyMaterial(DefaultKeyMaterial());
+        setKeyMaterial(defaultKeyMaterial());
         root = dir.path();
         auto c = std::make_unique<Catalogue>();
         c->setRoot(root);
         c->setTaxYear(2015);
-        c->setNames(OwnYearNames(2015));
+        c->setNames(ownYearNames(2015));
         c->groups() = {{1, QStringLiteral("Декларации"), {}}, {2, QStringLiteral("Налоговые заявления"), {}}};
         Declaration d;
         d.groupNumber = 1;
@@ -57,7 +57,7 @@ protected:
         c->fieldDefs(0, 100, 0) = {f};
         c->fieldDefs(1, 100, 2) = {g};
         lines = {fieldDefLine(0, 0, f), fieldDefLine(1, 2, g)};
-        ASSERT_TRUE(c->SaveGroups() && c->SaveDecs() && c->saveFieldDefs(0, 100, 2015) && c->saveFieldDefs(1, 100, 2015));
+        ASSERT_TRUE(c->saveGroups() && c->saveDeclarations() && c->saveFieldDefs(0, 100, 2015) && c->saveFieldDefs(1, 100, 2015));
     }
 
     QString run(const QStringList &args, int *rc = nullptr)
@@ -99,8 +99,8 @@ TEST_F(CatalogueCli, ResaveKeepsThePlainText)
 {
     const QString fields = root + QStringLiteral("/Data/Forms/2015/100_2015/Fields.dat");
     auto plain = [&] {
-        KeyScope k(FieldsKey(2015));
-        return LoadAndDecode(fields, true, FieldPrefixLength(100));
+        KeyScope k(fieldsKey(2015));
+        return loadAndDecode(fields, true, fieldPrefixLength(100));
     };
     const QByteArray before = plain();
     ASSERT_FALSE(before.isEmpty());

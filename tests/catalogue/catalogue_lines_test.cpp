@@ -9,7 +9,7 @@ using namespace formia;
 
 TEST(CatalogueLines, DeclarationLineWithTwoLineInfo)
 {
-    const Declaration d = ParseDecLine(QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
+    const Declaration d = parseDeclarationLine(QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
     EXPECT_EQ(d.groupNumber, 1);
     EXPECT_EQ(d.number, 100);
     EXPECT_EQ(d.lightColour, 0xFFFFFFu);
@@ -17,10 +17,10 @@ TEST(CatalogueLines, DeclarationLineWithTwoLineInfo)
     EXPECT_EQ(d.appendixCount, 3);
     EXPECT_EQ(d.info, QStringLiteral("Первая строка\r\nВторая строка"));
     EXPECT_EQ(d.version, 2015);
-    EXPECT_EQ(DecLine(d), QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
+    EXPECT_EQ(declarationLine(d), QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
 
     // Unparsable numbers and a short line take the defaults.
-    const Declaration s = ParseDecLine(QStringLiteral("x|200|?|zz"));
+    const Declaration s = parseDeclarationLine(QStringLiteral("x|200|?|zz"));
     EXPECT_EQ(s.groupNumber, 0);
     EXPECT_EQ(s.number, 200);
     EXPECT_EQ(s.darkColour, 0u);
@@ -39,21 +39,21 @@ TEST(CatalogueLines, AppendixLinesColumn4AndInvertedColumn11)
     } cases[] = {{"10/20", 10, 20, "10/20"}, {"10", 10, 10, "10"}, {"10/10", 10, 10, "10"}, {"7/", 7, 7, "7"},
                  {"", 0, 0, "0"}, {"x/5", 0, 5, "0/5"}};
     for (const auto &c : cases) {
-        const Appendix p = ParsePrilLine(QStringLiteral("1|2|0|") + QString::fromUtf8(c.column4));
+        const Appendix p = parseAppendixLine(QStringLiteral("1|2|0|") + QString::fromUtf8(c.column4));
         EXPECT_EQ(p.tableLines, c.first) << c.column4;
         EXPECT_EQ(p.tableLinesNext, c.second) << c.column4;
-        EXPECT_EQ(PrilLine(p).section(QLatin1Char('|'), 3, 3), QString::fromUtf8(c.written)) << c.column4;
+        EXPECT_EQ(appendixLine(p).section(QLatin1Char('|'), 3, 3), QString::fromUtf8(c.written)) << c.column4;
     }
 
     Appendix p;
     p.enableColumnDy = false;
-    EXPECT_EQ(PrilLine(p).section(QLatin1Char('|'), 10, 10), QStringLiteral("+"));
-    EXPECT_EQ(PrilLine(p).count(QLatin1Char('|')), 23); // 24 columns
-    EXPECT_FALSE(ParsePrilLine(PrilLine(p)).enableColumnDy);
+    EXPECT_EQ(appendixLine(p).section(QLatin1Char('|'), 10, 10), QStringLiteral("+"));
+    EXPECT_EQ(appendixLine(p).count(QLatin1Char('|')), 23); // 24 columns
+    EXPECT_FALSE(parseAppendixLine(appendixLine(p)).enableColumnDy);
     p.enableColumnDy = true;
-    EXPECT_EQ(PrilLine(p).section(QLatin1Char('|'), 10, 10), QString());
+    EXPECT_EQ(appendixLine(p).section(QLatin1Char('|'), 10, 10), QString());
     // A short line: a missing column 11 means the distance is free.
-    EXPECT_TRUE(ParsePrilLine(QStringLiteral("3|1")).enableColumnDy);
+    EXPECT_TRUE(parseAppendixLine(QStringLiteral("3|1")).enableColumnDy);
 }
 
 TEST(CatalogueLines, FullRecordsRoundTrip)
@@ -73,8 +73,8 @@ TEST(CatalogueLines, FullRecordsRoundTrip)
     p.notReady = true;
     p.sourceForm = QStringLiteral("100.01");
     p.notTableForm = true;
-    const QString pl = PrilLine(p);
-    EXPECT_EQ(PrilLine(ParsePrilLine(pl)), pl);
+    const QString pl = appendixLine(p);
+    EXPECT_EQ(appendixLine(parseAppendixLine(pl)), pl);
 
     AdditionalForm d;
     d.appendix = 2;
@@ -86,36 +86,36 @@ TEST(CatalogueLines, FullRecordsRoundTrip)
     d.pageIds = QStringLiteral("p1/p2/");
     d.monthLineNo = QStringLiteral("001");
     d.titledAsAppendix = true;
-    const QString dl = DopLine(d);
+    const QString dl = additionalFormLine(d);
     EXPECT_EQ(dl.count(QLatin1Char('|')), 21); // 22 columns
-    EXPECT_EQ(DopLine(ParseDopLine(dl)), dl);
-    // Column 5 is true for any text, column 9 only for "+".
-    EXPECT_TRUE(ParseDopLine(QStringLiteral("1|1|0|001|x|0|0||y")).enableColumnDy);
-    EXPECT_FALSE(ParseDopLine(QStringLiteral("1|1|0|001|x|0|0||y")).fitColumns);
+    EXPECT_EQ(additionalFormLine(parseAdditionalFormLine(dl)), dl);
+    // column 5 is true for any text, column 9 only for "+".
+    EXPECT_TRUE(parseAdditionalFormLine(QStringLiteral("1|1|0|001|x|0|0||y")).enableColumnDy);
+    EXPECT_FALSE(parseAdditionalFormLine(QStringLiteral("1|1|0|001|x|0|0||y")).fitColumns);
 
     DeclarationGroup g{7, QStringLiteral(" Налоговые | заявления "), QStringLiteral("a@b\r\nc")};
-    EXPECT_EQ(GroupLine(g), QStringLiteral("7|Налоговые  заявления|ab@c"));
+    EXPECT_EQ(groupLine(g), QStringLiteral("7|Налоговые  заявления|ab@c"));
 }
 
 TEST(CatalogueLines, ItemInfoKeepsBars)
 {
     int pril = -1;
-    const Item p = ParsePunktLine(QStringLiteral("3|005/006|001|Доход|Сумма | без НДС@вторая"), &pril);
+    const Item p = parseItemLine(QStringLiteral("3|005/006|001|Доход|Сумма | без НДС@вторая"), &pril);
     EXPECT_EQ(pril, 3);
     EXPECT_EQ(p.ownerKey, QStringLiteral("005/006"));
     EXPECT_EQ(p.lineNo, QStringLiteral("001"));
     EXPECT_EQ(p.info, QStringLiteral("Сумма | без НДС\r\nвторая"));
-    EXPECT_EQ(PunktLine(pril, p), QStringLiteral("3|005/006|001|Доход|Сумма | без НДС@вторая"));
-    ParsePunktLine(QStringLiteral("x"), &pril);
+    EXPECT_EQ(itemLine(pril, p), QStringLiteral("3|005/006|001|Доход|Сумма | без НДС@вторая"));
+    parseItemLine(QStringLiteral("x"), &pril);
     EXPECT_EQ(pril, 0);
 }
 
 TEST(CatalogueLines, LineBreaksOfAnyKindStayInsideTheRecord)
 {
-    EXPECT_EQ(OneLineText(QStringLiteral("a\r\nb\nc\rd")), QStringLiteral("a@b@c@d"));
+    EXPECT_EQ(oneLineText(QStringLiteral("a\r\nb\nc\rd")), QStringLiteral("a@b@c@d"));
     Item p;
     p.info = QStringLiteral("one\ntwo");
-    EXPECT_FALSE(PunktLine(0, p).contains(QLatin1Char('\n')));
+    EXPECT_FALSE(itemLine(0, p).contains(QLatin1Char('\n')));
 }
 
 TEST(FieldLines, Encodings)
@@ -203,25 +203,25 @@ TEST(FieldLines, CellIdentifiers)
     FieldDef f;
     f.lineNo = QStringLiteral("001");
     f.letter = QStringLiteral("A");
-    EXPECT_EQ(CellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_A"));
+    EXPECT_EQ(cellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_A"));
     f.letter.clear();
-    EXPECT_EQ(CellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_"));
+    EXPECT_EQ(cellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_"));
     f.lineNo.clear();
     f.tag = 801;
     f.page = 1;
-    EXPECT_EQ(CellIdentifier(0, 100, 1, f), QStringLiteral("100.01.t801_1"));
+    EXPECT_EQ(cellIdentifier(0, 100, 1, f), QStringLiteral("100.01.t801_1"));
     f.lineKey = QStringLiteral("005/006");
     f.lineNo = QStringLiteral("g");
     f.letter = QStringLiteral("C");
-    EXPECT_EQ(CellIdentifier(1, 100, 2, f), QStringLiteral("d100.02.005/006g_C"));
+    EXPECT_EQ(cellIdentifier(1, 100, 2, f), QStringLiteral("d100.02.005/006g_C"));
 }
 
 TEST(CatalogueLookups, ExDefCountsFromOne)
 {
-    EXPECT_EQ(Catalogue::ExDef(QStringLiteral("5"), 1), QStringLiteral("5"));
-    EXPECT_EQ(Catalogue::ExDef(QStringLiteral("5/6/7"), 2), QStringLiteral("6"));
-    EXPECT_EQ(Catalogue::ExDef(QStringLiteral("5/6/7"), 3), QStringLiteral("7"));
-    EXPECT_EQ(Catalogue::ExDef(QStringLiteral("5/6/"), 3), QString());
-    EXPECT_EQ(Catalogue::ExDef(QStringLiteral("5/6"), 4), QString());
-    EXPECT_EQ(Catalogue::ExDef(QStringLiteral("5/6"), 0), QString());
+    EXPECT_EQ(Catalogue::listElementFromOne(QStringLiteral("5"), 1), QStringLiteral("5"));
+    EXPECT_EQ(Catalogue::listElementFromOne(QStringLiteral("5/6/7"), 2), QStringLiteral("6"));
+    EXPECT_EQ(Catalogue::listElementFromOne(QStringLiteral("5/6/7"), 3), QStringLiteral("7"));
+    EXPECT_EQ(Catalogue::listElementFromOne(QStringLiteral("5/6/"), 3), QString());
+    EXPECT_EQ(Catalogue::listElementFromOne(QStringLiteral("5/6"), 4), QString());
+    EXPECT_EQ(Catalogue::listElementFromOne(QStringLiteral("5/6"), 0), QString());
 }

@@ -51,8 +51,8 @@ class CatalogueStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetKeyMaterial(DefaultKeyMaterial());
-        SetCodecSeed(7);
+        setKeyMaterial(defaultKeyMaterial());
+        setCodecSeed(7);
         root = dir.path();
         QDir(root).mkpath(QStringLiteral("Data/Forms/2015"));
         // The year's own files exist, so that the writers write them and not the fallbacks.
@@ -117,11 +117,11 @@ protected:
 TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
 {
     fill(*cat);
-    ASSERT_TRUE(cat->SaveGroups());
-    ASSERT_TRUE(cat->SaveDecs());
-    ASSERT_TRUE(cat->SavePrils(100, 2015));
-    ASSERT_TRUE(cat->SaveDops(100, 2015));
-    ASSERT_TRUE(cat->SavePunkts(100, 2015));
+    ASSERT_TRUE(cat->saveGroups());
+    ASSERT_TRUE(cat->saveDeclarations());
+    ASSERT_TRUE(cat->saveAppendices(100, 2015));
+    ASSERT_TRUE(cat->saveAdditionalForms(100, 2015));
+    ASSERT_TRUE(cat->saveItems(100, 2015));
     ASSERT_TRUE(cat->saveFieldDefs(0, 100, 15));
     ASSERT_TRUE(cat->saveFieldDefs(1, 100, 2015));
     EXPECT_TRUE(QFileInfo::exists(formFile("Prils.dat")));
@@ -129,8 +129,8 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     // Before 2020 the declarations are enciphered; field files from 2014 carry a prefix.
     const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/2015/Decs.dat"));
     EXPECT_FALSE(decs.contains(toCp1251(u"ФНО 100")));
-    EXPECT_FALSE(readBytes(formFile("Fields.dat")).startsWith(CodecHeader()));
-    EXPECT_TRUE(readBytes(formFile("DFields.dat")).startsWith(CodecHeader()));
+    EXPECT_FALSE(readBytes(formFile("Fields.dat")).startsWith(codecHeader()));
+    EXPECT_TRUE(readBytes(formFile("DFields.dat")).startsWith(codecHeader()));
 
     const char *plain[] = {"Prils.dat", "Dops.dat", "Punkts.dat", "DFields.dat"};
     QList<QByteArray> before;
@@ -138,16 +138,16 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
         before << readBytes(formFile(f));
     const QByteArray groupsBefore = readBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat"));
     const QByteArray fieldsBefore = [&] {
-        KeyScope k(FieldsKey(2015));
-        return LoadAndDecode(formFile("Fields.dat"), true, FieldPrefixLength(100));
+        KeyScope k(fieldsKey(2015));
+        return loadAndDecode(formFile("Fields.dat"), true, fieldPrefixLength(100));
     }();
 
     auto c = fresh();
-    ASSERT_TRUE(c->LoadGroups());
-    ASSERT_TRUE(c->LoadDecs());
+    ASSERT_TRUE(c->loadGroups());
+    ASSERT_TRUE(c->loadDeclarations());
     ASSERT_EQ(c->decs().size(), 1u);
     EXPECT_EQ(c->decs()[0].info, QStringLiteral("Строка 1\r\nСтрока 2"));
-    c->EnsureLoaded(100, 2015);
+    c->ensureLoaded(100, 2015);
     EXPECT_EQ(c->prils(100).size(), 1u);
     EXPECT_EQ(c->prils(100)[0].tableLinesNext, 20);
     EXPECT_FALSE(c->prils(100)[0].enableColumnDy);
@@ -159,14 +159,14 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     // Every record read counts towards the next load's progress.
     EXPECT_EQ(c->decs()[0].loadCount, 1 + 1 + 2 + 5);
 
-    ASSERT_TRUE(c->SaveGroups());
-    ASSERT_TRUE(c->SavePrils(100, 2015) && c->SaveDops(100, 2015) && c->SavePunkts(100, 2015));
+    ASSERT_TRUE(c->saveGroups());
+    ASSERT_TRUE(c->saveAppendices(100, 2015) && c->saveAdditionalForms(100, 2015) && c->saveItems(100, 2015));
     ASSERT_TRUE(c->saveFieldDefs(0, 100, 2015) && c->saveFieldDefs(1, 100, 2015));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(readBytes(formFile(plain[i])), before[i]) << plain[i];
     EXPECT_EQ(readBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat")), groupsBefore);
-    KeyScope k(FieldsKey(2015));
-    EXPECT_EQ(LoadAndDecode(formFile("Fields.dat"), true, FieldPrefixLength(100)), fieldsBefore);
+    KeyScope k(fieldsKey(2015));
+    EXPECT_EQ(loadAndDecode(formFile("Fields.dat"), true, fieldPrefixLength(100)), fieldsBefore);
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().join(QLatin1Char('\n')).toStdString();
 }
 
@@ -178,23 +178,23 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
     } years[] = {{2013, true, false}, {2015, true, true}, {2021, false, true}};
     for (const auto &y : years) {
         auto c = fresh(y.year);
-        c->setNames(OwnYearNames(y.year));
+        c->setNames(ownYearNames(y.year));
         fill(*c);
         c->decs()[0].version = 0;
-        ASSERT_TRUE(c->SaveDecs() && c->saveFieldDefs(0, 100, 0));
+        ASSERT_TRUE(c->saveDeclarations() && c->saveFieldDefs(0, 100, 0));
         const QString year = QString::number(y.year);
         const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
         const QByteArray fields = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
         EXPECT_EQ(decs.contains(toCp1251(u"1|100|0|16777215|12632256|3|0|ФНО 100|Строка 1@Строка 2|0|0\r\n")),
                   !y.decsEnciphered)
             << y.year;
-        EXPECT_EQ(fields.startsWith(CodecHeader()), !y.fieldsEnciphered) << y.year;
+        EXPECT_EQ(fields.startsWith(codecHeader()), !y.fieldsEnciphered) << y.year;
         auto back = fresh(y.year);
-        back->setNames(OwnYearNames(y.year));
-        back->LoadYear(y.year);
+        back->setNames(ownYearNames(y.year));
+        back->loadYear(y.year);
         ASSERT_EQ(back->decs().size(), 1u) << y.year;
         EXPECT_EQ(back->decs()[0].name, QStringLiteral("ФНО 100"));
-        back->EnsureLoaded(100, 0);
+        back->ensureLoaded(100, 0);
         EXPECT_EQ(back->fieldDefs().count(100), 3) << y.year;
     }
 }
@@ -203,12 +203,12 @@ TEST_F(CatalogueStore, TaxCodeSections)
 {
     writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"),
                toCp1251(u"Налоговый кодекс\r\n01|1|10|Общие положения\r\n\r\n02|2-11|2-20|Глава\r\n"));
-    cat->LoadYear(2015);
+    cat->loadYear(2015);
     ASSERT_EQ(cat->razdels().size(), 2u);
     EXPECT_EQ(cat->razdels()[1].firstArticle, QStringLiteral("2-11"));
     EXPECT_EQ(cat->razdels()[1].name, QStringLiteral("Глава"));
     writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок"));
-    cat->InitRazdels();
+    cat->initCodeSections();
     EXPECT_TRUE(cat->razdels().empty());
 }
 
@@ -229,16 +229,16 @@ TEST_F(CatalogueStore, LookupsAndFormFolders)
                  // Only the end of the first occurrence is checked: "20" is found at the end of "120".
                  {2, "20", 1}};
     for (const auto &d : dops)
-        EXPECT_EQ(cat->GetDopIndex(100, d.pril, QString::fromUtf8(d.strN)), d.index) << d.strN;
+        EXPECT_EQ(cat->additionalFormIndex(100, d.pril, QString::fromUtf8(d.strN)), d.index) << d.strN;
 
-    EXPECT_EQ(cat->GetDecIndexByN(100, 15), 0);
-    EXPECT_EQ(cat->GetDecIndexByN(100, 2015), 0);
-    EXPECT_EQ(cat->GetDecIndexByN(100, 2016), -1);
-    EXPECT_EQ(cat->GetPrilIndex(100, 0), 0);
-    EXPECT_EQ(cat->GetPrilIndex(100, 5), -1);
-    EXPECT_EQ(cat->GetPrilIndex(-1, 0), -1);
-    EXPECT_EQ(cat->GetFirstPunktIndex(100, 2, QStringLiteral("005/006")), 0);
-    EXPECT_EQ(cat->GetFirstPunktIndex(100, 0, QStringLiteral("005/006")), -1);
+    EXPECT_EQ(cat->declarationIndex(100, 15), 0);
+    EXPECT_EQ(cat->declarationIndex(100, 2015), 0);
+    EXPECT_EQ(cat->declarationIndex(100, 2016), -1);
+    EXPECT_EQ(cat->appendixIndex(100, 0), 0);
+    EXPECT_EQ(cat->appendixIndex(100, 5), -1);
+    EXPECT_EQ(cat->appendixIndex(-1, 0), -1);
+    EXPECT_EQ(cat->firstItemIndex(100, 2, QStringLiteral("005/006")), 0);
+    EXPECT_EQ(cat->firstItemIndex(100, 0, QStringLiteral("005/006")), -1);
 
     cat->fieldDefs(1, 100, 2).insert(cat->fieldDefs(1, 100, 2).begin(), field(2, "g", "A", "001/002"));
     EXPECT_EQ(cat->firstFieldDefIndex(1, 100, QStringLiteral("002"), 2, 2), 0);
@@ -246,11 +246,11 @@ TEST_F(CatalogueStore, LookupsAndFormFolders)
     EXPECT_EQ(cat->firstFieldDefIndex(1, 100, QStringLiteral("006"), 2, 2), -1);
     EXPECT_EQ(cat->firstFieldDefIndex(0, 100, QStringLiteral("anything"), 2, 3), 0);
 
-    EXPECT_EQ(cat->FormFolder(100, 2015), QStringLiteral("Data/Forms/2015/100_2015/"));
-    EXPECT_EQ(cat->FormFolder(100, 15), QStringLiteral("Data/Forms/2015/100_2015/"));
-    EXPECT_EQ(cat->FormFolder(7, 0), QStringLiteral("Data/Forms/2015/007/"));
+    EXPECT_EQ(cat->formFolder(100, 2015), QStringLiteral("Data/Forms/2015/100_2015/"));
+    EXPECT_EQ(cat->formFolder(100, 15), QStringLiteral("Data/Forms/2015/100_2015/"));
+    EXPECT_EQ(cat->formFolder(7, 0), QStringLiteral("Data/Forms/2015/007/"));
     cat->setEnglish(true);
-    EXPECT_EQ(cat->FormFolder(100, 2015), QStringLiteral("Data/Forms/2015/100_2015 eng/"));
+    EXPECT_EQ(cat->formFolder(100, 2015), QStringLiteral("Data/Forms/2015/100_2015 eng/"));
 }
 
 TEST_F(CatalogueStore, ApplicationsLiveInTheirGroupFolder)
@@ -261,55 +261,55 @@ TEST_F(CatalogueStore, ApplicationsLiveInTheirGroupFolder)
     d.groupNumber = 5;
     d.number = 1001;
     cat->decs().push_back(d);
-    EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral("Налоговые заявления/"));
-    EXPECT_EQ(cat->GetDopPath(100), QString());
-    EXPECT_EQ(cat->FormFolder(1001, 0), QStringLiteral("Data/Forms/2015/Налоговые заявления/1001/"));
+    EXPECT_EQ(cat->groupFolder(1001), QStringLiteral("Налоговые заявления/"));
+    EXPECT_EQ(cat->groupFolder(100), QString());
+    EXPECT_EQ(cat->formFolder(1001, 0), QStringLiteral("Data/Forms/2015/Налоговые заявления/1001/"));
     Appendix p;
     p.pageCount = 1;
     cat->prils(1001) = {p};
-    ASSERT_TRUE(cat->SavePrils(1001, 0));
+    ASSERT_TRUE(cat->saveAppendices(1001, 0));
     // The CP1251 name of the catalogue is a UTF-8 name on disk.
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2015/Налоговые заявления/1001/Prils.dat")));
 
     cat->groups().back().name = QStringLiteral("Другое имя");
-    ASSERT_TRUE(cat->LoadPrils(1001, 0));
+    ASSERT_TRUE(cat->loadAppendices(1001, 0));
     EXPECT_TRUE(cat->prils(1001).empty());
 
     // A group name cannot lead out of the forms folder.
     cat->groups().back().name = QStringLiteral("../..");
-    EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral(".._../"));
+    EXPECT_EQ(cat->groupFolder(1001), QStringLiteral(".._../"));
     cat->groups().back().name = QStringLiteral("..");
-    EXPECT_EQ(cat->GetDopPath(1001), QStringLiteral("_/"));
+    EXPECT_EQ(cat->groupFolder(1001), QStringLiteral("_/"));
 }
 
 TEST_F(CatalogueStore, LoadingTwiceKeepsOneCopy)
 {
     fill(*cat);
     ASSERT_TRUE(cat->saveFieldDefs(0, 100, 2015));
-    ASSERT_TRUE(cat->SavePunkts(100, 2015));
+    ASSERT_TRUE(cat->saveItems(100, 2015));
     for (int i = 0; i < 2; ++i) {
         cat->loadFieldDefs(100, 2015);
-        cat->LoadPunkts(100, 2015);
+        cat->loadItems(100, 2015);
     }
     EXPECT_EQ(cat->fieldDefs(0, 100, 0).size(), 2u);
     EXPECT_EQ(cat->fieldDefs().count(100), 3);
     EXPECT_EQ(cat->punkts(100, 0).size(), 1u);
 
     // Loaded once per version; another version replaces the lists.
-    cat->FinalizeNotUsed(100);
+    cat->releaseUnused(100);
     EXPECT_EQ(cat->loadedVersion(100), kNotLoaded);
     EXPECT_EQ(cat->fieldDefs().count(100), 0);
     EXPECT_EQ(cat->prils(100).size(), 1u); // the appendices stay
-    cat->EnsureLoaded(100, 2015);
+    cat->ensureLoaded(100, 2015);
     EXPECT_EQ(cat->loadedVersion(100), 15);
     cat->fieldDefs(0, 100, 0).clear();
-    cat->EnsureLoaded(100, 15);
+    cat->ensureLoaded(100, 15);
     EXPECT_TRUE(cat->fieldDefs(0, 100, 0).empty()); // already in memory
-    cat->EnsureLoaded(100, 2016);
+    cat->ensureLoaded(100, 2016);
     EXPECT_EQ(cat->loadedVersion(100), 16);
     EXPECT_EQ(cat->fieldDefs().count(100), 0);
 
-    cat->FinalizeAll();
+    cat->releaseAll();
     EXPECT_TRUE(cat->decs().empty());
     EXPECT_TRUE(cat->prils(100).empty());
     EXPECT_EQ(cat->loadedVersion(100), kNotLoaded);
@@ -329,13 +329,13 @@ TEST_F(CatalogueStore, DefaultDefinitionsAreDroppedOnSave)
 
 TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
 {
-    writeBytes(formFile("DFields.dat"), CodecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n");
-    writeBytes(formFile("Punkts.dat"), CodecHeader() + "0||001|a|b\r\n100||002|c|d\r\n");
+    writeBytes(formFile("DFields.dat"), codecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n");
+    writeBytes(formFile("Punkts.dat"), codecHeader() + "0||001|a|b\r\n100||002|c|d\r\n");
     cat->decs() = {Declaration{}};
     cat->decs()[0].number = 100;
     cat->decs()[0].version = 2015;
     cat->loadFieldDefs(100, 2015);
-    cat->LoadPunkts(100, 2015);
+    cat->loadItems(100, 2015);
     EXPECT_EQ(cat->fieldDefs(1, 100, 2).size(), 1u);
     EXPECT_EQ(cat->fieldDefs(1, 100, 3).size(), 1u);
     EXPECT_EQ(cat->punkts(100, 0).size(), 1u);
@@ -348,9 +348,9 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
     auto c = fresh(2021);
     QDir(root).mkpath(QStringLiteral("Data/Forms/2021"));
     writeBytes(root + QStringLiteral("/Data/Forms/2021/Decs.dat"),
-               CodecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n"));
+               codecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n"));
     c->setTaxYear(2021);
-    ASSERT_TRUE(c->LoadDecs());
+    ASSERT_TRUE(c->loadDeclarations());
     ASSERT_EQ(c->decs().size(), 2u);
     EXPECT_EQ(c->decs()[1].number, 1099);
     ASSERT_EQ(rec.shown.size(), 1u);
@@ -362,7 +362,7 @@ TEST_F(CatalogueStore, UnreadableFilesWarnAndGiveEmptyLists)
     fill(*cat);
     QDir(root).mkpath(QStringLiteral("Data/Forms/2015/100_2015/Prils.dat"));
     QDir(root).mkpath(QStringLiteral("Data/Forms/2015/100_2015/Fields.dat"));
-    EXPECT_FALSE(cat->LoadPrils(100, 2015));
+    EXPECT_FALSE(cat->loadAppendices(100, 2015));
     EXPECT_TRUE(cat->prils(100).empty());
     EXPECT_FALSE(cat->loadFieldDefs(100, 2015));
     EXPECT_EQ(cat->fieldDefs().count(100), 0);
@@ -374,8 +374,8 @@ TEST_F(CatalogueStore, UnreadableFilesWarnAndGiveEmptyLists)
                                               "повреждён\r\nили используется другим приложением.")));
     // Missing files give empty lists without a message.
     rec.shown.clear();
-    EXPECT_TRUE(cat->LoadDops(100, 2015));
-    EXPECT_TRUE(cat->LoadGroups());
+    EXPECT_TRUE(cat->loadAdditionalForms(100, 2015));
+    EXPECT_TRUE(cat->loadGroups());
     EXPECT_TRUE(rec.shown.empty());
 }
 
@@ -384,7 +384,7 @@ TEST_F(CatalogueStore, AFolderThatCannotBeCreatedIsNamedAndOtherFormsAreSaved)
     fill(*cat);
     cat->prils(200) = cat->prils(100);
     writeBytes(root + QStringLiteral("/Data/Forms/2015/100_2015"), "a file in the way");
-    EXPECT_FALSE(cat->SavePrils({{100, 2015}, {200, 0}}));
+    EXPECT_FALSE(cat->saveAppendices({{100, 2015}, {200, 0}}));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2015/200/Prils.dat")));
     const QString expected = QStringLiteral("Не удалось сохранить список приложений следующих деклараций:\r\n\r\n100"
                                             "\r\n\r\nЛибо они (или часть из них) сохранены не полностью.");
@@ -406,8 +406,8 @@ TEST_F(CatalogueStore, DamagedFieldFilesNeverCrash)
         writeBytes(formFile("Prils.dat"), junk);
         writeBytes(formFile("Dops.dat"), junk);
         writeBytes(formFile("Punkts.dat"), junk);
-        cat->FinalizeNotUsed(100);
-        cat->EnsureLoaded(100, 2015);
+        cat->releaseUnused(100);
+        cat->ensureLoaded(100, 2015);
     }
     SUCCEED();
 }

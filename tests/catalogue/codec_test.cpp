@@ -30,7 +30,7 @@ KeyMaterial testMaterial()
 
 TEST(Codec, EveryByteRoundTripsThroughFiles)
 {
-    SetKeyMaterial(testMaterial());
+    setKeyMaterial(testMaterial());
     QTemporaryDir dir;
     const QString file = dir.filePath("f.dat");
     const QByteArray body = allBytes() + allBytes();
@@ -39,33 +39,33 @@ TEST(Codec, EveryByteRoundTripsThroughFiles)
         bool cipher;
     } modes[] = {{0, false}, {0, true}, {142, false}, {942, true}};
     for (const auto &m : modes) {
-        ASSERT_EQ(CodeAndSave(file, body, m.prefix, m.cipher), CodecStatus::Ok);
+        ASSERT_EQ(encodeAndSave(file, body, m.prefix, m.cipher), CodecStatus::Ok);
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray stored = f.readAll();
-        EXPECT_EQ(stored.startsWith(CodecHeader()), m.prefix == 0) << m.prefix;
-        EXPECT_EQ(stored.size(), body.size() + (m.prefix ? m.prefix : CodecHeader().size()));
-        EXPECT_EQ(LoadAndDecode(file, m.cipher, m.prefix), body) << m.prefix << m.cipher;
+        EXPECT_EQ(stored.startsWith(codecHeader()), m.prefix == 0) << m.prefix;
+        EXPECT_EQ(stored.size(), body.size() + (m.prefix ? m.prefix : codecHeader().size()));
+        EXPECT_EQ(loadAndDecode(file, m.cipher, m.prefix), body) << m.prefix << m.cipher;
     }
-    SetKeyMaterial(DefaultKeyMaterial());
+    setKeyMaterial(defaultKeyMaterial());
 }
 
 TEST(Codec, HeaderAndShortBodies)
 {
     const QByteArray key = "k";
-    EXPECT_EQ(CodecHeader().mid(3, 13), QByteArray("Copyright (c)"));
-    EXPECT_EQ(DecodeBody(CodecHeader() + "abc", false, 0, key), QByteArray("abc"));
-    EXPECT_EQ(DecodeBody("plain without header", false, 0, key), QByteArray("plain without header"));
-    EXPECT_EQ(DecodeBody(CodecHeader() + "ab", false, 0, key), QByteArray());
-    EXPECT_EQ(DecodeBody("a", false, 0, key), QByteArray());
+    EXPECT_EQ(codecHeader().mid(3, 13), QByteArray("Copyright (c)"));
+    EXPECT_EQ(decodeBody(codecHeader() + "abc", false, 0, key), QByteArray("abc"));
+    EXPECT_EQ(decodeBody("plain without header", false, 0, key), QByteArray("plain without header"));
+    EXPECT_EQ(decodeBody(codecHeader() + "ab", false, 0, key), QByteArray());
+    EXPECT_EQ(decodeBody("a", false, 0, key), QByteArray());
     // A prefixed file no longer than its prefix reads as empty.
-    EXPECT_EQ(DecodeBody(QByteArray(142, 'x'), true, 142, key), QByteArray());
+    EXPECT_EQ(decodeBody(QByteArray(142, 'x'), true, 142, key), QByteArray());
     // The header is stripped before deciphering: the declarations file of old years.
-    EXPECT_EQ(DecodeBody(EncodeBody("body text", 0, true, key), true, 0, key), QByteArray("body text"));
+    EXPECT_EQ(decodeBody(encodeBody("body text", 0, true, key), true, 0, key), QByteArray("body text"));
     // The prefix characters are 32..131.
-    SetCodecSeed(7);
-    const QByteArray stored = EncodeBody("x", 500, true, key);
-    const QByteArray plain = Decipher(stored, key);
+    setCodecSeed(7);
+    const QByteArray stored = encodeBody("x", 500, true, key);
+    const QByteArray plain = decipherText(stored, key);
     for (int i = 0; i < 500; ++i) {
         const int c = static_cast<unsigned char>(plain[i]);
         ASSERT_TRUE(c >= 32 && c <= 131) << c;
@@ -77,10 +77,10 @@ TEST(Codec, MissingAndUnwritableFiles)
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     CodecStatus st;
-    EXPECT_TRUE(LoadAndDecode("/nonexistent/dir/file.dat", false, 0, &st).isEmpty());
+    EXPECT_TRUE(loadAndDecode("/nonexistent/dir/file.dat", false, 0, &st).isEmpty());
     EXPECT_EQ(st, CodecStatus::Missing);
     EXPECT_TRUE(rec.shown.empty());
-    EXPECT_EQ(CodeAndSave("/nonexistent/dir/file.dat", "body", 0, false), CodecStatus::OpenFailed);
+    EXPECT_EQ(encodeAndSave("/nonexistent/dir/file.dat", "body", 0, false), CodecStatus::OpenFailed);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка сохранения файла"));
     EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Не удалось сохранить требуемый файл (ошибка ")));
@@ -98,44 +98,44 @@ TEST(CodecKeys, DerivedLengthsAndPrefixes)
     } lengths[] = {{2014, 128}, {2015, 128}, {2016, 84}, {2017, 84}, {2018, 96}, {2019, 96},
                    {2020, 101}, {2021, 106}, {2022, 106}, {2023, 116}, {2026, 116}};
     for (const auto &c : lengths)
-        EXPECT_EQ(DeriveFieldsKey(m, c.year).size(), c.length) << c.year;
+        EXPECT_EQ(deriveFieldsKey(m, c.year).size(), c.length) << c.year;
     // 2020: the tail's own characters 10..14 move to the front of tail + its first 12.
     const QByteArray k2018 = m.tail + m.tail.left(12);
-    EXPECT_EQ(DeriveFieldsKey(m, 2020), k2018.mid(9, 5) + k2018);
-    const QByteArray k2022 = DeriveFieldsKey(m, 2022);
-    EXPECT_EQ(DeriveFieldsKey(m, 2025), k2022.mid(24, 10) + k2022);
+    EXPECT_EQ(deriveFieldsKey(m, 2020), k2018.mid(9, 5) + k2018);
+    const QByteArray k2022 = deriveFieldsKey(m, 2022);
+    EXPECT_EQ(deriveFieldsKey(m, 2025), k2022.mid(24, 10) + k2022);
 
     const QByteArray w = m.working();
-    EXPECT_EQ(DeriveDecsKey(w, 2003), w);
-    EXPECT_EQ(static_cast<unsigned char>(DeriveDecsKey(w, 2006)[0]), static_cast<unsigned char>(w[0]) + 3);
-    EXPECT_EQ(static_cast<unsigned char>(DeriveDecsKey(w, 2007)[0]), static_cast<unsigned char>(w[0]) + 5);
-    EXPECT_EQ(static_cast<unsigned char>(DeriveDecsKey("\xFF", 2005)[0]), 1);
+    EXPECT_EQ(deriveDeclarationsKey(w, 2003), w);
+    EXPECT_EQ(static_cast<unsigned char>(deriveDeclarationsKey(w, 2006)[0]), static_cast<unsigned char>(w[0]) + 3);
+    EXPECT_EQ(static_cast<unsigned char>(deriveDeclarationsKey(w, 2007)[0]), static_cast<unsigned char>(w[0]) + 5);
+    EXPECT_EQ(static_cast<unsigned char>(deriveDeclarationsKey("\xFF", 2005)[0]), 1);
 
     struct {
         int form;
         int prefix;
     } prefixes[] = {{100, 142}, {701, 942}, {1001, 142}, {910, 2643}, {200, 442}, {5, 67}};
     for (const auto &c : prefixes)
-        EXPECT_EQ(FieldPrefixLength(c.form), c.prefix) << c.form;
+        EXPECT_EQ(fieldPrefixLength(c.form), c.prefix) << c.form;
 }
 
 TEST(CodecKeys, FileTableByYear)
 {
-    SetKeyMaterial(testMaterial());
-    EXPECT_TRUE(CodecOptionsFor(CodecFileKind::Groups, 2019).encipher);
-    EXPECT_FALSE(CodecOptionsFor(CodecFileKind::Groups, 2020).encipher);
-    EXPECT_EQ(CodecOptionsFor(CodecFileKind::Decs, 2019).key, DecsKey(2019));
-    EXPECT_FALSE(CodecOptionsFor(CodecFileKind::Fields, 2013, 100).encipher);
-    const CodecOptions f = CodecOptionsFor(CodecFileKind::Fields, 2025, 300);
+    setKeyMaterial(testMaterial());
+    EXPECT_TRUE(codecOptionsFor(CodecFileKind::Groups, 2019).encipher);
+    EXPECT_FALSE(codecOptionsFor(CodecFileKind::Groups, 2020).encipher);
+    EXPECT_EQ(codecOptionsFor(CodecFileKind::Decs, 2019).key, declarationsKey(2019));
+    EXPECT_FALSE(codecOptionsFor(CodecFileKind::Fields, 2013, 100).encipher);
+    const CodecOptions f = codecOptionsFor(CodecFileKind::Fields, 2025, 300);
     EXPECT_TRUE(f.encipher);
     EXPECT_EQ(f.prefixLength, 942);
     EXPECT_EQ(f.key.size(), 116);
-    EXPECT_EQ(CodecOptionsFor(CodecFileKind::KeyDat, 2025).prefixLength, 274);
-    EXPECT_FALSE(CodecOptionsFor(CodecFileKind::DFields, 2025).encipher);
+    EXPECT_EQ(codecOptionsFor(CodecFileKind::KeyDat, 2025).prefixLength, 274);
+    EXPECT_FALSE(codecOptionsFor(CodecFileKind::DFields, 2025).encipher);
     {
-        KeyScope scope(FieldsKey(2025));
-        EXPECT_EQ(KeyInEffect(), FieldsKey(2025));
+        KeyScope scope(fieldsKey(2025));
+        EXPECT_EQ(keyInEffect(), fieldsKey(2025));
     }
-    EXPECT_EQ(KeyInEffect(), WorkingKey());
-    SetKeyMaterial(DefaultKeyMaterial());
+    EXPECT_EQ(keyInEffect(), workingKey());
+    setKeyMaterial(defaultKeyMaterial());
 }

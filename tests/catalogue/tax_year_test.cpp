@@ -28,11 +28,11 @@ void touch(const QString &path, const QByteArray &bytes = "x")
 TEST(TaxYear, LatestYearFollowsTheInstalledFolders)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(LatestYear(dir.path()), 2002);
+    EXPECT_EQ(latestInstalledYear(dir.path()), 2002);
     QDir(dir.path()).mkpath(QStringLiteral("Data/Forms/2015"));
     QDir(dir.path()).mkpath(QStringLiteral("Data/Forms/2012"));
     QDir(dir.path()).mkpath(QStringLiteral("Data/Forms/2031"));
-    EXPECT_EQ(LatestYear(dir.path()), 2015);
+    EXPECT_EQ(latestInstalledYear(dir.path()), 2015);
 }
 
 TEST(TaxYear, TypedYearsAreNormalised)
@@ -43,9 +43,9 @@ TEST(TaxYear, TypedYearsAreNormalised)
     } cases[] = {{"5", 2005}, {"05", 2005}, {"51", 2012}, {"50", 2020}, {"abc", 2020}, {"", 2020}, {"2010", 2010},
                  {"2030", 2020}, {"2001", 2012}, {"-5", 2020}, {"2101", 2012}, {" 7 ", 2007}};
     for (const auto &c : cases)
-        EXPECT_EQ(NormaliseTaxYear(QString::fromUtf8(c.typed), 2012, 2020), c.result) << c.typed;
+        EXPECT_EQ(normaliseTaxYear(QString::fromUtf8(c.typed), 2012, 2020), c.result) << c.typed;
     // Nothing installed: every year is capped at 2002.
-    EXPECT_EQ(NormaliseTaxYear(QStringLiteral("2015"), 2012, 2002), 2002);
+    EXPECT_EQ(normaliseTaxYear(QStringLiteral("2015"), 2012, 2002), 2002);
 }
 
 TEST(TaxYear, PerYearNamesAndFallbacks)
@@ -57,7 +57,7 @@ TEST(TaxYear, PerYearNamesAndFallbacks)
     QDir(root).mkpath(QStringLiteral("Data/FImages/2015"));
     QDir(root).mkpath(QStringLiteral("Data/NKodeks/2011"));
 
-    const YearNames n = YearNamesFor(root, 2015);
+    const YearNames n = yearNamesFor(root, 2015);
     EXPECT_EQ(n.groupsFile, QStringLiteral("Data/Forms/2015/Groups.dat"));
     EXPECT_EQ(n.treeFile, QStringLiteral("Data/Forms/2015/Tree.dat"));
     EXPECT_EQ(n.declarationsFile, QStringLiteral("Data/Decs.dat"));
@@ -66,66 +66,66 @@ TEST(TaxYear, PerYearNamesAndFallbacks)
     EXPECT_EQ(n.taxCodeIni, QStringLiteral("Data/NKodeks/2011/Kodeks.ini"));
     EXPECT_EQ(n.imagesDir, QStringLiteral("Data/FImages/2015/"));
     EXPECT_FALSE(n.yearDataComplete);
-    EXPECT_EQ(TaxYearStatusText(2015, n.yearDataComplete), QStringLiteral("Отчётный: 2015* г."));
-    EXPECT_EQ(TaxYearActionText(2015, true), QStringLiteral("Отчётный год (2015)..."));
+    EXPECT_EQ(taxYearStatusText(2015, n.yearDataComplete), QStringLiteral("Отчётный: 2015* г."));
+    EXPECT_EQ(taxYearActionText(2015, true), QStringLiteral("Отчётный год (2015)..."));
 
-    const YearNames far = YearNamesFor(root, 2030);
+    const YearNames far = yearNamesFor(root, 2030);
     EXPECT_EQ(far.taxCodeDir, QStringLiteral("Data/NKodeks/2019/"));
     EXPECT_EQ(far.formsDir, QStringLiteral("Data/Forms/"));
     EXPECT_EQ(far.imagesDir, QStringLiteral("Data/FImages/2030/"));
-    EXPECT_EQ(YearNamesFor(root, 2002).imagesDir, QStringLiteral("Data/FImages/"));
+    EXPECT_EQ(yearNamesFor(root, 2002).imagesDir, QStringLiteral("Data/FImages/"));
 
     touch(root + QStringLiteral("/Data/Forms/2015/Decs.dat"));
     QDir(root).mkpath(QStringLiteral("Data/NKodeks/2015"));
-    EXPECT_TRUE(YearNamesFor(root, 2015).yearDataComplete);
+    EXPECT_TRUE(yearNamesFor(root, 2015).yearDataComplete);
 }
 
 TEST(TaxYear, AnUnsetYearIsToldAndReplacedByTheCalendarYear)
 {
     RecordingMessages rec;
     ScopedMessages scope(&rec);
-    SetToday(QDate(2016, 3, 1));
+    setCurrentDate(QDate(2016, 3, 1));
     QTemporaryDir dir;
     int year = kUnsetTaxYear;
     YearNames names;
-    EXPECT_FALSE(SetTaxYearAndFNames(dir.path(), &year, &names));
+    EXPECT_FALSE(setTaxYearAndNames(dir.path(), &year, &names));
     EXPECT_EQ(year, 2016);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Выбор отчётного года"));
     year = 2015;
-    EXPECT_TRUE(SetTaxYearAndFNames(dir.path(), &year, &names));
+    EXPECT_TRUE(setTaxYearAndNames(dir.path(), &year, &names));
     EXPECT_EQ(rec.shown.size(), 1u);
-    SetToday(QDate());
+    setCurrentDate(QDate());
 }
 
 TEST(StartUp, LocalFolderOnlyWhenTheProgramFolderIsReadOnly)
 {
     QTemporaryDir program, user;
     touch(program.path() + QStringLiteral("/Data/Nalog.ini"), "settings");
-    SetProgramFolder(program.path());
-    Prepare_NET_Ver(user.path() + QStringLiteral("/Formia"));
-    EXPECT_EQ(LocalFolder(), QString());
-    EXPECT_EQ(GetBaseFolder(true), program.path() + QLatin1Char('/'));
+    setProgramFolderPath(program.path());
+    prepareLocalFolder(user.path() + QStringLiteral("/Formia"));
+    EXPECT_EQ(localFolderPath(), QString());
+    EXPECT_EQ(baseFolder(true), program.path() + QLatin1Char('/'));
 
     // A program folder that is not a writable folder (a file stands in for a read-only one:
     // as root every folder is writable).
     const QString notWritable = program.path() + QStringLiteral("/Data/Nalog.ini");
-    SetProgramFolder(notWritable);
-    Prepare_NET_Ver(user.path() + QStringLiteral("/Formia"));
-    EXPECT_EQ(LocalFolder(), user.path() + QStringLiteral("/Formia/"));
-    EXPECT_EQ(GetBaseFolder(true), user.path() + QStringLiteral("/Formia/"));
-    EXPECT_EQ(GetBaseFolder(false), notWritable + QLatin1Char('/'));
+    setProgramFolderPath(notWritable);
+    prepareLocalFolder(user.path() + QStringLiteral("/Formia"));
+    EXPECT_EQ(localFolderPath(), user.path() + QStringLiteral("/Formia/"));
+    EXPECT_EQ(baseFolder(true), user.path() + QStringLiteral("/Formia/"));
+    EXPECT_EQ(baseFolder(false), notWritable + QLatin1Char('/'));
     EXPECT_TRUE(QFileInfo(user.path() + QStringLiteral("/Formia/Data")).isDir());
 
     // The local folder cannot be created: a warning, and the program folder serves.
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     touch(user.path() + QStringLiteral("/blocked"));
-    Prepare_NET_Ver(user.path() + QStringLiteral("/blocked/Formia"));
-    EXPECT_EQ(LocalFolder(), QString());
+    prepareLocalFolder(user.path() + QStringLiteral("/blocked/Formia"));
+    EXPECT_EQ(localFolderPath(), QString());
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Не удалось создать папку,\rнеобходимую для работы программы:")));
-    SetProgramFolder(QString());
+    setProgramFolderPath(QString());
 }
 
 TEST(StartUp, ANewLocalFolderReceivesTheSettings)
@@ -134,17 +134,17 @@ TEST(StartUp, ANewLocalFolderReceivesTheSettings)
     QTemporaryDir program;
     touch(program.path() + QStringLiteral("/Data/Nalog.ini"), "settings");
     touch(program.path() + QStringLiteral("/Data/OldNews.txt"), "news");
-    SetProgramFolder(program.path());
-    UseLocalFolder(user.path() + QStringLiteral("/F"));
-    EXPECT_EQ(LocalFolder(), user.path() + QStringLiteral("/F/"));
+    setProgramFolderPath(program.path());
+    useLocalFolder(user.path() + QStringLiteral("/F"));
+    EXPECT_EQ(localFolderPath(), user.path() + QStringLiteral("/F/"));
     EXPECT_EQ(QFile(user.path() + QStringLiteral("/F/Data/Nalog.ini")).size(), 8);
     EXPECT_TRUE(QFileInfo::exists(user.path() + QStringLiteral("/F/Data/OldNews.txt")));
     // An existing local folder is used as it is.
     touch(program.path() + QStringLiteral("/Data/Nalog.ini"), "changed settings");
-    UseLocalFolder(user.path() + QStringLiteral("/F"));
+    useLocalFolder(user.path() + QStringLiteral("/F"));
     EXPECT_EQ(QFile(user.path() + QStringLiteral("/F/Data/Nalog.ini")).size(), 8);
-    SetLocalFolder({});
-    SetProgramFolder({});
+    setLocalFolderPath({});
+    setProgramFolderPath({});
 }
 
 TEST(StartUp, YearFoldersAreCopiedForward)
@@ -157,7 +157,7 @@ TEST(StartUp, YearFoldersAreCopiedForward)
     QDir(root).mkpath(QStringLiteral("Data/Forms/2024"));
     QDir(root).mkpath(QStringLiteral("Data/Forms/2025"));
     touch(root + QStringLiteral("/Data/FImages/2025/keep.gif"), "k");
-    InitialiseYearFolders(root);
+    initialiseYearFolders(root);
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2022/100/Prils.dat")));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/FImages/2022/100/00-1.gif")));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/FImages/2024/100/00-1.gif")));
@@ -185,7 +185,7 @@ TEST(StartUp, ImageFixUps)
     old.setFileTime(QDateTime(QDate(2008, 5, 1), QTime(12, 0)), QFileDevice::FileModificationTime);
     old.close();
 
-    FixImageFolders(dir.path());
+    fixImageFolders(dir.path());
     EXPECT_TRUE(QFileInfo::exists(img + QStringLiteral("2005/100/19.013A-1.gif")));
     EXPECT_TRUE(QFileInfo::exists(img + QStringLiteral("2007/201/00.000-5.gif")));
     EXPECT_TRUE(QFileInfo::exists(img + QStringLiteral("2010/910/01-3.gif")));

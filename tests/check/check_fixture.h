@@ -22,7 +22,7 @@ inline FieldDef Field(const char *str, const char *bs, const char *kom, int page
     return f;
 }
 
-inline FieldDef Column(const char *letter, const char *kom, bool total, int page = 1)
+inline FieldDef column(const char *letter, const char *kom, bool total, int page = 1)
 {
     FieldDef f = Field("g", letter, kom, page);
     f.perSheet = true;
@@ -32,7 +32,7 @@ inline FieldDef Column(const char *letter, const char *kom, bool total, int page
 }
 
 // Adds an appendix (rules as "/"-terminated lists) and returns its fields.
-inline std::vector<FieldDef> &AddPril(Catalogue &c, int n, int pril, const char *ctrlIf = "",
+inline std::vector<FieldDef> &addAppendix(Catalogue &c, int n, int pril, const char *ctrlIf = "",
                                           const char *ctrlThen = "", const char *ctrlElse = "")
 {
     Appendix p;
@@ -45,7 +45,7 @@ inline std::vector<FieldDef> &AddPril(Catalogue &c, int n, int pril, const char 
     return c.fieldDefs(0, n, pril);
 }
 
-inline AdditionalForm &AddDop(Catalogue &c, int n, int pril, const char *lines, const char *ctrlIf = "",
+inline AdditionalForm &addAdditionalForm(Catalogue &c, int n, int pril, const char *lines, const char *ctrlIf = "",
                     const char *ctrlThen = "", const char *ctrlElse = "")
 {
     AdditionalForm d;
@@ -60,7 +60,7 @@ inline AdditionalForm &AddDop(Catalogue &c, int n, int pril, const char *lines, 
     return c.dops(n).back();
 }
 
-inline FieldDef &Find(Catalogue &c, int kind, int n, int pril, const QString &strBs)
+inline FieldDef &find(Catalogue &c, int kind, int n, int pril, const QString &strBs)
 {
     for (auto &f : c.fieldDefs(kind, n, pril))
         if (f.lineNo + f.letter == strBs)

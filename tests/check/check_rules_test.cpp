@@ -17,8 +17,8 @@ class CheckRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetToday(QDate(2025, 6, 15));
-        auto &main = AddPril(cat, 100, 0);
+        setCurrentDate(QDate(2025, 6, 15));
+        auto &main = addAppendix(cat, 100, 0);
         main.push_back(Field("001", "A", "N"));
         main.push_back(Field("002", "A", "T"));
         main.push_back(Field("005", "D", "D"));
@@ -26,23 +26,23 @@ protected:
         main.back().length = 12;
         main.push_back(Field("02", "", "N"));
         main.back().length = 12;
-        auto &a1 = AddPril(cat, 100, 1);
+        auto &a1 = addAppendix(cat, 100, 1);
         a1.push_back(Field("001", "A", "N"));
         a1.push_back(Field("002", "A", "N"));
         FieldDef sheet = Field("003", "", "N");
         sheet.perSheet = true;
         a1.push_back(sheet);
-        a1.push_back(Column("B", "N", true));
+        a1.push_back(column("B", "N", true));
     }
-    void TearDown() override { SetToday(QDate()); }
+    void TearDown() override { setCurrentDate(QDate()); }
 
     void set(int pril, const char *cell, const char *value)
     {
-        Find(cat, 0, 100, pril, QString::fromUtf8(cell)).value = QString::fromUtf8(value);
+        find(cat, 0, 100, pril, QString::fromUtf8(cell)).value = QString::fromUtf8(value);
     }
     void setList(int pril, const char *cell, QStringList values)
     {
-        Find(cat, 0, 100, pril, QString::fromUtf8(cell)).values = values;
+        find(cat, 0, 100, pril, QString::fromUtf8(cell)).values = values;
     }
     // Puts one rule on 100.01 and checks it silently.
     FormCheckResult check(const char *cond, const char *req, const char *msg = "")
@@ -51,7 +51,7 @@ protected:
         p.checkIf = QString::fromUtf8(cond) + u'/';
         p.checkThen = QString::fromUtf8(req) + u'/';
         p.checkElse = QString::fromUtf8(msg) + u'/';
-        return CheckForm(cat, FormRef{100, 1, {}, 0}, true);
+        return checkForm(cat, FormRef{100, 1, {}, 0}, true);
     }
 
     Catalogue cat;
@@ -125,7 +125,7 @@ TEST_F(CheckRules, MessageNamesTheCellAndTheSheet)
     ASSERT_EQ(r.violations.size(), 1u);
     const RuleViolation &v = r.violations[0];
     EXPECT_EQ(v.message, QStringLiteral("Пусто\r\nна  листе (лист 2)"));
-    EXPECT_EQ(ErrorListText(v.message), QStringLiteral("Пусто на листе (лист 2)"));
+    EXPECT_EQ(errorListText(v.message), QStringLiteral("Пусто на листе (лист 2)"));
     EXPECT_EQ(v.references, QStringList{QStringLiteral("100.01.003")});
     EXPECT_EQ(v.location.index, 2);
     EXPECT_EQ(v.location.kind, 0);
@@ -150,21 +150,21 @@ TEST_F(CheckRules, MessageNamesTheCellAndTheSheet)
 
 TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
 {
-    AdditionalForm &d = AddDop(cat, 100, 1, "001", "", "B>=A/C=[IIN/", "Меньше/ИИН/");
+    AdditionalForm &d = addAdditionalForm(cat, 100, 1, "001", "", "B>=A/C=[IIN/", "Меньше/ИИН/");
     d.firstLineNo = 3;
     auto &list = cat.fieldDefs(1, 100, 1);
     for (const char *l : {"A", "B", "C"}) {
-        list.push_back(Column(l, "N", false));
+        list.push_back(column(l, "N", false));
         list.back().lineKey = QStringLiteral("001");
     }
     const FormRef form{100, 1, QStringLiteral("001"), 0};
-    Find(cat, 1, 100, 1, QStringLiteral("gA")).values = {"", "5", "5", "5"};
-    Find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"", "6", "5", "9", "1"};
-    EXPECT_TRUE(CheckForm(cat, form, true).violations.empty());
+    find(cat, 1, 100, 1, QStringLiteral("gA")).values = {"", "5", "5", "5"};
+    find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"", "6", "5", "9", "1"};
+    EXPECT_TRUE(checkForm(cat, form, true).violations.empty());
 
-    Find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"", "6", "4", "9"};
-    Find(cat, 1, 100, 1, QStringLiteral("gC")).values = {"", "860101300007", "860101300008"};
-    const FormCheckResult r = CheckForm(cat, form, true);
+    find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"", "6", "4", "9"};
+    find(cat, 1, 100, 1, QStringLiteral("gC")).values = {"", "860101300007", "860101300008"};
+    const FormCheckResult r = checkForm(cat, form, true);
     ASSERT_EQ(r.violations.size(), 2u);
     EXPECT_EQ(r.violations[0].message, QStringLiteral("Меньше (строка 4)")); // first line number 3
     EXPECT_EQ(r.violations[0].references, QStringList{QStringLiteral("Д.100.01.001A")});
@@ -172,9 +172,9 @@ TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
     EXPECT_EQ(r.violations[1].message, QStringLiteral("ИИН (строка 4)"));
 
     // a single-form check stops at the first violation
-    EXPECT_EQ(CheckForm(cat, form, false).violations.size(), 1u);
+    EXPECT_EQ(checkForm(cat, form, false).violations.size(), 1u);
     // a reference from the appendix to the additional form's column total and a line
-    Find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"19", "6", "4", "9"};
+    find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"19", "6", "4", "9"};
     EXPECT_TRUE(check("", "d100.01.001B=19").violations.empty());
     EXPECT_TRUE(check("", "d100.01.001gB@3=9").violations.empty());
 }
@@ -185,7 +185,7 @@ TEST_F(CheckRules, BrokenRulesAreNamedAndTheRestIsChecked)
     p.checkIf = QStringLiteral("///");
     p.checkThen = QStringLiteral("(100.01.001A>0/100.01.999Z>0/100.01.001A>0/");
     p.checkElse = QStringLiteral("a/b/c/");
-    const FormCheckResult r = CheckForm(cat, FormRef{100, 1, {}, 0}, true);
+    const FormCheckResult r = checkForm(cat, FormRef{100, 1, {}, 0}, true);
     ASSERT_EQ(r.problems.size(), 2u);
     EXPECT_TRUE(r.problems[0].text.startsWith(QStringLiteral("Форма 100.01, правило 1:")));
     EXPECT_TRUE(r.problems[1].text.contains(QStringLiteral("100.01.999Z")));
@@ -199,12 +199,12 @@ TEST_F(CheckRules, ProjectCheckCollectsEveryForm)
 {
     ProjectForms forms{{FormRef{100, 0, {}, 0}, 0}, {FormRef{100, 1, {}, 0}, 4}, {FormRef{100, 7, {}, 0}, 0}};
     // no rules anywhere
-    EXPECT_TRUE(CheckProject(cat, forms).violations.empty());
+    EXPECT_TRUE(checkProject(cat, forms).violations.empty());
 
     cat.prils(100)[0].checkThen = QStringLiteral("100.00.001A>0/100.00.002A=0/");
     cat.prils(100)[1].checkThen = QStringLiteral("100.01.001A>0/");
     set(0, "002A", "текст");
-    const ProjectCheckResult r = CheckProject(cat, forms);
+    const ProjectCheckResult r = checkProject(cat, forms);
     ASSERT_EQ(r.violations.size(), 3u); // forms in every state are checked
     EXPECT_EQ(r.violations[0].form.appendix, 0);
     EXPECT_EQ(r.violations[1].rule, 1);
@@ -218,7 +218,7 @@ TEST_F(CheckRules, ProjectCheckCollectsEveryForm)
         bool cancelled() override { return steps > 0; }
     } cancel;
     setProgress(&cancel);
-    const ProjectCheckResult part = CheckProject(cat, forms);
+    const ProjectCheckResult part = checkProject(cat, forms);
     setProgress(nullptr);
     EXPECT_TRUE(part.cancelled);
     EXPECT_EQ(part.violations.size(), 2u);
@@ -226,11 +226,11 @@ TEST_F(CheckRules, ProjectCheckCollectsEveryForm)
 
 TEST(CheckExpression, DayNumbers)
 {
-    EXPECT_EQ(DayNumber(QStringLiteral("31.12.1899")), 1);
-    EXPECT_EQ(DayNumber(QStringLiteral("01.01.2025")), 45658);
-    EXPECT_EQ(DayNumber(QStringLiteral("01.01.25")), 45658);
-    EXPECT_EQ(DayNumber(QStringLiteral("31.02.2025")), -1);
-    EXPECT_EQ(DayNumber(QString()), -1);
+    EXPECT_EQ(dayNumber(QStringLiteral("31.12.1899")), 1);
+    EXPECT_EQ(dayNumber(QStringLiteral("01.01.2025")), 45658);
+    EXPECT_EQ(dayNumber(QStringLiteral("01.01.25")), 45658);
+    EXPECT_EQ(dayNumber(QStringLiteral("31.02.2025")), -1);
+    EXPECT_EQ(dayNumber(QString()), -1);
 }
 
 } // namespace

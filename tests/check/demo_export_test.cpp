@@ -38,13 +38,13 @@ protected:
         year = newestYear(demoRoot());
         if (year == 0)
             GTEST_SKIP() << "no demo forms in " << demoRoot().toStdString();
-        SetToday(QDate(year, 7, 20));
+        setCurrentDate(QDate(year, 7, 20));
         cat.setRoot(demoRoot());
         cat.setTaxYear(year);
-        cat.LoadGroups();
-        cat.LoadDecs();
+        cat.loadGroups();
+        cat.loadDeclarations();
         for (const Declaration &d : cat.decs()) {
-            cat.EnsureLoaded(d.number, d.version);
+            cat.ensureLoaded(d.number, d.version);
             for (const Appendix &p : cat.prils(d.number)) {
                 project.push_back({FormRef{d.number, p.appendix, {}, d.version}, 0});
                 for (const AdditionalForm &dop : cat.dops(d.number))
@@ -53,7 +53,7 @@ protected:
             }
         }
     }
-    void TearDown() override { SetToday(QDate()); }
+    void TearDown() override { setCurrentDate(QDate()); }
 
     // Every exported cell gets a value: numbers 1, texts "Т&<1>", dates, check boxes, three lines.
     void fillEverything()
@@ -92,10 +92,10 @@ protected:
 
 TEST_F(DemoForms, RulesReadWithoutProblems)
 {
-    const ProjectCheckResult empty = CheckProject(cat, project);
+    const ProjectCheckResult empty = checkProject(cat, project);
     EXPECT_TRUE(empty.problems.empty()) << (empty.problems.empty() ? "" : empty.problems[0].text.toStdString());
     fillEverything();
-    const ProjectCheckResult filled = CheckProject(cat, project);
+    const ProjectCheckResult filled = checkProject(cat, project);
     EXPECT_TRUE(filled.problems.empty());
     for (const RuleViolation &v : filled.violations)
         std::cout << "  " << v.form.text().toStdString() << "\t" << v.references.join(u' ').toStdString() << "\t"
@@ -105,7 +105,7 @@ TEST_F(DemoForms, RulesReadWithoutProblems)
 TEST_F(DemoForms, EveryFormExportsAsWellFormedXml)
 {
     fillEverything();
-    const std::vector<FormRef> items = XmlExportItems(cat, project);
+    const std::vector<FormRef> items = xmlExportItems(cat, project);
     ASSERT_FALSE(items.empty());
     for (XmlDialect dialect : {XmlDialect::Sono, XmlDialect::Efno, XmlDialect::Kabinet}) {
         QTemporaryDir out;
@@ -113,7 +113,7 @@ TEST_F(DemoForms, EveryFormExportsAsWellFormedXml)
         options.dialect = dialect;
         options.folder = out.path();
         sink.shown.clear();
-        const QStringList files = ExportXml(cat, project, items, options);
+        const QStringList files = exportXml(cat, project, items, options);
         // The only message allowed: a form without a template of this dialect is skipped.
         qsizetype skipped = 0;
         for (const Message &m : sink.shown) {

@@ -67,10 +67,10 @@ class XmlExport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetToday(QDate(2025, 7, 1));
+        setCurrentDate(QDate(2025, 7, 1));
         cat.setRoot(root.path());
         cat.setTaxYear(2025);
-        auto &main = AddPril(cat, 100, 0);
+        auto &main = addAppendix(cat, 100, 0);
         cat.prils(100)[0].formId = QStringLiteral("form_100_00");
         cat.prils(100)[0].pageCount = 2;
         main.push_back(Field("001", "", "N"));
@@ -89,16 +89,16 @@ protected:
         main.back().xmlTags = QStringLiteral("dt_final");
 
         // An additional form with a table: columns A (total) and B, 10 lines per sheet.
-        AddPril(cat, 100, 1).push_back(Field("001", "", "N"));
+        addAppendix(cat, 100, 1).push_back(Field("001", "", "N"));
         cat.prils(100)[1].childAppendix = true;
         cat.fieldDefs(0, 100, 1).back().xmlTags = QStringLiteral("field_100_01_001");
-        AdditionalForm &d = AddDop(cat, 100, 1, "001");
+        AdditionalForm &d = addAdditionalForm(cat, 100, 1, "001");
         d.tableLines = 10;
         d.formId = QStringLiteral("100_01_001");
         auto &dl = cat.fieldDefs(1, 100, 1);
-        dl.push_back(Column("A", "N", true));
+        dl.push_back(column("A", "N", true));
         dl.back().xmlTags = QStringLiteral("total_a/line_a");
-        dl.push_back(Column("B", "T", false));
+        dl.push_back(column("B", "T", false));
         dl.back().xmlTags = QStringLiteral("line_b_#");
         for (auto &f : dl)
             f.lineKey = QStringLiteral("001");
@@ -107,11 +107,11 @@ protected:
         options.folder = out.path();
         options.guid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
     }
-    void TearDown() override { SetToday(QDate()); }
+    void TearDown() override { setCurrentDate(QDate()); }
 
     void writeTemplate(const char *name, const QString &text)
     {
-        const QString folder = cat.fullPath(cat.FormFolder(100, 0));
+        const QString folder = cat.fullPath(cat.formFolder(100, 0));
         QDir().mkpath(folder);
         QFile f(QDir(folder).filePath(QString::fromUtf8(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -179,7 +179,7 @@ TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
     cat.fieldDefs(0, 100, 0)[1].value = QStringLiteral("a&b <c> 'x'");
     fillTable(25);
-    const QStringList files = ExportXml(cat, project, {FormRef{100, 0, {}, 0}}, options);
+    const QStringList files = exportXml(cat, project, {FormRef{100, 0, {}, 0}}, options);
     ASSERT_EQ(files.size(), 1) << sink.texts().join(u'\n').toStdString();
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("/100.00.xml")));
     const Parsed p = parse(read(files[0]));
@@ -202,13 +202,13 @@ TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
     // one page for the tables, dot as decimal separator, only sheets 2-3
     options.grafsOnePage = true;
     options.dotDecimal = true;
-    const Parsed one = parse(read(ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
+    const Parsed one = parse(read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
     EXPECT_EQ(one.forms, 3);
     EXPECT_EQ(one.rows, 25);
     EXPECT_EQ(one.fields.value(QStringLiteral("field_004")), QStringLiteral("12.50"));
     options.grafsOnePage = false;
     options.sheetLimit = QStringLiteral("2-3");
-    const Parsed limited = parse(read(ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
+    const Parsed limited = parse(read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
     EXPECT_EQ(limited.rows, 15);
 }
 
@@ -224,7 +224,7 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
     name.xmlTags = QStringLiteral("name_1/name_2/name_3");
     name.wrapSpec = QStringLiteral("6/0/5/5/0/5");
     name.value = QStringLiteral("Восток Строй Сервис");
-    const Parsed p = parse(read(ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
+    const Parsed p = parse(read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     EXPECT_EQ(p.fields.value(QStringLiteral("name_1")), QStringLiteral("ВОСТОК"));
     EXPECT_EQ(p.fields.value(QStringLiteral("name_2")), QStringLiteral(" СТРО"));
@@ -235,7 +235,7 @@ TEST_F(XmlExport, ValuesCannotChangeTheStructure)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
     cat.fieldDefs(0, 100, 0)[1].value = QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
-    const QString file = ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
+    const QString file = exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
     const Parsed p = parse(read(file));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     EXPECT_EQ(p.fields.count(QStringLiteral("dt_final")), 1);
@@ -254,7 +254,7 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
                                                "</page_1000001000>\n</form_1000001000>\n</document>\n"));
     options.dialect = XmlDialect::Efno;
     cat.prils(100)[0].formId.clear();
-    const QString file = ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
+    const QString file = exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
     ASSERT_FALSE(file.isEmpty()) << sink.texts().join(u'\n').toStdString();
     EXPECT_TRUE(file.endsWith(QStringLiteral("/100.00.efn")));
     const QString text = read(file);
@@ -266,16 +266,16 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
     EXPECT_EQ(p.fields.value(QStringLiteral("field_004")), QStringLiteral("12,5"));
     EXPECT_EQ(p.fields.value(QStringLiteral("dt_final")), QStringLiteral("0"));
 
-    EXPECT_EQ(StampDocumentId(QStringLiteral("<document type=\"x\" id=\"123456789\">"), options.guid),
+    EXPECT_EQ(stampDocumentId(QStringLiteral("<document type=\"x\" id=\"123456789\">"), options.guid),
               QStringLiteral("<document type=\"x\" id=\"123456789\">"));
-    EXPECT_NE(NewDocumentGuid(), NewDocumentGuid());
-    EXPECT_EQ(NewDocumentGuid().size(), 38);
-    EXPECT_EQ(ParseIncludeLine(QStringLiteral("<!-- include=\"300 910|001\" -->")), (QList<int>{300, 910, 1}));
+    EXPECT_NE(newDocumentGuid(), newDocumentGuid());
+    EXPECT_EQ(newDocumentGuid().size(), 38);
+    EXPECT_EQ(parseIncludeLine(QStringLiteral("<!-- include=\"300 910|001\" -->")), (QList<int>{300, 910, 1}));
 }
 
 TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
 {
-    AddPril(cat, 300, 0).push_back(Field("001", "", "N"));
+    addAppendix(cat, 300, 0).push_back(Field("001", "", "N"));
     cat.fieldDefs(0, 300, 0).back().xmlTags = QStringLiteral("f300");
     cat.fieldDefs(0, 300, 0).back().value = QStringLiteral("3");
     project.push_back({FormRef{300, 0, {}, 0}, 1});
@@ -286,7 +286,7 @@ TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
                                                     "<field name=\"f300\"/></sheet></sheetGroup></form>\n"
                                                     "<form name=\"form_910_00\"><sheetGroup><sheet name=\"page_910_00_01\">"
                                                     "<field name=\"f910\"/></sheet></sheetGroup></form>\n</fno>\n"));
-    const QString text = read(ExportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path()));
+    const QString text = read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path()));
     const Parsed p = parse(text);
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     EXPECT_EQ(p.fields.value(QStringLiteral("f300")), QStringLiteral("3"));
@@ -300,34 +300,34 @@ TEST_F(XmlExport, FileNamesWithTheOptions)
     cat.setTaxYear(2024);
     options.taxpayerName = QStringLiteral("ТОО");
     const FormRef main{100, 0, {}, 0};
-    EXPECT_EQ(XmlFileName(cat, main, options), QStringLiteral("100.00.xml"));
+    EXPECT_EQ(xmlFileName(cat, main, options), QStringLiteral("100.00.xml"));
     options.addYear = options.addName = options.addDate = true;
-    EXPECT_EQ(XmlFileName(cat, main, options), QStringLiteral("2024    ТОО    100.00    2025-07-01.xml"));
+    EXPECT_EQ(xmlFileName(cat, main, options), QStringLiteral("2024    ТОО    100.00    2025-07-01.xml"));
     options.dialect = XmlDialect::Kabinet;
-    EXPECT_EQ(XmlFileName(cat, main, options), QStringLiteral("2024    ТОО    100.00.kabinet    2025-07-01.xml"));
+    EXPECT_EQ(xmlFileName(cat, main, options), QStringLiteral("2024    ТОО    100.00.kabinet    2025-07-01.xml"));
     options.addYear = options.addName = options.addDate = false;
     options.dialect = XmlDialect::Efno;
-    EXPECT_EQ(XmlFileName(cat, FormRef{1001, 0, {}, 0}, options), QStringLiteral("001.00.mop"));
-    EXPECT_EQ(XmlFileName(cat, FormRef{300, 0, {}, 0}, options), QStringLiteral("300.00.efn"));
+    EXPECT_EQ(xmlFileName(cat, FormRef{1001, 0, {}, 0}, options), QStringLiteral("001.00.mop"));
+    EXPECT_EQ(xmlFileName(cat, FormRef{300, 0, {}, 0}, options), QStringLiteral("300.00.efn"));
     options.oneExtension = false;
-    EXPECT_EQ(XmlFileName(cat, FormRef{300, 0, {}, 0}, options), QStringLiteral("300.00.nds"));
-    EXPECT_EQ(XmlFileName(cat, FormRef{201, 0, {}, 0}, options), QStringLiteral("201.00.isd"));
+    EXPECT_EQ(xmlFileName(cat, FormRef{300, 0, {}, 0}, options), QStringLiteral("300.00.nds"));
+    EXPECT_EQ(xmlFileName(cat, FormRef{201, 0, {}, 0}, options), QStringLiteral("201.00.isd"));
     // a taxpayer name is one path component, never a way out of the folder
     options.addName = true;
     options.taxpayerName = QStringLiteral("../x/y");
-    EXPECT_EQ(XmlFileName(cat, main, options), QStringLiteral(".._x_y    100.00.efn"));
+    EXPECT_EQ(xmlFileName(cat, main, options), QStringLiteral(".._x_y    100.00.efn"));
     options.foldersByYear = options.foldersByName = true;
     options.taxpayerName = QStringLiteral("..");
-    EXPECT_EQ(XmlExportFolder(cat, options), QDir(out.path()).filePath(QStringLiteral("2024/_")));
+    EXPECT_EQ(xmlExportFolder(cat, options), QDir(out.path()).filePath(QStringLiteral("2024/_")));
 }
 
 TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
 {
-    AddPril(cat, 200, 0).push_back(Field("001", "", "N"));
+    addAppendix(cat, 200, 0).push_back(Field("001", "", "N"));
     cat.fieldDefs(0, 200, 0).back().xmlTags = QStringLiteral("field_001");
     project.push_back({FormRef{200, 0, {}, 0}, 0});
     writeTemplate("100.00.sono.xml", QStringLiteral("<fno><form name=\"form_100_00\"><sheetGroup></form></fno>"));
-    const QString folder200 = cat.fullPath(cat.FormFolder(200, 0));
+    const QString folder200 = cat.fullPath(cat.formFolder(200, 0));
     QDir().mkpath(folder200);
     QFile f(QDir(folder200).filePath(QStringLiteral("200.00.sono.xml")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -336,9 +336,9 @@ TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
     f.close();
     cat.fieldDefs(0, 200, 0).back().value = QStringLiteral("7");
 
-    const std::vector<FormRef> items = XmlExportItems(cat, project);
+    const std::vector<FormRef> items = xmlExportItems(cat, project);
     ASSERT_EQ(items.size(), 2u); // 100.01 is an appendix of its declaration, not listed on its own
-    const QStringList files = ExportXml(cat, project, {items[0], items[1], FormRef{100, 5, {}, 0}}, options);
+    const QStringList files = exportXml(cat, project, {items[0], items[1], FormRef{100, 5, {}, 0}}, options);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(parse(read(files[0])).fields.value(QStringLiteral("field_001")), QStringLiteral("7"));
     const QStringList texts = sink.texts();
@@ -380,8 +380,8 @@ TEST(XmlValues, FormattingByKindAndTag)
     month.tag = 3;
     month.xmlTags = QStringLiteral("p_month1");
     XmlFormatOptions sono;
-    EXPECT_EQ(FormatXmlValue(month, QStringLiteral("03"), sono), QStringLiteral("март"));
-    EXPECT_EQ(FormatXmlValue(month, QStringLiteral("13"), sono), QString());
+    EXPECT_EQ(formatXmlValue(month, QStringLiteral("03"), sono), QStringLiteral("март"));
+    EXPECT_EQ(formatXmlValue(month, QStringLiteral("13"), sono), QString());
     for (const Case &c : cases) {
         FieldDef f = Field("001", "", c.kom);
         f.xmlTags = QStringLiteral("p_month");
@@ -390,15 +390,15 @@ TEST(XmlValues, FormattingByKindAndTag)
         f.length = std::int16_t(c.len);
         XmlFormatOptions o;
         o.dialect = c.dialect;
-        EXPECT_EQ(FormatXmlValue(f, QString::fromUtf8(c.value), o), QString::fromUtf8(c.expected)) << c.kom << c.tag << c.value;
+        EXPECT_EQ(formatXmlValue(f, QString::fromUtf8(c.value), o), QString::fromUtf8(c.expected)) << c.kom << c.tag << c.value;
     }
-    EXPECT_TRUE(XmlOnePageDefault(2025, {FormRef{300, 0, {}, 0}}, XmlDialect::Sono));
-    EXPECT_FALSE(XmlOnePageDefault(2025, {FormRef{300, 0, {}, 0}}, XmlDialect::Efno));
-    EXPECT_FALSE(XmlOnePageDefault(2025, {FormRef{110, 0, {}, 0}}, XmlDialect::Sono));
-    EXPECT_EQ(SheetCount(25, 10, 0), 3);
-    EXPECT_EQ(SheetCount(0, 10, 0), 1);
-    EXPECT_EQ(SheetCount(5, 0, 2), 2);
-    EXPECT_EQ(EscapeXmlText(QStringLiteral("A&B <C>")), QStringLiteral("A&amp;B &lt;C&gt;"));
+    EXPECT_TRUE(xmlOnePageDefault(2025, {FormRef{300, 0, {}, 0}}, XmlDialect::Sono));
+    EXPECT_FALSE(xmlOnePageDefault(2025, {FormRef{300, 0, {}, 0}}, XmlDialect::Efno));
+    EXPECT_FALSE(xmlOnePageDefault(2025, {FormRef{110, 0, {}, 0}}, XmlDialect::Sono));
+    EXPECT_EQ(sheetCount(25, 10, 0), 3);
+    EXPECT_EQ(sheetCount(0, 10, 0), 1);
+    EXPECT_EQ(sheetCount(5, 0, 2), 2);
+    EXPECT_EQ(escapeXmlText(QStringLiteral("A&B <C>")), QStringLiteral("A&amp;B &lt;C&gt;"));
 }
 
 } // namespace

@@ -21,24 +21,24 @@ protected:
     void SetUp() override
     {
         setMessages(&rec);
-        SetKeyMaterial(LoadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
         Catalogue &cat = catalogue();
-        cat.FinalizeAll();
+        cat.releaseAll();
         cat.setRoot(QStringLiteral(FORMIA_DIST));
         cat.setTaxYear(year());
-        ASSERT_TRUE(cat.LoadGroups());
-        ASSERT_TRUE(cat.LoadDecs());
+        ASSERT_TRUE(cat.loadGroups());
+        ASSERT_TRUE(cat.loadDeclarations());
         for (const Declaration &d : cat.decs()) {
-            cat.EnsureLoaded(d.number, d.version);
-            InvalidateLinks(d.number);
+            cat.ensureLoaded(d.number, d.version);
+            invalidateLinks(d.number);
         }
-        SetNoCalc(false);
+        setCalculationOff(false);
     }
 
     void TearDown() override
     {
         forms.clear();
-        catalogue().FinalizeAll();
+        catalogue().releaseAll();
         setMessages(nullptr);
     }
 
@@ -46,7 +46,7 @@ protected:
 
     FormState &open(int n, int pril, const QString &key = {})
     {
-        auto form = BuildForm(n, pril, key, year(), false);
+        auto form = buildForm(n, pril, key, year(), false);
         EXPECT_TRUE(form) << n << "." << pril << " " << qPrintable(key);
         FormState &ref = *form;
         formRegistry().add(form.get());
@@ -54,7 +54,7 @@ protected:
             formRegistry().remove(f);
             delete f;
         }));
-        FillValues(ref, true);
+        fillValues(ref, true);
         return ref;
     }
 
@@ -75,7 +75,7 @@ protected:
     {
         const int i = input(form, str, bs, line);
         if (i >= 0) {
-            EXPECT_TRUE(CommitInput(form, i, QString::fromUtf8(text))) << str << bs << " " << text;
+            EXPECT_TRUE(commitInput(form, i, QString::fromUtf8(text))) << str << bs << " " << text;
         }
     }
 
@@ -130,7 +130,7 @@ TEST_P(DemoEngine, VatTakesTheRegisterByRateAndPurchasesByMonth)
     const int mark = input(dop, "01", "B");
     ASSERT_GE(mark, 0);
     dop.inputs[size_t(mark)].checked = true; // the box as the click leaves it
-    ClickCheck(dop, mark);
+    clickCheck(dop, mark);
     type(dop, "g", "D", "10000", 1);
     type(dop, "g", "F", "12", 1);
     EXPECT_EQ(value(0, 300, 0, "006", "B"), QStringLiteral("1200"));
@@ -144,7 +144,7 @@ TEST_P(DemoEngine, IncomeTaxCollectsEmployeesAndBranches)
     const int mark = input(dop, "01", "A");
     ASSERT_GE(mark, 0);
     dop.inputs[size_t(mark)].checked = true; // the box as the click leaves it
-    ClickCheck(dop, mark);
+    clickCheck(dop, mark);
     type(dop, "g", "D", "300000", 1);
     type(dop, "g", "E", "100000", 1);
     type(dop, "g", "D", "50000", 2);
@@ -168,14 +168,14 @@ TEST_P(DemoEngine, EveryFormBuildsAndRecalculatesQuietly)
         for (const Appendix &p : catalogue().prils(d.number)) {
             FormState &f = open(d.number, p.appendix);
             EXPECT_FALSE(f.inputs.empty()) << d.number << "." << p.appendix;
-            ReCalcFormValues(f);
+            recalcForm(f);
             ++built;
         }
         for (const AdditionalForm &dp : catalogue().dops(d.number)) {
             FormState &f = open(d.number, dp.appendix, dp.lineList);
             EXPECT_FALSE(f.inputs.empty()) << d.number << "." << dp.appendix << "." << qPrintable(dp.lineList);
             EXPECT_GE(f.monthField, 0) << "month-keyed form without its month field";
-            ReCalcFormValues(f);
+            recalcForm(f);
             ++built;
         }
     }

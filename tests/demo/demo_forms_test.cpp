@@ -54,12 +54,12 @@ struct FormData {
 
 QStringList decode(const QString &path, CodecFileKind kind, int year, int form = 0)
 {
-    const CodecOptions o = CodecOptionsFor(kind, year, form);
-    KeyScope scope(o.key.isEmpty() ? WorkingKey() : o.key);
+    const CodecOptions o = codecOptionsFor(kind, year, form);
+    KeyScope scope(o.key.isEmpty() ? workingKey() : o.key);
     CodecStatus st;
-    const QByteArray body = LoadAndDecode(path, o.encipher, o.prefixLength, &st);
+    const QByteArray body = loadAndDecode(path, o.encipher, o.prefixLength, &st);
     EXPECT_TRUE(st == CodecStatus::Ok || st == CodecStatus::Missing) << qPrintable(path);
-    return SplitRecordLines(fromCp1251(body), kind == CodecFileKind::Groups || kind == CodecFileKind::Decs);
+    return splitRecordLines(fromCp1251(body), kind == CodecFileKind::Groups || kind == CodecFileKind::Decs);
 }
 
 std::vector<Def> loadDefs(const QString &path, int kind, int year, int form)
@@ -148,7 +148,7 @@ class DemoForms : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        SetKeyMaterial(LoadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
         for (int y : kYears)
             years_[y] = loadYear(y);
     }

@@ -106,19 +106,19 @@ class DemoFormulas : public ::testing::TestWithParam<int> {};
 TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
 {
     const int year = GetParam();
-    SetKeyMaterial(LoadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+    setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     Catalogue cat;
     cat.setRoot(QStringLiteral(FORMIA_DIST));
     cat.setTaxYear(year);
-    ASSERT_TRUE(cat.LoadGroups());
-    ASSERT_TRUE(cat.LoadDecs());
+    ASSERT_TRUE(cat.loadGroups());
+    ASSERT_TRUE(cat.loadDeclarations());
     ASSERT_EQ(cat.decs().size(), 4u);
     int formulas = 0;
     CatalogueEnvironment env(cat);
     for (const Declaration &d : cat.decs()) {
-        cat.EnsureLoaded(d.number, d.version);
+        cat.ensureLoaded(d.number, d.version);
         EXPECT_FALSE(cat.prils(d.number).empty()) << d.number;
         for (int kind : {0, 1})
             for (int pril = 0; pril < kPrilSlots; ++pril)
@@ -128,8 +128,8 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
                     env.setField(kind, d.number, pril, &f);
                     const FormulaTarget target{f.kind.isEmpty() ? QChar(u'N') : f.kind.at(0), f.decimals, f.length, f.tag,
                                                kind == 1};
-                    const FormulaOutcome out = kind == 1 && f.isColumn ? EvaluateColumnFormula(f.formula, target, env)
-                                                                   : EvaluateFieldFormula(f.formula, target, env);
+                    const FormulaOutcome out = kind == 1 && f.isColumn ? evaluateColumnFormula(f.formula, target, env)
+                                                                   : evaluateFieldFormula(f.formula, target, env);
                     EXPECT_NE(out.status, FormulaStatus::Overflow) << year << " " << qPrintable(f.formula);
                     ++formulas;
                 }

@@ -15,7 +15,7 @@ bool commit(FormState &form, const QString &name, const QString &text)
 {
     const int i = form.inputIndex(name);
     EXPECT_GE(i, 0) << name.toStdString();
-    return i >= 0 && CommitInput(form, i, text);
+    return i >= 0 && commitInput(form, i, text);
 }
 
 } // namespace
@@ -87,13 +87,13 @@ TEST_F(Calculation, DoubleFieldKeepsTypedValueUntilItsFormulaGivesOne)
     main.back().tag = 10;
     FormState &form = open(0);
     EXPECT_TRUE(commit(form, QStringLiteral("e_002_"), QStringLiteral("75")));
-    FillValues(form, true);
+    fillValues(form, true);
     EXPECT_EQ(main[1].value, QStringLiteral("75"));
     EXPECT_FALSE(form.inputs[form.inputIndex(QStringLiteral("e_002_"))].readOnly);
     commit(form, QStringLiteral("e_001_"), QStringLiteral("125"));
     EXPECT_EQ(main[1].value, QStringLiteral("250"));
     EXPECT_TRUE(main[1].flags & kFlagFromFormula);
-    FillValues(form, true);
+    fillValues(form, true);
     EXPECT_TRUE(form.inputs[form.inputIndex(QStringLiteral("e_002_"))].readOnly);
 }
 
@@ -118,13 +118,13 @@ TEST_F(Calculation, CalculationOffLeavesDependentsUntilTheCellIsRecalculated)
     auto &main = fields(0);
     main.push_back(numberField("010", ""));
     main.push_back(numberField("011", "", "100.00.010*2"));
-    SetNoCalc(true);
+    setCalculationOff(true);
     FormState &form = open(0);
     commit(form, QStringLiteral("e_010_"), QStringLiteral("100"));
     EXPECT_TRUE(main[1].value.isEmpty());
-    RecalcCell(form, 1);
+    recalcCell(form, 1);
     EXPECT_EQ(main[1].value, QStringLiteral("200"));
-    SetNoCalc(false);
+    setCalculationOff(false);
 }
 
 TEST_F(Calculation, RadioGroupAndFollowingBoxes)
@@ -146,20 +146,20 @@ TEST_F(Calculation, RadioGroupAndFollowingBoxes)
     follower.st = 0;
     follower.formula = QStringLiteral("01.1");
     main.push_back(follower);
-    SetNoCalc(true); // the follower has a formula: clicks on it would be undone while calculating
+    setCalculationOff(true); // the follower has a formula: clicks on it would be undone while calculating
     FormState &form = open(0);
     const int c1 = form.inputIndex(QStringLiteral("c_01_1_1"));
     const int c2 = form.inputIndex(QStringLiteral("c_01_2_1"));
     ASSERT_GE(c1, 0);
     form.inputs[c1].checked = true;
-    ClickCheck(form, c1);
+    clickCheck(form, c1);
     EXPECT_EQ(main[0].value, QStringLiteral("-1"));
     EXPECT_EQ(main[3].value, QStringLiteral("-1"));
     form.inputs[c2].checked = true;
-    ClickCheck(form, c2);
+    clickCheck(form, c2);
     EXPECT_EQ(main[1].value, QStringLiteral("-1"));
     EXPECT_TRUE(main[0].value.isEmpty());
-    SetNoCalc(false);
+    setCalculationOff(false);
 }
 
 TEST_F(Calculation, LinesRunOnAcrossSheets)
@@ -176,20 +176,20 @@ TEST_F(Calculation, LinesRunOnAcrossSheets)
     list[1].values.append(QString());
     for (int i = 1; i <= 13; ++i)
         list[1].values.append(QString::number(i));
-    FillValues(form, true);
+    fillValues(form, true);
     EXPECT_EQ(form.sheetCount, 2);
     form.sheetNo = 2;
-    FillValues(form, true);
+    fillValues(form, true);
     QStringList numbers;
     for (int l = 1; l <= 10; ++l)
         numbers << form.inputs[form.inputIndex(QStringLiteral("e_g_A_%1_1").arg(l))].text;
     EXPECT_EQ(numbers.join(QLatin1Char(',')), QStringLiteral("011,012,013,014,,,,,,"));
     // Inserting before line 10 of sheet 1 moves it to line 1 of sheet 2.
-    EXPECT_TRUE(InsertLineAt(form, 1, 10));
+    EXPECT_TRUE(insertLineAt(form, 1, 10));
     EXPECT_EQ(list[1].values.value(11), QStringLiteral("10"));
     EXPECT_TRUE(list[1].values.value(10).isEmpty());
     // Deleting the last filled line removes trailing empty entries.
-    EXPECT_TRUE(DeleteLineAt(form, 2, 4));
+    EXPECT_TRUE(deleteLineAt(form, 2, 4));
     EXPECT_EQ(list[1].values.size(), 14);
     EXPECT_EQ(list[1].values.value(0), QStringLiteral("78"));
 }
@@ -237,7 +237,7 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
         commits.push_back({static_cast<int>(rnd() % 3), 1 + static_cast<int>(rnd() % 5)});
     QStringList results[2];
     for (int mode = 0; mode < 2; ++mode) {
-        SetUseLiteralScan(mode == 1);
+        setUseLiteralScan(mode == 1);
         clear();
         forms.clear();
         FormState *f[3] = {&open(0), &open(1), &open(2)};
@@ -246,7 +246,7 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
             commit(*f[p], QStringLiteral("e_%1_").arg(line, 3, 10, QLatin1Char('0')), QString::number(++n * 7));
         results[mode] = snapshot();
     }
-    SetUseLiteralScan(false);
+    setUseLiteralScan(false);
     EXPECT_EQ(results[0], results[1]);
     EXPECT_GT(results[0].count(QString()), 0);
     EXPECT_LT(results[0].count(QString()), results[0].size());
@@ -261,7 +261,7 @@ TEST(CellNumbers, FastReaderAgreesWithTheGeneralOne)
         QString plain = text;
         plain.remove(QLatin1Char(' '));
         bool ok = false;
-        const double general = ParseNumber(plain, &ok);
-        EXPECT_EQ(CellNumber(text), ok ? general : 0.0) << t;
+        const double general = parseNumber(plain, &ok);
+        EXPECT_EQ(cellNumber(text), ok ? general : 0.0) << t;
     }
 }

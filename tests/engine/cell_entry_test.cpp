@@ -49,12 +49,12 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        SetToday(QDate(2025, 6, 15));
+        setCurrentDate(QDate(2025, 6, 15));
         addPril(0);
     }
     void TearDown() override
     {
-        SetToday(QDate());
+        setCurrentDate(QDate());
         EngineFixture::TearDown();
     }
 };
@@ -155,7 +155,7 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         const int input = form.inputOf(0);
         ASSERT_GE(input, 0);
 
-        EXPECT_EQ(CommitInput(form, input, QString::fromUtf8(c.typed)), c.accepted);
+        EXPECT_EQ(commitInput(form, input, QString::fromUtf8(c.typed)), c.accepted);
         EXPECT_EQ(fields(0)[0].value, QString::fromUtf8(c.stored));
         EXPECT_EQ(form.inputs[input].message, QString::fromUtf8(c.message));
     }

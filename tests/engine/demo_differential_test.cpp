@@ -48,32 +48,32 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     Catalogue &cat = catalogue();
-    SetKeyMaterial(LoadKeyMaterial(root));
+    setKeyMaterial(loadKeyMaterial(root));
     QStringList results[2];
     for (int mode = 0; mode < 2; ++mode) {
-        cat.FinalizeAll();
+        cat.releaseAll();
         cat.setRoot(root);
         cat.setTaxYear(2026);
-        cat.LoadGroups();
-        cat.LoadDecs();
+        cat.loadGroups();
+        cat.loadDeclarations();
         for (int n : {200, 300, 910, 1001})
-            cat.EnsureLoaded(n, 2026);
-        SetUseLiteralScan(mode == 1);
+            cat.ensureLoaded(n, 2026);
+        setUseLiteralScan(mode == 1);
         OpenForms open;
         for (int n : {200, 300, 910, 1001}) {
             for (const Appendix &p : cat.prils(n)) {
-                if (auto f = BuildForm(n, p.appendix, {}, 2026, false))
+                if (auto f = buildForm(n, p.appendix, {}, 2026, false))
                     open.forms.push_back(std::move(f));
                 for (const AdditionalForm &d : cat.dops(n))
                     if (d.appendix == p.appendix)
-                        if (auto f = BuildForm(n, p.appendix, d.lineList, 2026, false))
+                        if (auto f = buildForm(n, p.appendix, d.lineList, 2026, false))
                             open.forms.push_back(std::move(f));
             }
         }
         ASSERT_GT(open.forms.size(), 5u);
         for (auto &f : open.forms) {
             formRegistry().add(f.get());
-            FillValues(*f, true);
+            fillValues(*f, true);
         }
         std::mt19937 rnd(2026);
         for (int step = 0; step < 150; ++step) {
@@ -90,13 +90,13 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
                 continue;
             const int input = editable[rnd() % editable.size()];
             form.sheetNo = 1 + static_cast<int>(rnd() % 2);
-            FillValues(form, true);
-            CommitInput(form, input, QString::number(1000 + static_cast<int>(rnd() % 900000)));
+            fillValues(form, true);
+            commitInput(form, input, QString::number(1000 + static_cast<int>(rnd() % 900000)));
         }
         results[mode] = snapshot();
     }
-    SetUseLiteralScan(false);
-    cat.FinalizeAll();
+    setUseLiteralScan(false);
+    cat.releaseAll();
     EXPECT_EQ(results[0], results[1]);
     EXPECT_GT(results[0].size() - results[0].count(QString()), 50);
 }

@@ -42,22 +42,22 @@ protected:
     {
         setMessages(&rec);
         Catalogue &cat = catalogue();
-        cat.FinalizeAll();
+        cat.releaseAll();
         cat.setTaxYear(2025);
         Declaration dec;
         dec.number = 100;
         dec.name = QStringLiteral("100 Демо");
         cat.decs() = {dec};
         cat.setLoadedVersion(100, 0);
-        SetNoCalc(false);
-        SetUseLiteralScan(false);
-        InvalidateLinks(100);
+        setCalculationOff(false);
+        setUseLiteralScan(false);
+        invalidateLinks(100);
     }
 
     void TearDown() override
     {
         forms.clear();
-        catalogue().FinalizeAll();
+        catalogue().releaseAll();
         setMessages(nullptr);
     }
 
@@ -76,8 +76,8 @@ protected:
 
     FormState &open(int prilN, const QString &dopKey = {})
     {
-        InvalidateLinks(100);
-        auto form = BuildForm(100, prilN, dopKey, 0, true);
+        invalidateLinks(100);
+        auto form = buildForm(100, prilN, dopKey, 0, true);
         EXPECT_TRUE(form) << prilN;
         FormState &ref = *form;
         formRegistry().add(form.get());
@@ -85,7 +85,7 @@ protected:
             formRegistry().remove(f);
             delete f;
         }));
-        FillValues(ref, true);
+        fillValues(ref, true);
         return ref;
     }
 

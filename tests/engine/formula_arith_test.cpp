@@ -27,11 +27,11 @@ struct Case {
 
 QString eval(const char *text, ArithmeticResult *out = nullptr)
 {
-    const ArithmeticResult r = EvaluateExpression(QString::fromUtf8(text));
+    const ArithmeticResult r = evaluateExpression(QString::fromUtf8(text));
     if (out)
         *out = r;
     EXPECT_EQ(r.status, ArithmeticStatus::Ok) << text;
-    return FormulaNumberText(r.value);
+    return formulaNumberText(r.value);
 }
 
 } // namespace
@@ -130,38 +130,38 @@ TEST(FormulaArithmetic, KeptBranchOnlyWithComparison)
 TEST(FormulaArithmetic, FaultsAndMissingParenthesis)
 {
     for (const char *text : {"9^9^9^9^9", "10^5000", "0^(0-1)", "(0-8)^0.5", "10^4000*10^4000"}) {
-        const ArithmeticResult r = EvaluateExpression(QString::fromLatin1(text));
+        const ArithmeticResult r = evaluateExpression(QString::fromLatin1(text));
         EXPECT_EQ(r.status, ArithmeticStatus::Overflow) << text;
     }
-    EXPECT_EQ(EvaluateExpression(QString(5000, u'9')).status, ArithmeticStatus::Overflow);
-    EXPECT_EQ(FormulaNumberText(EvaluateExpression(QStringLiteral("0.") + QString(5000, u'0') + u'1').value),
+    EXPECT_EQ(evaluateExpression(QString(5000, u'9')).status, ArithmeticStatus::Overflow);
+    EXPECT_EQ(formulaNumberText(evaluateExpression(QStringLiteral("0.") + QString(5000, u'0') + u'1').value),
               QStringLiteral("0"));
     // Within the extended range the result is written out in full.
-    const ArithmeticResult big = EvaluateExpression(QStringLiteral("10^400"));
+    const ArithmeticResult big = evaluateExpression(QStringLiteral("10^400"));
     ASSERT_EQ(big.status, ArithmeticStatus::Ok);
-    EXPECT_EQ(FormulaNumberText(big.value), QStringLiteral("1") + QString(400, u'0'));
+    EXPECT_EQ(formulaNumberText(big.value), QStringLiteral("1") + QString(400, u'0'));
     for (const char *text : {"(1+2", "MIN(1,(2", "((("})
-        EXPECT_EQ(EvaluateExpression(QString::fromLatin1(text)).status, ArithmeticStatus::MissingParenthesis)
+        EXPECT_EQ(evaluateExpression(QString::fromLatin1(text)).status, ArithmeticStatus::MissingParenthesis)
             << text;
 }
 
 TEST(FormulaArithmetic, WrittenNumbers)
 {
-    EXPECT_EQ(FormulaNumberText(0.0L), QStringLiteral("0"));
-    EXPECT_EQ(FormulaNumberText(-0.0L), QStringLiteral("0"));
-    EXPECT_EQ(FormulaNumberText(1e-20L), QStringLiteral("0.00000000000000000001"));
-    EXPECT_EQ(FormulaNumberText(-1.5e20L), QStringLiteral("-150000000000000000000"));
-    EXPECT_EQ(FormulaNumberText(123456789012345678.0L), QStringLiteral("123456789012346000"));
-    EXPECT_EQ(FormulaNumberText(-12.5L), QStringLiteral("-12.5"));
+    EXPECT_EQ(formulaNumberText(0.0L), QStringLiteral("0"));
+    EXPECT_EQ(formulaNumberText(-0.0L), QStringLiteral("0"));
+    EXPECT_EQ(formulaNumberText(1e-20L), QStringLiteral("0.00000000000000000001"));
+    EXPECT_EQ(formulaNumberText(-1.5e20L), QStringLiteral("-150000000000000000000"));
+    EXPECT_EQ(formulaNumberText(123456789012345678.0L), QStringLiteral("123456789012346000"));
+    EXPECT_EQ(formulaNumberText(-12.5L), QStringLiteral("-12.5"));
 
     long double v = 0;
     bool overflow = false;
-    EXPECT_TRUE(ReadFormulaNumber("-12.50", &v));
+    EXPECT_TRUE(readFormulaNumber("-12.50", &v));
     EXPECT_EQ(v, -12.5L);
-    EXPECT_TRUE(ReadFormulaNumber("12345678901234567890123.5", &v));
+    EXPECT_TRUE(readFormulaNumber("12345678901234567890123.5", &v));
     EXPECT_NEAR(static_cast<double>(v), 1.2345678901234568e22, 1e7);
     for (const char *bad : {"", "-", ".", "1.2.3", "1e5", "+1", "--1", "1-", " 1"})
-        EXPECT_FALSE(ReadFormulaNumber(bad, &v, &overflow)) << bad;
+        EXPECT_FALSE(readFormulaNumber(bad, &v, &overflow)) << bad;
     EXPECT_FALSE(overflow);
 }
 
@@ -191,14 +191,14 @@ TEST(CellRounding, DecimalsCutAndZero)
         {123456.0L, 0, 3, "123456"},
     };
     for (const R &c : cases)
-        EXPECT_EQ(RoundCellValue(c.value, c.dec, c.len), QString::fromUtf8(c.text))
+        EXPECT_EQ(roundCellValue(c.value, c.dec, c.len), QString::fromUtf8(c.text))
             << static_cast<double>(c.value) << " dec " << c.dec << " len " << c.len;
 
-    EXPECT_EQ(CutToCell(QStringLiteral("12345,678"), 2, 6), QStringLiteral("1234,67"));
-    EXPECT_EQ(CutToCell(QStringLiteral("0,00"), 2, 6), QString());
-    EXPECT_EQ(NumberCellText(QStringLiteral("0"), 0), QString());
-    EXPECT_EQ(NumberCellText(QStringLiteral("0"), 15), QStringLiteral("0"));
-    EXPECT_EQ(NumberCellText(QStringLiteral(" 1 200 "), 0), QStringLiteral("1200"));
+    EXPECT_EQ(cutToCell(QStringLiteral("12345,678"), 2, 6), QStringLiteral("1234,67"));
+    EXPECT_EQ(cutToCell(QStringLiteral("0,00"), 2, 6), QString());
+    EXPECT_EQ(numberCellText(QStringLiteral("0"), 0), QString());
+    EXPECT_EQ(numberCellText(QStringLiteral("0"), 15), QStringLiteral("0"));
+    EXPECT_EQ(numberCellText(QStringLiteral(" 1 200 "), 0), QStringLiteral("1200"));
 }
 
 TEST(CellRounding, FieldFormulaResultText)
@@ -222,7 +222,7 @@ TEST(CellRounding, FieldFormulaResultText)
     NullFormulaEnvironment env;
     for (const F &c : cases) {
         const FormulaTarget t{u'N', c.dec, c.len, c.tag, false};
-        const FormulaOutcome o = EvaluateFieldFormula(QString::fromUtf8(c.formula), t, env);
+        const FormulaOutcome o = evaluateFieldFormula(QString::fromUtf8(c.formula), t, env);
         EXPECT_EQ(o.status, FormulaStatus::Stored) << c.formula;
         EXPECT_EQ(o.text, QString::fromUtf8(c.text)) << c.formula;
     }
@@ -264,7 +264,7 @@ TEST(FormulaArithmetic, WrittenDigitsAgreeWithExactValue)
             }
         }
         char quick[15];
-        const int e = SignificantDigits(v, 15, quick);
+        const int e = significantDigits(v, 15, quick);
         EXPECT_EQ(std::string(quick, 15) + "e" + std::to_string(e), digits + "e" + std::to_string(exactExp)) << buf;
         ++compared;
     }

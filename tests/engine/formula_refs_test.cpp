@@ -73,7 +73,7 @@ public:
 
 QString run(const char *formula, MapEnvironment &env, FormulaTarget t = {u'N', 2, -1, 0, false})
 {
-    const FormulaOutcome o = EvaluateFieldFormula(QString::fromUtf8(formula), t, env);
+    const FormulaOutcome o = evaluateFieldFormula(QString::fromUtf8(formula), t, env);
     EXPECT_EQ(o.status, FormulaStatus::Stored) << formula;
     return o.text;
 }
@@ -121,7 +121,7 @@ TEST(FormulaReferences, ScanGoesOnAfterTheInsertedValue)
 {
     MapEnvironment env;
     env.cells[QStringLiteral("100.00.001")] = QStringLiteral("100.00.002");
-    const QString text = SubstituteReferences(u"100.00.001", env);
+    const QString text = substituteReferences(u"100.00.001", env);
     EXPECT_EQ(text, QStringLiteral("100.00.002"));
     EXPECT_EQ(env.log.size(), 1);
 }
@@ -134,7 +134,7 @@ TEST(FormulaReferences, ColumnLettersOfAdditionalForms)
     const FormulaTarget t{u'N', 2, -1, 0, true};
     // C has no column and counts 0; MAX and AB are not column letters.
     EXPECT_EQ(run("A*B+MAX(C,1)", env, t), QStringLiteral("4,00"));
-    EXPECT_EQ(SubstituteColumnLetters(u"AB+A", env), QStringLiteral("AB+2"));
+    EXPECT_EQ(substituteColumnLetters(u"AB+A", env), QStringLiteral("AB+2"));
     // A field of a declaration does not read column letters.
     EXPECT_EQ(run("A*3", env), QString());
 }
@@ -146,16 +146,16 @@ TEST(FormulaReferences, TableColumnTokensAndMainFormItems)
     env.tokens[QStringLiteral("C")] = QStringLiteral("2,5");
     env.items[QStringLiteral("100.00.5")] = QStringLiteral("1,5");
     const FormulaTarget t{u'N', 2, -1, 0, true};
-    const FormulaOutcome o = EvaluateColumnFormula(QStringLiteral("A1*2+B+C+100.00.5+100.00.7"), t, env);
+    const FormulaOutcome o = evaluateColumnFormula(QStringLiteral("A1*2+B+C+100.00.5+100.00.7"), t, env);
     EXPECT_EQ(o.text, QStringLiteral("10,00"));
     EXPECT_EQ(env.log, QStringList({QStringLiteral("token A1"), QStringLiteral("token B"), QStringLiteral("token C")}));
     // Function names are tokens too: MIN becomes 0 and the call reads as nothing.
-    EXPECT_EQ(EvaluateColumnFormula(QStringLiteral("MIN(4,5)"), t, env).text, QString());
+    EXPECT_EQ(evaluateColumnFormula(QStringLiteral("MIN(4,5)"), t, env).text, QString());
     // A three-digit line is not a short item reference.
-    EXPECT_EQ(SubstituteMainFormItems(u"100.00.005+100.00.00", env), QStringLiteral("100.00.005+100.00.00"));
+    EXPECT_EQ(substituteMainFormItems(u"100.00.005+100.00.00", env), QStringLiteral("100.00.005+100.00.00"));
     // A text column keeps the substituted text.
     const FormulaTarget text{u'T', 0, -1, 0, true};
-    EXPECT_EQ(EvaluateColumnFormula(QStringLiteral("C 100.00.5"), text, env).text, QStringLiteral("2.5 1.5"));
+    EXPECT_EQ(evaluateColumnFormula(QStringLiteral("C 100.00.5"), text, env).text, QStringLiteral("2.5 1.5"));
 }
 
 TEST(FormulaReferences, EarlierQuarters)
@@ -189,15 +189,15 @@ TEST(FormulaOutcomes, MarkKeepAndOverflow)
     MapEnvironment env;
     env.cells[QStringLiteral("100.00.010")] = QStringLiteral("1");
     const FormulaTarget t{u'N', 0, 10, 0, false};
-    EXPECT_EQ(EvaluateFieldFormula(QStringLiteral("=100.00.010*2"), t, env, true).status, FormulaStatus::Skipped);
-    const FormulaOutcome marked = EvaluateFieldFormula(QStringLiteral("=100.00.010*2"), t, env, false);
+    EXPECT_EQ(evaluateFieldFormula(QStringLiteral("=100.00.010*2"), t, env, true).status, FormulaStatus::Skipped);
+    const FormulaOutcome marked = evaluateFieldFormula(QStringLiteral("=100.00.010*2"), t, env, false);
     EXPECT_EQ(marked.text, QStringLiteral("2"));
-    EXPECT_EQ(EvaluateFieldFormula(QStringLiteral("ITE(100.00.010>5,1,-)"), t, env).status, FormulaStatus::Kept);
-    EXPECT_EQ(EvaluateFieldFormula(QStringLiteral("ITE(100.00.010<5,1,-)"), t, env).text, QStringLiteral("1"));
+    EXPECT_EQ(evaluateFieldFormula(QStringLiteral("ITE(100.00.010>5,1,-)"), t, env).status, FormulaStatus::Kept);
+    EXPECT_EQ(evaluateFieldFormula(QStringLiteral("ITE(100.00.010<5,1,-)"), t, env).text, QStringLiteral("1"));
     // Table columns have no dash rule.
-    EXPECT_EQ(EvaluateColumnFormula(QStringLiteral("ITE(1>5,1,-)"), t, env).status, FormulaStatus::Stored);
-    EXPECT_EQ(EvaluateFieldFormula(QStringLiteral("10^3000*10^3000"), t, env).status, FormulaStatus::Overflow);
-    EXPECT_EQ(CalcAbortedText(QStringLiteral("100.00.010")),
+    EXPECT_EQ(evaluateColumnFormula(QStringLiteral("ITE(1>5,1,-)"), t, env).status, FormulaStatus::Stored);
+    EXPECT_EQ(evaluateFieldFormula(QStringLiteral("10^3000*10^3000"), t, env).status, FormulaStatus::Overflow);
+    EXPECT_EQ(calcAbortedText(QStringLiteral("100.00.010")),
               QStringLiteral("Расчёт прерван в строке 100.00.010\r\nВозможно слишком большие цифры."));
 }
 
@@ -226,28 +226,28 @@ TEST(FormulaNames, WholeTokenMatch)
         {u"", u"A", false},
     };
     for (const M &c : cases)
-        EXPECT_EQ(FormulaUsesName(c.formula, c.name), c.uses)
+        EXPECT_EQ(formulaUsesName(c.formula, c.name), c.uses)
             << QString::fromUtf16(c.formula).toStdString() << " / " << QString::fromUtf16(c.name).toStdString();
 }
 
 TEST(FormulaNames, DisplayAndReferenceNames)
 {
     CellNameParts column{false, 100, 1, {}, QStringLiteral("g"), QStringLiteral("C"), true};
-    EXPECT_EQ(MakeStrName(column), QStringLiteral("100.01.C"));
-    EXPECT_EQ(FormulaRefName(column), QStringLiteral("100.01.gC"));
+    EXPECT_EQ(cellDisplayName(column), QStringLiteral("100.01.C"));
+    EXPECT_EQ(formulaRefName(column), QStringLiteral("100.01.gC"));
     CellNameParts line{false, 7, 0, {}, QStringLiteral("001"), QStringLiteral("A"), false};
-    EXPECT_EQ(MakeStrName(line), QStringLiteral("007.00.001A"));
+    EXPECT_EQ(cellDisplayName(line), QStringLiteral("007.00.001A"));
     CellNameParts dopLine{true, 100, 2, QStringLiteral("005/006"), QStringLiteral("001"), QStringLiteral("A"), false};
-    EXPECT_EQ(MakeStrName(dopLine), QStringLiteral("Д.100.02.005/006.001A"));
-    EXPECT_EQ(FormulaRefName(dopLine), QStringLiteral("d100.02.005A1"));
+    EXPECT_EQ(cellDisplayName(dopLine), QStringLiteral("Д.100.02.005/006.001A"));
+    EXPECT_EQ(formulaRefName(dopLine), QStringLiteral("d100.02.005A1"));
     CellNameParts dopColumn{true, 100, 2, QStringLiteral("005/006"), QStringLiteral("g"), QStringLiteral("C"), true};
-    EXPECT_EQ(FormulaRefName(dopColumn), QStringLiteral("d100.02.005C"));
+    EXPECT_EQ(formulaRefName(dopColumn), QStringLiteral("d100.02.005C"));
 
     FormulaCellName n;
-    ASSERT_TRUE(ParseFormulaCellName(u"d100.02.005E", &n));
+    ASSERT_TRUE(parseFormulaCellName(u"d100.02.005E", &n));
     EXPECT_TRUE(n.additional);
     EXPECT_EQ(n.keyPart.toString(), QStringLiteral("005"));
-    EXPECT_FALSE(ParseFormulaCellName(u"10.00.1", &n));
+    EXPECT_FALSE(parseFormulaCellName(u"10.00.1", &n));
 }
 
 // Any text ends in a result or a message: random formulas of the characters that matter.
@@ -267,9 +267,9 @@ TEST(FormulaRobustness, RandomTextsTerminate)
         for (int k = 0; k < len; ++k)
             f += alphabet[gen.bounded(static_cast<int>(alphabet.size()))];
         const FormulaTarget t{u'N', gen.bounded(0, 4), gen.bounded(-1, 12), 0, (i & 1) != 0};
-        EvaluateFieldFormula(f, t, env);
-        EvaluateColumnFormula(f, t, env);
-        FormulaUsesName(f, u"100.00.001");
+        evaluateFieldFormula(f, t, env);
+        evaluateColumnFormula(f, t, env);
+        formulaUsesName(f, u"100.00.001");
     }
     SUCCEED();
 }

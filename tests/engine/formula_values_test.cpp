@@ -31,30 +31,30 @@ TEST(FormulaValues, DeclarationSheetFields)
     const FormulaReferrer plain{false, 0, 1};
     const FormulaReferrer onSheet{true, 0, 3};
     const FormulaReferrer counter{false, 13, -1};
-    EXPECT_EQ(DeclarationReferenceValue(n, plain, -1, nullptr), QStringLiteral("1,25")); // the sum of the sheets
-    EXPECT_EQ(DeclarationReferenceValue(n, onSheet, -1, nullptr), QStringLiteral("-0,25"));
-    EXPECT_EQ(DeclarationReferenceValue(n, counter, -1, nullptr), QStringLiteral("3"));
-    EXPECT_EQ(DeclarationReferenceValue(n, plain, 1, nullptr), QStringLiteral("1,50"));
-    EXPECT_EQ(DeclarationReferenceValue(n, plain, 9, nullptr), QString());
+    EXPECT_EQ(declarationReferenceValue(n, plain, -1, nullptr), QStringLiteral("1,25")); // the sum of the sheets
+    EXPECT_EQ(declarationReferenceValue(n, onSheet, -1, nullptr), QStringLiteral("-0,25"));
+    EXPECT_EQ(declarationReferenceValue(n, counter, -1, nullptr), QStringLiteral("3"));
+    EXPECT_EQ(declarationReferenceValue(n, plain, 1, nullptr), QStringLiteral("1,50"));
+    EXPECT_EQ(declarationReferenceValue(n, plain, 9, nullptr), QString());
 
     // A total column without filter, and the numbering column: its own total or the line.
     FormulaFieldValues total = n;
     total.total = true;
     total.values[0] = QStringLiteral("1,25");
-    EXPECT_EQ(DeclarationReferenceValue(total, plain, -1, nullptr), QStringLiteral("1,25"));
-    EXPECT_EQ(DeclarationReferenceValue(total, onSheet, -1, nullptr), QStringLiteral("-0,25"));
+    EXPECT_EQ(declarationReferenceValue(total, plain, -1, nullptr), QStringLiteral("1,25"));
+    EXPECT_EQ(declarationReferenceValue(total, onSheet, -1, nullptr), QStringLiteral("-0,25"));
     const QStringList test{QString(), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("A")};
     const FormulaLineFilter onlyA{&test, QStringLiteral("A")};
-    EXPECT_EQ(DeclarationReferenceValue(total, plain, -1, &onlyA), QStringLiteral("1,25"));
+    EXPECT_EQ(declarationReferenceValue(total, plain, -1, &onlyA), QStringLiteral("1,25"));
     const FormulaLineFilter onlyB{&test, QStringLiteral("B")};
-    EXPECT_EQ(DeclarationReferenceValue(total, plain, -1, &onlyB), QStringLiteral("0,00"));
+    EXPECT_EQ(declarationReferenceValue(total, plain, -1, &onlyB), QStringLiteral("0,00"));
 
     // Non-numeric sheet fields: a check box reads as a number; others only from a sheet field.
     const FormulaFieldValues box = sheetField(u'C', 0, {QString(), QStringLiteral("-1")});
-    EXPECT_EQ(DeclarationReferenceValue(box, plain, -1, nullptr), QStringLiteral("-1"));
+    EXPECT_EQ(declarationReferenceValue(box, plain, -1, nullptr), QStringLiteral("-1"));
     const FormulaFieldValues text = sheetField(u'T', 0, {QString(), QStringLiteral("abc")});
     bool nonNumeric = false;
-    EXPECT_EQ(DeclarationReferenceValue(text, plain, -1, nullptr, &nonNumeric), QString());
+    EXPECT_EQ(declarationReferenceValue(text, plain, -1, nullptr, &nonNumeric), QString());
     EXPECT_TRUE(nonNumeric);
 }
 
@@ -63,12 +63,12 @@ TEST(FormulaValues, DeclarationPlainFields)
     FormulaFieldValues t;
     t.kom = u'T';
     const FormulaReferrer r;
-    EXPECT_EQ(DeclarationReferenceValue(t, r, -1, nullptr), QStringLiteral("0"));
+    EXPECT_EQ(declarationReferenceValue(t, r, -1, nullptr), QStringLiteral("0"));
     t.value = QStringLiteral("ТОО");
-    EXPECT_EQ(DeclarationReferenceValue(t, r, -1, nullptr), QStringLiteral("1"));
+    EXPECT_EQ(declarationReferenceValue(t, r, -1, nullptr), QStringLiteral("1"));
     FormulaFieldValues n;
     n.value = QStringLiteral("1 200,50");
-    EXPECT_EQ(DeclarationReferenceValue(n, r, -1, nullptr), QStringLiteral("1200,50"));
+    EXPECT_EQ(declarationReferenceValue(n, r, -1, nullptr), QStringLiteral("1200,50"));
 }
 
 TEST(FormulaValues, AdditionalFormColumns)
@@ -77,19 +77,19 @@ TEST(FormulaValues, AdditionalFormColumns)
                                                   QStringLiteral("7")});
     col.column = true;
     col.total = true;
-    EXPECT_EQ(AdditionalReferenceValue(col, {false, 0, -1}, -1, nullptr), QStringLiteral("1500||200"));
-    EXPECT_EQ(AdditionalReferenceValue(col, {false, 0, -1}, 3, nullptr), QStringLiteral("200"));
-    EXPECT_EQ(AdditionalReferenceValue(col, {false, 0, -1}, 2, nullptr), QString());
-    EXPECT_EQ(AdditionalReferenceValue(col, {false, 11, -1}, -1, nullptr), QStringLiteral("107"));
-    EXPECT_EQ(AdditionalReferenceValue(col, {false, 12, -1}, -1, nullptr), QStringLiteral("-40"));
-    EXPECT_EQ(AdditionalReferenceValue(col, {true, 0, 2}, 3, nullptr), QStringLiteral("-40"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, -1, nullptr), QStringLiteral("1500||200"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, 3, nullptr), QStringLiteral("200"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, 2, nullptr), QString());
+    EXPECT_EQ(additionalReferenceValue(col, {false, 11, -1}, -1, nullptr), QStringLiteral("107"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, 12, -1}, -1, nullptr), QStringLiteral("-40"));
+    EXPECT_EQ(additionalReferenceValue(col, {true, 0, 2}, 3, nullptr), QStringLiteral("-40"));
     const QStringList test{QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
     const FormulaLineFilter f{&test, QStringLiteral("1")};
-    EXPECT_EQ(AdditionalReferenceValue(col, {false, 0, -1}, -1, &f), QStringLiteral("107"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, -1, &f), QStringLiteral("107"));
 
     col.total = false;
     col.dec = 2;
-    EXPECT_EQ(AdditionalReferenceValue(col, {false, 0, -1}, -1, nullptr), QStringLiteral("67,00"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, -1, nullptr), QStringLiteral("67,00"));
 }
 
 TEST(FormulaValues, TableTokensAndDates)
@@ -97,13 +97,13 @@ TEST(FormulaValues, TableTokensAndDates)
     FormulaFieldValues d;
     d.kom = u'D';
     d.value = QStringLiteral("01.01.2020");
-    EXPECT_EQ(TableTokenFieldValue(d, {}), QStringLiteral("43831"));
+    EXPECT_EQ(tableTokenFieldValue(d, {}), QStringLiteral("43831"));
     d.value = QStringLiteral("43832");
-    EXPECT_EQ(TableTokenFieldValue(d, {}), QStringLiteral("43832"));
-    EXPECT_EQ(DateDayNumber(QStringLiteral("31.12.99")), QStringLiteral("36525"));
-    EXPECT_EQ(DateDayNumber(QStringLiteral("  .  .    ")), QString());
+    EXPECT_EQ(tableTokenFieldValue(d, {}), QStringLiteral("43832"));
+    EXPECT_EQ(dateDayNumber(QStringLiteral("31.12.99")), QStringLiteral("36525"));
+    EXPECT_EQ(dateDayNumber(QStringLiteral("  .  .    ")), QString());
     const FormulaFieldValues col = sheetField(u'N', 2, {QString(), QStringLiteral("1,5"), QStringLiteral("2")});
-    EXPECT_EQ(TableTokenFieldValue(col, {true, 0, 2}), QStringLiteral("2"));
-    EXPECT_EQ(TableTokenFieldValue(col, {false, 0, -1}), QStringLiteral("3,50"));
-    EXPECT_EQ(FixedDecimals(2.5L, 0), QStringLiteral("3"));
+    EXPECT_EQ(tableTokenFieldValue(col, {true, 0, 2}), QStringLiteral("2"));
+    EXPECT_EQ(tableTokenFieldValue(col, {false, 0, -1}), QStringLiteral("3,50"));
+    EXPECT_EQ(fixedDecimalText(2.5L, 0), QStringLiteral("3"));
 }

@@ -38,16 +38,16 @@ bool writeAll(const QString &path, const QByteArray &bytes)
 
 TEST(LastDataLine, Reading)
 {
-    const LastDataRecord plain = LastDataFromLine(QStringLiteral("2023|2|200.00.001IV|150000|"));
+    const LastDataRecord plain = lastDataFromLine(QStringLiteral("2023|2|200.00.001IV|150000|"));
     EXPECT_EQ(plain, (LastDataRecord{2023, 2, QStringLiteral("200.00.001IV"), QStringLiteral("150000"), {}}));
 
-    const LastDataRecord sheets = LastDataFromLine(QStringLiteral("2023|2|200.01.005A||10/20/"));
+    const LastDataRecord sheets = lastDataFromLine(QStringLiteral("2023|2|200.01.005A||10/20/"));
     EXPECT_TRUE(sheets.value.isEmpty());
     EXPECT_EQ(sheets.values, (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
-    EXPECT_EQ(LastDataFromLine(QStringLiteral("2023|2|x||120/0/35")).values.size(), 3);
-    EXPECT_EQ(LastDataFromLine(QStringLiteral("2023|2|x||10//")).values, (QStringList{QStringLiteral("10"), QString()}));
+    EXPECT_EQ(lastDataFromLine(QStringLiteral("2023|2|x||120/0/35")).values.size(), 3);
+    EXPECT_EQ(lastDataFromLine(QStringLiteral("2023|2|x||10//")).values, (QStringList{QStringLiteral("10"), QString()}));
 
-    const LastDataRecord broken = LastDataFromLine(QStringLiteral("abc||d100.01.005A1|a@b"));
+    const LastDataRecord broken = lastDataFromLine(QStringLiteral("abc||d100.01.005A1|a@b"));
     EXPECT_EQ(broken.year, 0);
     EXPECT_EQ(broken.quarter, 0);
     EXPECT_EQ(broken.value, QStringLiteral("a\r\nb"));
@@ -58,9 +58,9 @@ TEST(LastDataLine, WritingCannotBreakTheRecord)
 {
     const LastDataRecord r{2024, 1, QStringLiteral("100.00.010"), QStringLiteral("1|2\r\n3"),
                       {QStringLiteral("5"), QString(), QStringLiteral("7/8")}};
-    const QString line = LastDataToLine(r);
+    const QString line = lastDataToLine(r);
     EXPECT_EQ(line, QStringLiteral("2024|1|100.00.010|12@3|5//78/"));
-    const LastDataRecord back = LastDataFromLine(line);
+    const LastDataRecord back = lastDataFromLine(line);
     EXPECT_EQ(back.values.size(), 3);
     EXPECT_EQ(back.value, QStringLiteral("12\r\n3"));
 }
@@ -73,15 +73,15 @@ TEST(LastDataFile, RoundTripsByteForByteAndSorts)
                             "2023|2|200.01.005a|3|\r\n"
                             "2023|2|200.01.005A||10/20/\r\n"
                             "2024|1|d100.02.005A1|@x|\r\n";
-    const QString file = LastDataFileName(dir.path(), QStringLiteral("600400012345"));
-    ASSERT_TRUE(writeAll(file, CodecHeader() + body));
+    const QString file = lastDataFileName(dir.path(), QStringLiteral("600400012345"));
+    ASSERT_TRUE(writeAll(file, codecHeader() + body));
 
     LastDataStore store;
     store.load(dir.path(), QStringLiteral("600400012345"));
     ASSERT_EQ(store.stored().size(), 4);
     EXPECT_EQ(store.serialize(), body);
     ASSERT_TRUE(store.save(dir.path(), QStringLiteral("600400012345")));
-    EXPECT_EQ(readAll(file), CodecHeader() + body);
+    EXPECT_EQ(readAll(file), codecHeader() + body);
 
     store.parse("\r\n2023|1|a|1|\r\n\r\n  \r\n");
     EXPECT_EQ(store.stored().size(), 1) << "blank lines are skipped";
@@ -111,12 +111,12 @@ TEST(LastDataFile, MissingFileFolderCreationAndUnsafeKeys)
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Data/SqData/600400012345.dat")));
 
     for (const char *key : {"", "..", "../../evil", "a/b", "a\\b"}) {
-        EXPECT_FALSE(IsStoreKey(QString::fromUtf8(key))) << key;
+        EXPECT_FALSE(isStoreKey(QString::fromUtf8(key))) << key;
         EXPECT_FALSE(store.save(dir.path(), QString::fromUtf8(key))) << key;
     }
     EXPECT_EQ(store.stored().size(), 1) << "records stay in memory";
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/evil.dat")));
-    EXPECT_TRUE(IsStoreKey(QStringLiteral("600400012345")));
+    EXPECT_TRUE(isStoreKey(QStringLiteral("600400012345")));
     EXPECT_TRUE(rec.shown.empty());
 }
 
@@ -152,29 +152,29 @@ TEST(LastDataStore, CarryMergeAndDialogSave)
 TEST(LastDataPeriod, CarryNeedsAPeriodAndRelabelMovesIt)
 {
     LastDataStore store;
-    EXPECT_FALSE(SavePeriodValue(store, TestPeriod(QStringLiteral("2"), std::nullopt), QStringLiteral("a"), 0, QStringLiteral("1")));
-    EXPECT_FALSE(SavePeriodValue(store, TestPeriod(QStringLiteral(""), QStringLiteral("2024")), QStringLiteral("a"), 0, QStringLiteral("1")));
+    EXPECT_FALSE(savePeriodValue(store, TestPeriod(QStringLiteral("2"), std::nullopt), QStringLiteral("a"), 0, QStringLiteral("1")));
+    EXPECT_FALSE(savePeriodValue(store, TestPeriod(QStringLiteral(""), QStringLiteral("2024")), QStringLiteral("a"), 0, QStringLiteral("1")));
     EXPECT_TRUE(store.current().isEmpty());
 
     const TestPeriod q2(QStringLiteral("02"), QStringLiteral("2024"));
-    ASSERT_TRUE(SavePeriodValue(store, q2, QStringLiteral("100.00.010"), 0, QStringLiteral("150")));
-    ASSERT_TRUE(SavePeriodValue(store, TestPeriod(QStringLiteral("1"), QStringLiteral("2024")), QStringLiteral("100.00.010"), 0, QStringLiteral("80")));
+    ASSERT_TRUE(savePeriodValue(store, q2, QStringLiteral("100.00.010"), 0, QStringLiteral("150")));
+    ASSERT_TRUE(savePeriodValue(store, TestPeriod(QStringLiteral("1"), QStringLiteral("2024")), QStringLiteral("100.00.010"), 0, QStringLiteral("80")));
 
     // Quarter 2 -> 3: the values carried in quarter 2 are filed under quarter 3.
-    ASSERT_TRUE(RelabelPeriod(store, q2, PeriodPart::Quarter, QStringLiteral("3")));
+    ASSERT_TRUE(relabelPeriod(store, q2, PeriodPart::Quarter, QStringLiteral("3")));
     EXPECT_GE(store.findCurrent(2024, 3, QStringLiteral("100.00.010")), 0);
     EXPECT_EQ(store.findCurrent(2024, 2, QStringLiteral("100.00.010")), -1);
     EXPECT_GE(store.findCurrent(2024, 1, QStringLiteral("100.00.010")), 0);
 
     const TestPeriod q3(QStringLiteral("3"), QStringLiteral("2024"));
-    ASSERT_TRUE(RelabelPeriod(store, q3, PeriodPart::Year, QStringLiteral("2025")));
+    ASSERT_TRUE(relabelPeriod(store, q3, PeriodPart::Year, QStringLiteral("2025")));
     EXPECT_GE(store.findCurrent(2025, 3, QStringLiteral("100.00.010")), 0);
-    EXPECT_FALSE(RelabelPeriod(store, TestPeriod(std::nullopt, QStringLiteral("2025")), PeriodPart::Quarter, QStringLiteral("4")));
+    EXPECT_FALSE(relabelPeriod(store, TestPeriod(std::nullopt, QStringLiteral("2025")), PeriodPart::Quarter, QStringLiteral("4")));
     EXPECT_GE(store.findCurrent(2025, 3, QStringLiteral("100.00.010")), 0);
     EXPECT_TRUE(store.stored().isEmpty()) << "relabelling touches only the current period";
 }
 
-TEST(LastDataPeriod, ProcessLastValues)
+TEST(LastDataPeriod, processLastValues)
 {
     LastDataStore store;
     store.parse("2024|1|100.00.010|100,5|\r\n"
@@ -203,28 +203,28 @@ TEST(LastDataPeriod, ProcessLastValues)
         {q3, QStringLiteral("5"), 0, QStringLiteral("5")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ProcessLastValues(store, c.period, c.formula, c.sheet), c.expected) << qPrintable(c.formula);
+        EXPECT_EQ(processLastValues(store, c.period, c.formula, c.sheet), c.expected) << qPrintable(c.formula);
 
-    EXPECT_EQ(ProcessLastValues(store, TestPeriod(QStringLiteral("3"), std::nullopt), QStringLiteral("[100.00.010]"), 0),
+    EXPECT_EQ(processLastValues(store, TestPeriod(QStringLiteral("3"), std::nullopt), QStringLiteral("[100.00.010]"), 0),
               QStringLiteral("0"));
 
     RecordingMessages rec;
     ScopedMessages scope(&rec);
-    EXPECT_EQ(ProcessLastValues(store, q3, QStringLiteral("[100.00.010"), 0), QStringLiteral("[100.00.010"));
-    EXPECT_EQ(ProcessLastValues(store, q3, QStringLiteral("]1["), 0), QStringLiteral("]1["));
+    EXPECT_EQ(processLastValues(store, q3, QStringLiteral("[100.00.010"), 0), QStringLiteral("[100.00.010"));
+    EXPECT_EQ(processLastValues(store, q3, QStringLiteral("]1["), 0), QStringLiteral("]1["));
     ASSERT_EQ(rec.shown.size(), 2u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка в формуле"));
     EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Количество \"[\" не равно")));
     EXPECT_TRUE(rec.shown[1].text.startsWith(QStringLiteral("Обнаружена ошибка в формуле. \"]\" ожидалось:")));
 }
 
-TEST(LastDataPeriod, CarryName)
+TEST(LastDataPeriod, carryName)
 {
-    EXPECT_EQ(CarryName(200, 0, QStringLiteral("001"), QStringLiteral("IV")), QStringLiteral("200.00.001IV"));
-    EXPECT_EQ(CarryName(100, 1, QStringLiteral("g"), QStringLiteral("C")), QStringLiteral("100.01.C"));
-    EXPECT_EQ(CarryName(1001, 12, QStringLiteral("005"), QStringLiteral("A")), QStringLiteral("1001.12.005A"));
-    EXPECT_EQ(CarryName(100, 2, QStringLiteral("005"), QStringLiteral("A"), QStringLiteral("005/006")),
+    EXPECT_EQ(carryName(200, 0, QStringLiteral("001"), QStringLiteral("IV")), QStringLiteral("200.00.001IV"));
+    EXPECT_EQ(carryName(100, 1, QStringLiteral("g"), QStringLiteral("C")), QStringLiteral("100.01.C"));
+    EXPECT_EQ(carryName(1001, 12, QStringLiteral("005"), QStringLiteral("A")), QStringLiteral("1001.12.005A"));
+    EXPECT_EQ(carryName(100, 2, QStringLiteral("005"), QStringLiteral("A"), QStringLiteral("005/006")),
               QStringLiteral("d100.02.005A"));
-    EXPECT_EQ(CarryName(100, 2, QStringLiteral("005"), QStringLiteral("A"), QStringLiteral("05")),
+    EXPECT_EQ(carryName(100, 2, QStringLiteral("005"), QStringLiteral("A"), QStringLiteral("05")),
               QStringLiteral("100.02.005A"));
 }

@@ -24,7 +24,7 @@ TEST(LinkIndex, CandidatesCoverEveryWholeTokenUse)
         const auto candidates = LinkIndex::candidateNames(formula);
         for (const QString &name : names) {
             const bool indexed = std::find(candidates.begin(), candidates.end(), name) != candidates.end();
-            EXPECT_EQ(indexed, FormulaUsesName(formula, name)) << formula.toStdString() << " / " << name.toStdString();
+            EXPECT_EQ(indexed, formulaUsesName(formula, name)) << formula.toStdString() << " / " << name.toStdString();
         }
     }
 }

@@ -138,7 +138,7 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
         Asked asked;
         int requisites = 0;
         stubDialogs(w, asked, QStringLiteral("24"), &requisites);
-        w.FormCreate();
+        w.formCreate();
         QCOMPARE(rec_.shown.size(), size_t(1));
         QCOMPARE(rec_.shown[0].caption, QStringLiteral("Выбор отчётного года"));
         QVERIFY(rec_.shown[0].text.startsWith(QStringLiteral("Для работы с программой необходимо указать\r\n")));
@@ -150,7 +150,7 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
         QCOMPARE(w.action(QStringLiteral("TaxYearCmd"))->text(), QStringLiteral("Отчётный год (2024*)..."));
         QCOMPARE(w.windowTitle(), QStringLiteral("Formia 25 - Автоматизированная система формирования налоговой отчётности"));
 
-        QVERIFY(w.FormShow());
+        QVERIFY(w.formShow());
         QCOMPARE(requisites, 1); // no current taxpayer
         QVERIFY(w.treeWindow());
         QCOMPARE(w.windowList()->menuCaptions(),
@@ -166,11 +166,11 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
     Asked asked;
     int requisites = 0;
     stubDialogs(w, asked, QStringLiteral("2003"), &requisites);
-    w.FormCreate();
+    w.formCreate();
     QVERIFY(rec_.shown.empty());
     QVERIFY(asked.titles.isEmpty());
     QCOMPARE(w.config().taxYear, 2024);
-    QVERIFY(w.FormShow());
+    QVERIFY(w.formShow());
     QCOMPARE(requisites, 0);
     QCOMPARE(w.statusText(3), QStringLiteral("     Пример"));
 }
@@ -182,8 +182,8 @@ void MainWindowTest::yearChangeReopensTheDeclarationsList()
     MainWindow w(fx.options());
     Asked asked;
     stubDialogs(w, asked, QStringLiteral("2025"));
-    w.FormCreate();
-    QVERIFY(w.FormShow());
+    w.formCreate();
+    QVERIFY(w.formShow());
     QCOMPARE(w.windowList()->menuCaptions(), QStringList{QStringLiteral("1.  Список деклараций - [отчётный год 2025*]")});
 
     stubDialogs(w, asked, QStringLiteral("19"));
@@ -212,8 +212,8 @@ void MainWindowTest::secondCopyExitsWithoutSaving()
     Asked asked;
     MainWindow first(fx.options());
     stubDialogs(first, asked, QStringLiteral("2025"));
-    first.FormCreate();
-    QVERIFY(first.FormShow());
+    first.formCreate();
+    QVERIFY(first.formShow());
     first.close(); // saves once
     const QByteArray saved = [&] {
         QFile f(fx.settings());
@@ -223,14 +223,14 @@ void MainWindowTest::secondCopyExitsWithoutSaving()
 
     MainWindow running(fx.options());
     stubDialogs(running, asked, QStringLiteral("2025"));
-    running.FormCreate();
-    QVERIFY(running.FormShow());
+    running.formCreate();
+    QVERIFY(running.formShow());
     {
         MainWindow second(fx.options());
         stubDialogs(second, asked, QStringLiteral("2025"));
-        second.FormCreate();
+        second.formCreate();
         rec_ = RecordingMessages();
-        QVERIFY(!second.FormShow());
+        QVERIFY(!second.formShow());
         QVERIFY(second.earlyExit());
         QCOMPARE(rec_.texts(), QStringList{QStringLiteral("Приложение уже запущено.")});
         QCOMPARE(rec_.shown[0].caption, QStringLiteral("Ошибка"));
@@ -293,18 +293,18 @@ void MainWindowTest::noCommandStartsWhileAnOperationRuns()
     StatusProgress *p = w.progressIndicator();
     p->setCloseDelay(0);
     setProgress(p);
-    PrepareProgress(300, QStringLiteral("Загрузка"), true);
-    QVERIFY(OperationRunning());
+    prepareProgress(300, QStringLiteral("Загрузка"), true);
+    QVERIFY(operationRunning());
     QVERIFY(!w.runCommand(QStringLiteral("TreeCmd")));
     // A click on a tool bar button during a step's event processing is swallowed.
     auto *decs = w.findChild<QToolButton *>(QStringLiteral("sb_Decs"));
     QVERIFY(decs);
     QTest::mouseClick(decs, Qt::LeftButton);
-    StepProgress(100);
+    stepProgress(100);
     QVERIFY(!w.treeWindow());
-    CloseProgress();
+    closeProgress();
     setProgress(nullptr);
-    QVERIFY(!OperationRunning());
+    QVERIFY(!operationRunning());
     QVERIFY(w.runCommand(QStringLiteral("TreeCmd")));
     QVERIFY(w.treeWindow());
 }
@@ -318,34 +318,34 @@ void MainWindowTest::progressCancelAndEventsEvery100Steps()
     setProgress(p);
 
     // Not cancellable: the click asks nothing.
-    PrepareProgress(10, QStringLiteral("Проверка"));
+    prepareProgress(10, QStringLiteral("Проверка"));
     p->askToCancel();
     QVERIFY(rec_.shown.empty());
-    CloseProgress();
+    closeProgress();
 
-    PrepareProgress(250, QStringLiteral("Расчёт"), true);
+    prepareProgress(250, QStringLiteral("Расчёт"), true);
     QCOMPARE(p->statusTip(), QStringLiteral("Щелчок мыши - прервать операцию"));
     int ran = 0;
     QMetaObject::invokeMethod(this, [&] { ++ran; }, Qt::QueuedConnection);
     for (int i = 1; i < 100; ++i)
-        StepProgress(i);
+        stepProgress(i);
     QCOMPARE(ran, 0);
-    StepProgress(100);
+    stepProgress(100);
     QCOMPARE(ran, 1);
 
     rec_.answers = {Answer::No};
     p->askToCancel();
-    QVERIFY(!ProgressCancelled());
+    QVERIFY(!progressCancelled());
     rec_.answers = {Answer::Yes};
     p->askToCancel();
-    QVERIFY(ProgressCancelled());
+    QVERIFY(progressCancelled());
     QCOMPARE(rec_.shown.back().caption, QStringLiteral("Отмена операции"));
     QCOMPARE(rec_.shown.back().defaultButton, 2);
     QVERIFY(rec_.shown.back().text.endsWith(QStringLiteral("Прервать текущую операцию?")));
-    CloseProgress();
-    PrepareProgress(5, QString(), true); // a new operation starts uncancelled
-    QVERIFY(!ProgressCancelled());
-    CloseProgress();
+    closeProgress();
+    prepareProgress(5, QString(), true); // a new operation starts uncancelled
+    QVERIFY(!progressCancelled());
+    closeProgress();
     setProgress(nullptr);
 }
 
@@ -367,7 +367,7 @@ void MainWindowTest::autoloadNeedsATaxpayer()
         MainWindow w(o);
         stubDialogs(w, asked, QStringLiteral("2025"));
         w.setProjectLoader(loader);
-        w.FormCreate();
+        w.formCreate();
         w.autoload();
         QVERIFY(loaded.isEmpty()); // no current taxpayer: the file is not loaded
     }
@@ -375,7 +375,7 @@ void MainWindowTest::autoloadNeedsATaxpayer()
     MainWindow w(o);
     stubDialogs(w, asked, QStringLiteral("2025"));
     w.setProjectLoader(loader);
-    w.FormCreate();
+    w.formCreate();
     w.autoload();
     QCOMPARE(loaded, QStringList{fx.program.filePath(QStringLiteral("Проект.tax6"))});
 
@@ -384,7 +384,7 @@ void MainWindowTest::autoloadNeedsATaxpayer()
     MainWindow last(o);
     stubDialogs(last, asked, QStringLiteral("2025"));
     last.setProjectLoader(loader);
-    last.FormCreate();
+    last.formCreate();
     last.config().autoloadLast = true;
     last.config().lastProject = QStringLiteral("/p/Старый");
     loaded.clear();
@@ -455,10 +455,10 @@ void MainWindowTest::windowListNumbersAndRemoves()
     QCOMPARE(list->count(), 0);
     QVERIFY(!w.action(QStringLiteral("WindowsSep"))->isVisible());
 
-    QCOMPARE(WindowList::ButtonLimit(400, 5, true), 126);
-    QCOMPARE(WindowList::ButtonLimit(10, 5, true), 24);
-    QCOMPARE(WindowList::ButtonLimit(4000, 1, true), 150);
-    QCOMPARE(WindowList::ButtonLimit(400, 5, false), 150);
+    QCOMPARE(WindowList::buttonLimit(400, 5, true), 126);
+    QCOMPARE(WindowList::buttonLimit(10, 5, true), 24);
+    QCOMPARE(WindowList::buttonLimit(4000, 1, true), 150);
+    QCOMPARE(WindowList::buttonLimit(400, 5, false), 150);
 }
 
 void MainWindowTest::commandsOfMissingPartsAreDisabled()
@@ -482,30 +482,30 @@ void MainWindowTest::commandsOfMissingPartsAreDisabled()
     // A missing reference table names its file.
     Asked asked;
     stubDialogs(w, asked, QStringLiteral("2025"));
-    w.FormCreate();
+    w.formCreate();
     QAction *countries = w.action(QStringLiteral("N_ListDB_01"));
     QVERIFY(!countries->isEnabled());
     QVERIFY(countries->statusTip().startsWith(QStringLiteral("Файл не найден: ")));
     QVERIFY(countries->statusTip().endsWith(QStringLiteral("Data/ListsDBF/01_Stran.DBF")));
     // Debug mode asks first, and says when it goes off.
     rec_.answers = {Answer::Yes};
-    w.DebugModeCmd();
+    w.debugModeCmd();
     QVERIFY(w.debugMode());
     QCOMPARE(rec_.shown.back().caption, QStringLiteral("Режим отладки"));
-    w.DebugModeCmd();
+    w.debugModeCmd();
     QVERIFY(!w.debugMode());
     QCOMPARE(rec_.texts().last(), QStringLiteral("Режим отладки выключен."));
 }
 
 void MainWindowTest::optionsDialogWorksOnACopy()
 {
-    const Config original = DefaultConfig({QStringLiteral("/p/"), QStringLiteral("/d/"), QDate(2025, 1, 1)});
+    const Config original = defaultConfig({QStringLiteral("/p/"), QStringLiteral("/d/"), QDate(2025, 1, 1)});
     CurrencyList currencies;
     {
         // OK without a change leaves the record as it was (the print font's name included).
         OptionsDialog untouched(original, currencies, QStringLiteral("/p/"));
         untouched.accept();
-        QCOMPARE(EncodeConfig(untouched.config()), EncodeConfig(original));
+        QCOMPARE(encodeConfig(untouched.config()), encodeConfig(original));
     }
     OptionsDialog dlg(original, currencies, QStringLiteral("/p/"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Настройка"));
@@ -564,10 +564,10 @@ void MainWindowTest::tipsNavigation()
 
     Fixture fx;
     MainWindow w(fx.options());
-    w.FillTip();
+    w.fillTip();
     QCOMPARE(w.tipsWindow()->findChild<QLabel *>(QStringLiteral("l_TipsCaption"))->text(),
              QStringLiteral("Советы не определены."));
-    QCOMPARE(TipMarkupToHtml(QStringLiteral("~НДС~ @a<b")), QStringLiteral("<b>НДС</b> <br>a&lt;b"));
+    QCOMPARE(tipMarkupToHtml(QStringLiteral("~НДС~ @a<b")), QStringLiteral("<b>НДС</b> <br>a&lt;b"));
 }
 
 void MainWindowTest::yearNormalisation_data()
@@ -594,9 +594,9 @@ void MainWindowTest::yearNormalisation()
 
 void MainWindowTest::helpers()
 {
-    QCOMPARE(MainWindow::DivColor(0x808080, 1.5), 0xC0C0C0u);
-    QCOMPARE(MainWindow::DivColor(0x10FFA0, 2.0), 0x20FFFFu);
-    QCOMPARE(MainWindow::DivColor(0x030303, 0.5), 0x020202u); // 1.5 rounds away from zero
+    QCOMPARE(MainWindow::divColor(0x808080, 1.5), 0xC0C0C0u);
+    QCOMPARE(MainWindow::divColor(0x10FFA0, 2.0), 0x20FFFFu);
+    QCOMPARE(MainWindow::divColor(0x030303, 0.5), 0x020202u); // 1.5 rounds away from zero
 
     // Message boxes: caption, icon and default button.
     Message m{MessageKind::Warning, Buttons::YesNoCancel, QStringLiteral("Предупреждение"), QStringLiteral("x"), 3};
@@ -609,29 +609,29 @@ void MainWindowTest::helpers()
     box.reset(MessageBoxes::build(m, nullptr));
     QCOMPARE(box->icon(), QMessageBox::Question);
     QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
-    QCOMPARE(MyWarningYNC(QStringLiteral("x"), 0), Answer::Cancel);
+    QCOMPARE(askWarningYesNoCancel(QStringLiteral("x"), 0), Answer::Cancel);
     QVERIFY(rec_.shown.empty());
 
     // Faces the printed forms name resolve to metric-compatible substitutes when absent.
-    InstallFontSubstitutes();
+    installFontSubstitutes();
     for (const auto &[face, substitute] : {std::pair{"Arial Narrow", "Liberation Sans Narrow"}, std::pair{"Arial", "Liberation Sans"}})
         if (!QFontDatabase::families().contains(QLatin1String(face)) &&
             QFontDatabase::families().contains(QLatin1String(substitute)))
             QCOMPARE(QFontInfo(QFont(QLatin1String(face))).family(), QLatin1String(substitute));
 
-    SetBalloonHintsEnabled(false);
+    setBalloonHintsEnabled(false);
     QWidget target;
-    QVERIFY(!ShowControlMessage(&target, QStringLiteral("подсказка")));
-    SetBalloonHintsEnabled(true);
+    QVERIFY(!showControlMessage(&target, QStringLiteral("подсказка")));
+    setBalloonHintsEnabled(true);
 
-    QCOMPARE(HelpAnchorFor(ChildKind::DeclarationsList), QStringLiteral("#_Tree"));
-    QCOMPARE(HelpAnchorFor(ChildKind::AdditionalForm), QStringLiteral("#_Dops"));
-    QCOMPARE(HelpAnchorFor(ChildKind::Other), QString());
+    QCOMPARE(helpAnchorFor(ChildKind::DeclarationsList), QStringLiteral("#_Tree"));
+    QCOMPARE(helpAnchorFor(ChildKind::AdditionalForm), QStringLiteral("#_Dops"));
+    QCOMPARE(helpAnchorFor(ChildKind::Other), QString());
     Fixture fx;
     MainWindow w(fx.options());
     QCOMPARE(w.helpAnchor(), QString());
     w.show();
-    w.TreeCmd();
+    w.treeCmd();
     QCOMPARE(w.helpAnchor(), QStringLiteral("#_Tree"));
 }
 

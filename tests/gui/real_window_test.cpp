@@ -95,10 +95,10 @@ void RealWindowTest::mainWindowOnTheDemoData()
     const QString settings = program + QStringLiteral("/Data/Nalog.ini");
     QFile::remove(settings);
     // A user who has chosen the year and a current taxpayer already: no question on the way.
-    Config config = DefaultConfig({program + u'/', root.filePath(QStringLiteral("docs/")), QDate(2025, 1, 1)});
-    const int latest = LatestYear(program);
+    Config config = defaultConfig({program + u'/', root.filePath(QStringLiteral("docs/")), QDate(2025, 1, 1)});
+    const int latest = latestInstalledYear(program);
     config.taxYear = quint16(latest > kFirstTaxYear ? latest : 2025);
-    QVERIFY(SaveConfigFile(settings, config));
+    QVERIFY(saveConfigFile(settings, config));
     QFile faces(program + QStringLiteral("/Data/Faces.dat"));
     if (!faces.exists()) {
         QVERIFY(faces.open(QIODevice::WriteOnly));
@@ -144,13 +144,13 @@ void RealWindowTest::mainWindowOnTheDemoData()
     QCOMPARE(formia.exitStatus(), QProcess::NormalExit);
     QCOMPARE(QFileInfo(settings).size(), qint64(kConfigSize));
     Config saved;
-    QCOMPARE(LoadConfigFile(settings, {}, saved), ConfigLoad::Loaded);
+    QCOMPARE(loadConfigFile(settings, {}, saved), ConfigLoad::Loaded);
     QCOMPARE(saved.taxYear, config.taxYear);
 }
 
 void RealWindowTest::settingsDialog()
 {
-    const Config config = DefaultConfig({QStringLiteral("/opt/formia/"), QStringLiteral("/home/user/Документы/Formia/"),
+    const Config config = defaultConfig({QStringLiteral("/opt/formia/"), QStringLiteral("/home/user/Документы/Formia/"),
                                             QDate(2025, 1, 1)});
     CurrencyList currencies;
     OptionsDialog dlg(config, currencies, QStringLiteral("/opt/formia/"));

@@ -96,9 +96,9 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
             value = QStringLiteral("2026");
             return true;
         });
-        window.FormCreate();
+        window.formCreate();
         window.show();
-        QVERIFY(window.FormShow());
+        QVERIFY(window.formShow());
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(asked, 1); // the year question of a new user
         shot(window, "1_started");
@@ -111,7 +111,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         QApplication::processEvents();
         FillStateWindow *projectWindow = wiring.windows().projectWindow();
         QVERIFY(projectWindow);
-        QCOMPARE(wiring.project().GetState(910, 0), 0);
+        QCOMPARE(wiring.project().fillState(910, 0), 0);
         shot(window, "2_added");
 
         // Its main form from the project tree; the income typed and the cell left.
@@ -127,12 +127,12 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         edit->setFocus();
         QTRY_VERIFY(edit->hasFocus());
         QTest::keyClicks(edit, QStringLiteral("48500000"));
-        QVERIFY(form->CommitActive());
+        QVERIFY(form->commitActive());
         QApplication::processEvents();
         QCOMPARE(shownText(form, QStringLiteral("e_001_")).remove(u' '), QStringLiteral("48500000"));
         QCOMPARE(shownText(form, QStringLiteral("e_004_")).remove(u' '), QStringLiteral("1940000"));
         shot(window, "3_typed");
-        QCOMPARE(wiring.project().GetState(910, 0), 1); // "Черновик"
+        QCOMPARE(wiring.project().fillState(910, 0), 1); // "Черновик"
 
         // The check of all forms lists what the demo form still lacks (the kind of declaration);
         // a double click on a row brings its form forward at the cell.
@@ -145,7 +145,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         QApplication::processEvents();
         QCOMPARE(FormWindow::openWindows().size(), size_t(1));
 
-        QVERIFY(DoSaveProject(wiring.project(), saved));
+        QVERIFY(doSaveProject(wiring.project(), saved));
         QVERIFY(QFile::exists(saved));
         window.config().autoloadLast = true; // "load the last project at start" in the settings
         window.close(); // saves the settings with the project for the next start
@@ -153,7 +153,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
     QVERIFY(rec.texts().filter(QStringLiteral("Расчёт прерван")).isEmpty());
 
     // A second start skips the year question and autoloads the project.
-    catalogue().FinalizeAll();
+    catalogue().releaseAll();
     {
         MainWindow window(options(program, user, docs));
         AppWiring wiring(window);
@@ -162,14 +162,14 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
             ++asked;
             return false;
         });
-        window.FormCreate();
+        window.formCreate();
         window.show();
-        QVERIFY(window.FormShow());
+        QVERIFY(window.formShow());
         QCOMPARE(asked, 0);
         QVERIFY2(!window.config().lastProject.isEmpty(), "the settings remember the project");
         window.autoload();
         QApplication::processEvents();
-        QCOMPARE(wiring.project().GetState(910, 0), 1);
+        QCOMPARE(wiring.project().fillState(910, 0), 1);
         QCOMPARE(catalogue().fieldDefs(0, 910, 0).empty(), false);
         QString tax;
         for (const FieldDef &f : catalogue().fieldDefs(0, 910, 0))
@@ -193,12 +193,12 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
             shot(*preview, "5_preview");
             preview->printer().setOutputFileName(pdf);
             preview->runDialog = [](PrintDialog &) { return int(QDialog::Accepted); };
-            preview->PrintCmd();
+            preview->printCmd();
             preview->close();
         });
         projectWindow->action("PrintFormCmd")->trigger();
         QVERIFY(previewed);
-        QCOMPARE(wiring.project().GetState(910, 0), 3);
+        QCOMPARE(wiring.project().fillState(910, 0), 3);
         QVERIFY(QFileInfo(pdf).size() > 0);
 
         // "Печатать всё..." where no printer is installed: the question, one message for the
@@ -212,7 +212,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
             for (size_t i = before; i < rec.shown.size(); ++i)
                 told += rec.shown[i].caption == QStringLiteral("Печать невозможна");
             QCOMPARE(told, 1);
-            QVERIFY(!ProgressCancellable());
+            QVERIFY(!progressCancellable());
         }
         window.close();
     }

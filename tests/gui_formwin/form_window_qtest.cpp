@@ -54,11 +54,11 @@ void typeAndLeave(FormWindow *w, const QString &name, const QString &text, const
 {
     QLineEdit *e = edit(w, name);
     QVERIFY2(e, qPrintable(name));
-    w->SetFocusTo(name);
+    w->setFocusTo(name);
     QVERIFY(e->hasFocus());
     e->selectAll();
     QTest::keyClicks(e, text);
-    w->SetFocusTo(next);
+    w->setFocusTo(next);
 }
 
 } // namespace
@@ -69,23 +69,23 @@ private slots:
     void initTestCase()
     {
         setMessages(&rec_);
-        SetToday(QDate(2025, 7, 20));
-        SetKeyMaterial(LoadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+        setCurrentDate(QDate(2025, 7, 20));
+        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
     }
 
     void init()
     {
         Catalogue &cat = catalogue();
-        cat.FinalizeAll();
+        cat.releaseAll();
         cat.setRoot(QStringLiteral(FORMIA_DIST));
         cat.setTaxYear(kYear);
-        QVERIFY(cat.LoadGroups());
-        QVERIFY(cat.LoadDecs());
+        QVERIFY(cat.loadGroups());
+        QVERIFY(cat.loadDeclarations());
         for (const Declaration &d : cat.decs()) {
-            cat.EnsureLoaded(d.number, d.version);
-            InvalidateLinks(d.number);
+            cat.ensureLoaded(d.number, d.version);
+            invalidateLinks(d.number);
         }
-        SetNoCalc(false);
+        setCalculationOff(false);
         rec_.shown.clear();
     }
 
@@ -94,19 +94,19 @@ private slots:
         for (FormWindow *w : std::vector<FormWindow *>(FormWindow::openWindows()))
             delete w;
         QVERIFY(formRegistry().forms().empty());
-        catalogue().FinalizeAll();
+        catalogue().releaseAll();
     }
 
     void incomeFillsTaxLinesInEveryOpenWindow()
     {
-        FormWindow *w = FormWindow::OpenForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(910, 0, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        // A second window over the same form (not the user's: OpenForm would reuse the first).
-        FormWindow *other = FormWindow::OpenForm(910, 0, {}, {}, kYear, 1, false);
+        // A second window over the same form (not the user's: openForm would reuse the first).
+        FormWindow *other = FormWindow::openForm(910, 0, {}, {}, kYear, 1, false);
         QVERIFY(other && other != w);
         other->show();
-        QCOMPARE(FormWindow::OpenForm(910, 0, {}, {}, kYear), w);
+        QCOMPARE(FormWindow::openForm(910, 0, {}, {}, kYear), w);
 
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -114,11 +114,11 @@ private slots:
         QCOMPARE(fieldValue(0, 910, 0, "001", ""), QStringLiteral("1000000"));
         const QString tax = fieldValue(0, 910, 0, "004", "");
         QCOMPARE(tax, QStringLiteral("30000"));
-        const QString shown = DisplayText(*fieldOf(0, 910, 0, "004", ""), tax);
+        const QString shown = displayText(*fieldOf(0, 910, 0, "004", ""), tax);
         QCOMPARE(edit(w, QStringLiteral("e_004_"))->text(), shown);
         QCOMPARE(edit(other, QStringLiteral("e_004_"))->text(), shown);
         QCOMPARE(edit(other, QStringLiteral("e_001_"))->text(),
-                 DisplayText(*fieldOf(0, 910, 0, "001", ""), QStringLiteral("1000000")));
+                 displayText(*fieldOf(0, 910, 0, "001", ""), QStringLiteral("1000000")));
         // Calculated values are blue, typed ones black.
         QCOMPARE(edit(w, QStringLiteral("e_004_"))->palette().color(QPalette::Text), QColor(Qt::blue));
         QCOMPARE(edit(w, QStringLiteral("e_001_"))->palette().color(QPalette::Text), QColor(Qt::black));
@@ -141,14 +141,14 @@ private slots:
         QCOMPARE(make.exitCode(), 0);
 
         Project project(catalogue());
-        QVERIFY(DoLoadProject(project, file));
-        FormWindow *w = FormWindow::OpenForm(910, 0, QStringLiteral("001"), {}, kYear);
+        QVERIFY(doLoadProject(project, file));
+        FormWindow *w = FormWindow::openForm(910, 0, QStringLiteral("001"), {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(edit(w, QStringLiteral("e_001_"))->hasFocus());
         typeAndLeave(w, QStringLiteral("e_001_"), QStringLiteral("1000000"), QStringLiteral("e_002_"));
         QVERIFY(w->close());
-        QVERIFY(DoSaveProject(project, file, true));
+        QVERIFY(doSaveProject(project, file, true));
 
         QProcess get;
         get.start(cli, common + QStringList{QStringLiteral("project"), QStringLiteral("get"), file,
@@ -162,7 +162,7 @@ private slots:
 
     void refusedKeysAndBadValuesShowBalloons()
     {
-        FormWindow *w = FormWindow::OpenForm(1001, 1, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(1001, 1, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // The next input that takes typing.
@@ -178,10 +178,10 @@ private slots:
         const QString nextName = f.inputs[size_t(next)].name;
 
         // A date in the future: cleared; the balloon waits for the next input and points at the date.
-        w->SetFocusTo(date);
+        w->setFocusTo(date);
         QTest::keyClicks(edit(w, QStringLiteral("d_04_1")), QStringLiteral("01.01.2026"));
         QCOMPARE(w->balloonText(), QString());
-        w->SetFocusTo(nextName);
+        w->setFocusTo(nextName);
         QCOMPARE(w->balloonText(), QStringLiteral("Дата не может быть больше текущей"));
         QCOMPARE(w->balloonInput(), QStringLiteral("d_04_1"));
         QCOMPARE(edit(w, QStringLiteral("d_04_1"))->text(), QString());
@@ -189,7 +189,7 @@ private slots:
 
         // A letter in a date cell is refused at once.
         QLineEdit *d6 = edit(w, QStringLiteral("d_04_1"));
-        w->SetFocusTo(date);
+        w->setFocusTo(date);
         QTest::keyClicks(d6, QStringLiteral("x"));
         QCOMPARE(d6->text(), QString());
         QCOMPARE(w->balloonText(), QStringLiteral("В данную ячейку можно вводить только дату (цифрами)"));
@@ -197,54 +197,54 @@ private slots:
 
     void numberCellsFilterKeys()
     {
-        FormWindow *w = FormWindow::OpenForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(910, 0, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *e = edit(w, QStringLiteral("e_001_"));
-        w->SetFocusTo(QStringLiteral("e_001_"));
+        w->setFocusTo(QStringLiteral("e_001_"));
         QTest::keyClicks(e, QStringLiteral("12a+3"));
         QCOMPARE(e->text(), QStringLiteral("12+3"));
         QCOMPARE(w->balloonText(), QStringLiteral("В данную ячейку можно вводить только цифры"));
         // A computed cell refuses typing and says why.
         QLineEdit *tax = edit(w, QStringLiteral("e_004_"));
         QVERIFY(tax->isReadOnly());
-        w->SetFocusTo(QStringLiteral("e_004_"));
+        w->setFocusTo(QStringLiteral("e_004_"));
         QTest::keyClicks(tax, QStringLiteral("5"));
         QVERIFY(w->balloonText().startsWith(QStringLiteral("Значение этой ячейки рассчитывается автоматически")));
         // Arithmetic is evaluated on leaving the cell.
-        w->SetFocusTo(QStringLiteral("e_002_"));
+        w->setFocusTo(QStringLiteral("e_002_"));
         QCOMPARE(fieldValue(0, 910, 0, "001", ""), QStringLiteral("15"));
 
         // With calculation off the computed cells take typing, and the focus stays where it was.
-        SetNoCalc(true);
-        FormWindow::CalcSwitched();
+        setCalculationOff(true);
+        FormWindow::calcSwitched();
         QVERIFY(!edit(w, QStringLiteral("e_004_"))->isReadOnly());
         QVERIFY(edit(w, QStringLiteral("e_002_"))->hasFocus());
         QCOMPARE(edit(w, QStringLiteral("e_001_"))->text(), QStringLiteral("15"));
-        SetNoCalc(false);
-        FormWindow::CalcSwitched();
+        setCalculationOff(false);
+        FormWindow::calcSwitched();
         QVERIFY(edit(w, QStringLiteral("e_004_"))->isReadOnly());
     }
 
     void additionalFormIsFoundAgainByItsKey()
     {
-        FormWindow *w = FormWindow::OpenForm(200, 1, {}, QStringLiteral("001"), kYear);
+        FormWindow *w = FormWindow::openForm(200, 1, {}, QStringLiteral("001"), kYear);
         QVERIFY(w);
         QCOMPARE(w->form().kind, 1);
-        QCOMPARE(FormWindow::OpenForm(200, 1, {}, QStringLiteral("001"), kYear), w);
+        QCOMPARE(FormWindow::openForm(200, 1, {}, QStringLiteral("001"), kYear), w);
         // A longer key that matches no record falls back to its first three characters.
-        QCOMPARE(FormWindow::OpenForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
+        QCOMPARE(FormWindow::openForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
         QCOMPARE(int(FormWindow::openWindows().size()), 1);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Дополнительная форма к строке 200.01.001")));
     }
 
     void pagesSwitchByCommandAndWheel()
     {
-        FormWindow *w = FormWindow::OpenForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(910, 0, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(!w->pagePanel(2)); // built on the first visit
-        w->NextPageCmd();
+        w->nextPageCmd();
         QCOMPARE(w->form().page, 2);
         QVERIFY(w->pagePanel(2)->isVisible());
         QVERIFY(!w->pagePanel(1)->isVisible());
@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(w->form().page, 1);
 
         // "Печатать форму" commits the active cell and hands the window to the preview at its page.
-        w->NextPageCmd();
+        w->nextPageCmd();
         FormWindow *printed = nullptr;
         int page = 0;
         FormWindow::setPrintHook([&](FormWindow *f) {
@@ -274,7 +274,7 @@ private slots:
 
     void dateCalendarFillsTheCell()
     {
-        FormWindow *w = FormWindow::OpenForm(1001, 1, QStringLiteral("d_04_1"), {}, kYear);
+        FormWindow *w = FormWindow::openForm(1001, 1, QStringLiteral("d_04_1"), {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *d = edit(w, QStringLiteral("d_04_1"));
@@ -284,13 +284,13 @@ private slots:
         QVERIFY(cal);
         emit cal->activated(QDate(2025, 7, 1));
         QCOMPARE(d->text(), QStringLiteral("01.07.2025"));
-        w->SetFocusTo(QStringLiteral("e_01_1"));
+        w->setFocusTo(QStringLiteral("e_01_1"));
         QCOMPARE(fieldValue(0, 1001, 1, "04", ""), QStringLiteral("01.07.2025"));
     }
 
     void checkBoxesOfAGroupExcludeEachOther()
     {
-        FormWindow *w = FormWindow::OpenForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(910, 0, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         auto box = [w](const char *name) {
@@ -310,7 +310,7 @@ private slots:
 
     void tableGrowsOntoTheSecondSheet()
     {
-        FormWindow *w = FormWindow::OpenForm(300, 1, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(300, 1, {}, {}, kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         FormState &f = w->form();
@@ -319,7 +319,7 @@ private slots:
         {
             const int b = f.inputIndex(QStringLiteral("e_g_B_1"));
             QVERIFY(b >= 0);
-            w->SetFocusTo(b);
+            w->setFocusTo(b);
             QTest::keyClick(w->inputWidget(b), Qt::Key_Right);
             const int now = w->form().inputIndex(QApplication::focusWidget()->objectName());
             QVERIFY(now >= 0);
@@ -346,14 +346,14 @@ private slots:
             typeAndLeave(w, f.inputs[size_t(i)].name, QString::number(line), f.inputs[size_t(first)].name);
         }
         // Inserting a line at line 1 pushes the last one onto sheet 2.
-        w->SetFocusTo(first);
-        w->InsertLineCmd();
+        w->setFocusTo(first);
+        w->insertLineCmd();
         QCOMPARE(f.sheetCount, 2);
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("st_ListN"))->isVisibleTo(w));
-        w->NextListCmd();
+        w->nextSheetCmd();
         QCOMPARE(f.sheetNo, 2);
         QCOMPARE(edit(w, f.inputs[size_t(f.inputOf(pos, 1))].name)->text(), QString::number(f.linesPerSheet));
-        w->PrevListCmd();
+        w->previousSheetCmd();
         QCOMPARE(f.sheetNo, 1);
         QCOMPARE(edit(w, f.inputs[size_t(first)].name)->text(), QString());
     }
@@ -417,7 +417,7 @@ private slots:
         in.fieldPos = 0;
         in.kind = kom == QLatin1String("D") ? InputKind::Date : InputKind::Edit;
         form.inputs.push_back(in);
-        const KeyVerdict v = FilterKey(form, 0, typed[0], before);
+        const KeyVerdict v = filterKey(form, 0, typed[0], before);
         QCOMPARE(v.accept ? QString(v.ch) : QString(), result);
         QCOMPARE(!v.message.isEmpty(), balloon);
         list.clear();
@@ -429,10 +429,10 @@ private slots:
         int pages = 0;
         for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
             auto openAll = [&](int prilN, const QString &key, int pageCount) {
-                FormWindow *w = FormWindow::OpenForm(d.number, prilN, {}, key, d.version, 1, false);
+                FormWindow *w = FormWindow::openForm(d.number, prilN, {}, key, d.version, 1, false);
                 QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.number).arg(prilN).arg(key)));
                 for (int p = 1; p <= pageCount; ++p) {
-                    w->SetActivePage(p);
+                    w->setActivePage(p);
                     QVERIFY(w->pagePanel(p));
                     QVERIFY(w->pagePanel(p)->width() > 0 && w->pagePanel(p)->height() > 0);
                     ++pages;
@@ -467,7 +467,7 @@ private slots:
                               {300, 1, {}, 1, "form_300_01.png"},
                               {1001, 0, {}, 1, "form_1001_00.png"}};
         for (const Shot &s : shots) {
-            FormWindow *w = FormWindow::OpenForm(s.n, s.pril, {}, s.key, kYear, 1, false);
+            FormWindow *w = FormWindow::openForm(s.n, s.pril, {}, s.key, kYear, 1, false);
             if (!w) {
                 qWarning("no form %d.%d %s", s.n, s.pril, qPrintable(s.key));
                 continue;
@@ -477,7 +477,7 @@ private slots:
                 QVERIFY(QTest::qWaitForWindowActive(w));
                 typeAndLeave(w, QStringLiteral("e_001_"), QStringLiteral("1000000"), QStringLiteral("e_002_"));
             }
-            w->SetActivePage(s.page);
+            w->setActivePage(s.page);
             QWidget *panel = w->pagePanel(s.page);
             w->resize(std::min(panel->width() + 40, 1000), std::min(panel->height() + 160, 1300));
             w->grab().save(dir + QLatin1Char('/') + QLatin1String(s.file));

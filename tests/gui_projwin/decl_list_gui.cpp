@@ -17,14 +17,14 @@ using namespace formia::test;
 TEST(DecTreeFile, DepthByLeadingTabsOrBlanksAndRoundTrip)
 {
     const QByteArray bytes("Group\r\n\t910 A\r\n 200 B\r\n\r\nOther\n");
-    const auto lines = ParseDecTree(bytes);
+    const auto lines = parseDeclarationTree(bytes);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1].depth, 1);
     EXPECT_EQ(lines[2].depth, 1);
     EXPECT_EQ(lines[2].text, QStringLiteral("200 B"));
     EXPECT_EQ(lines[3].depth, 0);
-    EXPECT_EQ(ParseDecTree(DecTreeBytes(lines)).size(), 4u);
-    EXPECT_EQ(DecTreeBytes({{0, QStringLiteral("Г")}, {1, QStringLiteral("910")}}), QByteArray("\xC3\r\n\t910\r\n"));
+    EXPECT_EQ(parseDeclarationTree(declarationTreeBytes(lines)).size(), 4u);
+    EXPECT_EQ(declarationTreeBytes({{0, QStringLiteral("Г")}, {1, QStringLiteral("910")}}), QByteArray("\xC3\r\n\t910\r\n"));
 }
 
 using DeclarationsList = DemoFolder;
@@ -59,7 +59,7 @@ TEST_F(DeclarationsList, ShowsGroupsAndExplainsTheSelection)
     // The form folder of 1001 lies in its group's sub-folder, so it is found.
     const int dec = w.selectedDecIndex();
     ASSERT_GE(dec, 0);
-    EXPECT_TRUE(HasFormData(catalogue(), dec));
+    EXPECT_TRUE(hasFormData(catalogue(), dec));
 
     w.tree()->expandAll();
     w.selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)"));
@@ -142,8 +142,8 @@ TEST_F(DeclarationsList, DeclarationDialogRulesAndDuplicates)
     Catalogue &cat = catalogue();
     const int i910 = decIndex(910);
     const int group = cat.decs()[size_t(i910)].groupNumber;
-    EXPECT_TRUE(DecNameTaken(cat, group, cat.decs()[size_t(i910)].name.toUpper(), -1));
-    EXPECT_FALSE(DecNameTaken(cat, group, cat.decs()[size_t(i910)].name, i910));
-    EXPECT_TRUE(DecNumberTaken(cat, 910, 2025, -1));
-    EXPECT_FALSE(DecNumberTaken(cat, 910, 2024, -1));
+    EXPECT_TRUE(declarationNameTaken(cat, group, cat.decs()[size_t(i910)].name.toUpper(), -1));
+    EXPECT_FALSE(declarationNameTaken(cat, group, cat.decs()[size_t(i910)].name, i910));
+    EXPECT_TRUE(declarationNumberTaken(cat, 910, 2025, -1));
+    EXPECT_FALSE(declarationNumberTaken(cat, 910, 2024, -1));
 }

@@ -52,12 +52,12 @@ protected:
     {
         root = dir.path();
         copyTree(QStringLiteral(FORMIA_DIST "/Data"), root + QStringLiteral("/Data"));
-        SetToday(QDate(2025, 7, 20));
+        setCurrentDate(QDate(2025, 7, 20));
         Catalogue &c = catalogue();
-        c.FinalizeAll();
+        c.releaseAll();
         c.setRoot(root);
         c.setEnglish(false);
-        c.LoadYear(2025);
+        c.loadYear(2025);
         faces.load(root);
         project = std::make_unique<Project>(c);
         project->setFaces(&faces);
@@ -65,7 +65,7 @@ protected:
     ~DemoFolder() override
     {
         project.reset();
-        catalogue().FinalizeAll();
+        catalogue().releaseAll();
         catalogue().setEnglish(false);
     }
 

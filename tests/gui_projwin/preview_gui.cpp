@@ -50,11 +50,11 @@ class PreviewTest : public DemoFolder {
 protected:
     PageRequest form910()
     {
-        EXPECT_TRUE(project->AddDecToList(decIndex(910)));
+        EXPECT_TRUE(project->addDeclaration(decIndex(910)));
         for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
             if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
                 f.value = QStringLiteral("48500000");
-        return FormPageRequest(catalogue(), 910, 2025, 0, {});
+        return formPageRequest(catalogue(), 910, 2025, 0, {});
     }
     QString counter(PreviewWindow &w, const char *name) { return w.findChild<QLabel *>(QString::fromLatin1(name))->text(); }
 };
@@ -67,13 +67,13 @@ TEST_F(PreviewTest, PagesCountersMouseAndPdf)
     EXPECT_TRUE(preview.hq()); // 300-dpi blanks of a form after 2009
     EXPECT_EQ(counter(preview, "st_PageN"), QStringLiteral("Страница: 1 из 2"));
     EXPECT_FALSE(preview.action("PrevPageCmd")->isEnabled());
-    preview.PrevPageCmd(); // not before the first page
+    preview.prevPageCmd(); // not before the first page
     EXPECT_EQ(preview.request().page, 1);
     screenshot(&preview, "preview_910_p1");
-    preview.NextPageCmd();
+    preview.nextPageCmd();
     EXPECT_EQ(preview.request().page, 2);
     EXPECT_FALSE(preview.action("NextPageCmd")->isEnabled());
-    preview.NextPageCmd(); // not beyond the last
+    preview.nextPageCmd(); // not beyond the last
     EXPECT_EQ(preview.request().page, 2);
     // A double click shows the next page, page 1 after the last; with Shift the previous one.
     QTest::mouseDClick(preview.pageView(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
@@ -81,17 +81,17 @@ TEST_F(PreviewTest, PagesCountersMouseAndPdf)
     QTest::mouseDClick(preview.pageView(), Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
     EXPECT_EQ(preview.request().page, 1);
     // In the 300-dpi preview the blank stays.
-    preview.CopyCmd();
+    preview.copyCmd();
     EXPECT_TRUE(preview.blankMode());
     const QString pdf = dir.filePath(QStringLiteral("910.pdf"));
-    ASSERT_TRUE(preview.SavePdfCmd(pdf));
+    ASSERT_TRUE(preview.savePdfCmd(pdf));
     EXPECT_EQ(pdfPages(pdf), 2);
 }
 
 TEST_F(PreviewTest, AdditionalFormsCountSheetsAsPagesWithLetters)
 {
-    ASSERT_TRUE(project->AddDecToList(decIndex(200)));
-    PreviewWindow preview(FormPageRequest(catalogue(), 200, 2025, 1, QStringLiteral("001")));
+    ASSERT_TRUE(project->addDeclaration(decIndex(200)));
+    PreviewWindow preview(formPageRequest(catalogue(), 200, 2025, 1, QStringLiteral("001")));
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Дополнительная форма к строке 200.01.001"));
     EXPECT_EQ(counter(preview, "st_PageN"), QStringLiteral("Лист: A из B"));
     EXPECT_TRUE(counter(preview, "st_ListN").startsWith(QStringLiteral("Страница: 1 из ")));
@@ -165,7 +165,7 @@ TEST_F(PreviewTest, PrintDialogChoicesOffsetsAndKeys)
 TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
 {
     const PageRequest form = form910();
-    FormAdjustments adj = AdjustmentsOf(catalogue(), 910, 0, {});
+    FormAdjustments adj = adjustmentsOf(catalogue(), 910, 0, {});
     ASSERT_TRUE(adj.found());
     const QString before = *adj.blankDY;
     int printed = 0;
@@ -186,7 +186,7 @@ TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
             editMargins(d);
             return int(QDialog::Rejected);
         };
-        EXPECT_FALSE(preview.PrintCmd());
+        EXPECT_FALSE(preview.printCmd());
         EXPECT_EQ(*adj.blankDY, before);
         EXPECT_EQ(printed, 0);
         EXPECT_EQ(preview.settings().portraitDX, 1);
@@ -198,17 +198,17 @@ TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
             d.findChild<QSpinBox *>(QStringLiteral("e_Copies"))->setValue(2);
             return int(QDialog::Accepted);
         };
-        EXPECT_TRUE(preview.PrintCmd());
+        EXPECT_TRUE(preview.printCmd());
         EXPECT_EQ(printed, 1);
-        EXPECT_EQ(PageMargins(*adj.blankDY, 1)[0], 9);
+        EXPECT_EQ(pageMargins(*adj.blankDY, 1)[0], 9);
         EXPECT_EQ(stored.portraitDX, -2);
         EXPECT_EQ(pdfPages(pdf), 4); // two pages, two copies
         EXPECT_TRUE(preview.adjustmentsChanged());
     }
     // Closing wrote the appendix list: it reads back with the new margin.
     catalogue().prils(910).clear();
-    ASSERT_TRUE(catalogue().LoadPrils(910, 2025));
-    EXPECT_EQ(PageMargins(AdjustmentsOf(catalogue(), 910, 0, {}).blankDY[0], 1)[0], 9);
+    ASSERT_TRUE(catalogue().loadAppendices(910, 2025));
+    EXPECT_EQ(pageMargins(adjustmentsOf(catalogue(), 910, 0, {}).blankDY[0], 1)[0], 9);
 }
 
 TEST_F(PreviewTest, DataOffsetButtonsAndPrintToFiles)
@@ -222,11 +222,11 @@ TEST_F(PreviewTest, DataOffsetButtonsAndPrintToFiles)
     preview.action("OffsetsCmd")->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(up->isVisible());
-    preview.ShiftData(0, -1, Qt::ShiftModifier);
-    preview.ShiftData(1, 0, Qt::ControlModifier);
-    const FormAdjustments adj = AdjustmentsOf(catalogue(), 910, 0, {});
-    EXPECT_EQ(PageListNumber(*adj.copyDY, 1), -5);
-    EXPECT_NEAR(PageListNumber(*adj.copyDX, 1), 0.1, 1e-9);
+    preview.shiftData(0, -1, Qt::ShiftModifier);
+    preview.shiftData(1, 0, Qt::ControlModifier);
+    const FormAdjustments adj = adjustmentsOf(catalogue(), 910, 0, {});
+    EXPECT_EQ(pageListNumber(*adj.copyDY, 1), -5);
+    EXPECT_NEAR(pageListNumber(*adj.copyDX, 1), 0.1, 1e-9);
     EXPECT_TRUE(preview.adjustmentsChanged());
 
     preview.runDialog = [](PrintDialog &d) {
@@ -234,7 +234,7 @@ TEST_F(PreviewTest, DataOffsetButtonsAndPrintToFiles)
         return d.result().toFile ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     msgs.answers = {Answer::Yes}; // create the folder
-    EXPECT_TRUE(preview.PrintCmd());
+    EXPECT_TRUE(preview.printCmd());
     EXPECT_TRUE(QFileInfo::exists(setup.printFolder + QStringLiteral("/910.00-01-bw.gif")));
     EXPECT_TRUE(QFileInfo::exists(setup.printFolder + QStringLiteral("/910.00-02-bw.gif")));
     EXPECT_TRUE(msgs.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Изображения сохранены в")));
@@ -242,14 +242,14 @@ TEST_F(PreviewTest, DataOffsetButtonsAndPrintToFiles)
 
 TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
 {
-    ASSERT_TRUE(project->AddDecToList(decIndex(200)));
+    ASSERT_TRUE(project->addDeclaration(decIndex(200)));
     // 200.02 is kept by sheets: values on sheet 2 make two of them.
     for (FieldDef &f : catalogue().fieldDefs(0, 200, 2))
         if (f.perSheet && !f.isColumn) {
             f.values = {QString(), QStringLiteral("1"), QStringLiteral("2")};
             break;
         }
-    const PageRequest form = FormPageRequest(catalogue(), 200, 2025, 2, {});
+    const PageRequest form = formPageRequest(catalogue(), 200, 2025, 2, {});
     ASSERT_EQ(form.sheetCount, 2);
     PreviewWindow preview(form);
     preview.setPrintWithoutPreview(true);
@@ -259,7 +259,7 @@ TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
         ADD_FAILURE() << "no dialog when printing without preview";
         return int(QDialog::Rejected);
     };
-    EXPECT_TRUE(preview.PrintCmd());
+    EXPECT_TRUE(preview.printCmd());
     EXPECT_EQ(pdfPages(pdf), preview.pageCount() * 2);
 }
 

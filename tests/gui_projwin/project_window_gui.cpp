@@ -33,17 +33,17 @@ const QString k910 = QStringLiteral("910 Упрощённая деклараци
 void typeInto(int decN, int prilN, const QString &strN, const QString &text)
 {
     Catalogue &cat = catalogue();
-    auto form = BuildForm(decN, prilN, {}, int(cat.loadedVersion(decN)) > 9 ? cat.loadedVersion(decN) + 2000 : 0, false);
+    auto form = buildForm(decN, prilN, {}, int(cat.loadedVersion(decN)) > 9 ? cat.loadedVersion(decN) + 2000 : 0, false);
     ASSERT_TRUE(form);
     formRegistry().add(form.get());
-    FillValues(*form, true);
+    fillValues(*form, true);
     const auto &fields = cat.fieldDefs(0, decN, prilN);
     int pos = -1;
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].lineNo == strN && !fields[i].kind.isEmpty())
             pos = int(i);
     ASSERT_GE(pos, 0);
-    EXPECT_TRUE(CommitInput(*form, form->inputOf(pos), text));
+    EXPECT_TRUE(commitInput(*form, form->inputOf(pos), text));
     formRegistry().remove(form.get());
 }
 
@@ -73,13 +73,13 @@ TEST(ProjectCommandsRules, StateLabelCyclesAndOpenNames)
     const int forward[] = {1, 2, 3, 0, 4};
     const int back[] = {3, 0, 1, 2, 4};
     for (int s = 0; s <= 4; ++s) {
-        EXPECT_EQ(NextStateOnClick(s, false), forward[s]) << s;
-        EXPECT_EQ(NextStateOnClick(s, true), back[s]) << s;
+        EXPECT_EQ(nextStateOnClick(s, false), forward[s]) << s;
+        EXPECT_EQ(nextStateOnClick(s, true), back[s]) << s;
     }
-    EXPECT_EQ(NormaliseOpenName(QStringLiteral("/a/b")), QStringLiteral("/a/b.tax6"));
-    EXPECT_EQ(NormaliseOpenName(QStringLiteral("/a/b.TAX")), QStringLiteral("/a/b.TAX"));
-    EXPECT_EQ(NormaliseOpenName(QStringLiteral("/a/b.tax6")), QStringLiteral("/a/b.tax6"));
-    EXPECT_EQ(NormaliseOpenName(QStringLiteral("/a/b.txt")), QString());
+    EXPECT_EQ(normaliseOpenName(QStringLiteral("/a/b")), QStringLiteral("/a/b.tax6"));
+    EXPECT_EQ(normaliseOpenName(QStringLiteral("/a/b.TAX")), QStringLiteral("/a/b.TAX"));
+    EXPECT_EQ(normaliseOpenName(QStringLiteral("/a/b.tax6")), QStringLiteral("/a/b.tax6"));
+    EXPECT_EQ(normaliseOpenName(QStringLiteral("/a/b.txt")), QString());
 }
 
 using ProjectWindow = DemoFolder;
@@ -209,14 +209,14 @@ TEST_F(ProjectWindow, ValueTravelsFromTheWindowToTheCliAndBack)
         screenshot(&area, "project_road_1_added");
 
         typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
-        project->MarkAllForms(910, 0);
+        project->markAllForms(910, 0);
         EXPECT_EQ(fieldValue(910, 0, QStringLiteral("004")), QStringLiteral("30000"));
         EXPECT_EQ(w->selectedNode()->state, int(StDraft));
         EXPECT_EQ(w->stateLabel()->text(), QStringLiteral("Черновик"));
         screenshot(&area, "project_road_2_draft");
 
         w->markSelected(StFilled);
-        ASSERT_TRUE(DoSaveProject(*project, file));
+        ASSERT_TRUE(doSaveProject(*project, file));
         w->refresh();
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Заполнение - [road]"));
         EXPECT_TRUE(project->saved);
@@ -228,11 +228,11 @@ TEST_F(ProjectWindow, ValueTravelsFromTheWindowToTheCliAndBack)
         EXPECT_EQ(out, QStringLiteral("910.00.001_\t\t1000000\n910.00.004_\t\t30000\n"));
     }
     project->clear();
-    catalogue().FinalizeAll();
-    catalogue().LoadYear(2025);
+    catalogue().releaseAll();
+    catalogue().loadYear(2025);
 
     project->lastProjectName = root + QStringLiteral("/Save/road");
-    ASSERT_TRUE(AutoloadProject(*project, {}));
+    ASSERT_TRUE(autoloadProject(*project, {}));
     FillStateWindow again(*project);
     again.show();
     ASSERT_EQ(project->tree().rootCount(), 1);
@@ -247,7 +247,7 @@ TEST_F(ProjectWindow, ProjectMadeByTheCliOpensInTheWindow)
     const QString file = root + QStringLiteral("/Save/cli.tax6");
     cli(root, {QStringLiteral("project"), QStringLiteral("new"), file, QStringLiteral("--add"), QStringLiteral("910")});
     cli(root, {QStringLiteral("project"), QStringLiteral("set"), file, QStringLiteral("910.00.001_=500000")});
-    ASSERT_TRUE(DoLoadProject(*project, file));
+    ASSERT_TRUE(doLoadProject(*project, file));
     FillStateWindow w(*project);
     w.show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Заполнение - [cli]"));
@@ -262,10 +262,10 @@ using LanguageSwitchTest = DemoFolder;
 
 TEST_F(LanguageSwitchTest, FormWithoutEnglishVersionKeepsTheProject)
 {
-    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
     typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
     msgs.answers = {Answer::Yes};
-    EXPECT_EQ(SwitchFormLanguage(*project, true), LanguageSwitch::Refused);
+    EXPECT_EQ(switchFormLanguage(*project, true), LanguageSwitch::Refused);
     EXPECT_EQ(msgs.shown.back().text, QStringLiteral("У заполняемой формы 910 нет версии \"ENG\""));
     EXPECT_EQ(msgs.shown.back().caption, QStringLiteral("Смена языка не возможна"));
     EXPECT_FALSE(catalogue().english());
@@ -273,16 +273,16 @@ TEST_F(LanguageSwitchTest, FormWithoutEnglishVersionKeepsTheProject)
 
     // "No" to the question changes nothing either.
     msgs.answers = {Answer::No};
-    EXPECT_EQ(SwitchFormLanguage(*project, true), LanguageSwitch::Refused);
+    EXPECT_EQ(switchFormLanguage(*project, true), LanguageSwitch::Refused);
     EXPECT_EQ(project->tree().rootCount(), 1);
 }
 
 TEST_F(LanguageSwitchTest, SwitchReloadsTheProjectWithItsValuesAndName)
 {
     copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
-    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
     typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
-    project->MarkAllForms(910, 0);
+    project->markAllForms(910, 0);
     project->path = root + QStringLiteral("/Save/mine");
     project->saved = false;
 
@@ -290,15 +290,15 @@ TEST_F(LanguageSwitchTest, SwitchReloadsTheProjectWithItsValuesAndName)
     bool inProgressWhileClosing = false;
     LanguageSwitchHooks hooks;
     hooks.closeForms = [] { return true; };
-    hooks.closeProjectWindow = [&] { ++closed; inProgressWhileClosing = LanguageSwitchInProgress(); };
+    hooks.closeProjectWindow = [&] { ++closed; inProgressWhileClosing = languageSwitchInProgress(); };
     hooks.showProject = [&] { ++shown; };
     msgs.answers = {Answer::Yes};
-    EXPECT_EQ(SwitchFormLanguage(*project, true, hooks), LanguageSwitch::Switched);
+    EXPECT_EQ(switchFormLanguage(*project, true, hooks), LanguageSwitch::Switched);
     EXPECT_TRUE(catalogue().english());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(inProgressWhileClosing);
-    EXPECT_FALSE(LanguageSwitchInProgress());
+    EXPECT_FALSE(languageSwitchInProgress());
     EXPECT_EQ(project->path, root + QStringLiteral("/Save/mine"));
     EXPECT_FALSE(project->saved);
     ASSERT_EQ(project->tree().rootCount(), 1);
@@ -309,7 +309,7 @@ TEST_F(LanguageSwitchTest, SwitchReloadsTheProjectWithItsValuesAndName)
 
 TEST_F(LanguageSwitchTest, ClosingDuringTheSwitchDoesNotAsk)
 {
-    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
     copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
     auto *w = new FillStateWindow(*project);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -319,7 +319,7 @@ TEST_F(LanguageSwitchTest, ClosingDuringTheSwitchDoesNotAsk)
     hooks.closeProjectWindow = [&] { EXPECT_TRUE(w->close()); };
     msgs.answers = {Answer::Yes};
     const size_t before = msgs.shown.size();
-    EXPECT_EQ(SwitchFormLanguage(*project, true, hooks), LanguageSwitch::Switched);
+    EXPECT_EQ(switchFormLanguage(*project, true, hooks), LanguageSwitch::Switched);
     EXPECT_EQ(msgs.shown.size(), before + 1); // only "Сменить язык проекта?"
     EXPECT_EQ(project->tree().rootCount(), 1);
 }
@@ -328,38 +328,38 @@ using CheckForAddFormTest = DemoFolder;
 
 TEST_F(CheckForAddFormTest, AddsAMissingFormAfterTheQuestion)
 {
-    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
-    EXPECT_TRUE(CheckForAddForm(*project, 910, true, {}));
+    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    EXPECT_TRUE(checkForAddForm(*project, 910, true, {}));
     EXPECT_TRUE(msgs.shown.empty());
 
-    EXPECT_FALSE(CheckForAddForm(*project, 555, true, {}));
+    EXPECT_FALSE(checkForAddForm(*project, 555, true, {}));
     EXPECT_EQ(msgs.shown.back().text, QStringLiteral("Форма 555 не найдена."));
 
     msgs.answers = {Answer::No};
-    EXPECT_FALSE(CheckForAddForm(*project, 300, true, {}));
+    EXPECT_FALSE(checkForAddForm(*project, 300, true, {}));
     EXPECT_EQ(msgs.shown.back().caption, QStringLiteral("Открытие формы 300"));
     EXPECT_TRUE(msgs.shown.back().text.endsWith(QStringLiteral("Добавить эту форму в спиок?")));
     EXPECT_EQ(project->tree().rootCount(), 1);
 
     msgs.answers = {Answer::Yes};
     int added = -1;
-    EXPECT_TRUE(CheckForAddForm(*project, 300, true, [&](int i) { added = i; project->AddDecToList(i); }));
+    EXPECT_TRUE(checkForAddForm(*project, 300, true, [&](int i) { added = i; project->addDeclaration(i); }));
     EXPECT_EQ(added, decIndex(300));
     EXPECT_EQ(project->tree().rootCount(), 2);
 }
 
 TEST_F(CheckForAddFormTest, AutoloadTakesTheCommandLineOrTheLastProject)
 {
-    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
     const QString file = root + QStringLiteral("/Save/last.tax6");
-    ASSERT_TRUE(DoSaveProject(*project, file));
+    ASSERT_TRUE(doSaveProject(*project, file));
     const QString last = project->lastProjectName;
     EXPECT_EQ(last, root + QStringLiteral("/Save/last"));
     project->clear();
     project->lastProjectName = last;
-    EXPECT_TRUE(AutoloadProject(*project, {}));
+    EXPECT_TRUE(autoloadProject(*project, {}));
     EXPECT_EQ(project->tree().rootCount(), 1);
-    EXPECT_FALSE(AutoloadProject(*project, root + QStringLiteral("/Save/missing.tax6")));
+    EXPECT_FALSE(autoloadProject(*project, root + QStringLiteral("/Save/missing.tax6")));
 }
 
 using ProjectWindowsTest = DemoFolder;
@@ -373,7 +373,7 @@ TEST_F(ProjectWindowsTest, ListAddsIntoOneProjectWindowAndTheSwitchKeepsTheProje
     ProjectWindows windows(&area, *project, faces, root);
     std::vector<QString> opened;
     windows.openForm = [&](int d, int p, int, const QString &, const QString &cell) {
-        opened.push_back(MakeMyStr(d, p) + QLatin1Char(' ') + cell);
+        opened.push_back(formNumberText(d, p) + QLatin1Char(' ') + cell);
     };
     TreeWindow *list = windows.showDecList();
     EXPECT_EQ(windows.showDecList(), list); // one list
@@ -387,7 +387,7 @@ TEST_F(ProjectWindowsTest, ListAddsIntoOneProjectWindowAndTheSwitchKeepsTheProje
 
     // A link to a form not in the project adds it after the question, then opens it.
     msgs.answers = {Answer::Yes};
-    RVJump(QUrl(QStringLiteral("formia-form:300.00.001")));
+    richViewJump(QUrl(QStringLiteral("formia-form:300.00.001")));
     EXPECT_EQ(project->tree().rootCount(), 2);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QStringLiteral("300.00 001"));
@@ -399,7 +399,7 @@ TEST_F(ProjectWindowsTest, ListAddsIntoOneProjectWindowAndTheSwitchKeepsTheProje
     EXPECT_FALSE(list->engButton()->isChecked());
     EXPECT_EQ(project->tree().rootCount(), 2);
 
-    project->RemoveDec(300, false);
+    project->removeDeclaration(300, false);
     msgs.answers = {Answer::Yes};
     list->engButton()->setChecked(true);
     EXPECT_TRUE(list->engButton()->isChecked());

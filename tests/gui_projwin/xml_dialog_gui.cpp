@@ -17,12 +17,12 @@ class XmlDialogTest : public DemoFolder {};
 
 TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
 {
-    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
-    ASSERT_TRUE(project->AddDecToList(decIndex(300)));
+    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(decIndex(300)));
     for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
         if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
             f.value = QStringLiteral("5000000 & <более>");
-    const ProjectForms forms = ProjectFormsOf(project->tree());
+    const ProjectForms forms = projectFormsOf(project->tree());
     XmlDialog dialog(catalogue(), forms, dir.filePath(QStringLiteral("export")), QStringLiteral("ДЕМО-ТОО"));
     QListWidget *list = dialog.list();
     ASSERT_GE(list->count(), 2);
@@ -43,7 +43,7 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
     const XmlExportOptions options = dialog.options();
     EXPECT_EQ(options.dialect, XmlDialect::Sono);
     QDir().mkpath(options.folder);
-    const QStringList written = ExportXml(catalogue(), forms, dialog.checkedItems(), options);
+    const QStringList written = exportXml(catalogue(), forms, dialog.checkedItems(), options);
     ASSERT_FALSE(written.isEmpty());
     for (const QString &file : written) {
         QFile f(QDir(options.folder).filePath(file));
@@ -64,8 +64,8 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
 // The folder and naming options come from the extra settings and go back into them.
 TEST_F(XmlDialogTest, OptionsComeFromAndGoBackToTheExtraSettings)
 {
-    ASSERT_TRUE(project->AddDecToList(decIndex(910)));
-    XmlDialog dialog(catalogue(), ProjectFormsOf(project->tree()), dir.filePath(QStringLiteral("export")), {});
+    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    XmlDialog dialog(catalogue(), projectFormsOf(project->tree()), dir.filePath(QStringLiteral("export")), {});
     ExtraConfig saved;
     saved.addYear = true;
     saved.openFolder = false;
@@ -80,6 +80,6 @@ TEST_F(XmlDialogTest, OptionsComeFromAndGoBackToTheExtraSettings)
     EXPECT_TRUE(back.foldersByName);
     EXPECT_FALSE(back.openFolder);
     const QString ini = dir.filePath(QStringLiteral("NalogDop.ini"));
-    ASSERT_TRUE(SaveConfigDop(ini, back));
-    EXPECT_TRUE(LoadConfigDop(ini).foldersByName);
+    ASSERT_TRUE(saveExtraConfig(ini, back));
+    EXPECT_TRUE(loadExtraConfig(ini).foldersByName);
 }

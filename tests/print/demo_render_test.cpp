@@ -20,8 +20,8 @@ namespace {
 
 QRect pixels(const QRectF &r)
 {
-    return QRect(QPoint(DevicePixel(r.left(), 300), DevicePixel(r.top(), 300)),
-                 QPoint(DevicePixel(r.right(), 300), DevicePixel(r.bottom(), 300)));
+    return QRect(QPoint(devicePixel(r.left(), 300), devicePixel(r.top(), 300)),
+                 QPoint(devicePixel(r.right(), 300), devicePixel(r.bottom(), 300)));
 }
 
 TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
@@ -32,28 +32,28 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
         GTEST_SKIP() << "no demo project in " << qPrintable(root);
     RecordingMessages rec;
     ScopedMessages scope(&rec);
-    SetKeyMaterial(LoadKeyMaterial(root));
+    setKeyMaterial(loadKeyMaterial(root));
     Catalogue cat;
     cat.setRoot(root);
-    cat.setTaxYear(LatestYear(root));
-    cat.LoadGroups();
-    cat.LoadDecs();
+    cat.setTaxYear(latestInstalledYear(root));
+    cat.loadGroups();
+    cat.loadDeclarations();
     Project project(cat);
-    ASSERT_TRUE(DoLoadProject(project, root + QStringLiteral("/Save/") + projects.front())) << qPrintable(rec.texts().join(u'\n'));
+    ASSERT_TRUE(doLoadProject(project, root + QStringLiteral("/Save/") + projects.front())) << qPrintable(rec.texts().join(u'\n'));
 
     int pagesChecked = 0, cellsChecked = 0;
     for (int formN : project.formNumbers()) {
         for (const Appendix &pril : cat.prils(formN)) {
-            const PageRequest form = FormPageRequest(cat, formN, project.variantOf(formN), pril.appendix, {});
-            for (const PageRequest &req : FormPageRequests(cat, form)) {
+            const PageRequest form = formPageRequest(cat, formN, project.variantOf(formN), pril.appendix, {});
+            for (const PageRequest &req : formPageRequests(cat, form)) {
                 QString problem;
-                const QImage page = RenderPage(cat, req, RenderOptions{}, &problem);
+                const QImage page = renderPage(cat, req, RenderOptions{}, &problem);
                 if (!problem.isEmpty())
                     continue;
-                const QImage blank = LoadPageImage(GetPageImageFile(cat, {formN, req.verN, req.prilN, {}, req.page}), nullptr)
+                const QImage blank = loadPageImage(findPageImageFile(cat, {formN, req.verN, req.prilN, {}, req.page}), nullptr)
                                          .scaled(page.size())
                                          .convertToFormat(QImage::Format_RGB32);
-                const PageLayout layout = LayOutPage(cat, req, PrintSettings{});
+                const PageLayout layout = layOutPage(cat, req, PrintSettings{});
                 QImage allowed(page.size(), QImage::Format_Grayscale8);
                 allowed.fill(0);
                 for (const PageItem &it : layout.items) {

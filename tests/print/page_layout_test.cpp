@@ -24,7 +24,7 @@ TEST(NumberCells, DecimalAndIntegerCells)
         {7, 2, "-5,00", "-   500", " |  |  "},
     };
     for (const CellCase &c : cases) {
-        const CellRun r = DecimalCells(c.length, c.decimals, QString::fromUtf8(c.text));
+        const CellRun r = decimalCells(c.length, c.decimals, QString::fromUtf8(c.text));
         EXPECT_EQ(r.chars, QString::fromUtf8(c.chars)) << c.text;
         EXPECT_EQ(r.marks, QString::fromUtf8(c.marks)) << c.text;
     }
@@ -35,7 +35,7 @@ TEST(NumberCells, DecimalAndIntegerCells)
         {4, 0, "", "    ", "|   "},
     };
     for (const CellCase &c : ints) {
-        const CellRun r = IntegerCells(c.length, QString::fromUtf8(c.text));
+        const CellRun r = integerCells(c.length, QString::fromUtf8(c.text));
         EXPECT_EQ(r.chars, QString::fromUtf8(c.chars)) << c.text;
         EXPECT_EQ(r.marks, QString::fromUtf8(c.marks)) << c.text;
     }
@@ -43,12 +43,12 @@ TEST(NumberCells, DecimalAndIntegerCells)
 
 TEST(NumberCells, DayNumbersAndShortDates)
 {
-    EXPECT_EQ(DateCellText(QStringLiteral("45366"), 10), QStringLiteral("15.03.2024"));
-    EXPECT_EQ(DateCellText(QStringLiteral("4536x"), 10), QString());
-    EXPECT_EQ(DateCellText(QStringLiteral("15.03.2024"), 6), QStringLiteral("15.03.24"));
-    EXPECT_EQ(PageListNumber(QStringLiteral("8,5"), 0), 8.5);
-    EXPECT_EQ(PageListNumber(QStringLiteral("1/2,5/"), 1), 2.5);
-    EXPECT_EQ(PageListNumber(QStringLiteral("1/2,5/"), 5), 0.0);
+    EXPECT_EQ(dateCellText(QStringLiteral("45366"), 10), QStringLiteral("15.03.2024"));
+    EXPECT_EQ(dateCellText(QStringLiteral("4536x"), 10), QString());
+    EXPECT_EQ(dateCellText(QStringLiteral("15.03.2024"), 6), QStringLiteral("15.03.24"));
+    EXPECT_EQ(pageListNumber(QStringLiteral("8,5"), 0), 8.5);
+    EXPECT_EQ(pageListNumber(QStringLiteral("1/2,5/"), 1), 2.5);
+    EXPECT_EQ(pageListNumber(QStringLiteral("1/2,5/"), 5), 0.0);
 }
 
 QString cellsText(const PageLayout &l, int field)
@@ -84,7 +84,7 @@ TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
     add("C", 1, 30, 90, QString());
     add("N", 5, 20, 100, QStringLiteral("0")).alignment = QStringLiteral("R");
     cat->fieldDefs(0, 100, 1).back().decimals = 2;
-    const PageLayout l = LayOutPage(*cat, req, settings);
+    const PageLayout l = layOutPage(*cat, req, settings);
     EXPECT_TRUE(l.hasCoordinates);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("-   123450"));
     EXPECT_EQ(cellMarks(l, 0), QStringLiteral(" |  |  |  "));
@@ -110,7 +110,7 @@ TEST_F(PageLayoutTest, WrappingPiecesMoveByCellsAndMillimetres)
 {
     FieldDef &f = add("T", 7, 20, 30, QStringLiteral("ABCDEFG"));
     f.wrapSpec = QStringLiteral("3/2/6/2/0/4");
-    const PageLayout l = LayOutPage(*cat, req, settings);
+    const PageLayout l = layOutPage(*cat, req, settings);
     ASSERT_EQ(cellsText(l, 0), QStringLiteral("ABCDEFG"));
     const QPointF expected[] = {{20, 30}, {25, 30}, {30, 30}, {30, 36}, {35, 36}, {30, 40}, {35, 40}};
     for (int i = 0; i < 7; ++i)
@@ -130,7 +130,7 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
     no.isColumn = no.perSheet = true;
     no.values = {QStringLiteral("5")};
     req.sheet = 2;
-    PageLayout l = LayOutPage(*cat, req, settings);
+    PageLayout l = layOutPage(*cat, req, settings);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("99 4  5  6  "));
     QList<double> ys;
     for (const PageItem &it : l.items)
@@ -141,7 +141,7 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
     EXPECT_EQ(cellsText(l, 1), QStringLiteral("0405  "));
 
     cat->fieldDefs(0, 100, 1)[0].st = 3; // no total on later sheets
-    l = LayOutPage(*cat, req, settings);
+    l = layOutPage(*cat, req, settings);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("   4  5  6  "));
 }
 
@@ -152,23 +152,23 @@ TEST_F(PageLayoutTest, OffsetsMarginsAndPagesWithoutCoordinates)
     pril().copyDy = QStringLiteral("0/-2/");
     pril().blankDx = QStringLiteral("10/");
     pril().blankDy = QStringLiteral("12/");
-    PageLayout l = LayOutPage(*cat, req, settings);
+    PageLayout l = layOutPage(*cat, req, settings);
     EXPECT_EQ(l.items.at(0).rect.topLeft(), QPointF(21.5, 28)); // data offset of page 1 = element 1
 
     req.blankMode = false;
     settings.portraitDX = 1;
     settings.portraitDY = 0.5;
-    l = LayOutPage(*cat, req, settings);
+    l = layOutPage(*cat, req, settings);
     EXPECT_EQ(l.items.at(0).rect.topLeft(), QPointF(31, 42.5)); // margins of page 1 and the paper offset
 
     req.page = 2;
-    l = LayOutPage(*cat, req, settings);
+    l = layOutPage(*cat, req, settings);
     EXPECT_FALSE(l.hasCoordinates);
     EXPECT_TRUE(l.items.empty());
     req.page = 1;
     cat->fieldDefs(0, 100, 1).front().paperX = 0;
     cat->fieldDefs(0, 100, 1).front().paperY = 0;
-    EXPECT_FALSE(LayOutPage(*cat, req, settings).hasCoordinates);
+    EXPECT_FALSE(layOutPage(*cat, req, settings).hasCoordinates);
 }
 
 TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
@@ -181,7 +181,7 @@ TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
     sum.alignment = QStringLiteral("R");
     sum.decimals = 2;
     add("N", 3, 20, 40, QStringLiteral("5")).predefined = QStringLiteral("5");
-    PageLayout l = LayOutPage(*cat, req, settings);
+    PageLayout l = layOutPage(*cat, req, settings);
     ASSERT_EQ(l.items.size(), 5u);
     EXPECT_EQ(l.items[0].kind, PageItem::Box);
     EXPECT_EQ(l.items[0].text, QStringLiteral("ИВАНОВ"));
@@ -192,7 +192,7 @@ TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
     EXPECT_DOUBLE_EQ(l.items[1].rect.right(), 101);
     req.toPrinter = true; // a paper blank already carries the pre-printed value
     req.blankMode = false;
-    l = LayOutPage(*cat, req, settings);
+    l = layOutPage(*cat, req, settings);
     EXPECT_EQ(l.items.size(), 2u);
 }
 
@@ -204,22 +204,22 @@ namespace {
 
 TEST(PrintAdjustments, OffsetsAndMarginsKeepEveryPage)
 {
-    EXPECT_EQ(OffsetStep(false, false), 0.5);
-    EXPECT_EQ(OffsetStep(true, false), 5.0);
-    EXPECT_EQ(OffsetStep(true, true), 0.1);
-    EXPECT_EQ(ShiftPageOffset(QString(), 1, 0.5), QStringLiteral("/0,5/"));
-    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 1, -0.1), QStringLiteral("/0,4/"));
-    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 2, -5), QStringLiteral("/0,5/-5/"));
-    EXPECT_EQ(ShiftPageOffset(QStringLiteral("/0,5/"), 1, -0.5), QStringLiteral("/0/"));
+    EXPECT_EQ(offsetStep(false, false), 0.5);
+    EXPECT_EQ(offsetStep(true, false), 5.0);
+    EXPECT_EQ(offsetStep(true, true), 0.1);
+    EXPECT_EQ(shiftPageOffset(QString(), 1, 0.5), QStringLiteral("/0,5/"));
+    EXPECT_EQ(shiftPageOffset(QStringLiteral("/0,5/"), 1, -0.1), QStringLiteral("/0,4/"));
+    EXPECT_EQ(shiftPageOffset(QStringLiteral("/0,5/"), 2, -5), QStringLiteral("/0,5/-5/"));
+    EXPECT_EQ(shiftPageOffset(QStringLiteral("/0,5/"), 1, -0.5), QStringLiteral("/0/"));
     // The margins of the last page survive the round trip.
-    const QString list = PageMarginsList({10, 12.5, 7});
+    const QString list = pageMarginsList({10, 12.5, 7});
     EXPECT_EQ(list, QStringLiteral("10/12,5/7/"));
-    EXPECT_EQ(PageMargins(list, 4), (std::vector<double>{10, 12.5, 7, 0}));
+    EXPECT_EQ(pageMargins(list, 4), (std::vector<double>{10, 12.5, 7, 0}));
 }
 
 TEST(PrintAdjustments, OffsetBoxesOfTheDialog)
 {
-    const OffsetBoxes b = OffsetBoxesOf(-1.5, 2);
+    const OffsetBoxes b = offsetBoxesOf(-1.5, 2);
     EXPECT_EQ(b.left, 1.5);
     EXPECT_EQ(b.right, 0);
     EXPECT_EQ(b.up, 0);
@@ -236,7 +236,7 @@ TEST(PrintAdjustments, OffsetBoxesOfTheDialog)
         {1.5, 3, 1.5, true, -3}, // the box left last wins
     };
     for (const auto &c : leaving)
-        EXPECT_EQ(OffsetFromBox(c.current, c.box, c.opposite, c.negative), c.offset) << c.box << " " << c.opposite;
+        EXPECT_EQ(offsetFromBox(c.current, c.box, c.opposite, c.negative), c.offset) << c.box << " " << c.opposite;
     const struct {
         char16_t typed;
         bool minus;
@@ -244,11 +244,11 @@ TEST(PrintAdjustments, OffsetBoxesOfTheDialog)
     } keys[] = {{u'7', false, u'7'}, {u'.', false, u','}, {u'/', false, u','}, {u'б', false, u','}, {u'Ю', false, u','},
                 {u'?', false, u','}, {u'-', false, 0}, {u'-', true, u'-'}, {u'a', true, 0}, {u' ', false, 0}};
     for (const auto &k : keys)
-        EXPECT_EQ(PrintBoxKey(QChar(k.typed), k.minus), QChar(k.becomes)) << int(k.typed);
-    EXPECT_EQ(MillimetreText(0), QStringLiteral("0,00"));
-    EXPECT_EQ(MillimetreText(12.345), QStringLiteral("12,35"));
-    EXPECT_EQ(MillimetreValue(QStringLiteral("12,5")), 12.5);
-    EXPECT_EQ(MillimetreValue(QString()), 0);
+        EXPECT_EQ(printBoxKey(QChar(k.typed), k.minus), QChar(k.becomes)) << int(k.typed);
+    EXPECT_EQ(millimetreText(0), QStringLiteral("0,00"));
+    EXPECT_EQ(millimetreText(12.345), QStringLiteral("12,35"));
+    EXPECT_EQ(millimetreValue(QStringLiteral("12,5")), 12.5);
+    EXPECT_EQ(millimetreValue(QString()), 0);
 }
 
 using AdjustmentRecords = PrintFixture;
@@ -256,18 +256,18 @@ using AdjustmentRecords = PrintFixture;
 // The offsets and margins belong to the form's record and are written with its list.
 TEST_F(AdjustmentRecords, EditedListsAreSavedWithTheAppendixList)
 {
-    FormAdjustments a = AdjustmentsOf(*cat, 100, 1, {});
+    FormAdjustments a = adjustmentsOf(*cat, 100, 1, {});
     ASSERT_TRUE(a.found());
-    EXPECT_FALSE(AdjustmentsOf(*cat, 100, 7, {}).found());
-    *a.copyDX = ShiftPageOffset(*a.copyDX, 2, -0.5);
-    *a.blankDY = PageMarginsList({10, 12.5});
+    EXPECT_FALSE(adjustmentsOf(*cat, 100, 7, {}).found());
+    *a.copyDX = shiftPageOffset(*a.copyDX, 2, -0.5);
+    *a.blankDY = pageMarginsList({10, 12.5});
     ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/Data/Forms/2015/100_2015")));
-    ASSERT_TRUE(SaveAdjustments(*cat, 100, 2015, {}));
+    ASSERT_TRUE(saveAdjustments(*cat, 100, 2015, {}));
     cat->prils(100).clear();
-    ASSERT_TRUE(cat->LoadPrils(100, 2015));
+    ASSERT_TRUE(cat->loadAppendices(100, 2015));
     ASSERT_EQ(cat->prils(100).size(), 1u);
     EXPECT_EQ(cat->prils(100)[0].copyDx, QStringLiteral("//-0,5/"));
-    EXPECT_EQ(PageMargins(cat->prils(100)[0].blankDy, 2), (std::vector<double>{10, 12.5}));
+    EXPECT_EQ(pageMargins(cat->prils(100)[0].blankDy, 2), (std::vector<double>{10, 12.5}));
 }
 
 using MonthLayout = PrintFixture;
@@ -316,7 +316,7 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     fields.push_back(other);
     req.dopKey = QStringLiteral("001");
     req.sheet = 2;
-    const PageLayout l = LayOutPage(*cat, req, settings);
+    const PageLayout l = layOutPage(*cat, req, settings);
     QString text;
     for (const PageItem &it : l.items)
         text += it.text;

@@ -17,34 +17,34 @@ namespace {
 
 TEST(PageImageNames, FileNamesOfAppendicesAndAdditionalForms)
 {
-    EXPECT_EQ(PageImageFileName(1, {}, {}, 2), QStringLiteral("01-2.gif"));
-    EXPECT_EQ(PageImageFileName(2, {}, QStringLiteral("001/002"), 1), QStringLiteral("02.001,002-1.gif"));
-    EXPECT_EQ(PageImageFileName(5, QStringLiteral("3"), {}, 1), QStringLiteral("03.1-1.gif"));
+    EXPECT_EQ(pageImageFileName(1, {}, {}, 2), QStringLiteral("01-2.gif"));
+    EXPECT_EQ(pageImageFileName(2, {}, QStringLiteral("001/002"), 1), QStringLiteral("02.001,002-1.gif"));
+    EXPECT_EQ(pageImageFileName(5, QStringLiteral("3"), {}, 1), QStringLiteral("03.1-1.gif"));
 }
 
 TEST(PagePixels, RoundHalfToEvenMinusOffset)
 {
-    EXPECT_EQ(DevicePixel(25.4, 300), 300);
-    EXPECT_EQ(DevicePixel(25.4, 300, 12), 288);
+    EXPECT_EQ(devicePixel(25.4, 300), 300);
+    EXPECT_EQ(devicePixel(25.4, 300, 12), 288);
     // One pixel per millimetre: halves go to the even neighbour.
-    EXPECT_EQ(DevicePixel(0.5, 25.4), 0);
-    EXPECT_EQ(DevicePixel(1.5, 25.4), 2);
-    EXPECT_EQ(DevicePixel(2.5, 25.4), 2);
-    EXPECT_EQ(DevicePixel(-2.5, 25.4, 1), -3);
+    EXPECT_EQ(devicePixel(0.5, 25.4), 0);
+    EXPECT_EQ(devicePixel(1.5, 25.4), 2);
+    EXPECT_EQ(devicePixel(2.5, 25.4), 2);
+    EXPECT_EQ(devicePixel(-2.5, 25.4, 1), -3);
 }
 
 TEST(PrintFonts, MetricCompatibleSubstituteIsFound)
 {
-    const QFont f = PrintFont(10, 300);
+    const QFont f = printFont(10, 300);
     EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(f.pixelSize(), 42); // 10 points at 300 dpi
 }
 
 TEST(PrintFileNames, PagesSheetsAndLetters)
 {
-    EXPECT_EQ(PrintFileName(100, 1, {}, 1, 1, 2, 2, true), QStringLiteral("100.01-01-001-bw.gif"));
-    EXPECT_EQ(PrintFileName(100, 1, {}, 2, 1, 1, 1, true), QStringLiteral("100.01-02-bw.gif"));
-    EXPECT_EQ(PrintFileName(100, 2, QStringLiteral("001/002"), 2, 12, 12, 1200, false),
+    EXPECT_EQ(printFileName(100, 1, {}, 1, 1, 2, 2, true), QStringLiteral("100.01-01-001-bw.gif"));
+    EXPECT_EQ(printFileName(100, 1, {}, 2, 1, 1, 1, true), QStringLiteral("100.01-02-bw.gif"));
+    EXPECT_EQ(printFileName(100, 2, QStringLiteral("001/002"), 2, 12, 12, 1200, false),
               QStringLiteral("100.02.001,002-B-0012.gif"));
 }
 
@@ -54,7 +54,7 @@ TEST_F(PageImageLookup, FallbacksAndCaseInsensitiveNames)
 {
     PageImageQuery q{100, 2015, 2, QStringLiteral("001/002"), 1};
     bool exists = true;
-    QString path = GetPageImageFile(*cat, q, &exists);
+    QString path = findPageImageFile(*cat, q, &exists);
     EXPECT_FALSE(exists);
     EXPECT_TRUE(path.endsWith(QStringLiteral("Data/FImages/2015/100_2015/02.001,002-1.gif"))) << qPrintable(path);
 
@@ -63,20 +63,20 @@ TEST_F(PageImageLookup, FallbacksAndCaseInsensitiveNames)
     QFile f(dir.path() + QStringLiteral("/Data/FImages/2015/100/02.001-1.GIF"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    path = GetPageImageFile(*cat, q, &exists);
+    path = findPageImageFile(*cat, q, &exists);
     EXPECT_TRUE(exists);
     EXPECT_TRUE(path.endsWith(QStringLiteral("/100/02.001-1.GIF"))) << qPrintable(path);
 
     // A key ending in a capital Latin letter falls back to the key without the letters.
     q.dopKey = QStringLiteral("001A");
-    path = GetPageImageFile(*cat, q, &exists);
+    path = findPageImageFile(*cat, q, &exists);
     EXPECT_TRUE(exists);
 
     // An appendix that borrows the pages of another.
-    const QStringList names = PageImageCandidates(*cat, {100, 2015, 1, {}, 2});
+    const QStringList names = pageImageCandidates(*cat, {100, 2015, 1, {}, 2});
     EXPECT_EQ(names.front(), QStringLiteral("Data/FImages/2015/100_2015/01-2.gif"));
     pril().sourceForm = QStringLiteral("4");
-    EXPECT_EQ(PageImageCandidates(*cat, {100, 2015, 1, {}, 2}).front(), QStringLiteral("Data/FImages/2015/100_2015/04.1-2.gif"));
+    EXPECT_EQ(pageImageCandidates(*cat, {100, 2015, 1, {}, 2}).front(), QStringLiteral("Data/FImages/2015/100_2015/04.1-2.gif"));
 }
 
 using PageRender = PrintFixture;
@@ -107,13 +107,13 @@ TEST_F(PageRender, ValuesLandInsideTheirCellsAt300Dpi)
 
     QString problem;
     RenderOptions o;
-    const QImage img = RenderPage(*cat, req, o, &problem);
+    const QImage img = renderPage(*cat, req, o, &problem);
     ASSERT_TRUE(problem.isEmpty()) << qPrintable(problem);
     ASSERT_EQ(img.size(), QSize(2480, 3508));
-    const PageLayout layout = LayOutPage(*cat, req, settings);
+    const PageLayout layout = layOutPage(*cat, req, settings);
     auto px = [](const QRectF &r) {
-        return QRect(QPoint(DevicePixel(r.left(), 300), DevicePixel(r.top(), 300)),
-                     QPoint(DevicePixel(r.right(), 300), DevicePixel(r.bottom(), 300)));
+        return QRect(QPoint(devicePixel(r.left(), 300), devicePixel(r.top(), 300)),
+                     QPoint(devicePixel(r.right(), 300), devicePixel(r.bottom(), 300)));
     };
     int inked = 0;
     for (const PageItem &it : layout.items) {
@@ -153,7 +153,7 @@ TEST_F(PageRender, ColourAreaWithoutTheImage)
     RenderOptions o;
     o.dpi = 96;
     QString problem;
-    const QImage img = RenderPage(*cat, req, o, &problem);
+    const QImage img = renderPage(*cat, req, o, &problem);
     EXPECT_TRUE(problem.isEmpty());
     EXPECT_EQ(img.size(), QSize(794, 1123)); // A4 at 96 dpi
     EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));
@@ -167,7 +167,7 @@ TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
     QString problem;
     RenderOptions o;
     o.dpi = 96;
-    QImage img = RenderPage(*cat, req, o, &problem);
+    QImage img = renderPage(*cat, req, o, &problem);
     EXPECT_TRUE(problem.startsWith(QStringLiteral("Изображение бланка не найдено:"))) << qPrintable(problem);
     EXPECT_FALSE(img.isNull());
 
@@ -176,7 +176,7 @@ TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("GIF89a\x01\x00");
     f.close();
-    img = RenderPage(*cat, req, o, &problem);
+    img = renderPage(*cat, req, o, &problem);
     EXPECT_TRUE(problem.startsWith(QStringLiteral("Изображение бланка повреждено:"))) << qPrintable(problem);
 
     // A header that claims 65535 × 65535 pixels.
@@ -185,9 +185,9 @@ TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
             QByteArray(",\0\0\0\0\xff\xff\xff\xff\0\x08\x02\x4c\x01\0;", 18));
     f.close();
     QString why;
-    EXPECT_TRUE(LoadPageImage(f.fileName(), &why).isNull());
+    EXPECT_TRUE(loadPageImage(f.fileName(), &why).isNull());
     EXPECT_FALSE(why.isEmpty());
-    img = RenderPage(*cat, req, o, &problem);
+    img = renderPage(*cat, req, o, &problem);
     EXPECT_FALSE(problem.isEmpty());
 }
 
@@ -197,12 +197,12 @@ TEST_F(PageRender, GifRoundTrip)
     img.fill(Qt::white);
     img.setPixel(3, 4, qRgb(0, 0, 128));
     const QString path = dir.path() + QStringLiteral("/p.gif");
-    ASSERT_TRUE(SavePagePicture(img, path));
+    ASSERT_TRUE(savePagePicture(img, path));
     QImage back(path);
     ASSERT_EQ(back.size(), img.size());
     EXPECT_EQ(back.pixel(3, 4), qRgb(0, 0, 128));
     EXPECT_EQ(back.pixel(0, 0), qRgb(255, 255, 255));
-    EXPECT_FALSE(WriteGif(img, dir.path() + QStringLiteral("/no/such/folder/p.gif")));
+    EXPECT_FALSE(writeGif(img, dir.path() + QStringLiteral("/no/such/folder/p.gif")));
 }
 
 TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
@@ -222,7 +222,7 @@ TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
     pages[1].page = 2;
     const QString pdf = dir.path() + QStringLiteral("/100.01.pdf");
     QString error;
-    ASSERT_TRUE(WritePagesPdf(*cat, pages, RenderOptions{}, pdf, &error)) << qPrintable(error);
+    ASSERT_TRUE(writePagesPdf(*cat, pages, RenderOptions{}, pdf, &error)) << qPrintable(error);
 
     QProcess text;
     text.start(pdftotext, {pdf, QStringLiteral("-")});
@@ -257,28 +257,28 @@ TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
     FieldDef &sheetField = add("N", 3, 20, 30);
     sheetField.perSheet = true;
     sheetField.values = {QString(), "a", "b"};
-    EXPECT_EQ(FormSheetCount(*cat, 100, 1, {}, 3), 2);
+    EXPECT_EQ(formSheetCount(*cat, 100, 1, {}, 3), 2);
     cat->fieldDefs(0, 100, 1)[1].values = {QString(), "", "", "c"};
-    EXPECT_EQ(FormSheetCount(*cat, 100, 1, {}, 3), 3);
-    const PageRequest form = FormPageRequest(*cat, 100, 2015, 1, {});
+    EXPECT_EQ(formSheetCount(*cat, 100, 1, {}, 3), 3);
+    const PageRequest form = formPageRequest(*cat, 100, 2015, 1, {});
     EXPECT_EQ(form.linesPerSheet, 3);
     EXPECT_EQ(form.sheetCount, 3);
 
     writeBlank(QStringLiteral("01-1.gif"), QSize(794, 1123));
-    QStringList missing = MissingPageImages(*cat, 100, 2015, 1, {});
+    QStringList missing = missingPageImages(*cat, 100, 2015, 1, {});
     ASSERT_EQ(missing.size(), 1);
     EXPECT_TRUE(missing[0].endsWith(QStringLiteral("01-2.gif")));
     QString caption;
-    EXPECT_TRUE(MissingImagesText(missing, false, &caption).startsWith(QStringLiteral("Отсутствуют изображения форм. Файлы:\r\n")));
+    EXPECT_TRUE(missingImagesText(missing, false, &caption).startsWith(QStringLiteral("Отсутствуют изображения форм. Файлы:\r\n")));
     EXPECT_EQ(caption, QStringLiteral("Отсутствуют изображения"));
-    EXPECT_EQ(MissingImagesText({}, false, &caption), QStringLiteral("Все изображения присутствуют."));
-    EXPECT_TRUE(MissingImagesText({}, true, &caption).isEmpty());
+    EXPECT_EQ(missingImagesText({}, false, &caption), QStringLiteral("Все изображения присутствуют."));
+    EXPECT_TRUE(missingImagesText({}, true, &caption).isEmpty());
 
     const QString out = dir.path() + QStringLiteral("/out");
     QDir().mkpath(out);
     PrintRange range;
     range.lastSheet = 2;
-    const QStringList files = PrintRangeToFiles(*cat, form, range, {}, out);
+    const QStringList files = printRangeToFiles(*cat, form, range, {}, out);
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("/100.01-01-001-bw.gif")));
     EXPECT_TRUE(files[1].endsWith(QStringLiteral("/100.01-01-002-bw.gif")));
@@ -303,11 +303,11 @@ TEST(PrintTexts, CaptionsAndJobTitles)
         {"005/006", "Предварительный просмотр - Дополнительная форма к строкам 100.01.005, 006", "Форма 100.01.005, 006"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(PreviewCaption(100, 1, QString::fromUtf8(c.key)), QString::fromUtf8(c.caption));
-        EXPECT_EQ(PrintJobTitle(100, 1, QString::fromUtf8(c.key), false), QString::fromUtf8(c.job));
+        EXPECT_EQ(previewCaption(100, 1, QString::fromUtf8(c.key)), QString::fromUtf8(c.caption));
+        EXPECT_EQ(printJobTitle(100, 1, QString::fromUtf8(c.key), false), QString::fromUtf8(c.job));
     }
-    EXPECT_EQ(PrintJobTitle(1, 0, {}, true), QStringLiteral("Form 001.00"));
-    EXPECT_EQ(PageLetter(2), QStringLiteral("B"));
+    EXPECT_EQ(printJobTitle(1, 0, {}, true), QStringLiteral("Form 001.00"));
+    EXPECT_EQ(pageLetter(2), QStringLiteral("B"));
 }
 
 using PrintMessages = PrintFixture;
@@ -317,21 +317,21 @@ TEST_F(PrintMessages, NoCoordinatesToldOncePerRun)
     add("N", 3, 0, 0, QStringLiteral("1"));
     RecordingMessages rec;
     ScopedMessages scope(&rec);
-    ResetNoPrintCoordinatesMessage();
-    const PageLayout l = LayOutPage(*cat, req, settings);
-    EXPECT_FALSE(TellNoPrintCoordinates(l, req, true)); // not while printing
-    EXPECT_TRUE(TellNoPrintCoordinates(l, req, false));
-    EXPECT_FALSE(TellNoPrintCoordinates(l, req, false));
+    resetNoPrintCoordinatesMessage();
+    const PageLayout l = layOutPage(*cat, req, settings);
+    EXPECT_FALSE(tellNoPrintCoordinates(l, req, true)); // not while printing
+    EXPECT_TRUE(tellNoPrintCoordinates(l, req, false));
+    EXPECT_FALSE(tellNoPrintCoordinates(l, req, false));
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Нет координат печати"));
-    ResetNoPrintCoordinatesMessage();
+    resetNoPrintCoordinatesMessage();
     req.formN = 1001;
-    EXPECT_FALSE(TellNoPrintCoordinates(l, req, false));
+    EXPECT_FALSE(tellNoPrintCoordinates(l, req, false));
 
-    EXPECT_FALSE(UseHqPreview(*cat, 100, 2015, 1, {}));
+    EXPECT_FALSE(useHqPreview(*cat, 100, 2015, 1, {}));
     writeBlank(QStringLiteral("01-1.gif"), QSize(20, 20));
-    EXPECT_TRUE(UseHqPreview(*cat, 100, 2015, 1, {}));
-    EXPECT_FALSE(UseHqPreview(*cat, 10, 2015, 1, {}));
+    EXPECT_TRUE(useHqPreview(*cat, 100, 2015, 1, {}));
+    EXPECT_FALSE(useHqPreview(*cat, 10, 2015, 1, {}));
 }
 
 } // namespace
@@ -343,11 +343,11 @@ namespace {
 TEST(PrintJob, StripsOfTallPictures)
 {
     // One sheet high: a single strip without the border.
-    auto s = BlankStrips(QSize(800, 1000), 1000, 20);
+    auto s = blankStrips(QSize(800, 1000), 1000, 20);
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0], QRect(20, 20, 760, 960));
     // Two and a half sheets: strips start 6 pixels below the end of the previous one.
-    s = BlankStrips(QSize(800, 2500), 1000, 0);
+    s = blankStrips(QSize(800, 2500), 1000, 0);
     ASSERT_EQ(s.size(), 3u);
     EXPECT_EQ(s[1], QRect(0, 1006, 800, 1000));
     EXPECT_EQ(s[2], QRect(0, 2012, 800, 488));
@@ -356,29 +356,29 @@ TEST(PrintJob, StripsOfTallPictures)
 TEST(PrintJob, CopyDBorderAndFolderQuestions)
 {
     QTemporaryDir dir;
-    EXPECT_EQ(CopyDBorder(dir.path()), 20);
+    EXPECT_EQ(copyDBorder(dir.path()), 20);
     QFile f(dir.path() + QStringLiteral("/CopyD.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("12\r\n");
     f.close();
-    EXPECT_EQ(CopyDBorder(dir.path()), 12);
+    EXPECT_EQ(copyDBorder(dir.path()), 12);
 
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     const QString folder = dir.path() + QStringLiteral("/out");
     rec.answers = {Answer::No};
-    EXPECT_FALSE(PrintFolderReady(folder, nullptr));
+    EXPECT_FALSE(printFolderReady(folder, nullptr));
     EXPECT_FALSE(QDir(folder).exists());
     rec.answers = {Answer::Yes};
     bool confirmed = false;
-    EXPECT_TRUE(PrintFolderReady(folder, &confirmed));
+    EXPECT_TRUE(printFolderReady(folder, &confirmed));
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Папка не существует"));
     rec.answers = {Answer::Yes};
-    EXPECT_TRUE(PrintFolderReady(folder, &confirmed));
+    EXPECT_TRUE(printFolderReady(folder, &confirmed));
     EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Печать в файл"));
     const size_t asked = rec.shown.size();
-    EXPECT_TRUE(PrintFolderReady(folder, &confirmed)); // once per job
+    EXPECT_TRUE(printFolderReady(folder, &confirmed)); // once per job
     EXPECT_EQ(rec.shown.size(), asked);
 }
 

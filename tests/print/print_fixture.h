@@ -22,7 +22,7 @@ protected:
         cat = std::make_unique<Catalogue>();
         cat->setRoot(dir.path());
         cat->setTaxYear(2015);
-        cat->setNames(OwnYearNames(2015));
+        cat->setNames(ownYearNames(2015));
         Declaration d;
         d.groupNumber = 1;
         d.number = 100;
@@ -66,7 +66,7 @@ protected:
         QImage blank(size, QImage::Format_Indexed8);
         blank.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
         blank.fill(0);
-        ASSERT_TRUE(WriteGif(blank, imageFolder() + name));
+        ASSERT_TRUE(writeGif(blank, imageFolder() + name));
     }
 
     QTemporaryDir dir;

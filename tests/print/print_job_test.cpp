@@ -33,7 +33,7 @@ protected:
         QPdfWriter writer(pdf);
         writer.setResolution(300);
         writer.setPageMargins(QMarginsF(unprintable, unprintable, unprintable, unprintable), QPageLayout::Millimeter);
-        return PrintToDevice(*cat, form, range, job, writer);
+        return printToDevice(*cat, form, range, job, writer);
     }
 };
 
@@ -93,7 +93,7 @@ TEST_F(PrintToPaper, FilingDateGoesIntoTheFirstDateFieldOfEachAppendix)
 {
     add("D", 10, 20, 30).tag = 840;
     add("D", 10, 20, 40).tag = 840;
-    SetFilingDate(*cat, 100, QStringLiteral("20.07.2026"));
+    setFilingDate(*cat, 100, QStringLiteral("20.07.2026"));
     EXPECT_EQ(cat->fieldDefs(0, 100, 1)[0].value, QStringLiteral("20.07.2026"));
     EXPECT_TRUE(cat->fieldDefs(0, 100, 1)[1].value.isEmpty());
 }

@@ -36,7 +36,7 @@ std::vector<ArchiveMember> members(const QString &path)
 {
     std::vector<ArchiveMember> m;
     QString error;
-    EXPECT_TRUE(UnpackArchive(path, &m, &error)) << error.toStdString();
+    EXPECT_TRUE(unpackArchive(path, &m, &error)) << error.toStdString();
     return m;
 }
 
@@ -46,17 +46,17 @@ protected:
     {
         resetCatalogue(cat);
         project.setFaces(&faces);
-        SetToday(QDate(2021, 5, 17));
+        setCurrentDate(QDate(2021, 5, 17));
     }
-    void TearDown() override { SetToday({}); }
+    void TearDown() override { setCurrentDate({}); }
 
     QString path(const char *name) const { return root + QLatin1Char('/') + QLatin1String(name); }
 
     // A project with sheets, a table, notes, Unicode text and a form from 1001.
     void buildFilled(Project &p, Catalogue &c)
     {
-        ASSERT_TRUE(p.AddDecToList(decIndex(c, 100)));
-        ASSERT_TRUE(p.AddDecToList(decIndex(c, 1001)));
+        ASSERT_TRUE(p.addDeclaration(decIndex(c, 100)));
+        ASSERT_TRUE(p.addDeclaration(decIndex(c, 1001)));
         auto &m = c.fieldDefs(0, 100, 0);
         m[0].value = QStringLiteral("1234,50");
         m[0].note = QStringLiteral("примечание");
@@ -70,8 +70,8 @@ protected:
         c.fieldDefs(0, 1001, 0)[0].value = QStringLiteral("0");
         c.prils(100)[1].runtime = {4, 2, 1};
         c.dops(100)[0].runtime = {1, 0, 0};
-        p.MarkAllForms();
-        p.MarkForm(100, 0, {}, StFilled);
+        p.markAllForms();
+        p.markForm(100, 0, {}, StFilled);
         p.tree().topIndex = 1;
         p.tree().selectedIndex = 2;
     }
@@ -82,16 +82,16 @@ protected:
 
 TEST_F(ProjectFileTest, NamesOfProjectFiles)
 {
-    EXPECT_EQ(ExtractTaxFileName(QStringLiteral("/x/Report.tax6")), QStringLiteral("Report"));
-    EXPECT_EQ(ExtractTaxFileName(QStringLiteral("/x/a.tax.old")), QStringLiteral("a"));
-    EXPECT_EQ(ExtractTaxFileName(QStringLiteral("/x/b.TAX")), QStringLiteral("b"));
+    EXPECT_EQ(extractTaxFileName(QStringLiteral("/x/Report.tax6")), QStringLiteral("Report"));
+    EXPECT_EQ(extractTaxFileName(QStringLiteral("/x/a.tax.old")), QStringLiteral("a"));
+    EXPECT_EQ(extractTaxFileName(QStringLiteral("/x/b.TAX")), QStringLiteral("b"));
 }
 
 TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
 {
     setTaxpayer();
     buildFilled(project, cat);
-    ASSERT_TRUE(DoSaveProject(project, path("Report.tax6")));
+    ASSERT_TRUE(doSaveProject(project, path("Report.tax6")));
     EXPECT_FALSE(QFileInfo::exists(path("Report.tax")));
     EXPECT_EQ(project.path, path("Report"));
     const auto first = members(path("Report.tax6"));
@@ -111,7 +111,7 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     resetCatalogue(cat2);
     Project p2(cat2);
     p2.setFaces(&faces);
-    ASSERT_TRUE(DoLoadProject(p2, path("Report.tax6")));
+    ASSERT_TRUE(doLoadProject(p2, path("Report.tax6")));
     EXPECT_TRUE(p2.saved);
     EXPECT_EQ(cat2.fieldDefs(0, 100, 1)[0].values, QStringList({QString(), QStringLiteral("5"), QString(), QStringLiteral("7")}));
     EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[1].value, QStringLiteral("Әлем құрылыс | ok"));
@@ -121,11 +121,11 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     EXPECT_TRUE(cat2.fieldDefs(0, 100, 0)[7].value.isEmpty()); // the second field of the same key
     EXPECT_EQ(cat2.prils(100)[1].runtime.filledOwn, 4);
     EXPECT_TRUE(cat2.prils(100)[1].runtime.handNumbering);
-    EXPECT_EQ(p2.GetState(100, 0), StFilled);
-    EXPECT_EQ(p2.GetState(100, 2), StNone);
+    EXPECT_EQ(p2.fillState(100, 0), StFilled);
+    EXPECT_EQ(p2.fillState(100, 2), StNone);
     EXPECT_EQ(p2.tree().selectedIndex, 2);
 
-    ASSERT_TRUE(DoSaveProject(p2, path("Again.tax6")));
+    ASSERT_TRUE(doSaveProject(p2, path("Again.tax6")));
     const auto second = members(path("Again.tax6"));
     ASSERT_EQ(second.size(), 4u);
     for (size_t i = 0; i < 4; ++i)
@@ -135,13 +135,13 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
 TEST_F(ProjectFileTest, FormMissingFromTheCatalogueIsSkipped)
 {
     buildFilled(project, cat);
-    ASSERT_TRUE(DoSaveProject(project, path("P.tax6")));
+    ASSERT_TRUE(doSaveProject(project, path("P.tax6")));
     Catalogue cat2;
     resetCatalogue(cat2, false);
     Project p2(cat2);
     RecordingMessages rec;
     ScopedMessages scoped(&rec);
-    ASSERT_TRUE(DoLoadProject(p2, path("P.tax6")));
+    ASSERT_TRUE(doLoadProject(p2, path("P.tax6")));
     EXPECT_EQ(p2.formNumbers(), std::vector<int>{100});
     // The user hears which forms are left out before saving over the file loses them.
     ASSERT_EQ(rec.shown.size(), 1u);
@@ -156,12 +156,12 @@ TEST_F(ProjectFileTest, DateStampAndStoreKeyOnLoad)
 {
     setTaxpayer();
     buildFilled(project, cat);
-    ASSERT_TRUE(DoSaveProject(project, path("P.tax6")));
-    SetToday(QDate(2022, 1, 3));
+    ASSERT_TRUE(doSaveProject(project, path("P.tax6")));
+    setCurrentDate(QDate(2022, 1, 3));
     Catalogue cat2;
     resetCatalogue(cat2);
     Project p2(cat2);
-    ASSERT_TRUE(DoLoadProject(p2, path("P.tax6")));
+    ASSERT_TRUE(doLoadProject(p2, path("P.tax6")));
     EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[4].value, QStringLiteral("03.01.2022"));
     EXPECT_EQ(p2.storeKey, QStringLiteral("600400012345"));
 }
@@ -169,12 +169,12 @@ TEST_F(ProjectFileTest, DateStampAndStoreKeyOnLoad)
 TEST_F(ProjectFileTest, YearQuestion)
 {
     buildFilled(project, cat);
-    ASSERT_TRUE(DoSaveProject(project, path("Y.tax6")));
+    ASSERT_TRUE(doSaveProject(project, path("Y.tax6")));
 
     Catalogue cat2;
     resetCatalogue(cat2, true, 2021);
     Project p2(cat2);
-    ASSERT_TRUE(p2.AddDecToList(decIndex(cat2, 1001)));
+    ASSERT_TRUE(p2.addDeclaration(decIndex(cat2, 1001)));
     int switchedTo = 0;
     p2.selectTaxYear = [&](int y) {
         switchedTo = y;
@@ -182,19 +182,19 @@ TEST_F(ProjectFileTest, YearQuestion)
         return true;
     };
     msgs.answers = {Answer::Cancel};
-    EXPECT_FALSE(DoLoadProject(p2, path("Y.tax6")));
+    EXPECT_FALSE(doLoadProject(p2, path("Y.tax6")));
     EXPECT_EQ(msgs.shown.back().caption, QStringLiteral("Требуется смена отчётного года"));
     EXPECT_TRUE(msgs.shown.back().text.startsWith(QStringLiteral("Загружаемый файл сохранён за 2020-й отчётный год.")));
     EXPECT_EQ(p2.formNumbers(), std::vector<int>{1001}); // the open project is untouched
 
     msgs.answers = {Answer::No};
-    ASSERT_TRUE(DoLoadProject(p2, path("Y.tax6")));
+    ASSERT_TRUE(doLoadProject(p2, path("Y.tax6")));
     EXPECT_EQ(switchedTo, 0);
     EXPECT_EQ(cat2.taxYear(), 2021);
     EXPECT_EQ(p2.tree().rootCount(), 2);
 
     msgs.answers = {Answer::Yes};
-    ASSERT_TRUE(DoLoadProject(p2, path("Y.tax6")));
+    ASSERT_TRUE(doLoadProject(p2, path("Y.tax6")));
     EXPECT_EQ(switchedTo, 2020);
 }
 
@@ -213,7 +213,7 @@ TEST_F(ProjectFileTest, OldLooseTaxWithoutHeaderLoadsWithoutYearQuestion)
     writeAll(path("old.tax"), file);
     writeAll(path("old._v"), "100.00.001_A=12,00@\r\n");
 
-    ASSERT_TRUE(DoLoadProject(project, path("old.tax")));
+    ASSERT_TRUE(doLoadProject(project, path("old.tax")));
     EXPECT_TRUE(msgs.shown.empty());
     EXPECT_EQ(project.formNumbers(), std::vector<int>{100});
     EXPECT_EQ(cat.fieldDefs(0, 100, 0)[0].value, QStringLiteral("12,00"));
@@ -243,7 +243,7 @@ void writeZip(const QString &file, const std::vector<std::pair<const char *, QBy
 TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
 {
     buildFilled(project, cat);
-    ASSERT_TRUE(DoSaveProject(project, path("Good.tax6")));
+    ASSERT_TRUE(doSaveProject(project, path("Good.tax6")));
     const QByteArray good = readAll(path("Good.tax6"));
     const auto goodMembers = members(path("Good.tax6"));
 
@@ -262,7 +262,7 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
         const QByteArray before = readAll(path(name));
         msgs.shown.clear();
         const QString pathBefore = project.path;
-        EXPECT_FALSE(DoLoadProject(project, path(name)));
+        EXPECT_FALSE(doLoadProject(project, path(name)));
         ASSERT_EQ(msgs.shown.size(), 1u);
         EXPECT_TRUE(msgs.shown[0].text.contains(QLatin1String(name)));
         EXPECT_EQ(project.tree().rootCount(), 2);
@@ -273,14 +273,14 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/M.tax")));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/M.tax")));
     msgs.shown.clear();
-    EXPECT_FALSE(DoLoadProject(project, path("nothing.tax6"))); // missing: no message
+    EXPECT_FALSE(doLoadProject(project, path("nothing.tax6"))); // missing: no message
     EXPECT_TRUE(msgs.shown.empty());
 }
 
 TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
 {
     buildFilled(project, cat);
-    ASSERT_TRUE(DoSaveProject(project, path("K.tax6")));
+    ASSERT_TRUE(doSaveProject(project, path("K.tax6")));
     const QByteArray before = readAll(path("K.tax6"));
     cat.fieldDefs(0, 100, 0)[0].value = QStringLiteral("999");
 
@@ -288,7 +288,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         qputenv("FORMIA_TEST_KILL_DURING_SAVE", "1");
-        DoSaveProject(project, path("K.tax6"));
+        doSaveProject(project, path("K.tax6"));
         _exit(0); // not reached: the writer kills the process halfway
     }
     int status = 0;
@@ -300,7 +300,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
     Catalogue cat2;
     resetCatalogue(cat2);
     Project p2(cat2);
-    ASSERT_TRUE(DoLoadProject(p2, path("K.tax6")));
+    ASSERT_TRUE(doLoadProject(p2, path("K.tax6")));
     EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[0].value, QStringLiteral("1234,50"));
 }
 
@@ -311,14 +311,14 @@ TEST(ProjectTreeMember, RoundTripAndVersion)
     ProjectNode *c = t.addChild(r, QStringLiteral("01  Line\r\nbreak"), 3);
     t.addChild(c, QStringLiteral("100.01.010  Доп"), 4);
     std::vector<TreeLine> lines;
-    ASSERT_TRUE(ParseTreeMember(TreeMemberBytes(t), &lines));
+    ASSERT_TRUE(parseTreeMember(treeMemberBytes(t), &lines));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0].text, QStringLiteral("100 A\tB\\C"));
     EXPECT_EQ(lines[1].text, QStringLiteral("01  Line\r\nbreak"));
     EXPECT_EQ(lines[1].state, 3);
     EXPECT_EQ(lines[2].level, 2);
-    EXPECT_FALSE(ParseTreeMember("Formia project tree 2\n", &lines));
-    EXPECT_FALSE(ParseTreeMember("garbage", &lines));
+    EXPECT_FALSE(parseTreeMember("Formia project tree 2\n", &lines));
+    EXPECT_FALSE(parseTreeMember("garbage", &lines));
 }
 
 } // namespace
@@ -337,7 +337,7 @@ TEST(ProjectVersionSwap, Captions)
                           Case{"100  Декларация", 0, 1, true, "100  [1]  Декларация"},
                           Case{"100 Декларация", 1, 0, false, "100 Декларация"}}) {
         QString caption = QString::fromUtf8(c.in);
-        EXPECT_EQ(SwapCaptionVersion(&caption, c.from, c.to), c.ok) << c.in;
+        EXPECT_EQ(swapCaptionVersion(&caption, c.from, c.to), c.ok) << c.in;
         EXPECT_EQ(caption, QString::fromUtf8(c.out));
     }
 }
@@ -345,16 +345,16 @@ TEST(ProjectVersionSwap, Captions)
 TEST_F(ProjectFileTest, SavingNeedsAFileNameAndProposesOne)
 {
     setTaxpayer();
-    EXPECT_FALSE(SaveAll(project)); // empty list
-    ASSERT_TRUE(project.AddDecToList(decIndex(cat, 100)));
-    EXPECT_FALSE(SaveAll(project)); // no file name yet
-    EXPECT_EQ(ProposedProjectName(project), QStringLiteral("2020_05_Альфа_100"));
-    ASSERT_TRUE(DoSaveProject(project, path("S.tax")));
+    EXPECT_FALSE(saveAll(project)); // empty list
+    ASSERT_TRUE(project.addDeclaration(decIndex(cat, 100)));
+    EXPECT_FALSE(saveAll(project)); // no file name yet
+    EXPECT_EQ(proposedProjectName(project), QStringLiteral("2020_05_Альфа_100"));
+    ASSERT_TRUE(doSaveProject(project, path("S.tax")));
     EXPECT_TRUE(QFileInfo::exists(path("S.tax6")));
     EXPECT_FALSE(QFileInfo::exists(path("S.tax")));
     cat.fieldDefs(0, 100, 0)[0].value = QStringLiteral("5");
     project.setUnsaved();
-    ASSERT_TRUE(SaveAll(project));
+    ASSERT_TRUE(saveAll(project));
     EXPECT_TRUE(project.saved);
     EXPECT_EQ(project.lastProjectFolder, root);
 }
@@ -366,13 +366,13 @@ namespace {
 TEST_F(ProjectFileTest, MissingEnglishFormsOfferRussian)
 {
     buildFilled(project, cat);
-    ASSERT_TRUE(DoSaveProject(project, path("E.tax6")));
+    ASSERT_TRUE(doSaveProject(project, path("E.tax6")));
     Catalogue cat2;
     resetCatalogue(cat2);
     cat2.setEnglish(true);
     Project p2(cat2);
     msgs.answers = {Answer::Yes};
-    ASSERT_TRUE(DoLoadProject(p2, path("E.tax6")));
+    ASSERT_TRUE(doLoadProject(p2, path("E.tax6")));
     ASSERT_FALSE(msgs.shown.empty());
     EXPECT_EQ(msgs.shown[0].caption, QStringLiteral("Загрузка проекта"));
     EXPECT_FALSE(cat2.english());

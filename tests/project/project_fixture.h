@@ -53,7 +53,7 @@ public:
     // A fresh catalogue over the same folder, as a new process would have.
     void resetCatalogue(Catalogue &c, bool with1001 = true, int year = kYear) const
     {
-        c.FinalizeAll();
+        c.releaseAll();
         c.setRoot(root);
         c.setTaxYear(year);
         c.decs() = {dec(100, 0, "100 Тестовая декларация"), dec(200, 0, "200 Связанная")};
@@ -138,8 +138,8 @@ private:
         c.fieldDefs(0, 1001, 0).push_back(field("001", "A", "N"));
 
         for (const FormKey k : {FormKey{100, 0}, FormKey{200, 0}, FormKey{1001, 2020}}) {
-            c.SavePrils(k.number, k.version);
-            c.SaveDops(k.number, k.version);
+            c.saveAppendices(k.number, k.version);
+            c.saveAdditionalForms(k.number, k.version);
             c.saveFieldDefs(0, k.number, k.version);
             c.saveFieldDefs(1, k.number, k.version);
         }

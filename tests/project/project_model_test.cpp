@@ -29,12 +29,12 @@ protected:
         resetCatalogue(cat);
         project.setFaces(&faces);
         project.setEngine(&engine);
-        SetToday(QDate(2021, 5, 17));
+        setCurrentDate(QDate(2021, 5, 17));
     }
-    void TearDown() override { SetToday({}); }
+    void TearDown() override { setCurrentDate({}); }
 
     FieldDef &main(int pos) { return cat.fieldDefs(0, 100, 0)[size_t(pos)]; }
-    void add(int n) { ASSERT_TRUE(project.AddDecToList(decIndex(cat, n))); }
+    void add(int n) { ASSERT_TRUE(project.addDeclaration(decIndex(cat, n))); }
 
     Catalogue cat;
     Project project{cat};
@@ -43,13 +43,13 @@ protected:
 
 TEST(ProjectTexts, DecodingRules)
 {
-    EXPECT_EQ(RootDecN(QStringLiteral("100 Декларация")), 100);
-    EXPECT_EQ(RootDecN(QStringLiteral("01 Заявление")), 1001);
-    EXPECT_EQ(RootDecN(QStringLiteral("99 Форма")), 1099);
-    EXPECT_EQ(RootVariant(QStringLiteral("100 [1]  Декларация")), 1);
-    EXPECT_EQ(RootVariant(QStringLiteral("100 Декларация")), 0);
-    EXPECT_EQ(PrilNodeN(QStringLiteral("07  Приложение")), 7);
-    EXPECT_EQ(PrilNodeText(1, QStringLiteral("ПРИЛОЖЕНИЕ_\r\nК ФОРМЕ")), QStringLiteral("01  Приложение к форме"));
+    EXPECT_EQ(rootDeclaration(QStringLiteral("100 Декларация")), 100);
+    EXPECT_EQ(rootDeclaration(QStringLiteral("01 Заявление")), 1001);
+    EXPECT_EQ(rootDeclaration(QStringLiteral("99 Форма")), 1099);
+    EXPECT_EQ(rootVersion(QStringLiteral("100 [1]  Декларация")), 1);
+    EXPECT_EQ(rootVersion(QStringLiteral("100 Декларация")), 0);
+    EXPECT_EQ(appendixNodeNumber(QStringLiteral("07  Приложение")), 7);
+    EXPECT_EQ(appendixNodeText(1, QStringLiteral("ПРИЛОЖЕНИЕ_\r\nК ФОРМЕ")), QStringLiteral("01  Приложение к форме"));
 
     struct Case {
         QString key;
@@ -60,34 +60,34 @@ TEST(ProjectTexts, DecodingRules)
                           Case{QStringLiteral("1001.01.010"), 1001, 1, QStringLiteral("010")}}) {
         int n = 0, p = 0;
         QString lines;
-        ASSERT_TRUE(ParseDopKey(c.key, &n, &p, &lines)) << c.key.toStdString();
+        ASSERT_TRUE(parseAdditionalKey(c.key, &n, &p, &lines)) << c.key.toStdString();
         EXPECT_EQ(n, c.n);
         EXPECT_EQ(p, c.p);
         EXPECT_EQ(lines, c.lines);
-        EXPECT_EQ(MakeDopKey(n, p, lines), c.key);
+        EXPECT_EQ(makeAdditionalKey(n, p, lines), c.key);
     }
-    EXPECT_FALSE(ParseDopKey(QStringLiteral("10.02"), nullptr, nullptr, nullptr));
+    EXPECT_FALSE(parseAdditionalKey(QStringLiteral("10.02"), nullptr, nullptr, nullptr));
 }
 
 TEST(ProjectTexts, FormAddresses)
 {
     int n = 0, p = 0;
     QString lines;
-    ASSERT_TRUE(ParseFormAddress(QStringLiteral("100.02.005/006"), &n, &p, &lines));
+    ASSERT_TRUE(parseFormAddress(QStringLiteral("100.02.005/006"), &n, &p, &lines));
     EXPECT_EQ(FormAddress(n, p, lines), QStringLiteral("100.02.005/006"));
-    ASSERT_TRUE(ParseFormAddress(QStringLiteral("1001.00"), &n, &p, &lines));
+    ASSERT_TRUE(parseFormAddress(QStringLiteral("1001.00"), &n, &p, &lines));
     EXPECT_EQ(n, 1001);
     EXPECT_TRUE(lines.isEmpty());
     for (const char *bad : {"100", "100.2", "100.02.", "x.00", "100.02x", "2000.00"})
-        EXPECT_FALSE(ParseFormAddress(QString::fromLatin1(bad), &n, &p, &lines)) << bad;
+        EXPECT_FALSE(parseFormAddress(QString::fromLatin1(bad), &n, &p, &lines)) << bad;
 }
 
 TEST(ProjectTexts, AppendixMarkListStaysSorted)
 {
-    EXPECT_EQ(MarkListWith(QStringLiteral("01|03|"), 2, true), QStringLiteral("01|02|03|"));
-    EXPECT_EQ(MarkListWith(QStringLiteral("01|02|03|"), 2, false), QStringLiteral("01|03|"));
-    EXPECT_EQ(MarkListWith(QStringLiteral("01|03|"), 3, true), QStringLiteral("01|03|"));
-    EXPECT_EQ(MarkListWith(QString(), 7, true), QStringLiteral("07|"));
+    EXPECT_EQ(markListWith(QStringLiteral("01|03|"), 2, true), QStringLiteral("01|02|03|"));
+    EXPECT_EQ(markListWith(QStringLiteral("01|02|03|"), 2, false), QStringLiteral("01|03|"));
+    EXPECT_EQ(markListWith(QStringLiteral("01|03|"), 3, true), QStringLiteral("01|03|"));
+    EXPECT_EQ(markListWith(QString(), 7, true), QStringLiteral("07|"));
 }
 
 TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
@@ -101,14 +101,14 @@ TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
     ASSERT_EQ(root->children.size(), 4u);
     EXPECT_EQ(root->children[0]->text, QStringLiteral("00  Декларация по тестам"));
     EXPECT_EQ(root->children[1]->text, QStringLiteral("01  Приложение первое"));
-    EXPECT_EQ(project.GetState(100, 0), StEmpty);
-    EXPECT_EQ(project.GetState(100, 2), StNone); // not ready
-    EXPECT_EQ(project.GetState(100, 3), StNone); // no fields
+    EXPECT_EQ(project.fillState(100, 0), StEmpty);
+    EXPECT_EQ(project.fillState(100, 2), StNone); // not ready
+    EXPECT_EQ(project.fillState(100, 3), StNone); // no fields
     ASSERT_EQ(root->children[1]->children.size(), 1u);
     EXPECT_EQ(root->children[1]->children[0]->text, QStringLiteral("100.01.010, 011  Расшифровка строки 010"));
-    EXPECT_EQ(project.GetState(100, 1, QStringLiteral("010/011")), StEmpty);
+    EXPECT_EQ(project.fillState(100, 1, QStringLiteral("010/011")), StEmpty);
     EXPECT_EQ(t.selectedIndex, 1);
-    EXPECT_EQ(project.GetMainFormN(), QStringLiteral("100"));
+    EXPECT_EQ(project.mainFormNumber(), QStringLiteral("100"));
 
     EXPECT_EQ(main(3).value, QStringLiteral("600400012345"));   // TAG 801
     EXPECT_EQ(main(4).value, QStringLiteral("17.05.2021"));     // TAG 840
@@ -117,11 +117,11 @@ TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
 
     // A declaration is in a project at most once.
     t.selectedIndex = 3;
-    EXPECT_FALSE(project.AddDecToList(decIndex(cat, 100)));
+    EXPECT_FALSE(project.addDeclaration(decIndex(cat, 100)));
     EXPECT_EQ(t.rootCount(), 1);
     EXPECT_EQ(t.selectedIndex, 0);
-    EXPECT_FALSE(project.AddDecToList(-1));
-    EXPECT_FALSE(project.AddDecToList(int(cat.decs().size())));
+    EXPECT_FALSE(project.addDeclaration(-1));
+    EXPECT_FALSE(project.addDeclaration(int(cat.decs().size())));
 }
 
 TEST_F(ProjectModelTest, WithoutTaxpayerOrWithManualRequisitesNothingIsFilled)
@@ -133,7 +133,7 @@ TEST_F(ProjectModelTest, WithoutTaxpayerOrWithManualRequisitesNothingIsFilled)
     project.manualRequisites = true;
     add(100);
     EXPECT_TRUE(main(3).value.isEmpty());
-    project.FillRekvizits(100);
+    project.fillRequisites(100);
     EXPECT_EQ(main(3).value, QStringLiteral("600400012345"));
 }
 
@@ -145,42 +145,42 @@ TEST_F(ProjectModelTest, AutomaticAndManualStates)
     const QString lines = QStringLiteral("010/011");
 
     p1.runtime.filledOwn = 3;
-    project.MarkAllForms(100, 1);
-    EXPECT_EQ(project.GetState(100, 1), StDraft);
+    project.markAllForms(100, 1);
+    EXPECT_EQ(project.fillState(100, 1), StDraft);
     EXPECT_EQ(main(2).value, QStringLiteral("01|")); // appendix marks
 
-    project.MarkForm(100, 1, {}, StFilled);
-    project.MarkAllForms(); // no form in particular: a filled form keeps its state
-    EXPECT_EQ(project.GetState(100, 1), StFilled);
-    project.MarkForm(100, 1, {}, StPrinted);
-    project.MarkAllForms(100, 1); // the changed form itself returns to draft
-    EXPECT_EQ(project.GetState(100, 1), StDraft);
+    project.markForm(100, 1, {}, StFilled);
+    project.markAllForms(); // no form in particular: a filled form keeps its state
+    EXPECT_EQ(project.fillState(100, 1), StFilled);
+    project.markForm(100, 1, {}, StPrinted);
+    project.markAllForms(100, 1); // the changed form itself returns to draft
+    EXPECT_EQ(project.fillState(100, 1), StDraft);
 
     p1.runtime.filledOwn = 0;
-    project.MarkAllForms(100, 1);
-    EXPECT_EQ(project.GetState(100, 1), StEmpty);
+    project.markAllForms(100, 1);
+    EXPECT_EQ(project.fillState(100, 1), StEmpty);
     EXPECT_EQ(main(2).value, QString());
 
     // State 4 is never changed by marking.
     cat.prils(100)[2].runtime.filledOther = 1;
-    project.MarkAllForms();
-    project.MarkForm(100, 2, {}, StFilled);
-    EXPECT_EQ(project.GetState(100, 2), StNone);
+    project.markAllForms();
+    project.markForm(100, 2, {}, StFilled);
+    EXPECT_EQ(project.fillState(100, 2), StNone);
 
     // Alt passes 1 and 2 to the additional forms, not 0.
-    project.MarkForm(100, 1, {}, StFilled, false, true);
-    EXPECT_EQ(project.GetState(100, 1, lines), StFilled);
-    project.MarkForm(100, 1, {}, StEmpty, false, true);
-    EXPECT_EQ(project.GetState(100, 1, lines), StFilled);
+    project.markForm(100, 1, {}, StFilled, false, true);
+    EXPECT_EQ(project.fillState(100, 1, lines), StFilled);
+    project.markForm(100, 1, {}, StEmpty, false, true);
+    EXPECT_EQ(project.fillState(100, 1, lines), StFilled);
 
     // A draft additional form saved from its window makes its appendix a draft.
-    project.MarkForm(QStringLiteral("100.01.010, 011"), {}, true, StDraft);
-    EXPECT_EQ(project.GetState(100, 1, lines), StDraft);
-    EXPECT_EQ(project.GetState(100, 1), StDraft);
+    project.markForm(QStringLiteral("100.01.010, 011"), {}, true, StDraft);
+    EXPECT_EQ(project.fillState(100, 1, lines), StDraft);
+    EXPECT_EQ(project.fillState(100, 1), StDraft);
 
     d.runtime.filledOther = 0;
-    project.MarkAllForms(100, 1, lines);
-    EXPECT_EQ(project.GetState(100, 1, lines), StEmpty);
+    project.markAllForms(100, 1, lines);
+    EXPECT_EQ(project.fillState(100, 1, lines), StEmpty);
     EXPECT_FALSE(project.saved);
 }
 
@@ -188,22 +188,22 @@ TEST_F(ProjectModelTest, RemovingClearsOtherFormsOnlyWhenOthersRemain)
 {
     add(100);
     add(1001);
-    project.MarkForm(100, 1, {}, StDraft);
-    project.MarkForm(100, 1, QStringLiteral("010/011"), StDraft);
+    project.markForm(100, 1, {}, StDraft);
+    project.markForm(100, 1, QStringLiteral("010/011"), StDraft);
     msgs.answers = {Answer::No};
-    EXPECT_FALSE(project.RemoveDec(100));
+    EXPECT_FALSE(project.removeDeclaration(100));
     EXPECT_EQ(project.tree().rootCount(), 2);
 
     msgs.answers = {Answer::Yes};
-    ASSERT_TRUE(project.RemoveDec(100));
+    ASSERT_TRUE(project.removeDeclaration(100));
     EXPECT_EQ(engine.calls, QStringList({QStringLiteral("clear 100.1."), QStringLiteral("clear 100.1.010/011")}));
     EXPECT_EQ(cat.loadedVersion(100), kNotLoaded);
     EXPECT_TRUE(cat.fieldDefs(0, 100, 0).empty());
     EXPECT_EQ(project.formNumbers(), std::vector<int>{1001});
 
     engine.calls.clear();
-    project.MarkForm(1001, 0, {}, StDraft);
-    ASSERT_TRUE(project.RemoveDec(1001, false));
+    project.markForm(1001, 0, {}, StDraft);
+    ASSERT_TRUE(project.removeDeclaration(1001, false));
     EXPECT_TRUE(engine.calls.isEmpty()); // the only declaration: nothing to clear elsewhere
     EXPECT_TRUE(project.tree().isEmpty());
 }
@@ -225,7 +225,7 @@ TEST_F(ProjectModelTest, LinkedFormsAreRecalculatedOnlyAfterYes)
     add(200);
     EXPECT_TRUE(engine.calls.isEmpty());
     EXPECT_EQ(project.tree().rootCount(), 2); // declining keeps the declaration
-    ASSERT_TRUE(project.RemoveDec(200, false));
+    ASSERT_TRUE(project.removeDeclaration(200, false));
     msgs.answers = {Answer::Yes};
     add(200);
     EXPECT_EQ(engine.calls, QStringList({QStringLiteral("recalc 100.1")}));

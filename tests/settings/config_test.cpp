@@ -42,7 +42,7 @@ template <class T> T at(const QByteArray &b, int off)
 // Every field away from its default.
 Config changedConfig()
 {
-    Config c = DefaultConfig(testDefaults());
+    Config c = defaultConfig(testDefaults());
     c.fullScreen = true;
     c.printOffsetX[0] = -1.5;
     c.printOffsetX[1] = 2.25;
@@ -118,7 +118,7 @@ Config changedConfig()
 
 TEST(Config, DefaultRecordLayout)
 {
-    const QByteArray b = EncodeConfig(DefaultConfig(testDefaults()));
+    const QByteArray b = encodeConfig(defaultConfig(testDefaults()));
     ASSERT_EQ(b.size(), kConfigSize);
     EXPECT_EQ(b[52], 1);
     EXPECT_EQ(at<quint32>(b, 56), 0xF0F0F0u);
@@ -139,7 +139,7 @@ TEST(Config, DefaultRecordLayout)
     EXPECT_EQ(at<qint32>(b, 2132), 240);
     // Defaults for projects and output are under the documents folder.
     Config c;
-    ASSERT_TRUE(DecodeConfig(b, testDefaults(), c));
+    ASSERT_TRUE(decodeConfig(b, testDefaults(), c));
     EXPECT_TRUE(c.lastProjectFolder.startsWith(QStringLiteral("/home/u/Documents/Formia/")));
     EXPECT_TRUE(c.xmlExportFolder.startsWith(QStringLiteral("/home/u/Documents/Formia/")));
     EXPECT_TRUE(c.printToFileFolder.startsWith(QStringLiteral("/home/u/Documents/Formia/")));
@@ -150,13 +150,13 @@ TEST(Config, EveryFieldSurvivesSaveAndLoad)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Nalog.ini"));
     const Config c = changedConfig();
-    ASSERT_TRUE(SaveConfigFile(path, c));
+    ASSERT_TRUE(saveConfigFile(path, c));
     EXPECT_EQ(QFileInfo(path).size(), kConfigSize);
 
     Config r;
-    ASSERT_EQ(LoadConfigFile(path, testDefaults(), r), ConfigLoad::Loaded);
+    ASSERT_EQ(loadConfigFile(path, testDefaults(), r), ConfigLoad::Loaded);
     // A second encoding of what was read gives the same bytes: no field was lost or clamped.
-    EXPECT_EQ(EncodeConfig(r), fileBytes(path));
+    EXPECT_EQ(encodeConfig(r), fileBytes(path));
     EXPECT_EQ(r.printOffsetY[0], 3.125);
     EXPECT_EQ(r.printFontName, QStringLiteral("Liberation Sans Narrow"));
     EXPECT_EQ(r.lastProject, QStringLiteral("/home/u/Проекты/ИП Иванов"));
@@ -172,18 +172,18 @@ TEST(Config, EveryFieldSurvivesSaveAndLoad)
 
 TEST(Config, UnownedBytesAreKept)
 {
-    QByteArray b = EncodeConfig(DefaultConfig(testDefaults()));
+    QByteArray b = encodeConfig(defaultConfig(testDefaults()));
     for (int off : {1, 7, 28, 54, 68, 71, 82, 217, 275, 1057, 1326, 2119})
         b[off] = char(0xA5);
     b.replace(281, 6, QByteArray("\x05hello"));   // the unused string
     b.replace(114 + 6, 3, QByteArray("zzz"));      // bytes past the font name's length
     Config c;
-    ASSERT_TRUE(DecodeConfig(b, testDefaults(), c));
+    ASSERT_TRUE(decodeConfig(b, testDefaults(), c));
     c.taxYear = 2025;
     QByteArray expected = b;
     expected[2114] = char(2025 & 0xFF);
     expected[2115] = char(2025 >> 8);
-    EXPECT_EQ(EncodeConfig(c), expected);
+    EXPECT_EQ(encodeConfig(c), expected);
 }
 
 TEST(Config, OutOfRangeFieldsTakeTheirDefaults)
@@ -204,15 +204,15 @@ TEST(Config, OutOfRangeFieldsTakeTheirDefaults)
         {"colour above 24 bits", 56, QByteArray::fromHex("000000FF")},
         {"tax year 0", 2114, QByteArray(2, '\0')},
     };
-    const Config d = DefaultConfig(testDefaults());
-    const QByteArray good = EncodeConfig(d);
+    const Config d = defaultConfig(testDefaults());
+    const QByteArray good = encodeConfig(d);
     for (const Case &k : cases) {
         QByteArray b = good;
         b.replace(k.offset, k.bytes.size(), k.bytes);
         Config c;
-        ASSERT_TRUE(DecodeConfig(b, testDefaults(), c)) << k.name;
+        ASSERT_TRUE(decodeConfig(b, testDefaults(), c)) << k.name;
         c.raw = good; // compare the fields only
-        EXPECT_EQ(EncodeConfig(c), good) << k.name;
+        EXPECT_EQ(encodeConfig(c), good) << k.name;
     }
 }
 
@@ -223,34 +223,34 @@ TEST(Config, ShortOrMissingFile)
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     Config c;
-    EXPECT_EQ(LoadConfigFile(path, testDefaults(), c), ConfigLoad::Missing);
+    EXPECT_EQ(loadConfigFile(path, testDefaults(), c), ConfigLoad::Missing);
     EXPECT_TRUE(rec.shown.empty());
 
-    QByteArray b = EncodeConfig(changedConfig());
+    QByteArray b = encodeConfig(changedConfig());
     b.chop(1);
     writeBytes(path, b);
-    EXPECT_EQ(LoadConfigFile(path, testDefaults(), c), ConfigLoad::Damaged);
+    EXPECT_EQ(loadConfigFile(path, testDefaults(), c), ConfigLoad::Damaged);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Восстановлены настройки по умолчанию"));
     EXPECT_EQ(c.taxYear, 2001);
     EXPECT_FALSE(c.fullScreen);
-    ASSERT_TRUE(SaveConfigFile(path, c));
+    ASSERT_TRUE(saveConfigFile(path, c));
     EXPECT_EQ(QFileInfo(path).size(), kConfigSize);
 
-    EXPECT_FALSE(SaveConfigFile(dir.filePath(QStringLiteral("no/such/Nalog.ini")), c));
+    EXPECT_FALSE(saveConfigFile(dir.filePath(QStringLiteral("no/such/Nalog.ini")), c));
     EXPECT_EQ(rec.texts().last(), QStringLiteral("Не удалось сохранить файл конфигурации."));
 }
 
 TEST(Config, NormalisePlacesTheOverflowWindowOnTheScreen)
 {
-    Config c = DefaultConfig(testDefaults());
+    Config c = defaultConfig(testDefaults());
     c.oorHeight = 100;
     c.oorLeft = -20;
     c.oorTop = 5000;
     c.oorWidth = 400;
     c.transient274 = 9;
     c.transient1051[2] = false;
-    NormaliseConfig(c, 1280, 1024);
+    normaliseConfig(c, 1280, 1024);
     EXPECT_EQ(c.oorHeight, 250);
     EXPECT_EQ(c.oorWidth, 110);
     EXPECT_EQ(c.oorLeft, 0);
@@ -284,14 +284,14 @@ TEST(Settings, ConfigDopRoundTripKeepsForeignKeys)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("NalogDop.ini"));
     writeBytes(path, "[Other]\r\nX=5\r\n[xmlSave]\r\nOpenFolder=0\r\nAddDate=1\r\n");
-    ExtraConfig c = LoadConfigDop(path);
+    ExtraConfig c = loadExtraConfig(path);
     EXPECT_FALSE(c.openFolder);
     EXPECT_TRUE(c.addDate);
     EXPECT_FALSE(c.sign);
     c.sign = true;
     c.keyPath = QStringLiteral("/home/u/ключ.p12");
-    ASSERT_TRUE(SaveConfigDop(path, c));
-    const ExtraConfig r = LoadConfigDop(path);
+    ASSERT_TRUE(saveExtraConfig(path, c));
+    const ExtraConfig r = loadExtraConfig(path);
     EXPECT_TRUE(r.sign);
     EXPECT_EQ(r.keyPath, c.keyPath);
     EXPECT_TRUE(fileBytes(path).contains("[Other]\r\nX=5"));

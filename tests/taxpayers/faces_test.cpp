@@ -64,20 +64,20 @@ TEST(FacesFile, LineKeepsFieldOrderAndShortLinesReadEmpty)
 {
     Face f = company();
     f.current = true;
-    const QString line = FaceToLine(f);
+    const QString line = faceToLine(f);
     EXPECT_EQ(line.count(QLatin1Char('|')), FaceFieldCount - 1);
     EXPECT_TRUE(line.startsWith(QStringLiteral("+|Альфа|1|600400012345|ТОО «Әлем Құрылыс»|S1|N-77|")));
     EXPECT_TRUE(line.endsWith(QStringLiteral("|600920100455|6205|040540001230")));
-    EXPECT_EQ(FaceFromLine(line), f);
+    EXPECT_EQ(faceFromLine(line), f);
 
-    const Face shortLine = FaceFromLine(QStringLiteral("+|Бета|2|600400012345|Полное имя"));
+    const Face shortLine = faceFromLine(QStringLiteral("+|Бета|2|600400012345|Полное имя"));
     EXPECT_TRUE(shortLine.current);
     EXPECT_EQ(shortLine.type, FaceEntrepreneur);
     EXPECT_EQ(shortLine.fullName, QStringLiteral("Полное имя"));
     EXPECT_TRUE(shortLine.iinBin.isEmpty());
     EXPECT_TRUE(shortLine.taxAuthority.isEmpty());
     EXPECT_TRUE(shortLine.persons[3].isEmpty());
-    EXPECT_EQ(FaceFromLine(QStringLiteral("|x|abc")).type, 0);
+    EXPECT_EQ(faceFromLine(QStringLiteral("|x|abc")).type, 0);
 }
 
 TEST(FacesFile, StoringCleansAndCutsFields)
@@ -89,7 +89,7 @@ TEST(FacesFile, StoringCleansAndCutsFields)
     f.fullName = QStringLiteral("ТОО |Вектор|@\r\nплюс");
     f.rnn = QStringLiteral("6004000123459 ");
     f.okpo = QStringLiteral("1234567890123456789😀");
-    const Face back = FaceFromLine(FaceToLine(f));
+    const Face back = faceFromLine(faceToLine(f));
     EXPECT_EQ(back.shortName, QStringLiteral("Очень длин"));
     EXPECT_EQ(back.fullName, QStringLiteral("ТОО Векторплюс"));
     EXPECT_EQ(back.rnn, QStringLiteral("600400012345"));
@@ -215,7 +215,7 @@ TEST(FacesList, ExportTextAndSampleList)
 
 TEST(Requisites, ValueByTagAndType)
 {
-    SetToday(QDate(2024, 4, 15));
+    setCurrentDate(QDate(2024, 4, 15));
     const Face c = company();
     const Face p = person();
     Face e = company();
@@ -261,18 +261,18 @@ TEST(Requisites, ValueByTagAndType)
         {c, 849, 0, 0, QString()},
     };
     for (const Case &k : cases)
-        EXPECT_EQ(RequisiteValue(k.face, k.tag, k.st, k.length), k.expected) << k.tag << " type " << k.face.type;
-    SetToday(QDate());
-    EXPECT_TRUE(IsRequisiteTag(801));
-    EXPECT_TRUE(IsRequisiteTag(850));
-    EXPECT_FALSE(IsRequisiteTag(800));
-    EXPECT_FALSE(IsRequisiteTag(851));
-    EXPECT_EQ(FaceStatusText(c), QStringLiteral("     Альфа"));
+        EXPECT_EQ(requisiteValue(k.face, k.tag, k.st, k.length), k.expected) << k.tag << " type " << k.face.type;
+    setCurrentDate(QDate());
+    EXPECT_TRUE(isRequisiteTag(801));
+    EXPECT_TRUE(isRequisiteTag(850));
+    EXPECT_FALSE(isRequisiteTag(800));
+    EXPECT_FALSE(isRequisiteTag(851));
+    EXPECT_EQ(faceStatusText(c), QStringLiteral("     Альфа"));
     Face longName = c;
     longName.shortName = QStringLiteral("0123456789");
-    EXPECT_EQ(FaceStatusText(longName), QStringLiteral("     0123456789"));
+    EXPECT_EQ(faceStatusText(longName), QStringLiteral("     0123456789"));
     longName.shortName = QStringLiteral("0123456789AB");
-    EXPECT_EQ(FaceStatusText(longName).size(), 15);
+    EXPECT_EQ(faceStatusText(longName).size(), 15);
 }
 
 TEST(FacesFile, ShippedDemoListIsValidAndRecognised)
@@ -288,7 +288,7 @@ TEST(FacesFile, ShippedDemoListIsValidAndRecognised)
     EXPECT_EQ(faces.serialize(), bytes);
     for (const Face &f : faces.list()) {
         EXPECT_EQ(f.iinBin.size(), 12);
-        EXPECT_TRUE(CheckIinBin(f.iinBin)) << qPrintable(f.iinBin);
-        EXPECT_TRUE(CheckRnn(f.rnn)) << qPrintable(f.rnn);
+        EXPECT_TRUE(checkIinBin(f.iinBin)) << qPrintable(f.iinBin);
+        EXPECT_TRUE(checkRnn(f.rnn)) << qPrintable(f.rnn);
     }
 }

@@ -19,7 +19,7 @@ void expectCases(bool (*check)(const QString &, QString *), std::initializer_lis
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(check(text, &reason), c.valid) << c.text;
         EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.text;
-        EXPECT_EQ(LastIdCheckFailure(), QString::fromUtf8(c.reason)) << c.text;
+        EXPECT_EQ(lastIdCheckFailure(), QString::fromUtf8(c.reason)) << c.text;
     }
 }
 
@@ -27,7 +27,7 @@ void expectCases(bool (*check)(const QString &, QString *), std::initializer_lis
 
 TEST(IdCheck, IinBin)
 {
-    expectCases(CheckIinBin, {
+    expectCases(checkIinBin, {
                                  {"860101300007", true, ""},
                                  {"860101300809", true, ""}, // first remainder 10, decided by the second weighting
                                  {"860101300008", false, "Контрольный разряд не совпадает."},
@@ -45,7 +45,7 @@ TEST(IdCheck, IinBin)
 
 TEST(IdCheck, Rnn)
 {
-    expectCases(CheckRnn, {
+    expectCases(checkRnn, {
                               {"600400012345", true, ""},
                               {"600920100455", true, ""},
                               {"377835337409", true, ""}, // start weight 1 gives 10, start weight 2 decides

@@ -173,7 +173,7 @@ double cellsWidth(const FieldDef &f)
 
 } // namespace
 
-QImage DrawBlank(const BlankPage &page, int dpi)
+QImage drawBlank(const BlankPage &page, int dpi)
 {
     const double wMm = page.landscape ? 297 : 210, hMm = page.landscape ? 210 : 297;
     QImage img(int(std::lround(wMm * dpi / 25.4)), int(std::lround(hMm * dpi / 25.4)), QImage::Format_Grayscale8);

@@ -27,6 +27,6 @@ constexpr double kCellWidth = 4.0;
 constexpr double kCellHeight = 5.0;
 constexpr double kCellStep = 5.0;
 
-QImage DrawBlank(const BlankPage &page, int dpi);
+QImage drawBlank(const BlankPage &page, int dpi);
 
 } // namespace formia::blanks

@@ -8,7 +8,7 @@
 
 namespace formia::blanks {
 
-bool WriteGreyGif(const QImage &image, const QString &path, QString *error)
+bool writeGreyGif(const QImage &image, const QString &path, QString *error)
 {
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     int err = 0;

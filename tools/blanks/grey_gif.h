@@ -5,6 +5,6 @@
 
 namespace formia::blanks {
 
-bool WriteGreyGif(const QImage &image, const QString &path, QString *error);
+bool writeGreyGif(const QImage &image, const QString &path, QString *error);
 
 } // namespace formia::blanks

@@ -39,13 +39,13 @@ int drawYear(const QString &dist, int year, int dpi)
     Catalogue cat;
     cat.setRoot(dist);
     cat.setTaxYear(year);
-    cat.LoadGroups();
-    cat.LoadDecs();
+    cat.loadGroups();
+    cat.loadDeclarations();
     int problems = 0, written = 0;
     auto write = [&](const BlankPage &p, const QString &folder, const QString &file) {
         QDir().mkpath(folder);
         QString error;
-        if (!WriteGreyGif(DrawBlank(p, dpi), folder + file, &error)) {
+        if (!writeGreyGif(drawBlank(p, dpi), folder + file, &error)) {
             std::fprintf(stderr, "blanks: %s: %s\n", qPrintable(folder + file), qPrintable(error));
             ++problems;
         }
@@ -54,10 +54,10 @@ int drawYear(const QString &dist, int year, int dpi)
     const QString imagesDir = dist + QStringLiteral("/Data/FImages/%1/").arg(year);
     QDir(imagesDir).removeRecursively();
     for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
-        cat.LoadPrils(d.number, d.version);
-        cat.LoadDops(d.number, d.version);
+        cat.loadAppendices(d.number, d.version);
+        cat.loadAdditionalForms(d.number, d.version);
         cat.loadFieldDefs(d.number, d.version);
-        const QString folder = imagesDir + cat.FormFolder(d.number, d.version).mid(cat.names().formsDir.size());
+        const QString folder = imagesDir + cat.formFolder(d.number, d.version).mid(cat.names().formsDir.size());
         for (const Appendix &pr : cat.prils(d.number)) {
             BlankPage p;
             p.code = code(d.number, pr.appendix);
@@ -65,7 +65,7 @@ int drawYear(const QString &dist, int year, int dpi)
             p.pageCount = pr.pageCount;
             p.landscape = pr.orientation == 1;
             p.linesPerSheet = pr.tableLines;
-            p.rowStep = Catalogue::ExDef(pr.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            p.rowStep = Catalogue::listElementFromOne(pr.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
             for (const FieldDef &f : cat.fieldDefs(0, d.number, pr.appendix))
                 p.fields.push_back(&f);
             for (int page = 1; page <= pr.pageCount; ++page) {
@@ -76,14 +76,14 @@ int drawYear(const QString &dist, int year, int dpi)
         for (const AdditionalForm &dp : cat.dops(d.number)) {
             BlankPage p;
             p.code = code(d.number, dp.appendix) + QLatin1Char('.') + dp.lineList;
-            const int pi = cat.GetPrilIndex(d.number, dp.appendix);
+            const int pi = cat.appendixIndex(d.number, dp.appendix);
             p.title << QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА к строке %1.%2").arg(code(d.number, dp.appendix), dp.lineList);
             if (pi >= 0)
                 p.title << titleLines(cat.prils(d.number)[size_t(pi)].name);
             p.pageCount = dp.pageCount;
             p.landscape = dp.orientation == 1;
             p.linesPerSheet = dp.tableLines;
-            p.rowStep = Catalogue::ExDef(dp.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            p.rowStep = Catalogue::listElementFromOne(dp.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
             p.firstLineBase = dp.firstLineNo;
             for (const FieldDef &f : cat.fieldDefs(1, d.number, dp.appendix))
                 if (f.lineKey.contains(dp.lineList))
@@ -126,7 +126,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: blanks --dist DIR [--year YEAR] [--dpi DPI]\n");
         return 1;
     }
-    SetKeyMaterial(LoadKeyMaterial(dist));
+    setKeyMaterial(loadKeyMaterial(dist));
     int problems = 0;
     const QDir forms(dist + QStringLiteral("/Data/Forms"));
     for (const QString &name : forms.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {

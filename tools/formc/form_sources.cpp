@@ -7,7 +7,7 @@
 
 namespace formia::formc {
 
-SourceKind ClassifySource(const QString &fileName)
+SourceKind classifySource(const QString &fileName)
 {
     struct Entry {
         const char *source;
@@ -42,7 +42,7 @@ SourceKind ClassifySource(const QString &fileName)
     return s;
 }
 
-int ExpectedColumns(CodecFileKind kind)
+int expectedColumns(CodecFileKind kind)
 {
     switch (kind) {
     case CodecFileKind::Groups: return 3;
@@ -92,7 +92,7 @@ void checkFieldLine(const QStringList &cols, const QString &where, QStringList *
 
 } // namespace
 
-QStringList ReadRecordLines(const QString &path, CodecFileKind kind, QStringList *errors)
+QStringList readRecordLines(const QString &path, CodecFileKind kind, QStringList *errors)
 {
     QStringList lines;
     QFile f(path);
@@ -101,7 +101,7 @@ QStringList ReadRecordLines(const QString &path, CodecFileKind kind, QStringList
         return lines;
     }
     const QString text = QString::fromUtf8(f.readAll());
-    const int expected = ExpectedColumns(kind);
+    const int expected = expectedColumns(kind);
     const auto raw = text.split(QLatin1Char('\n'));
     for (int i = 0; i < raw.size(); ++i) {
         QString line = raw[i];
@@ -124,7 +124,7 @@ QStringList ReadRecordLines(const QString &path, CodecFileKind kind, QStringList
     return lines;
 }
 
-int FormNumberOfFolder(const QString &folderName)
+int formNumberOfFolder(const QString &folderName)
 {
     int n = 0;
     for (QChar c : folderName) {

@@ -17,17 +17,17 @@ struct SourceKind {
     QString target;         // file name in the program folder
 };
 
-SourceKind ClassifySource(const QString &fileName);
+SourceKind classifySource(const QString &fileName);
 
 // Columns a record line of that kind must have; 0 when any count is fine.
-int ExpectedColumns(CodecFileKind kind);
+int expectedColumns(CodecFileKind kind);
 
 // The record lines of a source file: comments and blank lines dropped. Problems (wrong
 // column count, characters outside CP1251, malformed paper positions) go to errors, each
 // prefixed with the file and line number.
-QStringList ReadRecordLines(const QString &path, CodecFileKind kind, QStringList *errors);
+QStringList readRecordLines(const QString &path, CodecFileKind kind, QStringList *errors);
 
 // The form number of a form folder name such as "910_2025" or "1001_2025"; 0 when none.
-int FormNumberOfFolder(const QString &folderName);
+int formNumberOfFolder(const QString &folderName);
 
 } // namespace formia::formc

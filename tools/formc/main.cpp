@@ -37,9 +37,9 @@ QByteArray recordBody(const QStringList &lines)
 
 bool writeRecords(const QString &target, const QStringList &lines, CodecFileKind kind, int year, int form)
 {
-    const CodecOptions o = CodecOptionsFor(kind, year, form);
-    KeyScope scope(o.key.isEmpty() ? WorkingKey() : o.key);
-    return CodeAndSave(target, recordBody(lines), o.prefixLength, o.encipher) == CodecStatus::Ok;
+    const CodecOptions o = codecOptionsFor(kind, year, form);
+    KeyScope scope(o.key.isEmpty() ? workingKey() : o.key);
+    return encodeAndSave(target, recordBody(lines), o.prefixLength, o.encipher) == CodecStatus::Ok;
 }
 
 bool writePlain(const QString &target, const QByteArray &bytes)
@@ -64,7 +64,7 @@ int compileYear(const QString &srcYear, const QString &dstYear, int year)
     files.sort();
     for (const auto &path : files) {
         const QFileInfo fi(path);
-        const SourceKind sk = ClassifySource(fi.fileName());
+        const SourceKind sk = classifySource(fi.fileName());
         if (!sk.known)
             continue;
         const QString relDir = QDir(srcYear).relativeFilePath(fi.absolutePath());
@@ -76,12 +76,12 @@ int compileYear(const QString &srcYear, const QString &dstYear, int year)
             QFile in(path);
             ok = in.open(QIODevice::ReadOnly) && writePlain(target, in.readAll());
         } else if (sk.tree) {
-            QStringList lines = ReadRecordLines(path, CodecFileKind::Sroks, &errors);
+            QStringList lines = readRecordLines(path, CodecFileKind::Sroks, &errors);
             // The tree is not a record file: its lines are node names behind tabs.
             ok = writePlain(target, recordBody(lines));
         } else {
-            const QStringList lines = ReadRecordLines(path, sk.kind, &errors);
-            const int form = FormNumberOfFolder(fi.absoluteDir().dirName());
+            const QStringList lines = readRecordLines(path, sk.kind, &errors);
+            const int form = formNumberOfFolder(fi.absoluteDir().dirName());
             if ((sk.kind == CodecFileKind::Fields || sk.kind == CodecFileKind::DFields) && form == 0)
                 errors << path + QStringLiteral(": field definitions outside a form folder");
             ok = writeRecords(target, lines, sk.kind, year, form);
@@ -92,7 +92,7 @@ int compileYear(const QString &srcYear, const QString &dstYear, int year)
         ++written;
     }
     if (errors.isEmpty())
-        ResaveYear(QFileInfo(dstYear + QStringLiteral("/../../..")).canonicalFilePath(), year, counts, &errors);
+        resaveYear(QFileInfo(dstYear + QStringLiteral("/../../..")).canonicalFilePath(), year, counts, &errors);
     for (const auto &e : errors)
         say(e);
     say(QStringLiteral("%1: %2 files").arg(year).arg(written));
@@ -129,9 +129,9 @@ int main(int argc, char **argv)
         return 1;
     }
     // The files are read with the key material of the program folder they land in.
-    SetKeyMaterial(LoadKeyMaterial(dist));
+    setKeyMaterial(loadKeyMaterial(dist));
     // Repeatable output: the same sources give the same bytes.
-    SetCodecSeed(20250101);
+    setCodecSeed(20250101);
 
     int problems = 0;
     const QDir srcDir(src);

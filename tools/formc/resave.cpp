@@ -28,7 +28,7 @@ int punktCount(const Catalogue &cat, int n)
 
 } // namespace
 
-void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceCounts, QStringList *problems)
+void resaveYear(const QString &dist, int year, const QMap<QString, int> &sourceCounts, QStringList *problems)
 {
     RecordingMessages rec;
     ScopedMessages scope(&rec);
@@ -41,36 +41,36 @@ void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
         if (want >= 0 && want != loaded)
             problems->append(QStringLiteral("%1/%2: %3 records written, %4 read back").arg(year).arg(rel).arg(want).arg(loaded));
     };
-    cat.LoadGroups();
-    cat.LoadDecs();
+    cat.loadGroups();
+    cat.loadDeclarations();
     expect(QStringLiteral("Groups.dat"), int(cat.groups().size()));
     expect(QStringLiteral("Decs.dat"), int(cat.decs().size()));
-    cat.SaveGroups();
+    cat.saveGroups();
     for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
         const int n = d.number;
         const int ver = d.version;
-        cat.LoadPrils(n, ver);
-        cat.LoadDops(n, ver);
-        cat.LoadPunkts(n, ver);
+        cat.loadAppendices(n, ver);
+        cat.loadAdditionalForms(n, ver);
+        cat.loadItems(n, ver);
         cat.loadFieldDefs(n, ver);
-        QString folder = cat.FormFolder(n, ver);
+        QString folder = cat.formFolder(n, ver);
         folder = folder.mid(yearDir.size());
         expect(folder + QStringLiteral("Prils.dat"), int(cat.prils(n).size()));
         expect(folder + QStringLiteral("Dops.dat"), int(cat.dops(n).size()));
         expect(folder + QStringLiteral("Punkts.dat"), punktCount(cat, n));
         expect(folder + QStringLiteral("Fields.dat"), fieldCount(cat, 0, n));
         expect(folder + QStringLiteral("DFields.dat"), fieldCount(cat, 1, n));
-        cat.SavePrils(n, ver);
-        cat.SavePunkts(n, ver);
+        cat.saveAppendices(n, ver);
+        cat.saveItems(n, ver);
         cat.saveFieldDefs(0, n, ver);
         if (!cat.dops(n).empty())
-            cat.SaveDops(n, ver);
+            cat.saveAdditionalForms(n, ver);
         if (fieldCount(cat, 1, n) > 0)
             cat.saveFieldDefs(1, n, ver);
     }
     // Written last: the loads above counted each declaration's records into its LoadCount,
     // which sizes the progress bar of the first load in the program.
-    cat.SaveDecs();
+    cat.saveDeclarations();
     for (const Message &m : rec.shown)
         problems->append(QStringLiteral("%1: %2: %3").arg(year).arg(m.caption, QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
 }

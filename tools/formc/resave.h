@@ -9,6 +9,6 @@
 namespace formia::formc {
 
 // sourceCounts: records per written file (path relative to the year folder -> count).
-void ResaveYear(const QString &dist, int year, const QMap<QString, int> &sourceCounts, QStringList *problems);
+void resaveYear(const QString &dist, int year, const QMap<QString, int> &sourceCounts, QStringList *problems);
 
 } // namespace formia::formc

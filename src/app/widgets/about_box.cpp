@@ -16,7 +16,7 @@
 
 namespace formia {
 
-QString AboutBox::MemoryText()
+QString AboutBox::memoryText()
 {
     QFile f(QStringLiteral("/proc/meminfo"));
     if (!f.open(QIODevice::ReadOnly))
@@ -41,12 +41,12 @@ AboutBox::AboutBox(const QString &programFolder, const QDate &programDate, QWidg
     f.setPixelSize(16);
     title->setFont(f);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(Splash::BuildLabel(programDate), this));
+    layout->addWidget(new QLabel(Splash::buildLabel(programDate), this));
 
     // Contacts: "Data/Contact.dat", Name=Value lines.
     QString phone, mail1, mail2;
-    const CodecOptions options = CodecOptionsFor(CodecFileKind::Contact, 0);
-    const QString text = fromCp1251(LoadAndDecode(programFolder + QStringLiteral("Data/Contact.dat"), true, options.prefixLength));
+    const CodecOptions options = codecOptionsFor(CodecFileKind::Contact, 0);
+    const QString text = fromCp1251(loadAndDecode(programFolder + QStringLiteral("Data/Contact.dat"), true, options.prefixLength));
     {
         for (const QString &line : text.split(u'\n')) {
             const qsizetype eq = line.indexOf(u'=');
@@ -72,7 +72,7 @@ AboutBox::AboutBox(const QString &programFolder, const QDate &programDate, QWidg
         }
     layout->addLayout(support);
     auto *system = new QFormLayout;
-    system->addRow(QStringLiteral("Физическая память:"), new QLabel(MemoryText(), this));
+    system->addRow(QStringLiteral("Физическая память:"), new QLabel(memoryText(), this));
     system->addRow(QStringLiteral("Система:"), new QLabel(QSysInfo::prettyProductName(), this));
     layout->addLayout(system);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

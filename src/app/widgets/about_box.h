@@ -10,7 +10,7 @@ class AboutBox : public QDialog {
 public:
     AboutBox(const QString &programFolder, const QDate &programDate, QWidget *parent = nullptr);
     // Total physical memory in megabytes minus 1, as "N MB"; "N/A" when unknown.
-    static QString MemoryText();
+    static QString memoryText();
 };
 
 } // namespace formia

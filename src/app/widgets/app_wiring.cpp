@@ -57,8 +57,8 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             if (!f.changed)
                 return;
             project_.setUnsaved();
-            if (!NoCalc())
-                project_.MarkAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
+            if (!calculationOff())
+                project_.markAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
             if (FillStateWindow *pw = windows_->projectWindow())
                 pw->refresh();
         });
@@ -66,23 +66,23 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             const FormState &f = w->form();
             project_.setUnsaved();
             if (filled)
-                project_.MarkForm(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString(), 2, true);
-            project_.MarkAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
+                project_.markForm(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString(), 2, true);
+            project_.markAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
         });
     });
     windows_->openForm = [](int decN, int prilN, int variant, const QString &strNList, const QString &cell) {
-        FormWindow::OpenForm(decN, prilN, cell, strNList, variant, 1, true);
+        FormWindow::openForm(decN, prilN, cell, strNList, variant, 1, true);
     };
     windows_->printForm = [this](int decN, int prilN, int variant, const QString &strNList) {
         for (FormWindow *w : FormWindow::openWindows())
-            w->CommitActive();
-        preview(FormPageRequest(catalogue(), decN, variant, prilN, strNList));
+            w->commitActive();
+        preview(formPageRequest(catalogue(), decN, variant, prilN, strNList));
     };
     windows_->printAll = [this](int decN) { printAll(decN); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
     FormWindow::setPrintHook([this](FormWindow *w) {
         const FormState &f = w->form();
-        PageRequest form = FormPageRequest(catalogue(), f.declaration, f.version, f.appendix, f.kind == 1 ? f.lineKey : QString());
+        PageRequest form = formPageRequest(catalogue(), f.declaration, f.version, f.appendix, f.kind == 1 ? f.lineKey : QString());
         form.page = f.page;
         form.sheet = f.sheetNo;
         form.sheetCount = std::max(form.sheetCount, f.sheetCount);
@@ -103,19 +103,19 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
     window.setTreeOpener([this] { windows_->showDecList(); });
     window.setCommand(QStringLiteral("FillStateCmd"), [this] { windows_->showProjectWindow(); });
     window.setCommand(QStringLiteral("LoadProjectCmd"), [this] {
-        if (LoadProjectDialog(&window_, project_))
+        if (loadProjectDialog(&window_, project_))
             windows_->showProjectWindow();
     });
-    window.setCommand(QStringLiteral("SaveProjectCmd"), [this] { SaveProjectOrAsk(&window_, project_); });
-    window.setCommand(QStringLiteral("SaveProjectAsCmd"), [this] { SaveProjectAsDialog(&window_, project_); });
+    window.setCommand(QStringLiteral("SaveProjectCmd"), [this] { saveProjectOrAsk(&window_, project_); });
+    window.setCommand(QStringLiteral("SaveProjectAsCmd"), [this] { saveProjectAsDialog(&window_, project_); });
     window.setCommand(QStringLiteral("NoCalcCmd"), [this] {
-        SetNoCalc(window_.noCalc());
-        FormWindow::CalcSwitched();
+        setCalculationOff(window_.noCalc());
+        FormWindow::calcSwitched();
     });
     window.setCommand(QStringLiteral("CheckAllCmd"), [this] { checkAll(); });
     // The project window offers its authoring commands (the image check) in debug mode.
     window.setCommand(QStringLiteral("DebugModeCmd"), [this] {
-        window_.DebugModeCmd();
+        window_.debugModeCmd();
         project_.authoring = window_.debugMode();
         if (FillStateWindow *pw = windows_->projectWindow())
             pw->refresh();
@@ -124,16 +124,16 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
         if (project_.tree().isEmpty())
             return;
         for (FormWindow *w : FormWindow::openWindows())
-            w->CommitActive();
+            w->commitActive();
         // The folder of the last export, else the user's documents folder, never a shared
         // temporary folder.
         QString &remembered = window_.config().xmlExportFolder;
         QString folder = remembered.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents/Formia/XML") : remembered;
         const Face *face = project_.currentFace();
-        if (RunXmlExport(&window_, catalogue(), ProjectFormsOf(project_.tree()), &folder, face ? face->shortName : QString(),
+        if (runXmlExport(&window_, catalogue(), projectFormsOf(project_.tree()), &folder, face ? face->shortName : QString(),
                          &window_.configDop())) {
             remembered = folder;
-            SaveConfigDop(window_.GetBaseFolder(true) + QStringLiteral("Data/NalogDop.ini"), window_.configDop());
+            saveExtraConfig(window_.baseFolder(true) + QStringLiteral("Data/NalogDop.ini"), window_.configDop());
         }
     });
     QObject::connect(window.checkGrid(), &QTableWidget::cellDoubleClicked, &window, [this](int row, int) { gotoViolation(row); });
@@ -158,22 +158,22 @@ void AppWiring::checkAll()
         return;
     // The active cell's value counts: the open windows commit it first.
     for (FormWindow *w : FormWindow::openWindows())
-        w->CommitActive();
-    const ProjectCheckResult result = CheckProject(catalogue(), ProjectFormsOf(project_.tree()));
+        w->commitActive();
+    const ProjectCheckResult result = checkProject(catalogue(), projectFormsOf(project_.tree()));
     QTableWidget *grid = window_.checkGrid();
     grid->setRowCount(0);
     violations_.clear();
     if (result.violations.empty()) {
         if (auto *dock = qobject_cast<QDockWidget *>(grid->parentWidget()))
             dock->hide();
-        MyInformation(NoProjectErrorsText(), ProjectCheckCaption());
+        showInformation(noProjectErrorsText(), projectCheckCaption());
         return;
     }
     for (const RuleViolation &v : result.violations) {
         const int row = grid->rowCount();
         grid->insertRow(row);
         grid->setItem(row, 0, new QTableWidgetItem(v.references.join(QStringLiteral(", "))));
-        grid->setItem(row, 1, new QTableWidgetItem(ErrorListText(v.message)));
+        grid->setItem(row, 1, new QTableWidgetItem(errorListText(v.message)));
         violations_.push_back(v.location);
     }
     if (auto *dock = qobject_cast<QDockWidget *>(grid->parentWidget())) {
@@ -189,7 +189,7 @@ void AppWiring::gotoViolation(int row)
     const RuleLocation &loc = violations_[row];
     if (loc.kind < 0 || loc.position < 0)
         return;
-    FormWindow *w = FormWindow::OpenForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList,
+    FormWindow *w = FormWindow::openForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList,
                                  loc.form.version, 1, true);
     if (!w)
         return;
@@ -204,17 +204,17 @@ void AppWiring::gotoViolation(int row)
     } else if (f->perSheet && loc.index > 0) {
         form.sheetNo = loc.index;
     }
-    FillValues(form, true);
+    fillValues(form, true);
     const int input = form.inputOf(loc.position, line);
     if (input >= 0)
-        w->SetFocusTo(input);
+        w->setFocusTo(input);
 }
 
 PreviewSetup AppWiring::previewSetup() const
 {
     const Config &c = window_.config();
     PreviewSetup s;
-    s.settings = PrintSettingsOf(c);
+    s.settings = printSettingsOf(c);
     s.printFolder = c.printToFileFolder;
     s.useNonPrintable = c.useNonPrintable;
     s.english = catalogue().english();
@@ -223,7 +223,7 @@ PreviewSetup AppWiring::previewSetup() const
 
 void AppWiring::printedForm(const PageRequest &form)
 {
-    project_.MarkForm(form.formN, form.prilN, form.dopKey, StPrinted);
+    project_.markForm(form.formN, form.prilN, form.dopKey, StPrinted);
     project_.setUnsaved(); // the filing date went into the forms
     if (FillStateWindow *pw = windows_->projectWindow())
         pw->refresh();
@@ -233,7 +233,7 @@ void AppWiring::preview(const PageRequest &form)
 {
     PreviewWindow window(form, previewSetup(), &window_);
     window.printed = [this, form] { printedForm(form); };
-    window.settingsChanged = [this](const PrintSettings &s) { StorePrintSettings(s, window_.config()); };
+    window.settingsChanged = [this](const PrintSettings &s) { storePrintSettings(s, window_.config()); };
     window.exec();
 }
 
@@ -242,13 +242,13 @@ void AppWiring::printAll(int decN)
     if (!printQueue_.empty())
         return;
     for (FormWindow *w : FormWindow::openWindows())
-        w->CommitActive();
-    printQueue_ = DeclarationPrintForms(project_, decN);
+        w->commitActive();
+    printQueue_ = declarationPrintForms(project_, decN);
     std::reverse(printQueue_.begin(), printQueue_.end());
     if (printQueue_.empty())
         return;
     // The forms go out one by one; a click on the progress stops the rest.
-    PrepareProgress(int(printQueue_.size()), QStringLiteral("Печать"), true);
+    prepareProgress(int(printQueue_.size()), QStringLiteral("Печать"), true);
     if (!printTimer_) {
         printTimer_ = new QTimer(&window_);
         printTimer_->setSingleShot(true);
@@ -260,7 +260,7 @@ void AppWiring::printAll(int decN)
 
 void AppWiring::printNextForm()
 {
-    if (printQueue_.empty() || ProgressCancelled()) {
+    if (printQueue_.empty() || progressCancelled()) {
         stopPrintAll();
         return;
     }
@@ -269,11 +269,11 @@ void AppWiring::printNextForm()
     PreviewWindow window(form, previewSetup(), &window_);
     window.setPrintWithoutPreview(true);
     window.printed = [this, form] { printedForm(form); };
-    if (!window.PrintCmd()) {
+    if (!window.printCmd()) {
         stopPrintAll(); // no printer: the rest would fail the same way
         return;
     }
-    StepProgress();
+    stepProgress();
     if (printQueue_.empty())
         stopPrintAll();
     else
@@ -285,29 +285,29 @@ void AppWiring::stopPrintAll()
     printQueue_.clear();
     if (printTimer_)
         printTimer_->stop();
-    CloseProgress();
+    closeProgress();
 }
 
 void AppWiring::checkImages(const ProjectNode *from)
 {
-    const FormTarget t = DecodeFormNode(project_, from);
-    const ProjectForms forms = ProjectFormsOf(project_.tree());
-    const int decN = t.ok ? t.decN : RootDecN(from->text);
+    const FormTarget t = decodeFormNode(project_, from);
+    const ProjectForms forms = projectFormsOf(project_.tree());
+    const int decN = t.ok ? t.decN : rootDeclaration(from->text);
     bool started = false;
     for (const ProjectFormEntry &e : forms) {
         const FormRef &f = e.form;
         started = started || (f.declaration == decN && (!t.ok || (f.appendix == t.prilN && f.lineList == t.strNList)));
         if (!started)
             continue;
-        const QStringList missing = MissingPageImages(catalogue(), f.declaration, f.version, f.appendix, f.lineList);
+        const QStringList missing = missingPageImages(catalogue(), f.declaration, f.version, f.appendix, f.lineList);
         if (!missing.isEmpty()) {
             QString caption;
-            const QString text = MissingImagesText(missing, true, &caption);
-            MyWarning(text, caption);
+            const QString text = missingImagesText(missing, true, &caption);
+            showWarning(text, caption);
             return;
         }
     }
-    MyInformation(QStringLiteral("Изображения ВСЕХ ФОРМ присутствуют."), QStringLiteral("ВСЕ изображения"));
+    showInformation(QStringLiteral("Изображения ВСЕХ ФОРМ присутствуют."), QStringLiteral("ВСЕ изображения"));
 }
 
 AppWiring::~AppWiring()

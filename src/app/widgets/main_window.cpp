@@ -105,7 +105,7 @@ QString dockForArea(Qt::ToolBarArea area)
 
 } // namespace
 
-quint32 MainWindow::DivColor(quint32 colour, double factor)
+quint32 MainWindow::divColor(quint32 colour, double factor)
 {
     auto part = [&](int shift) {
         const double v = std::round(double((colour >> shift) & 0xFF) * factor);
@@ -125,7 +125,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
       tips_(new Tips)
 {
     setObjectName(QStringLiteral("TMain_f"));
-    setWindowIcon(WindowPicture(42));
+    setWindowIcon(windowPicture(42));
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(11);
     setFont(f);
@@ -134,7 +134,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     mdi_->setBackground(palette().brush(QPalette::Dark));
     mdi_->viewport()->installEventFilter(this);
     setCentralWidget(mdi_);
-    config_ = DefaultConfig({options_.programFolder, options_.documentsFolder, options_.programDate});
+    config_ = defaultConfig({options_.programFolder, options_.documentsFolder, options_.programDate});
     asker_ = [this](const QString &title, const QString &prompt, QString &value) {
         bool ok = false;
         const QString v = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, value, &ok);
@@ -165,7 +165,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    FormDestroy();
+    formDestroy();
     delete tips_;
 }
 
@@ -207,12 +207,12 @@ void MainWindow::setCommand(const QString &name, std::function<void()> run)
         a->setToolTip(a->property("designToolTip").toString());
         a->setStatusTip(a->property("designStatusTip").toString());
     }
-    UpdateButtons();
+    updateButtons();
 }
 
 bool MainWindow::runCommand(const QString &name)
 {
-    if (OperationRunning())
+    if (operationRunning())
         return false;
     QAction *a = actions_.value(name);
     if (a && !a->isEnabled())
@@ -220,7 +220,7 @@ bool MainWindow::runCommand(const QString &name)
     const auto it = commands_.constFind(name);
     if (it == commands_.constEnd() || !*it)
         return false;
-    HideControlMessage();
+    hideControlMessage();
     const std::function<void()> run = *it; // the command may replace itself
     run();
     return true;
@@ -228,7 +228,7 @@ bool MainWindow::runCommand(const QString &name)
 
 bool MainWindow::dispatchShortcut(const QKeySequence &key)
 {
-    if (OperationRunning())
+    if (operationRunning())
         return false;
     if (QMdiSubWindow *sub = mdi_->activeSubWindow()) {
         if (auto *child = dynamic_cast<MdiChild *>(sub->widget())) {
@@ -328,19 +328,19 @@ void MainWindow::buildActions()
             then();
         });
     };
-    toggle("ToolbarCmd", &Config::showToolbar, [this] { ApplyConfig(); });
-    toggle("CaptionsCmd", &Config::buttonCaptions, [this] { ApplyConfig(); });
-    toggle("ColourButtonsCmd", &Config::colourButtons, [this] { ApplyConfig(); });
-    toggle("StatusBarCmd", &Config::showStatusBar, [this] { ApplyConfig(); });
-    toggle("WinsBarCmd", &Config::showWinsBar, [this] { ApplyConfig(); });
-    toggle("ShowDopHintsCmd", &Config::dopHints, [this] { ApplyConfig(); });
-    toggle("ShowInfoCmd", &Config::showFillInfo, [this] { ApplyConfig(); });
-    commands_.insert(QStringLiteral("FullScreenCmd"), [this] { FullScreenCmd(!config_.fullScreen); });
-    commands_.insert(QStringLiteral("TaxYearCmd"), [this] { SelectTaxYear(true, 0); });
+    toggle("ToolbarCmd", &Config::showToolbar, [this] { applyConfig(); });
+    toggle("CaptionsCmd", &Config::buttonCaptions, [this] { applyConfig(); });
+    toggle("ColourButtonsCmd", &Config::colourButtons, [this] { applyConfig(); });
+    toggle("StatusBarCmd", &Config::showStatusBar, [this] { applyConfig(); });
+    toggle("WinsBarCmd", &Config::showWinsBar, [this] { applyConfig(); });
+    toggle("ShowDopHintsCmd", &Config::dopHints, [this] { applyConfig(); });
+    toggle("ShowInfoCmd", &Config::showFillInfo, [this] { applyConfig(); });
+    commands_.insert(QStringLiteral("FullScreenCmd"), [this] { fullScreenCmd(!config_.fullScreen); });
+    commands_.insert(QStringLiteral("TaxYearCmd"), [this] { selectTaxYear(true, 0); });
     commands_.insert(QStringLiteral("RequisitesCmd"), [this] { openRequisites_(); });
     commands_.insert(QStringLiteral("ExitCmd"), [this] { close(); });
-    commands_.insert(QStringLiteral("TreeCmd"), [this] { TreeCmd(); });
-    commands_.insert(QStringLiteral("FillStateCmd"), [this] { FillStateCmd(); });
+    commands_.insert(QStringLiteral("TreeCmd"), [this] { treeCmd(); });
+    commands_.insert(QStringLiteral("FillStateCmd"), [this] { fillStateCmd(); });
     commands_.insert(QStringLiteral("CascadeCmd"), [this] { mdi_->cascadeSubWindows(); });
     commands_.insert(QStringLiteral("TileHCmd"), [this] {
         // One above the other, full width.
@@ -355,22 +355,22 @@ void MainWindow::buildActions()
         }
     });
     commands_.insert(QStringLiteral("TileVCmd"), [this] { mdi_->tileSubWindows(); });
-    commands_.insert(QStringLiteral("MaximizeAllCmd"), [this] { MaximizeAllCmd(); });
-    commands_.insert(QStringLiteral("CloseAllCmd"), [this] { CloseAllCmd(); });
+    commands_.insert(QStringLiteral("MaximizeAllCmd"), [this] { maximizeAllCmd(); });
+    commands_.insert(QStringLiteral("CloseAllCmd"), [this] { closeAllCmd(); });
     commands_.insert(QStringLiteral("PrevWindowCmd"), [this] { mdi_->activateNextSubWindow(); });
     commands_.insert(QStringLiteral("NextWindowCmd"), [this] { mdi_->activatePreviousSubWindow(); });
     commands_.insert(QStringLiteral("NoCalcCmd"), [] {});
-    commands_.insert(QStringLiteral("OptionsCmd"), [this] { OptionsCmd(); });
-    commands_.insert(QStringLiteral("HelpCmd"), [this] { HelpCmd(); });
+    commands_.insert(QStringLiteral("OptionsCmd"), [this] { optionsCmd(); });
+    commands_.insert(QStringLiteral("HelpCmd"), [this] { helpCmd(); });
     commands_.insert(QStringLiteral("TipsCmd"), [this] { showTips(!twTips_->isVisible()); });
-    commands_.insert(QStringLiteral("AboutCmd"), [this] { AboutCmd(); });
-    commands_.insert(QStringLiteral("DebugModeCmd"), [this] { DebugModeCmd(); });
+    commands_.insert(QStringLiteral("AboutCmd"), [this] { aboutCmd(); });
+    commands_.insert(QStringLiteral("DebugModeCmd"), [this] { debugModeCmd(); });
     QString calc;
     for (const char *c : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"})
         if (calc.isEmpty())
             calc = QStandardPaths::findExecutable(QLatin1String(c));
     if (!calc.isEmpty())
-        commands_.insert(QStringLiteral("WinCalcCmd"), [calc] { StartDetached(calc); });
+        commands_.insert(QStringLiteral("WinCalcCmd"), [calc] { startDetached(calc); });
 
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
         if (!commands_.contains(it.key()))
@@ -523,7 +523,7 @@ void MainWindow::buildStatusBar()
     faceLayout->setContentsMargins(4, 0, 0, 0);
     auto *imFace = new QLabel(face);
     imFace->setObjectName(QStringLiteral("im_Face"));
-    imFace->setPixmap(WindowPicture(1).pixmap(14, 14));
+    imFace->setPixmap(windowPicture(1).pixmap(14, 14));
     imFace->setToolTip(QStringLiteral("Краткое наименование текущего налогоплательщика"));
     panels_[3] = new QLabel(face);
     faceLayout->addWidget(imFace);
@@ -584,11 +584,11 @@ void MainWindow::buildToolWindows()
     auto *nav = new QHBoxLayout;
     nav->addWidget(tipButton("bb_PrevTip", "Предыдущий совет", QStyle::SP_ArrowLeft, [this] {
         tips_->previous();
-        FillTip();
+        fillTip();
     }));
     nav->addWidget(tipButton("bb_NextTip", "Следующий совет", QStyle::SP_ArrowRight, [this] {
         tips_->next();
-        FillTip();
+        fillTip();
     }));
     auto *edit = new QHBoxLayout;
     const QString tipsFile = options_.programFolder + QStringLiteral("Data/Docs/Tips.txt");
@@ -597,7 +597,7 @@ void MainWindow::buildToolWindows()
         if (asker_(QStringLiteral("Добавление совета"), QStringLiteral("Текст совета:"), text)) {
             tips_->add(text);
             tips_->save(tipsFile);
-            FillTip();
+            fillTip();
         }
     }));
     edit->addWidget(tipButton("sb_EditTip", "Изменить совет", QStyle::SP_FileDialogDetailedView, [this, tipsFile] {
@@ -606,15 +606,15 @@ void MainWindow::buildToolWindows()
         QString text = tips_->current();
         if (asker_(QStringLiteral("Редактирование совета"), QStringLiteral("Текст совета:"), text) && tips_->edit(text)) {
             tips_->save(tipsFile);
-            FillTip();
+            fillTip();
         }
     }));
     edit->addWidget(tipButton("sb_DelTip", "Удалить текущий совет", QStyle::SP_TrashIcon, [this, tipsFile] {
         if (tips_->valid() &&
-            MyConfirmation(QStringLiteral("Удалить этот совет?"), QStringLiteral("Удаление совета")) == Answer::Yes) {
+            askConfirmation(QStringLiteral("Удалить этот совет?"), QStringLiteral("Удаление совета")) == Answer::Yes) {
             tips_->removeCurrent();
             tips_->save(tipsFile);
-            FillTip();
+            fillTip();
         }
     }));
     auto *showAtStart = new QCheckBox(QStringLiteral("Показывать при запуске"), tipsBody);
@@ -622,7 +622,7 @@ void MainWindow::buildToolWindows()
     showAtStart->setToolTip(QStringLiteral("Показывать советы при запуске программы"));
     connect(showAtStart, &QCheckBox::clicked, this, [this](bool on) {
         config_.showTips = on;
-        SaveConfig();
+        saveConfig();
     });
     tipsButtons->addLayout(nav);
     tipsButtons->addLayout(edit);
@@ -703,20 +703,20 @@ void MainWindow::buildToolWindows()
     });
 }
 
-void MainWindow::UpdateOORCaption()
+void MainWindow::updateOverflowCaption()
 {
     twOOR_->setWindowTitle(QStringLiteral("Переполнения: ") + QString::number(oorList_->count()));
     twOOR_->setVisible(oorList_->count() > 0);
 }
 
-void MainWindow::FillTip()
+void MainWindow::fillTip()
 {
     if (tips_->empty()) {
         tipsCaption_->setText(QStringLiteral("Советы не определены."));
         tipsText_->clear();
     } else {
         tipsCaption_->setText(QStringLiteral("Знаете ли вы, что..."));
-        tipsText_->setHtml(TipMarkupToHtml(tips_->current()));
+        tipsText_->setHtml(tipMarkupToHtml(tips_->current()));
     }
 }
 
@@ -728,9 +728,9 @@ void MainWindow::showTips(bool show)
         return;
     }
     twTips_->findChild<QCheckBox *>(QStringLiteral("c_ShowTips"))->setChecked(config_.showTips);
-    if (tips_->load(ResolvePath(options_.programFolder + QStringLiteral("Data/Docs/Tips.txt"))) && !tips_->empty())
+    if (tips_->load(resolvePath(options_.programFolder + QStringLiteral("Data/Docs/Tips.txt"))) && !tips_->empty())
         tips_->setIndex(int(std::rand() % tips_->count()));
-    FillTip();
+    fillTip();
     layoutTips();
     twTips_->show();
 }
@@ -752,13 +752,13 @@ QMdiSubWindow *MainWindow::addChild(QWidget *widget, const QString &title, int p
 {
     QMdiSubWindow *sub = mdi_->addSubWindow(widget);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowTitle(WindowList::StripTildes(title));
-    sub->setWindowIcon(WindowPicture(picture));
-    windows_->InsertWM(sub, title, picture);
+    sub->setWindowTitle(WindowList::stripTildes(title));
+    sub->setWindowIcon(windowPicture(picture));
+    windows_->insertWindow(sub, title, picture);
     return sub;
 }
 
-void MainWindow::TreeCmd()
+void MainWindow::treeCmd()
 {
     if (openTree_) {
         openTree_();
@@ -783,17 +783,17 @@ void MainWindow::TreeCmd()
     tree_->show();
 }
 
-void MainWindow::FillStateCmd()
+void MainWindow::fillStateCmd()
 {
     if (currentTaxpayer_.isEmpty()) {
         openRequisites_();
         if (currentTaxpayer_.isEmpty())
             return;
     }
-    MyInformation(QString::fromUtf8(kNotBuilt));
+    showInformation(QString::fromUtf8(kNotBuilt));
 }
 
-void MainWindow::CloseAllCmd()
+void MainWindow::closeAllCmd()
 {
     for (;;) {
         bool metForm = false;
@@ -814,7 +814,7 @@ void MainWindow::CloseAllCmd()
     }
 }
 
-void MainWindow::MaximizeAllCmd()
+void MainWindow::maximizeAllCmd()
 {
     QMdiSubWindow *active = mdi_->activeSubWindow();
     if (!active)
@@ -825,14 +825,14 @@ void MainWindow::MaximizeAllCmd()
         active->showMaximized();
 }
 
-void MainWindow::DebugModeCmd()
+void MainWindow::debugModeCmd()
 {
     if (debugMode_) {
         debugMode_ = false;
-        MyInformation(QStringLiteral("Режим отладки выключен."));
+        showInformation(QStringLiteral("Режим отладки выключен."));
         return;
     }
-    if (MyWarningYN(QStringLiteral("ПРЕДУПРЕЖДЕНИЕ: неправильные действия при работе\r\nв режиме отладки могут привести "
+    if (askWarningYesNo(QStringLiteral("ПРЕДУПРЕЖДЕНИЕ: неправильные действия при работе\r\nв режиме отладки могут привести "
                                    "к некорректной работе\r\nпрограммы и/или не точной печати некоторых форм.\r\n\r\n"
                                    "Работать в режиме отладки не рекомендуется, после\r\nвыполнения необходимых "
                                    "действий, выключите его,\r\nповторно нажав сочетание клавиш <Ctrl>+<Alt>+<E>\r\n\r\n"
@@ -852,21 +852,21 @@ QString MainWindow::helpAnchor() const
     if (!sub)
         return {};
     auto *child = dynamic_cast<MdiChild *>(sub->widget());
-    return child ? HelpAnchorFor(child->childKind()) : QString();
+    return child ? helpAnchorFor(child->childKind()) : QString();
 }
 
-void MainWindow::HelpCmd()
+void MainWindow::helpCmd()
 {
-    OpenHelp(options_.programFolder, helpAnchor());
+    openHelp(options_.programFolder, helpAnchor());
 }
 
-void MainWindow::AboutCmd()
+void MainWindow::aboutCmd()
 {
     AboutBox about(options_.programFolder, options_.programDate, this);
     about.exec();
 }
 
-void MainWindow::FullScreenCmd(bool on)
+void MainWindow::fullScreenCmd(bool on)
 {
     config_.fullScreen = on;
     actions_.value(QStringLiteral("FullScreenCmd"))->setChecked(on);
@@ -882,9 +882,9 @@ void MainWindow::FullScreenCmd(bool on)
 void MainWindow::toolbarMoved()
 {
     config_.toolbarDock = tbarMain_->isFloating() ? QString() : dockForArea(toolBarArea(tbarMain_));
-    RemakeTBar();
+    remakeTBar();
     if (!destroyed_ && isVisible())
-        SaveConfig();
+        saveConfig();
 }
 
 void MainWindow::applyGlyphs()
@@ -894,15 +894,15 @@ void MainWindow::applyGlyphs()
     const bool shaded = config_.shadeInactive && !isActiveWindow() && isVisible();
     const bool colour = config_.colourButtons && !shaded;
     for (const ButtonSpec &b : kButtons) {
-        const QIcon glyph = ButtonGlyph(QString::fromLatin1(b.name));
+        const QIcon glyph = buttonGlyph(QString::fromLatin1(b.name));
         QIcon icon;
         QList<QSize> sizes = glyph.availableSizes();
         if (sizes.isEmpty())
             sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
         for (const QSize &size : sizes) {
             const QPixmap p = glyph.pixmap(size);
-            icon.addPixmap(colour ? p : GreyPixmap(p), QIcon::Normal);
-            icon.addPixmap(shaded ? GreyPixmap(p) : p, QIcon::Active);
+            icon.addPixmap(colour ? p : greyPixmap(p), QIcon::Normal);
+            icon.addPixmap(shaded ? greyPixmap(p) : p, QIcon::Active);
             icon.addPixmap(glyph.pixmap(size, QIcon::Disabled), QIcon::Disabled);
         }
         actions_.value(QString::fromLatin1(b.action))->setIcon(icon);
@@ -916,7 +916,7 @@ void MainWindow::changeEvent(QEvent *event)
         applyGlyphs();
 }
 
-void MainWindow::RemakeTBar()
+void MainWindow::remakeTBar()
 {
     applyGlyphs();
     tbarMain_->setVisible(config_.showToolbar && !config_.fullScreen);
@@ -967,7 +967,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == mdi_->viewport() && mdi_->subWindowList().isEmpty()) {
         if (event->type() == QEvent::MouseButtonPress && tbarMain_->isVisible()) {
-            ShowControlMessage(tbarMain_->findChild<QToolButton *>(QStringLiteral("sb_Decs")),
+            showControlMessage(tbarMain_->findChild<QToolButton *>(QStringLiteral("sb_Decs")),
                                QStringLiteral("Чтобы начать работу, откройте список деклараций (Shift+F2) или ранее "
                                               "сохранённый проект (Ctrl+O)"));
         } else if (event->type() == QEvent::MouseButtonDblClick) {
@@ -981,7 +981,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (windows_)
-        windows_->Update_Wins_Size();
+        windows_->updateWindowBarSize();
 }
 
 } // namespace formia

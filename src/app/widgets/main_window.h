@@ -46,21 +46,21 @@ public:
     explicit MainWindow(const Options &options, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up, in this order; FormShow is false when another copy runs (the program ends then).
-    void FormCreate();
-    bool FormShow();
+    // Start-up, in this order; formShow is false when another copy runs (the program ends then).
+    void formCreate();
+    bool formShow();
     bool earlyExit() const { return earlyExit_; }
 
     // Reporting year.
-    void SetTaxYearAndFNames();
-    void SetTaxYearText();
-    void SelectTaxYear(bool reload, int suggestedYear);
+    void setTaxYearAndNames();
+    void setTaxYearText();
+    void selectTaxYear(bool reload, int suggestedYear);
     const YearFiles &yearFiles() const { return yearFiles_; }
     int latestYear() const { return latestYear_; }
     // Asks for a text; false when cancelled. Replaceable for tests.
     using Asker = std::function<bool(const QString &title, const QString &prompt, QString &value)>;
     void setAsker(Asker asker) { asker_ = std::move(asker); }
-    // Loads a project (the project files' DoLoadProject); false when it failed. Until one is set,
+    // Loads a project (the project files' doLoadProject); false when it failed. Until one is set,
     // the autoload does nothing.
     using ProjectLoader = std::function<bool(const QString &path, bool quiet)>;
     void setProjectLoader(ProjectLoader load) { loadProject_ = std::move(load); }
@@ -75,17 +75,17 @@ public:
     void setRequisitesOpener(std::function<void()> open) { openRequisites_ = std::move(open); }
 
     // Settings.
-    QString GetBaseFolder(bool preferLocal) const;
+    QString baseFolder(bool preferLocal) const;
     QString programFolder() const { return options_.programFolder; }
     QString localFolder() const { return localFolder_; }
     Config &config() { return config_; }
     ExtraConfig &configDop() { return configDop_; }
     CurrencyList &currencies() { return currencies_; }
-    void LoadConfig();
-    void SaveConfig();
-    void ApplyConfig();
-    void RemakeTBar();
-    bool OptionsCmd(); // the settings dialog; true when confirmed
+    void loadConfig();
+    void saveConfig();
+    void applyConfig();
+    void remakeTBar();
+    bool optionsCmd(); // the settings dialog; true when confirmed
 
     // Commands.
     QAction *action(const QString &name) const { return actions_.value(name); }
@@ -96,7 +96,7 @@ public:
     // The keys that the frame and a child both bind: the active child's command wins.
     bool dispatchShortcut(const QKeySequence &key);
     static QList<QKeySequence> sharedKeys();
-    void UpdateButtons();
+    void updateButtons();
 
     // Services for the other windows.
     QMdiArea *mdiArea() const { return mdi_; }
@@ -107,21 +107,21 @@ public:
     void setStatusText(int panel, const QString &text);
     QString statusText(int panel) const;
     QListWidget *oorList() const { return oorList_; }
-    void UpdateOORCaption();
+    void updateOverflowCaption();
     QTableWidget *checkGrid() const { return checkGrid_; }
     QDockWidget *tipsWindow() const { return twTips_; }
     Tips &tips() { return *tips_; }
-    void FillTip();
+    void fillTip();
     bool debugMode() const { return debugMode_; }
     bool noCalc() const;
     QString currentTaxpayer() const { return currentTaxpayer_; }
     QMdiSubWindow *treeWindow() const { return tree_; }
-    void TreeCmd();
-    void CloseAllCmd();
-    void DebugModeCmd();
+    void treeCmd();
+    void closeAllCmd();
+    void debugModeCmd();
 
     // Each of red, green and blue multiplied by the factor, rounded, capped at 255.
-    static quint32 DivColor(quint32 colour, double factor);
+    static quint32 divColor(quint32 colour, double factor);
 
 signals:
     // A double click (or Enter) in the check results or the overflow list: jump to that cell.
@@ -145,16 +145,16 @@ private:
                         const QString &hint = {});
     void notBuilt(const QString &name);
     void setCaption();
-    void FormDestroy();
+    void formDestroy();
     void showTips(bool show);
     void layoutTips();
     void toolbarMoved();
     void applyGlyphs();
-    void FullScreenCmd(bool on);
-    void HelpCmd();
-    void AboutCmd();
-    void MaximizeAllCmd();
-    void FillStateCmd();
+    void fullScreenCmd(bool on);
+    void helpCmd();
+    void aboutCmd();
+    void maximizeAllCmd();
+    void fillStateCmd();
 
     Options options_;
     StartupServices builtInServices_;

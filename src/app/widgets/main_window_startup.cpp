@@ -36,7 +36,7 @@ namespace {
 const char *kCaption = "Formia 25 - Автоматизированная система формирования налоговой отчётности";
 } // namespace
 
-QString MainWindow::GetBaseFolder(bool preferLocal) const
+QString MainWindow::baseFolder(bool preferLocal) const
 {
     return preferLocal && !localFolder_.isEmpty() ? localFolder_ : options_.programFolder;
 }
@@ -46,44 +46,44 @@ void MainWindow::setCaption()
     setWindowTitle(QString::fromUtf8(kCaption));
 }
 
-void MainWindow::FormCreate()
+void MainWindow::formCreate()
 {
     earlyExit_ = false;
     // The local folder takes over when the program folder is read-only.
-    SetProgramFolder(options_.programFolder);
-    Prepare_NET_Ver(options_.userFolder);
-    localFolder_ = LocalFolder();
+    setProgramFolderPath(options_.programFolder);
+    prepareLocalFolder(options_.userFolder);
+    localFolder_ = localFolderPath();
     setStatusText(2, u' ' + options_.programDate.toString(QStringLiteral("ddMMyy")));
     setCaption();
     checkGrid()->setHorizontalHeaderLabels({QStringLiteral("Строки"), QStringLiteral("Замечания по заполнению")});
     latestYear_ = services_->latestYear(options_.programFolder);
 
-    LoadConfig();
-    configDop_ = LoadConfigDop(GetBaseFolder(true) + QStringLiteral("Data/NalogDop.ini"));
+    loadConfig();
+    configDop_ = loadExtraConfig(baseFolder(true) + QStringLiteral("Data/NalogDop.ini"));
     const bool autoloadPending = config_.autoloadLast && !config_.lastProject.isEmpty();
     action(QStringLiteral("LoadProjectCmd"))->setProperty("autoloadPending", autoloadPending);
 
-    const QString fone = ResolvePath(options_.programFolder + QStringLiteral("Data/Images/MDIFone.bmp"));
+    const QString fone = resolvePath(options_.programFolder + QStringLiteral("Data/Images/MDIFone.bmp"));
     if (QFileInfo::exists(fone)) {
         const QPixmap p(fone);
         if (!p.isNull())
             mdiArea()->setBackground(QBrush(p));
     }
-    SetTaxYearAndFNames();
+    setTaxYearAndNames();
     services_->loadCatalogue(options_.programFolder, config_.taxYear);
 
-    const QString background = ResolvePath(options_.programFolder + QStringLiteral("Data/Images/Fone.bmp"));
+    const QString background = resolvePath(options_.programFolder + QStringLiteral("Data/Images/Fone.bmp"));
     if (QFileInfo::exists(background) && QImageReader(background).read().isNull())
-        MyError(QStringLiteral("Невозможно загрузить файл фонового рисунка:\r\n") + options_.programFolder +
+        showError(QStringLiteral("Невозможно загрузить файл фонового рисунка:\r\n") + options_.programFolder +
                     QStringLiteral("Data/Images/Fone.bmp"),
                 QStringLiteral("Файл повреждён"));
     if (config_.fullScreen)
-        FullScreenCmd(true);
+        fullScreenCmd(true);
 
     currentTaxpayer_ = services_->currentTaxpayer(options_.programFolder);
     setStatusText(3, QStringLiteral("     ") + currentTaxpayer_);
-    InstallFonts(options_.programFolder);
-    UpdateButtons();
+    installFonts(options_.programFolder);
+    updateButtons();
 
     // Reference tables: a missing file disables its item with the path as the hint.
     static const char *tables[] = {"01_Stran.DBF", "02_Vals.DBF",  "03_TNVed.dbf", "04_UF.dbf",
@@ -91,7 +91,7 @@ void MainWindow::FormCreate()
                                    "09_EdIzm.DBF", "10_OKED.DBF",  "11_INT.DBF"};
     for (int i = 0; i < 11; ++i) {
         const QString path = options_.programFolder + QStringLiteral("Data/ListsDBF/") + QLatin1String(tables[i]);
-        if (!PathExists(path)) {
+        if (!pathExists(path)) {
             QAction *a = action(QStringLiteral("N_ListDB_%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             a->setEnabled(false);
             a->setStatusTip(QStringLiteral("Файл не найден: ") + path);
@@ -100,17 +100,17 @@ void MainWindow::FormCreate()
     }
 }
 
-bool MainWindow::FormShow()
+bool MainWindow::formShow()
 {
     setCaption();
-    QDir().mkpath(GetBaseFolder(true) + QStringLiteral("Data"));
-    if (!instance_.acquire(GetBaseFolder(true) + QStringLiteral("Data/started.dat"))) {
-        MyError(QStringLiteral("Приложение уже запущено."));
+    QDir().mkpath(baseFolder(true) + QStringLiteral("Data"));
+    if (!instance_.acquire(baseFolder(true) + QStringLiteral("Data/started.dat"))) {
+        showError(QStringLiteral("Приложение уже запущено."));
         earlyExit_ = true;
         return false;
     }
-    FixImageFolders(options_.programFolder);
-    TreeCmd();
+    fixImageFolders(options_.programFolder);
+    treeCmd();
     if (config_.showTips)
         showTips(true);
     if (currentTaxpayer_.isEmpty()) {
@@ -122,7 +122,7 @@ bool MainWindow::FormShow()
     updateTimer_ = new QTimer(this);
     updateTimer_->setSingleShot(true);
     connect(updateTimer_, &QTimer::timeout, this, [this] {
-        StartUpdateChecker(options_.programFolder);
+        startUpdateChecker(options_.programFolder);
         updateTimer_->setSingleShot(false);
         updateTimer_->start(3600 * 1000);
     });
@@ -132,7 +132,7 @@ bool MainWindow::FormShow()
 
 void MainWindow::autoload()
 {
-    if (OperationRunning()) {
+    if (operationRunning()) {
         autoloadTimer_->start(); // try again once the operation is over
         return;
     }
@@ -142,17 +142,17 @@ void MainWindow::autoload()
         const QString arg = options_.arguments.isEmpty() ? QString() : options_.arguments.first().trimmed();
         const QString ext = QFileInfo(arg).suffix().toLower();
         if (ext == u"tax" || ext == u"tax6") {
-            loadProject_(ResolvePath(arg), false);
+            loadProject_(resolvePath(arg), false);
         } else if (config_.autoloadLast && !config_.lastProject.isEmpty()) {
             if (!loadProject_(config_.lastProject + QStringLiteral(".tax6"), true))
                 config_.lastProject.clear();
         }
     }
     action(QStringLiteral("LoadProjectCmd"))->setProperty("autoloadPending", false);
-    UpdateButtons();
+    updateButtons();
 }
 
-void MainWindow::UpdateButtons()
+void MainWindow::updateButtons()
 {
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
         if (commands_.contains(it.key()) && !it.key().startsWith(QLatin1String("N_ListDB_")))
@@ -162,30 +162,30 @@ void MainWindow::UpdateButtons()
         load->setEnabled(false);
 }
 
-void MainWindow::SetTaxYearAndFNames()
+void MainWindow::setTaxYearAndNames()
 {
     if (config_.taxYear < 2002 || config_.taxYear > 2100) {
-        MyInformation(QStringLiteral("Для работы с программой необходимо указать\r\nотчётный период (год). Это требуется "
+        showInformation(QStringLiteral("Для работы с программой необходимо указать\r\nотчётный период (год). Это требуется "
                                      "для загрузки\r\nформ соответствующей версии.\r\n\r\nВ дальнейшем, для смены "
                                      "отчётного года следует\r\nиспользовать пункт Меню - Файл - Отчётный год.\r\n\r\n"
                                      "Текущий отчётный год отображается в левой части\r\nстроки состояния и в "
                                      "заголовке окна списка деклараций."),
                       QStringLiteral("Выбор отчётного года"));
         config_.taxYear = quint16(QDate::currentDate().year());
-        SelectTaxYear(false, 0);
+        selectTaxYear(false, 0);
     }
     yearFiles_ = services_->yearFiles(options_.programFolder, config_.taxYear);
-    SetTaxYearText();
+    setTaxYearText();
 }
 
-void MainWindow::SetTaxYearText()
+void MainWindow::setTaxYearText()
 {
     const QString year = QString::number(config_.taxYear) + (yearFiles_.complete ? "" : "*");
     setStatusText(0, QStringLiteral("Отчётный: ") + year + QStringLiteral(" г."));
     action(QStringLiteral("TaxYearCmd"))->setText(QStringLiteral("Отчётный год (") + year + QStringLiteral(")..."));
 }
 
-void MainWindow::SelectTaxYear(bool reload, int suggestedYear)
+void MainWindow::selectTaxYear(bool reload, int suggestedYear)
 {
     if (reload) {
         if (closeProject_ && closeProject_() == ProjectClose::Refused)
@@ -215,40 +215,40 @@ void MainWindow::SelectTaxYear(bool reload, int suggestedYear)
         const int year = services_->normaliseYear(value, latestYear_);
         if (year) {
             config_.taxYear = quint16(year);
-            SaveConfig();
-            SetTaxYearText();
+            saveConfig();
+            setTaxYearText();
         }
     }
     if (!reload)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    SetTaxYearAndFNames();
+    setTaxYearAndNames();
     services_->loadCatalogue(options_.programFolder, config_.taxYear);
     QApplication::restoreOverrideCursor();
-    TreeCmd();
+    treeCmd();
 }
 
-void MainWindow::LoadConfig()
+void MainWindow::loadConfig()
 {
-    const QString local = GetBaseFolder(true) + QStringLiteral("Data/Valuta.lst");
+    const QString local = baseFolder(true) + QStringLiteral("Data/Valuta.lst");
     currencies_.load(QFileInfo::exists(local) ? local : options_.programFolder + QStringLiteral("Data/Valuta.lst"));
-    LoadConfigFile(GetBaseFolder(true) + QStringLiteral("Data/Nalog.ini"),
+    loadConfigFile(baseFolder(true) + QStringLiteral("Data/Nalog.ini"),
                    {options_.programFolder, options_.documentsFolder, options_.programDate}, config_);
-    NormaliseConfig(config_, options_.screenWidth, options_.screenHeight);
+    normaliseConfig(config_, options_.screenWidth, options_.screenHeight);
     if (config_.mainCurrency >= currencies_.codes().size())
         config_.mainCurrency = 0;
-    ApplyConfig();
+    applyConfig();
 }
 
-void MainWindow::SaveConfig()
+void MainWindow::saveConfig()
 {
-    QDir().mkpath(GetBaseFolder(true) + QStringLiteral("Data"));
-    if (SaveConfigFile(GetBaseFolder(true) + QStringLiteral("Data/Nalog.ini"), config_))
-        if (!currencies_.save(GetBaseFolder(true) + QStringLiteral("Data/Valuta.lst")))
-            MyWarning(QStringLiteral("Не удалось сохранить файл конфигурации."));
+    QDir().mkpath(baseFolder(true) + QStringLiteral("Data"));
+    if (saveConfigFile(baseFolder(true) + QStringLiteral("Data/Nalog.ini"), config_))
+        if (!currencies_.save(baseFolder(true) + QStringLiteral("Data/Valuta.lst")))
+            showWarning(QStringLiteral("Не удалось сохранить файл конфигурации."));
 }
 
-void MainWindow::ApplyConfig()
+void MainWindow::applyConfig()
 {
     auto check = [this](const char *name, bool on) { action(QString::fromLatin1(name))->setChecked(on); };
     check("ToolbarCmd", config_.showToolbar);
@@ -269,14 +269,14 @@ void MainWindow::ApplyConfig()
     if (config_.tipsDock == u"MenuDock" && dockWidgetArea(tipsWindow()) != Qt::TopDockWidgetArea)
         addDockWidget(Qt::TopDockWidgetArea, tipsWindow());
     statusBar()->setVisible(config_.showStatusBar);
-    SetBalloonHintsEnabled(config_.dopHints);
+    setBalloonHintsEnabled(config_.dopHints);
     windowList()->setBarEnabled(config_.showWinsBar);
     if (auto *c = oorList()->parentWidget()->findChild<QCheckBox *>(QStringLiteral("c_NotCheckOOR")))
         c->setChecked(!config_.warnOverflow);
-    RemakeTBar();
+    remakeTBar();
 }
 
-bool MainWindow::OptionsCmd()
+bool MainWindow::optionsCmd()
 {
     OptionsDialog dlg(config_, currencies_, options_.programFolder, this);
     if (dlg.exec() != QDialog::Accepted)
@@ -294,14 +294,14 @@ bool MainWindow::OptionsCmd()
                 sub->setWindowFlag(Qt::FramelessWindowHint, !config_.showFormCaptions);
         }
     }
-    SaveConfig();
-    ApplyConfig();
+    saveConfig();
+    applyConfig();
     return true;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (OperationRunning()) {
+    if (operationRunning()) {
         event->ignore();
         return;
     }
@@ -314,10 +314,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    FormDestroy();
+    formDestroy();
 }
 
-void MainWindow::FormDestroy()
+void MainWindow::formDestroy()
 {
     if (destroyed_)
         return;
@@ -328,7 +328,7 @@ void MainWindow::FormDestroy()
     if (earlyExit_)
         return;
     if (instance_.held()) {
-        SaveConfig();
+        saveConfig();
         instance_.release();
     }
 }

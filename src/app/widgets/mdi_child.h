@@ -19,6 +19,6 @@ public:
 };
 
 // The help anchor for the active child ("#_Tree" ...); empty for anything else.
-QString HelpAnchorFor(ChildKind kind);
+QString helpAnchorFor(ChildKind kind);
 
 } // namespace formia

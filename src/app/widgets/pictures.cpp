@@ -7,7 +7,7 @@
 
 namespace formia {
 
-QIcon WindowPicture(int number)
+QIcon windowPicture(int number)
 {
     QStyle::StandardPixmap p = QStyle::SP_FileIcon;
     switch (number) {
@@ -36,7 +36,7 @@ QIcon WindowPicture(int number)
     return QApplication::style()->standardIcon(p);
 }
 
-QIcon ButtonGlyph(const QString &b)
+QIcon buttonGlyph(const QString &b)
 {
     QStyle::StandardPixmap p = QStyle::SP_FileIcon;
     if (b == u"sb_Decs")
@@ -60,7 +60,7 @@ QIcon ButtonGlyph(const QString &b)
     return QApplication::style()->standardIcon(p);
 }
 
-QPixmap GreyPixmap(const QPixmap &pixmap)
+QPixmap greyPixmap(const QPixmap &pixmap)
 {
     QImage img = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {

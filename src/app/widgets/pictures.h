@@ -4,10 +4,10 @@
 
 namespace formia {
 
-QIcon WindowPicture(int number);
+QIcon windowPicture(int number);
 // A glyph for a tool bar button by its component name ("sb_Decs" ...).
-QIcon ButtonGlyph(const QString &button);
+QIcon buttonGlyph(const QString &button);
 // The picture in shades of grey, alpha kept.
-QPixmap GreyPixmap(const QPixmap &pixmap);
+QPixmap greyPixmap(const QPixmap &pixmap);
 
 } // namespace formia

@@ -7,7 +7,7 @@
 
 namespace formia {
 
-QString Splash::BuildLabel(const QDate &d)
+QString Splash::buildLabel(const QDate &d)
 {
     return QStringLiteral("v.1.25 (") + d.toString(QStringLiteral("dd.MM.yy")) + u')';
 }
@@ -38,7 +38,7 @@ Splash::Splash(const QDate &programDate, bool localFolder, QWidget *parent)
     net->setVisible(localFolder);
     row->addWidget(net);
     row->addStretch(1);
-    row->addWidget(new QLabel(BuildLabel(programDate), this));
+    row->addWidget(new QLabel(buildLabel(programDate), this));
     layout->addLayout(row);
     resize(480, 260);
     if (QScreen *s = QApplication::primaryScreen())

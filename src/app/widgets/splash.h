@@ -9,7 +9,7 @@ class Splash : public QWidget {
     Q_OBJECT
 public:
     Splash(const QDate &programDate, bool localFolder, QWidget *parent = nullptr);
-    static QString BuildLabel(const QDate &programDate); // "v.1.25 (dd.mm.yy)"
+    static QString buildLabel(const QDate &programDate); // "v.1.25 (dd.mm.yy)"
 };
 
 } // namespace formia

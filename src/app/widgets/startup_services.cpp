@@ -11,18 +11,18 @@ namespace formia {
 
 void StartupServices::initialise(const QString &programFolder)
 {
-    SetProgramFolder(programFolder);
-    InitialiseYearFolders(programFolder);
+    setProgramFolderPath(programFolder);
+    initialiseYearFolders(programFolder);
 }
 
 int StartupServices::latestYear(const QString &programFolder)
 {
-    return LatestYear(programFolder);
+    return latestInstalledYear(programFolder);
 }
 
 YearFiles StartupServices::yearFiles(const QString &programFolder, int year)
 {
-    const YearNames n = YearNamesFor(programFolder, year);
+    const YearNames n = yearNamesFor(programFolder, year);
     YearFiles f;
     f.groupsFile = n.groupsFile;
     f.treeFile = n.treeFile;
@@ -37,7 +37,7 @@ YearFiles StartupServices::yearFiles(const QString &programFolder, int year)
 
 int StartupServices::normaliseYear(const QString &input, int latestYear)
 {
-    return NormaliseTaxYear(input, 0, latestYear);
+    return normaliseTaxYear(input, 0, latestYear);
 }
 
 void StartupServices::loadCatalogue(const QString &programFolder, int year)
@@ -45,10 +45,10 @@ void StartupServices::loadCatalogue(const QString &programFolder, int year)
     Catalogue &c = catalogue();
     c.setRoot(programFolder);
     c.setTaxYear(year);
-    c.FinalizeAll();
-    c.InitRazdels();
-    c.LoadGroups();
-    c.LoadDecs();
+    c.releaseAll();
+    c.initCodeSections();
+    c.loadGroups();
+    c.loadDeclarations();
 }
 
 QString StartupServices::currentTaxpayer(const QString &programFolder)

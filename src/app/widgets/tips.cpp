@@ -73,7 +73,7 @@ bool Tips::removeCurrent()
     return true;
 }
 
-QString TipMarkupToHtml(const QString &text)
+QString tipMarkupToHtml(const QString &text)
 {
     QString html;
     bool bold = false;

@@ -30,6 +30,6 @@ private:
 };
 
 // The explanation markup as rich text: "~" toggles bold, "@" starts a paragraph.
-QString TipMarkupToHtml(const QString &text);
+QString tipMarkupToHtml(const QString &text);
 
 } // namespace formia

@@ -17,7 +17,7 @@
 
 namespace formia {
 
-QString HelpAnchorFor(ChildKind kind)
+QString helpAnchorFor(ChildKind kind)
 {
     switch (kind) {
     case ChildKind::ProjectWindow:
@@ -44,20 +44,20 @@ WindowList::WindowList(QMdiArea *area, QMenu *menu, QAction *separator, QToolBar
     menuSeparator_->setVisible(false);
     bar_->setVisible(false);
     bar_->installEventFilter(this);
-    connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) { Update_Wins_Active(); });
+    connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) { updateActiveWindowButton(); });
 }
 
-QString WindowList::StripTildes(QString title)
+QString WindowList::stripTildes(QString title)
 {
     return title.remove(u'~');
 }
 
-QString WindowList::MenuCaption(int position, const QString &title)
+QString WindowList::menuCaption(int position, const QString &title)
 {
     return QString::number(position) + QStringLiteral(".  ") + title;
 }
 
-int WindowList::ButtonLimit(int barWidth, int controls, bool docked)
+int WindowList::buttonLimit(int barWidth, int controls, bool docked)
 {
     if (!docked)
         return 150;
@@ -68,7 +68,7 @@ int WindowList::ButtonLimit(int barWidth, int controls, bool docked)
 bool WindowList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == bar_ && event->type() == QEvent::Resize)
-        Update_Wins_Size();
+        updateWindowBarSize();
     return QObject::eventFilter(watched, event);
 }
 
@@ -80,7 +80,7 @@ WindowList::Entry *WindowList::find(int tag)
     return nullptr;
 }
 
-int WindowList::InsertWM(QMdiSubWindow *child, const QString &title, int picture)
+int WindowList::insertWindow(QMdiSubWindow *child, const QString &title, int picture)
 {
     // The tick count at registration, kept unique.
     const int tick = int(QDateTime::currentMSecsSinceEpoch() & 0x3FFFFFFF);
@@ -88,7 +88,7 @@ int WindowList::InsertWM(QMdiSubWindow *child, const QString &title, int picture
     lastTag_ = tag;
 
     menuSeparator_->setVisible(true);
-    QAction *item = menu_->addAction(WindowPicture(picture), QString());
+    QAction *item = menu_->addAction(windowPicture(picture), QString());
     connect(item, &QAction::triggered, this, [this, tag] {
         if (Entry *e = find(tag)) {
             area_->setActiveSubWindow(e->child);
@@ -100,29 +100,29 @@ int WindowList::InsertWM(QMdiSubWindow *child, const QString &title, int picture
     auto *button = new QToolButton(bar_);
     button->setCheckable(true);
     button->setAutoRaise(true);
-    button->setIcon(WindowPicture(picture));
+    button->setIcon(windowPicture(picture));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setFixedHeight(23);
     connect(button, &QToolButton::clicked, this, [this, tag](bool down) { buttonClicked(tag, down); });
     QAction *buttonAction = bar_->addWidget(button);
     entries_.push_back({tag, child, title, item, button, buttonAction, sep});
-    connect(child, &QObject::destroyed, this, [this, tag] { RemoveWM(tag); });
-    UpdateWMCaption(title, tag);
+    connect(child, &QObject::destroyed, this, [this, tag] { removeWindow(tag); });
+    updateWindowCaption(title, tag);
     return tag;
 }
 
-void WindowList::UpdateWMCaption(const QString &title, int tag)
+void WindowList::updateWindowCaption(const QString &title, int tag)
 {
     Entry *e = find(tag);
     if (!e)
         return;
     e->title = title;
-    e->button->setToolTip(StripTildes(title));
+    e->button->setToolTip(stripTildes(title));
     renumber();
-    Update_Wins_Size();
+    updateWindowBarSize();
 }
 
-void WindowList::RemoveWM(int tag)
+void WindowList::removeWindow(int tag)
 {
     const auto it = std::find_if(entries_.begin(), entries_.end(), [tag](const Entry &e) { return e.tag == tag; });
     if (it == entries_.end())
@@ -144,14 +144,14 @@ void WindowList::RemoveWM(int tag)
     entries_.erase(it);
     menuSeparator_->setVisible(!entries_.empty());
     renumber();
-    Update_Wins_Size();
+    updateWindowBarSize();
 }
 
 void WindowList::renumber()
 {
     int position = 1;
     for (Entry &e : entries_)
-        e.item->setText(MenuCaption(position++, e.title));
+        e.item->setText(menuCaption(position++, e.title));
     bar_->setVisible(barEnabled_ && !entries_.empty());
 }
 
@@ -161,15 +161,15 @@ void WindowList::setBarEnabled(bool on)
     bar_->setVisible(barEnabled_ && !entries_.empty());
 }
 
-void WindowList::Update_Wins_Size()
+void WindowList::updateWindowBarSize()
 {
     const int controls = int(bar_->actions().size());
     const bool docked = !bar_->isFloating();
-    const int limit = ButtonLimit(bar_->width(), controls, docked);
+    const int limit = buttonLimit(bar_->width(), controls, docked);
     const int n = (controls + 1) / 2;
     const int share = docked ? (bar_->width() - 6 * n) / std::max(1, n) - 1 : 150;
     for (Entry &e : entries_) {
-        const QString caption = StripTildes(e.title);
+        const QString caption = stripTildes(e.title);
         QFont bold = e.button->font();
         bold.setBold(true);
         const QFontMetrics fm(bold);
@@ -183,7 +183,7 @@ void WindowList::Update_Wins_Size()
     }
 }
 
-void WindowList::Update_Wins_Active()
+void WindowList::updateActiveWindowButton()
 {
     QMdiSubWindow *active = area_->activeSubWindow();
     for (Entry &e : entries_)
@@ -191,7 +191,7 @@ void WindowList::Update_Wins_Active()
     restyle();
 }
 
-void WindowList::Wins_Button_Up(int tag)
+void WindowList::releaseWindowButtons(int tag)
 {
     if (Entry *e = find(tag))
         e->button->setChecked(false);

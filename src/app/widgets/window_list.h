@@ -21,14 +21,14 @@ public:
     WindowList(QMdiArea *area, QMenu *menu, QAction *separator, QToolBar *bar, QObject *parent = nullptr);
 
     // Registers a child (removed again automatically when it is destroyed); returns its tag.
-    int InsertWM(QMdiSubWindow *child, const QString &title, int picture);
-    void UpdateWMCaption(const QString &title, int tag);
-    void RemoveWM(int tag);
-    void Update_Wins_Active();
-    void Wins_Button_Up(int tag);
+    int insertWindow(QMdiSubWindow *child, const QString &title, int picture);
+    void updateWindowCaption(const QString &title, int tag);
+    void removeWindow(int tag);
+    void updateActiveWindowButton();
+    void releaseWindowButtons(int tag);
 
     void setBarEnabled(bool on); // setting "Панель открытых окон"
-    void Update_Wins_Size();
+    void updateWindowBarSize();
 
     int count() const { return int(entries_.size()); }
     QStringList menuCaptions() const;
@@ -37,12 +37,12 @@ public:
     QAction *menuItem(int tag) const;
     int tagOf(QMdiSubWindow *child) const;
 
-    static QString StripTildes(QString title);
+    static QString stripTildes(QString title);
     // The item caption after renumbering: "1.  title" ("~" marks kept for the bold parts).
-    static QString MenuCaption(int position, const QString &title);
+    static QString menuCaption(int position, const QString &title);
     // The widest a bar button may be: docked, max(24, min(150, (width - 6n) div n - 1)) with
     // n = (controls + 1) div 2; floating, 150.
-    static int ButtonLimit(int barWidth, int controls, bool docked);
+    static int buttonLimit(int barWidth, int controls, bool docked);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

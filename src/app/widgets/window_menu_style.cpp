@@ -28,7 +28,7 @@ QList<QPair<QString, bool>> WindowMenuStyle::Runs(const QString &caption)
     return runs;
 }
 
-bool WindowMenuStyle::IsWindowItem(const QString &text)
+bool WindowMenuStyle::isWindowItem(const QString &text)
 {
     static const QRegularExpression numbered(QStringLiteral("^\\d+\\.  "));
     return numbered.match(text).hasMatch();
@@ -38,7 +38,7 @@ void WindowMenuStyle::drawControl(ControlElement element, const QStyleOption *op
                                   const QWidget *widget) const
 {
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-    if (element != CE_MenuItem || !item || !IsWindowItem(item->text)) {
+    if (element != CE_MenuItem || !item || !isWindowItem(item->text)) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
@@ -68,7 +68,7 @@ QSize WindowMenuStyle::sizeFromContents(ContentsType type, const QStyleOption *o
 {
     QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
     const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
-    if (type == CT_MenuItem && item && IsWindowItem(item->text)) {
+    if (type == CT_MenuItem && item && isWindowItem(item->text)) {
         QFont bold = item->font;
         bold.setBold(true);
         s.setWidth(s.width() + QFontMetrics(bold).horizontalAdvance(item->text) / 8 + 8);

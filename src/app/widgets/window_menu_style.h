@@ -15,7 +15,7 @@ public:
 
     // The caption in pieces of alternating weight: {text, bold}.
     static QList<QPair<QString, bool>> Runs(const QString &caption);
-    static bool IsWindowItem(const QString &text);
+    static bool isWindowItem(const QString &text);
 };
 
 } // namespace formia

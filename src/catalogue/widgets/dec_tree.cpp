@@ -12,7 +12,7 @@
 
 namespace formia {
 
-std::vector<DeclarationTreeLine> ParseDecTree(const QByteArray &bytes)
+std::vector<DeclarationTreeLine> parseDeclarationTree(const QByteArray &bytes)
 {
     std::vector<DeclarationTreeLine> out;
     const QString body = fromCp1251(bytes);
@@ -28,7 +28,7 @@ std::vector<DeclarationTreeLine> ParseDecTree(const QByteArray &bytes)
     return out;
 }
 
-QByteArray DecTreeBytes(const std::vector<DeclarationTreeLine> &lines)
+QByteArray declarationTreeBytes(const std::vector<DeclarationTreeLine> &lines)
 {
     QString body;
     for (const DeclarationTreeLine &l : lines)
@@ -36,36 +36,36 @@ QByteArray DecTreeBytes(const std::vector<DeclarationTreeLine> &lines)
     return toCp1251(body);
 }
 
-std::vector<DeclarationTreeLine> LoadDecTree(const Catalogue &cat)
+std::vector<DeclarationTreeLine> loadDeclarationTree(const Catalogue &cat)
 {
     const QString path = cat.fullPath(cat.names().treeFile);
     if (!QFileInfo::exists(path))
         return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        MyWarning(QStringLiteral("Не удалось загрузить дерево деклараций."), QStringLiteral("Предупреждение"));
+        showWarning(QStringLiteral("Не удалось загрузить дерево деклараций."), QStringLiteral("Предупреждение"));
         return {};
     }
-    return ParseDecTree(f.readAll());
+    return parseDeclarationTree(f.readAll());
 }
 
-bool SaveDecTree(const Catalogue &cat, const std::vector<DeclarationTreeLine> &lines)
+bool saveDeclarationTree(const Catalogue &cat, const std::vector<DeclarationTreeLine> &lines)
 {
     QSaveFile f(cat.fullPath(cat.names().treeFile));
-    if (!f.open(QIODevice::WriteOnly) || f.write(DecTreeBytes(lines)) < 0 || !f.commit()) {
-        MyWarning(QStringLiteral("Не удалось сохранить дерево деклараций."), QStringLiteral("Предупреждение"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(declarationTreeBytes(lines)) < 0 || !f.commit()) {
+        showWarning(QStringLiteral("Не удалось сохранить дерево деклараций."), QStringLiteral("Предупреждение"));
         return false;
     }
     return true;
 }
 
-QString DecTreeCaption(const Catalogue &cat)
+QString declarationTreeCaption(const Catalogue &cat)
 {
     return QStringLiteral("Список деклараций - [отчётный год ") + QString::number(cat.taxYear()) +
            (cat.names().yearDataComplete ? QString() : QStringLiteral("*")) + QLatin1Char(']');
 }
 
-int GroupIndexByName(const Catalogue &cat, const QString &name)
+int groupIndexByName(const Catalogue &cat, const QString &name)
 {
     for (size_t i = 0; i < cat.groups().size(); ++i)
         if (cat.groups()[i].name == name)
@@ -73,7 +73,7 @@ int GroupIndexByName(const Catalogue &cat, const QString &name)
     return -1;
 }
 
-int DecIndexOfNode(const Catalogue &cat, int groupN, const QString &text)
+int declarationIndexOfNode(const Catalogue &cat, int groupN, const QString &text)
 {
     for (size_t i = 0; i < cat.decs().size(); ++i) {
         const Declaration &d = cat.decs()[i];
@@ -83,9 +83,9 @@ int DecIndexOfNode(const Catalogue &cat, int groupN, const QString &text)
     return -1;
 }
 
-int DecNodePicture(const Catalogue &cat, const QString &text, bool isGroup, bool expanded, int groupN)
+int declarationNodePicture(const Catalogue &cat, const QString &text, bool isGroup, bool expanded, int groupN)
 {
-    if (isGroup || GroupIndexByName(cat, text) >= 0)
+    if (isGroup || groupIndexByName(cat, text) >= 0)
         return expanded ? PicGroupExpanded : PicGroupCollapsed;
     if (text.endsWith(QLatin1String("--")))
         return PicNotReady;
@@ -95,12 +95,12 @@ int DecNodePicture(const Catalogue &cat, const QString &text, bool isGroup, bool
     return text.endsWith(QLatin1Char('-')) ? PicStatement : PicDec;
 }
 
-QString BaseFormFolder(const Catalogue &cat, int decIndex)
+QString baseFormFolder(const Catalogue &cat, int decIndex)
 {
     if (decIndex < 0 || decIndex >= int(cat.decs().size()))
         return {};
     const Declaration &d = cat.decs()[size_t(decIndex)];
-    QString f = cat.FormFolder(d.number, d.version);
+    QString f = cat.formFolder(d.number, d.version);
     if (f.endsWith(QLatin1Char('/')))
         f.chop(1);
     if (cat.english() && f.endsWith(QLatin1String(" eng")))
@@ -108,15 +108,15 @@ QString BaseFormFolder(const Catalogue &cat, int decIndex)
     return f;
 }
 
-bool HasEnglishVersion(const Catalogue &cat, int decIndex)
+bool hasEnglishVersion(const Catalogue &cat, int decIndex)
 {
-    const QString base = BaseFormFolder(cat, decIndex);
+    const QString base = baseFormFolder(cat, decIndex);
     return !base.isEmpty() && QFileInfo(cat.fullPath(base + QStringLiteral(" eng"))).isDir();
 }
 
-bool HasFormData(const Catalogue &cat, int decIndex)
+bool hasFormData(const Catalogue &cat, int decIndex)
 {
-    const QString base = BaseFormFolder(cat, decIndex);
+    const QString base = baseFormFolder(cat, decIndex);
     if (base.isEmpty())
         return false;
     return QFileInfo(cat.fullPath(cat.english() ? base + QStringLiteral(" eng") : base)).isDir();

@@ -16,28 +16,28 @@ struct DeclarationTreeLine {
 };
 
 // CP1251 lines; the number of leading tabs (a leading blank counts as one) is the depth.
-std::vector<DeclarationTreeLine> ParseDecTree(const QByteArray &bytes);
-QByteArray DecTreeBytes(const std::vector<DeclarationTreeLine> &lines);
+std::vector<DeclarationTreeLine> parseDeclarationTree(const QByteArray &bytes);
+QByteArray declarationTreeBytes(const std::vector<DeclarationTreeLine> &lines);
 // Reads the year's tree file; a missing file is an empty tree, an unreadable one warns.
-std::vector<DeclarationTreeLine> LoadDecTree(const Catalogue &cat);
-bool SaveDecTree(const Catalogue &cat, const std::vector<DeclarationTreeLine> &lines);
+std::vector<DeclarationTreeLine> loadDeclarationTree(const Catalogue &cat);
+bool saveDeclarationTree(const Catalogue &cat, const std::vector<DeclarationTreeLine> &lines);
 
 // "Список деклараций - [отчётный год 2025]" ("*" after the year when its data are incomplete).
-QString DecTreeCaption(const Catalogue &cat);
+QString declarationTreeCaption(const Catalogue &cat);
 
 // Node pictures of the main window's image list.
 enum DecTreePicture { PicGroupCollapsed = 1, PicGroupExpanded = 3, PicStatement = 7, PicNotReady = 8, PicDec = 9 };
-int DecNodePicture(const Catalogue &cat, const QString &text, bool isGroup, bool expanded, int groupN);
+int declarationNodePicture(const Catalogue &cat, const QString &text, bool isGroup, bool expanded, int groupN);
 
 // Index of a group by its exact name, -1 when none.
-int GroupIndexByName(const Catalogue &cat, const QString &name);
+int groupIndexByName(const Catalogue &cat, const QString &name);
 // The declaration of a node: by name in that group, without regard to case; -1 when none.
-int DecIndexOfNode(const Catalogue &cat, int groupN, const QString &text);
+int declarationIndexOfNode(const Catalogue &cat, int groupN, const QString &text);
 // The form folder of a declaration without a language suffix ("Data/Forms/2025/910_2025").
-QString BaseFormFolder(const Catalogue &cat, int decIndex);
+QString baseFormFolder(const Catalogue &cat, int decIndex);
 // Whether the English version of a declaration exists (its folder with " eng").
-bool HasEnglishVersion(const Catalogue &cat, int decIndex);
+bool hasEnglishVersion(const Catalogue &cat, int decIndex);
 // Whether the folder of the current language exists.
-bool HasFormData(const Catalogue &cat, int decIndex);
+bool hasFormData(const Catalogue &cat, int decIndex);
 
 } // namespace formia

@@ -136,8 +136,8 @@ Declaration EnterDeclarationDialog::dec() const
     d.number = std::uint16_t(number_->text().toInt());
     d.version = ver_->text().toInt();
     d.calculationNumber = std::int16_t(rasch_->text().toInt());
-    d.name = RemoveSeps(name_->text().trimmed());
-    d.info = RemoveSeps(info_->toPlainText().left(4096));
+    d.name = removeSeparators(name_->text().trimmed());
+    d.info = removeSeparators(info_->toPlainText().left(4096));
     d.lightColour = colours_[0];
     d.darkColour = colours_[1];
     d.selectionColour = colours_[2];
@@ -173,7 +173,7 @@ bool EnterDeclarationDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool DecNameTaken(const Catalogue &cat, int groupN, const QString &name, int except)
+bool declarationNameTaken(const Catalogue &cat, int groupN, const QString &name, int except)
 {
     for (size_t i = 0; i < cat.decs().size(); ++i)
         if (int(i) != except && cat.decs()[i].groupNumber == groupN && cat.decs()[i].name.compare(name, Qt::CaseInsensitive) == 0)
@@ -181,10 +181,10 @@ bool DecNameTaken(const Catalogue &cat, int groupN, const QString &name, int exc
     return false;
 }
 
-bool DecNumberTaken(const Catalogue &cat, int n, int verN, int except)
+bool declarationNumberTaken(const Catalogue &cat, int n, int verN, int except)
 {
     for (size_t i = 0; i < cat.decs().size(); ++i)
-        if (int(i) != except && cat.decs()[i].number == n && NormalVerN(cat.decs()[i].version) == NormalVerN(verN))
+        if (int(i) != except && cat.decs()[i].number == n && normalVersion(cat.decs()[i].version) == normalVersion(verN))
             return true;
     return false;
 }

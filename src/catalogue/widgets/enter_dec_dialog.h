@@ -49,7 +49,7 @@ private:
 
 // Whether another declaration of the group has this name (any case) or another declaration has
 // this number and version. `except` is the index of the edited one (-1 for a new one).
-bool DecNameTaken(const Catalogue &cat, int groupN, const QString &name, int except);
-bool DecNumberTaken(const Catalogue &cat, int n, int verN, int except);
+bool declarationNameTaken(const Catalogue &cat, int groupN, const QString &name, int except);
+bool declarationNumberTaken(const Catalogue &cat, int n, int verN, int except);
 
 } // namespace formia

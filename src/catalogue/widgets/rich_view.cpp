@@ -14,32 +14,32 @@ RichViewRoutes &rvRoutes()
     return routes;
 }
 
-QTextBrowser *NewRichView(QWidget *parent)
+QTextBrowser *newRichView(QWidget *parent)
 {
     auto *view = new QTextBrowser(parent);
     view->setOpenLinks(false);
     view->setOpenExternalLinks(false);
     view->setObjectName(QStringLiteral("RV"));
-    QObject::connect(view, &QTextBrowser::anchorClicked, view, [](const QUrl &url) { RVJump(url); });
+    QObject::connect(view, &QTextBrowser::anchorClicked, view, [](const QUrl &url) { richViewJump(url); });
     return view;
 }
 
-void FillRV(QTextBrowser *view, const QString &text, int prilN, int decN)
+void fillRichView(QTextBrowser *view, const QString &text, int prilN, int decN)
 {
-    view->setHtml(FillRVHtml(text, decN, prilN));
+    view->setHtml(explanationHtml(text, decN, prilN));
     view->verticalScrollBar()->setValue(0);
 }
 
-void RVJump(const QUrl &url)
+void richViewJump(const QUrl &url)
 {
-    const RichViewLink link = ParseRVLink(url.toString());
+    const RichViewLink link = parseRichViewLink(url.toString());
     switch (link.kind) {
     case RichViewLink::Article:
     case RichViewLink::Section:
         if (rvRoutes().kodeks)
             rvRoutes().kodeks(link);
         else
-            MyInformation(QStringLiteral("Налоговый кодекс пока не доступен."));
+            showInformation(QStringLiteral("Налоговый кодекс пока не доступен."));
         break;
     case RichViewLink::Form:
         if (rvRoutes().form)

@@ -21,12 +21,12 @@ struct RichViewRoutes {
 };
 RichViewRoutes &rvRoutes();
 
-// A view whose links go through RVJump instead of being opened as documents.
-QTextBrowser *NewRichView(QWidget *parent);
-// `FillRV`: the text rendered into the view, scrolled to the top. decN/prilN: the form the
+// A view whose links go through richViewJump instead of being opened as documents.
+QTextBrowser *newRichView(QWidget *parent);
+// `fillRichView`: the text rendered into the view, scrolled to the top. decN/prilN: the form the
 // calling window shows (its own references stay text).
-void FillRV(QTextBrowser *view, const QString &text, int prilN = -1, int decN = -1);
-// `RVJump`: follows one link.
-void RVJump(const QUrl &url);
+void fillRichView(QTextBrowser *view, const QString &text, int prilN = -1, int decN = -1);
+// `richViewJump`: follows one link.
+void richViewJump(const QUrl &url);
 
 } // namespace formia

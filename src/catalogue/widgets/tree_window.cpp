@@ -64,8 +64,8 @@ bool enterGroup(QWidget *parent, const QString &title, QString *name, QString *i
     QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     if (d.exec() != QDialog::Accepted)
         return false;
-    *name = RemoveSeps(nameEdit->text().trimmed());
-    *info = RemoveSeps(infoEdit->toPlainText().left(8192).trimmed());
+    *name = removeSeparators(nameEdit->text().trimmed());
+    *info = removeSeparators(infoEdit->toPlainText().left(8192).trimmed());
     return true;
 }
 
@@ -150,7 +150,7 @@ TreeWindow::TreeWindow(Catalogue &cat, QWidget *parent) : QWidget(parent), cat_(
     head->addWidget(infoLabel_);
     head->addWidget(countBox_);
     head->addStretch();
-    rv_ = NewRichView(info);
+    rv_ = newRichView(info);
     infoLayout->addLayout(head);
     infoLayout->addWidget(rv_);
 
@@ -176,16 +176,16 @@ TreeWindow::TreeWindow(Catalogue &cat, QWidget *parent) : QWidget(parent), cat_(
 
 void TreeWindow::reload()
 {
-    setWindowTitle(DecTreeCaption(cat_));
+    setWindowTitle(declarationTreeCaption(cat_));
     tree_->clear();
     QTreeWidgetItem *root = nullptr;
-    for (const DeclarationTreeLine &l : LoadDecTree(cat_)) {
+    for (const DeclarationTreeLine &l : loadDeclarationTree(cat_)) {
         if (l.depth == 0 || !root) {
             root = new QTreeWidgetItem(tree_, {l.text});
         } else {
             auto *item = new QTreeWidgetItem(root, {l.text});
-            const int dec = DecIndexOfNode(cat_, groupOf(item), l.text);
-            if (dec >= 0 && HasEnglishVersion(cat_, dec))
+            const int dec = declarationIndexOfNode(cat_, groupOf(item), l.text);
+            if (dec >= 0 && hasEnglishVersion(cat_, dec))
                 item->setText(1, QStringLiteral(" English "));
         }
     }
@@ -201,7 +201,7 @@ int TreeWindow::groupOf(QTreeWidgetItem *item) const
     if (!item)
         return 0;
     QTreeWidgetItem *top = item->parent() ? item->parent() : item;
-    const int g = GroupIndexByName(cat_, top->text(0));
+    const int g = groupIndexByName(cat_, top->text(0));
     return g >= 0 ? cat_.groups()[size_t(g)].groupNumber : 0;
 }
 
@@ -210,13 +210,13 @@ void TreeWindow::updatePictures()
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
         QTreeWidgetItem *root = tree_->topLevelItem(i);
         const int g = groupOf(root);
-        int pic = DecNodePicture(cat_, root->text(0), true, root->isExpanded(), g);
+        int pic = declarationNodePicture(cat_, root->text(0), true, root->isExpanded(), g);
         root->setData(0, PictureRole, pic);
         root->setIcon(0, pictureIcon(pic));
         bool allNotReady = root->childCount() > 0;
         for (int j = 0; j < root->childCount(); ++j) {
             QTreeWidgetItem *c = root->child(j);
-            pic = DecNodePicture(cat_, c->text(0), false, c->isExpanded(), g);
+            pic = declarationNodePicture(cat_, c->text(0), false, c->isExpanded(), g);
             c->setData(0, PictureRole, pic);
             c->setIcon(0, pictureIcon(pic));
             const bool notReady = c->text(0).endsWith(QLatin1String("--"));
@@ -232,7 +232,7 @@ int TreeWindow::selectedDecIndex() const
     QTreeWidgetItem *item = tree_->currentItem();
     if (!item || !item->parent())
         return -1;
-    return DecIndexOfNode(cat_, groupOf(item), item->text(0));
+    return declarationIndexOfNode(cat_, groupOf(item), item->text(0));
 }
 
 bool TreeWindow::selectNode(const QString &text)
@@ -250,12 +250,12 @@ void TreeWindow::selectionChanged()
     groupN_ = item ? groupOf(item) : groupN_;
     if (item)
         item->setData(0, PictureRole,
-                      DecNodePicture(cat_, item->text(0), !item->parent(), item->isExpanded(), groupN_));
+                      declarationNodePicture(cat_, item->text(0), !item->parent(), item->isExpanded(), groupN_));
     const bool isDec = item && item->parent();
     fillCmd_->setEnabled(isDec && !item->text(0).endsWith(QLatin1String("--")));
     const int dec = selectedDecIndex();
     QFont f = sbEng_->font();
-    f.setBold(fillCmd_->isEnabled() && dec >= 0 && HasEnglishVersion(cat_, dec));
+    f.setBold(fillCmd_->isEnabled() && dec >= 0 && hasEnglishVersion(cat_, dec));
     sbEng_->setFont(f);
     editCmd_->setEnabled(debug_ && item);
     newDecCmd_->setEnabled(debug_ && item);
@@ -270,8 +270,8 @@ void TreeWindow::selectionChanged()
     }
     if (!isDec) {
         infoLabel_->setText(QStringLiteral("Выберите форму"));
-        const int g = GroupIndexByName(cat_, item->text(0));
-        FillRV(rv_, g >= 0 ? cat_.groups()[size_t(g)].info : QString());
+        const int g = groupIndexByName(cat_, item->text(0));
+        fillRichView(rv_, g >= 0 ? cat_.groups()[size_t(g)].info : QString());
         return;
     }
     if (dec < 0) {
@@ -288,7 +288,7 @@ void TreeWindow::selectionChanged()
     pal.setColor(QPalette::WindowText, fromTColor(d.darkColour));
     countBox_->setPalette(pal);
     countBox_->setVisible(true);
-    FillRV(rv_, d.info);
+    fillRichView(rv_, d.info);
 }
 
 void TreeWindow::fill()
@@ -301,8 +301,8 @@ void TreeWindow::fill()
     const int dec = selectedDecIndex();
     if (dec < 0)
         return;
-    if (!HasFormData(cat_, dec)) {
-        MyInformation(cat_.english() ? QStringLiteral("У выбранной формы нет версии \"") + QStringLiteral("ENG") +
+    if (!hasFormData(cat_, dec)) {
+        showInformation(cat_.english() ? QStringLiteral("У выбранной формы нет версии \"") + QStringLiteral("ENG") +
                                            QLatin1Char('"')
                                      : QStringLiteral("Не найдены данные выбранной формы."),
                       QStringLiteral("Заполнение не возможно"));
@@ -362,7 +362,7 @@ void TreeWindow::saveTree()
         for (int j = 0; j < root->childCount(); ++j)
             lines.push_back({1, root->child(j)->text(0)});
     }
-    SaveDecTree(cat_, lines);
+    saveDeclarationTree(cat_, lines);
     updatePictures();
 }
 
@@ -376,13 +376,13 @@ void TreeWindow::addGroup()
     int highest = 0;
     for (const DeclarationGroup &g : cat_.groups()) {
         if (g.name.compare(name, Qt::CaseInsensitive) == 0) {
-            MyWarning(QStringLiteral("Группа с таким названием уже существует"), QStringLiteral("Добавление группы"));
+            showWarning(QStringLiteral("Группа с таким названием уже существует"), QStringLiteral("Добавление группы"));
             return;
         }
         highest = qMax(highest, int(g.groupNumber));
     }
     cat_.groups().push_back({highest + 1, name, info});
-    cat_.SaveGroups();
+    cat_.saveGroups();
     tree_->setCurrentItem(new QTreeWidgetItem(tree_, {name}));
     saveTree();
 }
@@ -401,13 +401,13 @@ void TreeWindow::newDec()
     d.groupNumber = std::int16_t(groupN_);
     if (d.name.isEmpty())
         return;
-    if (DecNameTaken(cat_, groupN_, d.name, -1) || DecNumberTaken(cat_, d.number, d.version, -1)) {
-        MyWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
+    if (declarationNameTaken(cat_, groupN_, d.name, -1) || declarationNumberTaken(cat_, d.number, d.version, -1)) {
+        showWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
                   QStringLiteral("Добавление декларации"));
         return;
     }
     cat_.decs().push_back(d);
-    cat_.SaveDecs();
+    cat_.saveDeclarations();
     QTreeWidgetItem *group = item->parent() ? item->parent() : item;
     tree_->setCurrentItem(new QTreeWidgetItem(group, {d.name}));
     saveTree();
@@ -423,15 +423,15 @@ void TreeWindow::editDec(QTreeWidgetItem *item)
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Declaration d = dialog.dec();
-    const bool free = !DecNameTaken(cat_, groupN_, d.name, i) && !DecNumberTaken(cat_, d.number, d.version, i);
+    const bool free = !declarationNameTaken(cat_, groupN_, d.name, i) && !declarationNumberTaken(cat_, d.number, d.version, i);
     if (d.name.isEmpty() ||
-        !(free || d.name == old.name || (d.number == old.number && NormalVerN(d.version) == NormalVerN(old.version)))) {
-        MyWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
+        !(free || d.name == old.name || (d.number == old.number && normalVersion(d.version) == normalVersion(old.version)))) {
+        showWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
                   QStringLiteral("Изменение декларации"));
         return;
     }
     cat_.decs()[size_t(i)] = d;
-    cat_.SaveDecs();
+    cat_.saveDeclarations();
     item->setText(0, d.name);
     saveTree();
     selectionChanged();
@@ -446,7 +446,7 @@ void TreeWindow::editNode()
         editDec(item);
         return;
     }
-    const int g = GroupIndexByName(cat_, item->text(0));
+    const int g = groupIndexByName(cat_, item->text(0));
     if (g < 0)
         return;
     QString name = cat_.groups()[size_t(g)].name, info = cat_.groups()[size_t(g)].info;
@@ -454,12 +454,12 @@ void TreeWindow::editNode()
         return;
     for (size_t i = 0; i < cat_.groups().size(); ++i)
         if (int(i) != g && cat_.groups()[i].name.compare(name, Qt::CaseInsensitive) == 0) {
-            MyWarning(QStringLiteral("Группа с таким названием уже существует"), QStringLiteral("Изменение группы"));
+            showWarning(QStringLiteral("Группа с таким названием уже существует"), QStringLiteral("Изменение группы"));
             return;
         }
     cat_.groups()[size_t(g)].name = name;
     cat_.groups()[size_t(g)].info = info;
-    cat_.SaveGroups();
+    cat_.saveGroups();
     item->setText(0, name);
     saveTree();
     selectionChanged();
@@ -470,13 +470,13 @@ void TreeWindow::deleteGroup()
     QTreeWidgetItem *item = tree_->currentItem();
     if (!debug_ || !item || item->parent() || item->childCount() > 0)
         return;
-    if (MyConfirmation(QStringLiteral("Удалить группу \"") + item->text(0) + QStringLiteral("\"?"),
+    if (askConfirmation(QStringLiteral("Удалить группу \"") + item->text(0) + QStringLiteral("\"?"),
                        QStringLiteral("Удаление группы")) != Answer::Yes)
         return;
-    const int g = GroupIndexByName(cat_, item->text(0));
+    const int g = groupIndexByName(cat_, item->text(0));
     if (g >= 0) {
         cat_.groups().erase(cat_.groups().begin() + g);
-        cat_.SaveGroups();
+        cat_.saveGroups();
     }
     delete item;
     saveTree();

@@ -11,19 +11,19 @@ bool enabled = true;
 bool shown = false;
 } // namespace
 
-void SetBalloonHintsEnabled(bool on)
+void setBalloonHintsEnabled(bool on)
 {
     enabled = on;
     if (!on)
-        HideControlMessage();
+        hideControlMessage();
 }
 
-bool BalloonHintsEnabled()
+bool balloonHintsEnabled()
 {
     return enabled;
 }
 
-bool ShowControlMessage(QWidget *control, const QString &text)
+bool showControlMessage(QWidget *control, const QString &text)
 {
     if (!enabled || !control)
         return false;
@@ -33,14 +33,14 @@ bool ShowControlMessage(QWidget *control, const QString &text)
     return true;
 }
 
-void HideControlMessage()
+void hideControlMessage()
 {
     if (shown)
         QToolTip::hideText();
     shown = false;
 }
 
-bool ControlMessageVisible()
+bool controlMessageVisible()
 {
     return shown && QToolTip::isVisible();
 }

@@ -6,11 +6,11 @@ class QWidget;
 
 namespace formia {
 
-void SetBalloonHintsEnabled(bool on);
-bool BalloonHintsEnabled();
+void setBalloonHintsEnabled(bool on);
+bool balloonHintsEnabled();
 // Points at the control's centre (2 pixels lower); false when nothing was shown.
-bool ShowControlMessage(QWidget *control, const QString &text);
-void HideControlMessage();
-bool ControlMessageVisible();
+bool showControlMessage(QWidget *control, const QString &text);
+void hideControlMessage();
+bool controlMessageVisible();
 
 } // namespace formia

@@ -13,7 +13,7 @@ int runningCount = 0;
 const char *kCancelHint = "Щелчок мыши - прервать операцию";
 } // namespace
 
-bool OperationRunning()
+bool operationRunning()
 {
     return runningCount > 0;
 }
@@ -38,7 +38,7 @@ StatusProgress::~StatusProgress()
 void StatusProgress::prepare(int maximum, const QString &text)
 {
     cancelled_ = false;
-    const QString hint = ProgressCancellable() ? QString::fromUtf8(kCancelHint) : QString();
+    const QString hint = progressCancellable() ? QString::fromUtf8(kCancelHint) : QString();
     setToolTip(hint);
     setStatusTip(hint);
     setRange(0, std::max(maximum, 0));
@@ -60,7 +60,7 @@ void StatusProgress::prepare(int maximum, const QString &text)
 void StatusProgress::step(int position)
 {
     setValue(std::min(position, maximum()));
-    if (ProgressCancellable() && position > 0 && position % kEventsEvery == 0)
+    if (progressCancellable() && position > 0 && position % kEventsEvery == 0)
         QApplication::processEvents();
 }
 
@@ -86,9 +86,9 @@ void StatusProgress::close()
 
 void StatusProgress::askToCancel()
 {
-    if (!ProgressCancellable())
+    if (!progressCancellable())
         return;
-    const Answer a = MyWarningYN(
+    const Answer a = askWarningYesNo(
         QStringLiteral("В случае отмены операции, действия, выполненные до\r\nотмены могут повлечь нестабильность "
                        "работы программы.\r\nПосле отмены рекомендуется закрыть заполняемый проект\r\nБЕЗ "
                        "сохранения и продолжить работу после его повторной\r\nзагрузки.\r\n\r\nПрервать текущую "

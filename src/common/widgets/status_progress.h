@@ -40,6 +40,6 @@ private:
 };
 
 // True while an operation with a visible progress runs; commands refuse to start then.
-bool OperationRunning();
+bool operationRunning();
 
 } // namespace formia

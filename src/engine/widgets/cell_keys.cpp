@@ -40,7 +40,7 @@ const QString kOnlyDigits = QStringLiteral("В данную ячейку мож�
 
 } // namespace
 
-KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &before)
+KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &before)
 {
     KeyVerdict v;
     v.ch = ch;
@@ -51,7 +51,7 @@ KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &
     if (!f || isControl(ch))
         return v;
     if (in.readOnly || !in.tabStop || !in.enabled)
-        return refuse(ReadOnlyMessage(form, input));
+        return refuse(readOnlyMessage(form, input));
     const QChar kom = f->kind.isEmpty() ? QChar() : f->kind[0];
 
     if (in.kind == InputKind::Date) {

@@ -16,6 +16,6 @@ struct KeyVerdict {
 
 // `before` is the text left of the cursor (for the capitals of free text). Control characters
 // (Backspace, Enter, Esc) always pass.
-KeyVerdict FilterKey(const FormState &form, int input, QChar ch, const QString &before = {});
+KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &before = {});
 
 } // namespace formia

@@ -118,13 +118,13 @@ QString headerText(const FormState &form)
 
 } // namespace
 
-QString PageImageFile(const FormState &form, int page)
+QString pageImageFile(const FormState &form, int page)
 {
     Catalogue &cat = catalogue();
     if (form.declarationIndex < 0)
         return {};
     const Declaration &dec = cat.decs()[static_cast<size_t>(form.declarationIndex)];
-    const QString relative = cat.FormFolder(dec.number, dec.version).mid(cat.names().formsDir.size());
+    const QString relative = cat.formFolder(dec.number, dec.version).mid(cat.names().formsDir.size());
     QString file;
     if (form.kind == 1) {
         QString key = form.lineKey;
@@ -137,17 +137,17 @@ QString PageImageFile(const FormState &form, int page)
     return QFile::exists(path) ? path : QString();
 }
 
-int PagePanelWidth(const FormState &form, int page)
+int pagePanelWidth(const FormState &form, int page)
 {
-    return Catalogue::ExDef(pageList(form, true), page).toInt();
+    return Catalogue::listElementFromOne(pageList(form, true), page).toInt();
 }
 
-int PagePanelHeight(const FormState &form, int page)
+int pagePanelHeight(const FormState &form, int page)
 {
-    return Catalogue::ExDef(pageList(form, false), page).toInt();
+    return Catalogue::listElementFromOne(pageList(form, false), page).toInt();
 }
 
-void DrawBlank(QWidget *panel, const FormState &form, int page, QColor formColor, QColor textColor)
+void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor, QColor textColor)
 {
     const int panelW = panel->width();
     const bool header = page == 1;

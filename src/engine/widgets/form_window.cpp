@@ -102,7 +102,7 @@ void openTarget(const QString &target, int version)
     const int decN = parts[0].toInt();
     const int prilN = parts[1].toInt();
     const QString key = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('.')) : QString();
-    FormWindow::OpenForm(decN, prilN, {}, key, version);
+    FormWindow::openForm(decN, prilN, {}, key, version);
 }
 
 } // namespace
@@ -122,13 +122,13 @@ void FormWindow::setPrintHook(std::function<void(FormWindow *)> hook)
     printHook() = std::move(hook);
 }
 
-void FormWindow::PrintCmd()
+void FormWindow::printCmd()
 {
-    if (CommitActive() && printHook())
+    if (commitActive() && printHook())
         printHook()(this);
 }
 
-FormWindow *FormWindow::OpenForm(int decN, int prilN, const QString &focusCell, const QString &dopKey, int version, int page,
+FormWindow *FormWindow::openForm(int decN, int prilN, const QString &focusCell, const QString &dopKey, int version, int page,
                          bool asChild)
 {
     if (version >= 10 && version <= 99)
@@ -138,9 +138,9 @@ FormWindow *FormWindow::OpenForm(int decN, int prilN, const QString &focusCell, 
     QString fullKey = dopKey;
     if (kind == 1) {
         const Catalogue &cat = catalogue();
-        int di = cat.GetDopIndex(decN, prilN, dopKey);
+        int di = cat.additionalFormIndex(decN, prilN, dopKey);
         if (di < 0 && dopKey.size() > 3)
-            di = cat.GetDopIndex(decN, prilN, dopKey.left(3));
+            di = cat.additionalFormIndex(decN, prilN, dopKey.left(3));
         if (di >= 0)
             fullKey = cat.dops(decN)[static_cast<size_t>(di)].lineList;
     }
@@ -157,12 +157,12 @@ FormWindow *FormWindow::OpenForm(int decN, int prilN, const QString &focusCell, 
             frame->raise();
             w->activateWindow();
             if (!focusCell.isEmpty())
-                w->SetFocusTo(focusCell);
+                w->setFocusTo(focusCell);
             return w;
         }
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<FormState> state = BuildForm(decN, prilN, dopKey, version, asChild, page);
+    std::unique_ptr<FormState> state = buildForm(decN, prilN, dopKey, version, asChild, page);
     QApplication::restoreOverrideCursor();
     if (!state)
         return nullptr;
@@ -173,7 +173,7 @@ FormWindow *FormWindow::OpenForm(int decN, int prilN, const QString &focusCell, 
         else
             w->show();
         if (!focusCell.isEmpty())
-            w->SetFocusTo(focusCell);
+            w->setFocusTo(focusCell);
     }
     return w;
 }
@@ -198,9 +198,9 @@ FormWindow::FormWindow(std::unique_ptr<FormState> form) : form_(std::move(form))
     buildFrame();
     filling_ = true;
     // The numbering inputs follow the form's numbering mode; this fills the values as well.
-    SetHandNumbering(*form_, form_->HandNumbering());
+    setHandNumbering(*form_, form_->handNumbering());
     filling_ = false;
-    SetActivePage(form_->page);
+    setActivePage(form_->page);
     form_->changed = false;
     // The size of page 1 plus the scroll bar and the bottom panel, within the screen.
     if (QWidget *panel = pagePanel(form_->page)) {
@@ -281,54 +281,54 @@ void FormWindow::buildFrame()
     }
     tool_->addSeparator();
     prevPage_ = addCommand(QStringLiteral("PrevPageCmd"), QStringLiteral("Предыдущая страница"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
-                           [this] { PrevPageCmd(); });
+                           [this] { prevPageCmd(); });
     prevPage_->setText(QStringLiteral("◀"));
     nextPage_ = addCommand(QStringLiteral("NextPageCmd"), QStringLiteral("Следующая страница"),
-                           QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { NextPageCmd(); });
+                           QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { nextPageCmd(); });
     nextPage_->setText(QStringLiteral("▶"));
     prevList_ = addCommand(QStringLiteral("PrevListCmd"), QStringLiteral("Предыдущий лист"), QKeySequence(Qt::Key_PageUp),
-                           [this] { PrevListCmd(); });
+                           [this] { previousSheetCmd(); });
     prevList_->setText(QStringLiteral("«"));
     nextList_ = addCommand(QStringLiteral("NextListCmd"),
                            QStringLiteral("Следующий лист|Следующий лист (удерживайте Ctrl при щелчке по кнопке, для "
                                           "дублирования последнего листа)"),
                            QKeySequence(Qt::Key_PageDown),
-                           [this] { NextListCmd(QApplication::keyboardModifiers() & Qt::ControlModifier); });
+                           [this] { nextSheetCmd(QApplication::keyboardModifiers() & Qt::ControlModifier); });
     nextList_->setText(QStringLiteral("»"));
     tool_->addSeparator();
     saveDraft_ = addCommand(QStringLiteral("SaveDraftCmd"), QStringLiteral("Сохранить как черновик"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                            [this] { SaveDraftCmd(); });
+                            [this] { saveDraftCmd(); });
     addCommand(QStringLiteral("SaveCmd"), QStringLiteral("Сохранить изменения|Сохранить изменения и закрыть окно формы"),
-               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveCmd(); });
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveCmd(); });
     addCommand(QStringLiteral("CancelCmd"), QStringLiteral("Закрыть форму"), {}, [this] { close(); });
-    addCommand(QStringLiteral("PrintCmd"), QStringLiteral("Печатать форму"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintCmd(); });
+    addCommand(QStringLiteral("PrintCmd"), QStringLiteral("Печатать форму"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printCmd(); });
     tool_->addSeparator();
     clear_ = addCommand(QStringLiteral("ClearCmd"),
                         QStringLiteral("Очистить форму|Удерживайте Shift для удаления текущего листа (для листовых форм)"),
                         QKeySequence(Qt::CTRL | Qt::Key_Delete),
-                        [this] { ClearCmd(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+                        [this] { clearCmd(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     addCommand(QStringLiteral("ClearGrafaCmd"),
                QStringLiteral("Очистить столбец|Очистить выделенную графу. Для очистки всей формы нажмите кнопку \"Очистить "
                               "форму\" на панели инструментов"),
-               {}, [this] { ClearGrafaCmd(); });
-    addCommand(QStringLiteral("RecalcFormCmd"), QStringLiteral("Пересчитать форму"), {}, [this] { RecalcFormCmd(); });
+               {}, [this] { clearColumnCmd(); });
+    addCommand(QStringLiteral("RecalcFormCmd"), QStringLiteral("Пересчитать форму"), {}, [this] { recalcFormCmd(); });
     addCommand(QStringLiteral("RecalcCellCmd"),
                QStringLiteral("Пересчитать ячейку|Пересчитать выделенную ячейку. Для пересчёта всей формы нажмите кнопку "
                               "\"Пересчитать форму\" на панели инструментов"),
-               {}, [this] { RecalcCellCmd(); });
+               {}, [this] { recalcCellCmd(); });
     tool_->addSeparator();
     handNumber_ = addCommand(QStringLiteral("HandNumberCmd"),
                              form_->appendix == 0 && form_->kind == 0
                                  ? QStringLiteral("#|Ручная пометка представленных приложений")
                                  : QStringLiteral("#|Отключить автоматическую нумерацию строк граф. Распространяется на данную форму."),
-                             {}, [this] { HandNumberCmd(); });
+                             {}, [this] { handNumberingCmd(); });
     handNumber_->setCheckable(true);
     addCommand(QStringLiteral("InsertLineCmd"),
                QStringLiteral("Вставить строку|Вставить пустую строку в текущую позицию (остальные строки будут сдвинуты вниз)"),
-               QKeySequence(Qt::CTRL | Qt::Key_N), [this] { InsertLineCmd(); });
+               QKeySequence(Qt::CTRL | Qt::Key_N), [this] { insertLineCmd(); });
     addCommand(QStringLiteral("DeleteLineCmd"),
                QStringLiteral("Удалить строку|Удалить текущую строку (остальные строки будут сдвинуты вверх)"),
-               QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { DeleteLineCmd(); });
+               QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { deleteLineCmd(); });
     bl->addWidget(tool_);
 
     rv_ = new QTextBrowser(bottom);
@@ -366,7 +366,7 @@ void FormWindow::buildPage(int page)
     pal.setColor(QPalette::Window, formColor_);
     panel->setPalette(pal);
     panel->setAutoFillBackground(true);
-    int w = PagePanelWidth(*form_, page), h = PagePanelHeight(*form_, page);
+    int w = pagePanelWidth(*form_, page), h = pagePanelHeight(*form_, page);
     // Without sizes in the record the panel takes the extent of its inputs.
     for (const InputControl &in : form_->inputs)
         if (in.page == page) {
@@ -376,7 +376,7 @@ void FormWindow::buildPage(int page)
     panel->setGeometry(5, 5, w, h);
     panel->hide();
     panels_[static_cast<size_t>(page - 1)] = panel;
-    DrawBlank(panel, *form_, page, formColor_, textColor_);
+    drawBlank(panel, *form_, page, formColor_, textColor_);
     for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i)
         if (form_->inputs[static_cast<size_t>(i)].page == page)
             createInput(i, panel);
@@ -417,11 +417,11 @@ void FormWindow::createInput(int index, QWidget *panel)
                 return;
             form_->inputs[static_cast<size_t>(index)].checked = on;
             form_->evaluationCount = 0;
-            if (!ClickCheck(*form_, index))
+            if (!clickCheck(*form_, index))
                 showBalloon(index, form_->inputs[static_cast<size_t>(index)].message);
             showInput(index);
             showInOtherWindows(index);
-            UpdateButtons();
+            updateButtons();
             emit valuesChanged(this);
         });
         w = c;
@@ -433,10 +433,10 @@ void FormWindow::createInput(int index, QWidget *panel)
         connect(b, &QToolButton::clicked, this, [this, index] {
             if (filling_)
                 return;
-            ClickMark(*form_, index, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+            clickMark(*form_, index, QApplication::keyboardModifiers() & Qt::ShiftModifier);
             showInput(index);
             showInOtherWindows(index);
-            UpdateButtons();
+            updateButtons();
             emit valuesChanged(this);
         });
         w = b;
@@ -485,7 +485,7 @@ void FormWindow::applyColours(int index)
         const bool hasFormula = !f->formula.isEmpty() && !(f->tag >= 801 && f->tag <= 850);
         if (shownNumber(in.text) < 0)
             fore = Qt::red;
-        else if (isColumn(*f) ? hasFormula || in.line == 0 : hasFormula && !NoCalc())
+        else if (isColumn(*f) ? hasFormula || in.line == 0 : hasFormula && !calculationOff())
             fore = Qt::blue;
     }
     if (in.kind == InputKind::Mark) {
@@ -568,7 +568,7 @@ QWidget *FormWindow::inputWidget(int input)
     return widgets_[static_cast<size_t>(input)];
 }
 
-void FormWindow::SetActivePage(int page)
+void FormWindow::setActivePage(int page)
 {
     page = std::clamp(page, 1, std::max(1, form_->pageCount));
     const bool fresh = !pagePanel(page);
@@ -585,23 +585,23 @@ void FormWindow::SetActivePage(int page)
     pages_->resize(panel->width() + 10, panel->height() + 10);
     sb_->verticalScrollBar()->setValue(0);
     rv_->clear();
-    UpdateCaption();
-    UpdateButtons();
+    updateCaption();
+    updateButtons();
 }
 
-void FormWindow::SetFocusTo(int input)
+void FormWindow::setFocusTo(int input)
 {
     QWidget *w = inputWidget(input);
     if (!w)
         return;
     const int page = form_->inputs[static_cast<size_t>(input)].page;
     if (page != form_->page)
-        SetActivePage(page);
+        setActivePage(page);
     w->setFocus(Qt::OtherFocusReason);
     sb_->ensureWidgetVisible(w);
 }
 
-void FormWindow::SetFocusTo(const QString &name)
+void FormWindow::setFocusTo(const QString &name)
 {
     int index = form_->inputIndex(name);
     if (index < 0) {
@@ -616,10 +616,10 @@ void FormWindow::SetFocusTo(const QString &name)
         }
     }
     if (index >= 0)
-        SetFocusTo(index);
+        setFocusTo(index);
 }
 
-void FormWindow::UpdateCaption()
+void FormWindow::updateCaption()
 {
     const FormState &f = *form_;
     QString number = num3(f.declaration > 1000 ? f.declaration - 1000 : f.declaration) + QLatin1Char('.') + num2(f.appendix);
@@ -638,16 +638,16 @@ void FormWindow::UpdateCaption()
     listBox_->setVisible(f.multiSheet);
 }
 
-void FormWindow::UpdateButtons()
+void FormWindow::updateButtons()
 {
     const FormState &f = *form_;
     nextPage_->setEnabled(f.page < f.pageCount && !f.fitAll);
     prevPage_->setEnabled(f.page > 1 && !f.fitAll);
-    prevList_->setEnabled(CanPrevList(f));
-    nextList_->setEnabled(CanNextList(f));
+    prevList_->setEnabled(canGoToPreviousSheet(f));
+    nextList_->setEnabled(canGoToNextSheet(f));
     saveDraft_->setEnabled(f.changed);
     clear_->setEnabled(!f.cleared);
-    handNumber_->setChecked(f.HandNumbering());
+    handNumber_->setChecked(f.handNumbering());
 }
 
 int FormWindow::inputOfWidget(const QObject *w) const
@@ -712,7 +712,7 @@ void FormWindow::inputEntered(int index)
         for (const Item &p : catalogue().punkts(form_->declaration, form_->appendix))
             if (p.lineNo == f->lineNo && (form_->kind == 0 ? p.ownerKey.isEmpty() : form_->lineKey.contains(p.ownerKey))) {
                 rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.name.toHtmlEscaped()) +
-                             FillRVHtml(p.info, form_->declaration, form_->appendix));
+                             explanationHtml(p.info, form_->declaration, form_->appendix));
                 break;
             }
     }
@@ -729,16 +729,16 @@ void FormWindow::inputLeft(int index)
     if (!e)
         return;
     form_->evaluationCount = 0;
-    CommitInput(*form_, index, e->text());
+    commitInput(*form_, index, e->text());
     emit valuesChanged(this);
     if (!form_->inputs[static_cast<size_t>(index)].message.isEmpty())
         pendingMessage_ = index;
     showInput(index);
     showInOtherWindows(index);
-    UpdateButtons();
+    updateButtons();
 }
 
-void FormWindow::CalcSwitched()
+void FormWindow::calcSwitched()
 {
     for (FormWindow *w : std::vector<FormWindow *>(windows()))
         w->rebuild();
@@ -746,9 +746,9 @@ void FormWindow::CalcSwitched()
 
 void FormWindow::rebuild()
 {
-    CommitActive();
+    commitActive();
     std::unique_ptr<FormState> fresh =
-        BuildForm(form_->declaration, form_->appendix, form_->kind == 1 ? form_->lineKey : QString(), form_->version, true, form_->page);
+        buildForm(form_->declaration, form_->appendix, form_->kind == 1 ? form_->lineKey : QString(), form_->version, true, form_->page);
     if (!fresh)
         return;
     fresh->sheetNo = form_->sheetNo;
@@ -769,11 +769,11 @@ void FormWindow::rebuild()
     widgets_.assign(form_->inputs.size(), nullptr);
     lastInput_ = pendingMessage_ = -1;
     filling_ = true;
-    SetHandNumbering(*form_, form_->HandNumbering());
+    setHandNumbering(*form_, form_->handNumbering());
     filling_ = false;
-    SetActivePage(form_->page);
+    setActivePage(form_->page);
     if (!focusName.isEmpty() && isVisible())
-        SetFocusTo(focusName);
+        setFocusTo(focusName);
 }
 
 void FormWindow::showInOtherWindows(int index)
@@ -794,7 +794,7 @@ void FormWindow::showInOtherWindows(int index)
     }
 }
 
-bool FormWindow::CommitActive()
+bool FormWindow::commitActive()
 {
     const int i = focusedInput();
     if (i < 0)
@@ -804,7 +804,7 @@ bool FormWindow::CommitActive()
     if (!e || (in.kind != InputKind::Edit && in.kind != InputKind::Date) || !in.tabStop || in.readOnly || !in.enabled)
         return true;
     form_->evaluationCount = 0;
-    const bool ok = CommitInput(*form_, i, e->text());
+    const bool ok = commitInput(*form_, i, e->text());
     emit valuesChanged(this);
     showInput(i);
     showInOtherWindows(i);
@@ -823,7 +823,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == sb_->viewport() && event->type() == QEvent::Wheel)
         return wheelOverBlank(static_cast<QWheelEvent *>(event));
     if (watched == stList_ && event->type() == QEvent::MouseButtonRelease) {
-        GoToListAsked();
+        askSheetAndGo();
         return true;
     }
     const int index = inputOfWidget(watched);
@@ -869,7 +869,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
             if (atEdge) {
                 const int next = neighbourInRow(index, left);
                 if (next >= 0) {
-                    SetFocusTo(next);
+                    setFocusTo(next);
                     return true;
                 }
             }
@@ -886,7 +886,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
             break;
         auto *e = qobject_cast<QLineEdit *>(watched);
         const QString before = e ? e->text().left(e->cursorPosition()) : QString();
-        const KeyVerdict v = FilterKey(*form_, index, text[0], before);
+        const KeyVerdict v = filterKey(*form_, index, text[0], before);
         if (!v.accept) {
             showBalloon(index, v.message);
             return true;
@@ -920,12 +920,12 @@ bool FormWindow::wheelOverBlank(QWheelEvent *event)
     const bool down = event->angleDelta().y() < 0;
     if (down) {
         if (nextPage_->isEnabled() || nextList_->isEnabled())
-            NextPageCmd();
+            nextPageCmd();
         else
             sb_->verticalScrollBar()->setValue(sb_->verticalScrollBar()->maximum());
     } else {
         if (prevPage_->isEnabled() || prevList_->isEnabled())
-            PrevPageCmd();
+            prevPageCmd();
         else
             sb_->verticalScrollBar()->setValue(0);
     }
@@ -941,8 +941,8 @@ void FormWindow::openCalendar(int index)
     cal->setWindowFlags(Qt::Popup);
     cal->setAttribute(Qt::WA_DeleteOnClose);
     cal->setObjectName(QStringLiteral("calendar"));
-    const QDate shown = ParseDate(e->text());
-    cal->setSelectedDate(shown.isValid() ? shown : Today());
+    const QDate shown = parseDate(e->text());
+    cal->setSelectedDate(shown.isValid() ? shown : currentDate());
     const int len = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos)->length;
     connect(cal, &QCalendarWidget::activated, this, [this, e, cal, len](const QDate &d) {
         e->setText(d.toString(len == 8 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy")));
@@ -977,7 +977,7 @@ void FormWindow::focusFirstInput()
     for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i) {
         const InputControl &in = form_->inputs[static_cast<size_t>(i)];
         if (in.page == form_->page && in.tabStop && in.enabled && !in.readOnly) {
-            SetFocusTo(i);
+            setFocusTo(i);
             return;
         }
     }
@@ -985,7 +985,7 @@ void FormWindow::focusFirstInput()
 
 void FormWindow::closeEvent(QCloseEvent *event)
 {
-    if (!CommitActive()) {
+    if (!commitActive()) {
         event->ignore();
         return;
     }
@@ -1003,106 +1003,106 @@ void FormWindow::valuesFilled()
 {
     for (int i = 0; i < static_cast<int>(widgets_.size()); ++i)
         showInput(i);
-    UpdateCaption();
-    UpdateButtons();
+    updateCaption();
+    updateButtons();
 }
 
 void FormWindow::stateChanged()
 {
-    UpdateCaption();
-    UpdateButtons();
+    updateCaption();
+    updateButtons();
 }
 
 void FormWindow::afterStructureChange()
 {
     filling_ = true;
-    FillGrafaNumbers(*form_, true);
-    FillValues(*form_, true);
+    renumberTable(*form_, true);
+    fillValues(*form_, true);
     filling_ = false;
     valuesFilled();
 }
 
-void FormWindow::PrevPageCmd()
+void FormWindow::prevPageCmd()
 {
     if (form_->page <= 1 || form_->fitAll) {
-        if (CanPrevList(*form_))
-            PrevListCmd();
+        if (canGoToPreviousSheet(*form_))
+            previousSheetCmd();
         return;
     }
-    CommitActive();
-    SetActivePage(form_->page - 1);
+    commitActive();
+    setActivePage(form_->page - 1);
     focusFirstInput();
 }
 
-void FormWindow::NextPageCmd()
+void FormWindow::nextPageCmd()
 {
     if (form_->page >= form_->pageCount || form_->fitAll) {
-        if (CanNextList(*form_))
-            NextListCmd();
+        if (canGoToNextSheet(*form_))
+            nextSheetCmd();
         return;
     }
-    CommitActive();
-    SetActivePage(form_->page + 1);
+    commitActive();
+    setActivePage(form_->page + 1);
     focusFirstInput();
 }
 
-void FormWindow::PrevListCmd()
+void FormWindow::previousSheetCmd()
 {
-    if (!CanPrevList(*form_))
+    if (!canGoToPreviousSheet(*form_))
         return;
-    CommitActive();
+    commitActive();
     const int step = QApplication::keyboardModifiers() & Qt::ShiftModifier ? 10 : 1;
-    GoToList(*form_, std::max(1, form_->sheetNo - step));
+    goToSheet(*form_, std::max(1, form_->sheetNo - step));
     afterStructureChange();
 }
 
-void FormWindow::NextListCmd(bool duplicateLast)
+void FormWindow::nextSheetCmd(bool duplicateLast)
 {
-    if (!CanNextList(*form_) && !duplicateLast)
+    if (!canGoToNextSheet(*form_) && !duplicateLast)
         return;
     const int i = focusedInput();
     const bool tableCell = i >= 0 && form_->inputs[static_cast<size_t>(i)].line > 0;
-    CommitActive();
+    commitActive();
     if (duplicateLast) {
-        DuplicateLastSheet(*form_);
+        duplicateLastSheet(*form_);
         if (tableCell) {
             afterStructureChange();
             return;
         }
     }
     const int step = QApplication::keyboardModifiers() & Qt::ShiftModifier ? 10 : 1;
-    GoToList(*form_, form_->sheetNo + step);
+    goToSheet(*form_, form_->sheetNo + step);
     afterStructureChange();
 }
 
-void FormWindow::InsertLineCmd()
+void FormWindow::insertLineCmd()
 {
     const int i = focusedInput();
     if (i < 0 || form_->inputs[static_cast<size_t>(i)].line <= 0)
         return;
-    CommitActive();
-    if (InsertLine(*form_, i))
+    commitActive();
+    if (insertLine(*form_, i))
         afterStructureChange();
 }
 
-void FormWindow::DeleteLineCmd()
+void FormWindow::deleteLineCmd()
 {
     const int i = focusedInput();
     if (i < 0 || form_->inputs[static_cast<size_t>(i)].line <= 0)
         return;
-    CommitActive();
-    if (DeleteLine(*form_, i))
+    commitActive();
+    if (deleteLine(*form_, i))
         afterStructureChange();
 }
 
-void FormWindow::ClearCmd(bool currentSheet)
+void FormWindow::clearCmd(bool currentSheet)
 {
     FormState &f = *form_;
     if (currentSheet && f.sheetNo <= f.sheetCount && f.multiSheet && !f.singleSheet && !f.fitAll && f.kind == 0) {
-        if (MyConfirmation(QStringLiteral("Удалить текущий лист?"), QStringLiteral("Удаление листа")) != Answer::Yes)
+        if (askConfirmation(QStringLiteral("Удалить текущий лист?"), QStringLiteral("Удаление листа")) != Answer::Yes)
             return;
-        CommitActive();
-        RemoveCurrentSheet(f);
+        commitActive();
+        removeCurrentSheet(f);
         afterStructureChange();
         return;
     }
@@ -1110,14 +1110,14 @@ void FormWindow::ClearCmd(bool currentSheet)
                                   "все ячейки формы?");
     if (f.sheetCount > 1000)
         text += QStringLiteral("\r\rПродецура может занять длительное время.");
-    if (MyWarningYN(text, 2, QStringLiteral("Очистка формы")) != Answer::Yes)
+    if (askWarningYesNo(text, 2, QStringLiteral("Очистка формы")) != Answer::Yes)
         return;
-    ClearForm(f);
+    clearForm(f);
     f.cleared = true;
     afterStructureChange();
 }
 
-void FormWindow::ClearGrafaCmd()
+void FormWindow::clearColumnCmd()
 {
     const int i = focusedInput();
     if (i < 0)
@@ -1125,59 +1125,59 @@ void FormWindow::ClearGrafaCmd()
     const InputControl &in = form_->inputs[static_cast<size_t>(i)];
     const FieldDef *f = form_->field(in.fieldPos);
     if (!f || !isColumn(*f) || !f->predefined.isEmpty() ||
-        (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !NoCalc()))
+        (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !calculationOff()))
         return;
     QString text = QStringLiteral("Очистить графу ") + f->letter + QLatin1Char('?');
     if (f->kind != QLatin1String("T") && f->alignment == QLatin1String("R") && form_->sheetCount > 1000)
         text += QStringLiteral("\r\rПредупреждение: пересчёт значений формы может\rзанять длительное время.");
-    if (MyConfirmation(text, QStringLiteral("Очистка графы")) != Answer::Yes)
+    if (askConfirmation(text, QStringLiteral("Очистка графы")) != Answer::Yes)
         return;
-    if (ClearColumn(*form_, in.fieldPos))
+    if (clearColumn(*form_, in.fieldPos))
         afterStructureChange();
 }
 
-void FormWindow::HandNumberCmd()
+void FormWindow::handNumberingCmd()
 {
-    CommitActive();
-    SetHandNumbering(*form_, !form_->HandNumbering());
+    commitActive();
+    setHandNumbering(*form_, !form_->handNumbering());
     afterStructureChange();
 }
 
-void FormWindow::RecalcFormCmd()
+void FormWindow::recalcFormCmd()
 {
-    CommitActive();
-    ReCalcFormValues(*form_);
+    commitActive();
+    recalcForm(*form_);
     afterStructureChange();
 }
 
-void FormWindow::RecalcCellCmd()
+void FormWindow::recalcCellCmd()
 {
     const int i = focusedInput();
     if (i < 0)
         return;
-    RecalcCell(*form_, form_->inputs[static_cast<size_t>(i)].fieldPos);
+    recalcCell(*form_, form_->inputs[static_cast<size_t>(i)].fieldPos);
     showInput(i);
 }
 
-void FormWindow::SaveDraftCmd()
+void FormWindow::saveDraftCmd()
 {
-    if (!CommitActive())
+    if (!commitActive())
         return;
     emit saved(this, false);
     form_->changed = false;
-    UpdateButtons();
+    updateButtons();
 }
 
-void FormWindow::SaveCmd()
+void FormWindow::saveCmd()
 {
-    if (!CommitActive())
+    if (!commitActive())
         return;
     emit saved(this, true);
     form_->changed = false;
     close();
 }
 
-void FormWindow::GoToListAsked()
+void FormWindow::askSheetAndGo()
 {
     const FormState &f = *form_;
     if (!f.multiSheet || f.singleSheet)
@@ -1188,8 +1188,8 @@ void FormWindow::GoToListAsked()
                                        std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1, &ok);
     if (!ok)
         return;
-    CommitActive();
-    GoToList(*form_, std::clamp(n, 1, std::max(1, f.sheetCount)));
+    commitActive();
+    goToSheet(*form_, std::clamp(n, 1, std::max(1, f.sheetCount)));
     afterStructureChange();
 }
 

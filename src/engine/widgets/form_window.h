@@ -28,7 +28,7 @@ public:
     // window is for the user and goes through the attach hook (the main window's MDI area);
     // without it the window is built but neither attached nor shown. focusCell: an input whose
     // name without "_" contains it gets the focus. nullptr when the form does not exist.
-    static FormWindow *OpenForm(int decN, int prilN, const QString &focusCell = {}, const QString &dopKey = {},
+    static FormWindow *openForm(int decN, int prilN, const QString &focusCell = {}, const QString &dopKey = {},
                             int version = 0, int page = 1, bool asChild = true);
     // The main window puts new windows into its MDI area through this hook; without a hook a
     // window is shown top-level.
@@ -38,7 +38,7 @@ public:
     static const std::vector<FormWindow *> &openWindows();
     // The automatic calculation switch changed: which inputs take typing follows it, so every
     // open window builds its inputs again.
-    static void CalcSwitched();
+    static void calcSwitched();
 
     ~FormWindow() override;
 
@@ -46,40 +46,40 @@ public:
     QColor formColor() const { return formColor_; }
     QColor textColor() const { return textColor_; }
 
-    void SetActivePage(int page);
+    void setActivePage(int page);
     // Switches to the input's page when needed and focuses it.
-    void SetFocusTo(int input);
-    void SetFocusTo(const QString &name);
+    void setFocusTo(int input);
+    void setFocusTo(const QString &name);
     // The widget of an input (builds its page when needed).
     QWidget *inputWidget(int input);
     QWidget *pagePanel(int page) const;
     // The balloon shown last (the message of a rejected value or a refused key).
     QString balloonText() const { return balloonText_; }
     QString balloonInput() const { return balloonInput_; }
-    void UpdateCaption();
-    void UpdateButtons();
+    void updateCaption();
+    void updateButtons();
 
     // Commits the focused input; false when its value was rejected.
-    bool CommitActive();
+    bool commitActive();
 
     // Commands
-    void PrevPageCmd();
-    void NextPageCmd();
-    void PrevListCmd();
-    void NextListCmd(bool duplicateLast = false);
-    void InsertLineCmd();
-    void DeleteLineCmd();
-    void ClearCmd(bool currentSheet = false);
-    void ClearGrafaCmd();
-    void HandNumberCmd();
-    void RecalcFormCmd();
-    void RecalcCellCmd();
-    void SaveDraftCmd();
-    void SaveCmd();
+    void prevPageCmd();
+    void nextPageCmd();
+    void previousSheetCmd();
+    void nextSheetCmd(bool duplicateLast = false);
+    void insertLineCmd();
+    void deleteLineCmd();
+    void clearCmd(bool currentSheet = false);
+    void clearColumnCmd();
+    void handNumberingCmd();
+    void recalcFormCmd();
+    void recalcCellCmd();
+    void saveDraftCmd();
+    void saveCmd();
     // Commits the active cell and opens the print preview at the current page and sheet.
-    void PrintCmd();
+    void printCmd();
     // A click on the sheet box: asks for the sheet to show.
-    void GoToListAsked();
+    void askSheetAndGo();
 
     // FormView
     void inputChanged(int index) override;

@@ -7,19 +7,19 @@
 
 namespace formia {
 
-bool OpenUrl(const QString &url)
+bool openUrl(const QString &url)
 {
     return QDesktopServices::openUrl(QUrl(url));
 }
 
-bool OpenDocument(const QString &path)
+bool openDocument(const QString &path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(ResolvePath(path)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(resolvePath(path)));
 }
 
-bool OpenHelp(const QString &programFolder, const QString &anchor)
+bool openHelp(const QString &programFolder, const QString &anchor)
 {
-    QUrl url = QUrl::fromLocalFile(ResolvePath(programFolder + QStringLiteral("Help/index.htm")));
+    QUrl url = QUrl::fromLocalFile(resolvePath(programFolder + QStringLiteral("Help/index.htm")));
     if (!anchor.isEmpty())
         url.setFragment(anchor.startsWith(u'#') ? anchor.mid(1) : anchor);
     return QDesktopServices::openUrl(url);

@@ -4,9 +4,9 @@
 
 namespace formia {
 
-bool OpenUrl(const QString &url);
-bool OpenDocument(const QString &path);
+bool openUrl(const QString &url);
+bool openDocument(const QString &path);
 // "Help/index.htm" of the program folder, with "#anchor" when the anchor is not empty.
-bool OpenHelp(const QString &programFolder, const QString &anchor = {});
+bool openHelp(const QString &programFolder, const QString &anchor = {});
 
 } // namespace formia

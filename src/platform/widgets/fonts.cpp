@@ -8,7 +8,7 @@
 
 namespace formia {
 
-QStringList FontSubstitutesFor(const QString &family)
+QStringList fontSubstitutesFor(const QString &family)
 {
     const QString f = family.toLower();
     if (f == u"arial")
@@ -22,13 +22,13 @@ QStringList FontSubstitutesFor(const QString &family)
     return {};
 }
 
-bool InstallFonts(const QString &programFolder)
+bool installFonts(const QString &programFolder)
 {
     const QDir fonts(programFolder + QStringLiteral("Fonts"));
     const QStringList files = fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.TTF")}, QDir::Files);
     for (const QString &name : files) {
         if (QFontDatabase::addApplicationFont(fonts.filePath(name)) < 0) {
-            MyWarning(QStringLiteral("Программе не удалось автоматически установить необходимые шрифты.\r\n\r\n"
+            showWarning(QStringLiteral("Программе не удалось автоматически установить необходимые шрифты.\r\n\r\n"
                                      "Если эта ошибка появляется постоянно при запуске программы, удалите "
                                      "файлы шрифтов из папки ")
                           + programFolder + QStringLiteral("Fonts/*.ttf"),
@@ -39,7 +39,7 @@ bool InstallFonts(const QString &programFolder)
     return true;
 }
 
-void InstallFontSubstitutes()
+void installFontSubstitutes()
 {
     const QStringList installed = QFontDatabase::families();
     for (const char *face : {"Arial", "Arial Narrow", "Tahoma", "Verdana"}) {
@@ -47,7 +47,7 @@ void InstallFontSubstitutes()
         if (installed.contains(family, Qt::CaseInsensitive))
             continue;
         QStringList present;
-        for (const QString &s : FontSubstitutesFor(family))
+        for (const QString &s : fontSubstitutesFor(family))
             if (installed.contains(s, Qt::CaseInsensitive))
                 present << s;
         if (!present.isEmpty())

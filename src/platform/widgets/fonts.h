@@ -7,10 +7,10 @@
 namespace formia {
 
 // Registers Fonts/*.ttf; warns and stops at the first file that cannot be registered.
-bool InstallFonts(const QString &programFolder);
+bool installFonts(const QString &programFolder);
 // Arial, Arial Narrow, Tahoma and Verdana mapped to what is installed when they are absent.
-void InstallFontSubstitutes();
+void installFontSubstitutes();
 // The substitutes tried for a face, best first (empty when none are needed).
-QStringList FontSubstitutesFor(const QString &family);
+QStringList fontSubstitutesFor(const QString &family);
 
 } // namespace formia

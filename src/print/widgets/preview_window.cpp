@@ -53,12 +53,12 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
 {
     setObjectName(QStringLiteral("TPrev_f"));
     const Catalogue &cat = catalogue();
-    pageCount_ = FormPageCount(cat, form.formN, form.prilN, form.dopKey);
-    hasSheets_ = request_.sheetCount > 1 || FormHasSheets(cat, form.formN, form.prilN, form.dopKey);
+    pageCount_ = formPageCount(cat, form.formN, form.prilN, form.dopKey);
+    hasSheets_ = request_.sheetCount > 1 || formHasSheets(cat, form.formN, form.prilN, form.dopKey);
     if (request_.filingDate.isEmpty())
-        request_.filingDate = FormatDate(Today());
+        request_.filingDate = formatDate(currentDate());
     request_.blankMode = true;
-    dpi_ = UseHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96;
+    dpi_ = useHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96;
     request_.hq = dpi_ > 96;
     printer_.setPageSize(QPageSize(QPageSize::A4));
     const bool dop = !form.dopKey.isEmpty();
@@ -84,11 +84,11 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
         addAction(a);
         return a;
     };
-    add("PrintCmd", QStringLiteral("Печатать..."), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintCmd(); });
-    add("PrinterCmd", QStringLiteral("Принтер..."), {}, [this] { PrinterSetupCmd(); });
-    add("SavePdfCmd", QStringLiteral("Сохранить в PDF"), {}, [this] { SavePdfCmd(); });
+    add("PrintCmd", QStringLiteral("Печатать..."), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printCmd(); });
+    add("PrinterCmd", QStringLiteral("Принтер..."), {}, [this] { printerSetupCmd(); });
+    add("SavePdfCmd", QStringLiteral("Сохранить в PDF"), {}, [this] { savePdfCmd(); });
     bar->addSeparator();
-    QAction *blank = add("CopyCmd", QStringLiteral("Бланк"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { CopyCmd(); });
+    QAction *blank = add("CopyCmd", QStringLiteral("Бланк"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copyCmd(); });
     blank->setCheckable(true);
     blank->setChecked(true);
     QAction *offsets = add("OffsetsCmd", QStringLiteral("Настройка смещения данных\r\nотносительно изображения бланка").replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
@@ -111,15 +111,15 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
         a->setToolTip(a->text());
         a->setText(QString::fromUtf8(text));
     };
-    arrow(add("PrevPageCmd", prevPage, QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { PrevPageCmd(); }), "◀");
+    arrow(add("PrevPageCmd", prevPage, QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { prevPageCmd(); }), "◀");
     pageCounter_ = new QLabel(this);
     pageCounter_->setObjectName(QStringLiteral("st_PageN"));
     pageCounter_->setFrameShape(QFrame::Panel);
     pageCounter_->setFrameShadow(QFrame::Sunken);
     bar->addWidget(pageCounter_);
-    arrow(add("NextPageCmd", nextPage, QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { NextPageCmd(); }), "▶");
+    arrow(add("NextPageCmd", nextPage, QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { nextPageCmd(); }), "▶");
     bar->addSeparator();
-    arrow(add("PrevListCmd", prevSheet, QKeySequence(Qt::Key_PageUp), [this] { PrevListCmd(); }), "«");
+    arrow(add("PrevListCmd", prevSheet, QKeySequence(Qt::Key_PageUp), [this] { previousSheetCmd(); }), "«");
     sheetCounter_ = new QLabel(this);
     sheetCounter_->setObjectName(QStringLiteral("st_ListN"));
     sheetCounter_->setFrameShape(QFrame::Panel);
@@ -128,9 +128,9 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
     sheetCounter_->installEventFilter(this);
     sheetCounterAction_ = bar->addWidget(sheetCounter_);
     sheetCounterAction_->setVisible(hasSheets_);
-    arrow(add("NextListCmd", nextSheet, QKeySequence(Qt::Key_PageDown), [this] { NextListCmd(); }), "»");
-    hidden("PrevList10", QKeySequence(Qt::SHIFT | Qt::Key_PageUp), [this] { PrevListCmd(10); });
-    hidden("NextList10", QKeySequence(Qt::SHIFT | Qt::Key_PageDown), [this] { NextListCmd(10); });
+    arrow(add("NextListCmd", nextSheet, QKeySequence(Qt::Key_PageDown), [this] { nextSheetCmd(); }), "»");
+    hidden("PrevList10", QKeySequence(Qt::SHIFT | Qt::Key_PageUp), [this] { previousSheetCmd(10); });
+    hidden("NextList10", QKeySequence(Qt::SHIFT | Qt::Key_PageDown), [this] { nextSheetCmd(10); });
     bar->addSeparator();
     offsetButtons_ = new QWidget(this);
     auto *ob = new QHBoxLayout(offsetButtons_);
@@ -145,14 +145,14 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
         b->setObjectName(QString::fromLatin1(m.name));
         b->setText(QString::fromUtf8(m.text));
         b->setToolTip(QStringLiteral("Shift: 5 мм, Ctrl: 0,1 мм"));
-        connect(b, &QToolButton::clicked, this, [this, m] { ShiftData(m.dx, m.dy, QApplication::keyboardModifiers()); });
+        connect(b, &QToolButton::clicked, this, [this, m] { shiftData(m.dx, m.dy, QApplication::keyboardModifiers()); });
         ob->addWidget(b);
     }
     offsetButtonsAction_ = bar->addWidget(offsetButtons_);
-    hidden("UpCmd", QKeySequence(Qt::Key_Up), [this] { ScrollBy(0, -1); });
-    hidden("DownCmd", QKeySequence(Qt::Key_Down), [this] { ScrollBy(0, 1); });
-    hidden("LeftCmd", QKeySequence(Qt::Key_Left), [this] { ScrollBy(-1, 0); });
-    hidden("RightCmd", QKeySequence(Qt::Key_Right), [this] { ScrollBy(1, 0); });
+    hidden("UpCmd", QKeySequence(Qt::Key_Up), [this] { scrollBy(0, -1); });
+    hidden("DownCmd", QKeySequence(Qt::Key_Down), [this] { scrollBy(0, 1); });
+    hidden("LeftCmd", QKeySequence(Qt::Key_Left), [this] { scrollBy(-1, 0); });
+    hidden("RightCmd", QKeySequence(Qt::Key_Right), [this] { scrollBy(1, 0); });
     hidden("PageHomeCmd", QKeySequence(Qt::Key_Home), [this] { area_->verticalScrollBar()->setValue(0); });
     hidden("PageEndCmd", QKeySequence(Qt::Key_End), [this] {
         area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->maximum());
@@ -183,7 +183,7 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
 
 PreviewWindow::~PreviewWindow()
 {
-    FormClose();
+    formClose();
 }
 
 QAction *PreviewWindow::action(const char *name) const
@@ -196,7 +196,7 @@ void PreviewWindow::redraw()
     // A blank scanned wider than 2000 pixels is shown at 300 dpi from then on.
     if (!hq() && request_.blankMode) {
         bool exists = false;
-        const QString path = GetPageImageFile(catalogue(), {request_.formN, request_.verN, request_.prilN, request_.dopKey, request_.page}, &exists);
+        const QString path = findPageImageFile(catalogue(), {request_.formN, request_.verN, request_.prilN, request_.dopKey, request_.page}, &exists);
         if (exists && QImageReader(path).size().width() > 2000) {
             dpi_ = 300;
             request_.hq = true;
@@ -206,7 +206,7 @@ void PreviewWindow::redraw()
     o.dpi = dpi_;
     o.settings = setup_.settings;
     QString problem;
-    const QImage image = RenderPage(catalogue(), request_, o, &problem);
+    const QImage image = renderPage(catalogue(), request_, o, &problem);
     // A 300-dpi page is shown at one third.
     QImage shown = hq() ? image.scaled(image.size() / 3, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
     if (hq()) {
@@ -222,16 +222,16 @@ void PreviewWindow::redraw()
     page_->setToolTip(problem);
     // One sheet whose picture is taller than the paper scrolls instead of switching sheets.
     const bool landscape = image.width() > image.height();
-    longPage_ = request_.sheetCount <= 1 && image.height() > DevicePixel(landscape ? 210 : 297, dpi_) + 2;
+    longPage_ = request_.sheetCount <= 1 && image.height() > devicePixel(landscape ? 210 : 297, dpi_) + 2;
     updateButtons();
 }
 
 void PreviewWindow::updateButtons()
 {
-    setWindowTitle(PreviewCaption(request_.formN, request_.prilN, request_.dopKey));
+    setWindowTitle(previewCaption(request_.formN, request_.prilN, request_.dopKey));
     const bool dop = !request_.dopKey.isEmpty();
-    const QString page = dop ? PageLetter(request_.page) : QString::number(request_.page);
-    const QString pages = dop ? PageLetter(pageCount_) : QString::number(pageCount_);
+    const QString page = dop ? pageLetter(request_.page) : QString::number(request_.page);
+    const QString pages = dop ? pageLetter(pageCount_) : QString::number(pageCount_);
     const QString sheetCount = QString::number(std::max(1, request_.sheetCount));
     pageCounter_->setText((dop ? QStringLiteral("Лист: ") : QStringLiteral("Страница: ")) + page + QStringLiteral(" из ") + pages);
     sheetCounter_->setText((dop ? QStringLiteral("Страница: ") : QStringLiteral("Лист: ")) + QString::number(request_.sheet) +
@@ -249,7 +249,7 @@ void PreviewWindow::showOffsetButtons()
     offsetButtonsAction_->setVisible(request_.blankMode && action("OffsetsCmd")->isChecked());
 }
 
-void PreviewWindow::NextPageCmd()
+void PreviewWindow::nextPageCmd()
 {
     if (request_.page < pageCount_) {
         ++request_.page;
@@ -257,7 +257,7 @@ void PreviewWindow::NextPageCmd()
     }
 }
 
-void PreviewWindow::PrevPageCmd()
+void PreviewWindow::prevPageCmd()
 {
     if (request_.page > 1) {
         --request_.page;
@@ -265,7 +265,7 @@ void PreviewWindow::PrevPageCmd()
     }
 }
 
-void PreviewWindow::SetSheet(int sheet)
+void PreviewWindow::setSheet(int sheet)
 {
     sheet = std::clamp(sheet, 1, std::max(request_.sheetCount, 1));
     if (sheet != request_.sheet) {
@@ -274,21 +274,21 @@ void PreviewWindow::SetSheet(int sheet)
     }
 }
 
-void PreviewWindow::NextListCmd(int step)
+void PreviewWindow::nextSheetCmd(int step)
 {
     if (longPage_)
-        return ScrollBy(0, 10);
-    SetSheet(request_.sheet + step);
+        return scrollBy(0, 10);
+    setSheet(request_.sheet + step);
 }
 
-void PreviewWindow::PrevListCmd(int step)
+void PreviewWindow::previousSheetCmd(int step)
 {
     if (longPage_)
-        return ScrollBy(0, -10);
-    SetSheet(request_.sheet - step);
+        return scrollBy(0, -10);
+    setSheet(request_.sheet - step);
 }
 
-void PreviewWindow::GoToSheetAsked()
+void PreviewWindow::goToSheetAsked()
 {
     const QString count = QString::number(std::max(1, request_.sheetCount));
     bool ok = false;
@@ -300,10 +300,10 @@ void PreviewWindow::GoToSheetAsked()
     bool number = false;
     const int sheet = text.trimmed().toInt(&number);
     if (number)
-        SetSheet(sheet);
+        setSheet(sheet);
 }
 
-void PreviewWindow::CopyCmd()
+void PreviewWindow::copyCmd()
 {
     // The 300-dpi preview exists only over the blank.
     if (!hq())
@@ -311,21 +311,21 @@ void PreviewWindow::CopyCmd()
     redraw();
 }
 
-void PreviewWindow::ShiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
+void PreviewWindow::shiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
 {
-    FormAdjustments a = AdjustmentsOf(catalogue(), request_.formN, request_.prilN, request_.dopKey);
+    FormAdjustments a = adjustmentsOf(catalogue(), request_.formN, request_.prilN, request_.dopKey);
     if (!a.found())
         return;
-    const double step = OffsetStep(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
+    const double step = offsetStep(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
     if (dx != 0)
-        *a.copyDX = ShiftPageOffset(*a.copyDX, request_.page, dx * step);
+        *a.copyDX = shiftPageOffset(*a.copyDX, request_.page, dx * step);
     if (dy != 0)
-        *a.copyDY = ShiftPageOffset(*a.copyDY, request_.page, dy * step);
+        *a.copyDY = shiftPageOffset(*a.copyDY, request_.page, dy * step);
     offsetsChanged_ = true;
     redraw();
 }
 
-void PreviewWindow::ScrollBy(int dx, int dy)
+void PreviewWindow::scrollBy(int dx, int dy)
 {
     area_->horizontalScrollBar()->setValue(area_->horizontalScrollBar()->value() + dx * kScrollStep);
     area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() + dy * kScrollStep);
@@ -334,7 +334,7 @@ void PreviewWindow::ScrollBy(int dx, int dy)
 bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == sheetCounter_ && event->type() == QEvent::MouseButtonRelease) {
-        GoToSheetAsked();
+        goToSheetAsked();
         return true;
     }
     if (!area_ || (watched != page_ && watched != area_->viewport()))
@@ -380,9 +380,9 @@ bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
         if (delta == 0)
             return false;
         if (w->modifiers() & Qt::ControlModifier)
-            delta > 0 ? PrevPageCmd() : NextPageCmd();
+            delta > 0 ? prevPageCmd() : nextPageCmd();
         else if (w->modifiers() & Qt::ShiftModifier)
-            delta > 0 ? PrevListCmd() : NextListCmd();
+            delta > 0 ? previousSheetCmd() : nextSheetCmd();
         else
             area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() - (delta > 0 ? 1 : -1) * kScrollStep / 2);
         return true;
@@ -392,7 +392,7 @@ bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-bool PreviewWindow::PrinterSetupCmd()
+bool PreviewWindow::printerSetupCmd()
 {
     QPrintDialog dialog(&printer_, this);
     dialog.setWindowTitle(QStringLiteral("Принтер"));
@@ -407,22 +407,22 @@ bool PreviewWindow::printerReady()
 {
     if (!printer_.outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty())
         return true;
-    MyError(QStringLiteral("Не удалось инициализировать принтер.\r\nВозможно в системе нет утановленных принтеров."),
+    showError(QStringLiteral("Не удалось инициализировать принтер.\r\nВозможно в системе нет утановленных принтеров."),
             QStringLiteral("Печать невозможна"));
     return false;
 }
 
-bool PreviewWindow::PrintCmd()
+bool PreviewWindow::printCmd()
 {
     Catalogue &cat = catalogue();
     PrintSettings &s = setup_.settings;
-    const bool landscape = LayOutPage(cat, request_, s).landscape;
+    const bool landscape = layOutPage(cat, request_, s).landscape;
     double &dx = landscape ? s.landscapeDX : s.portraitDX;
     double &dy = landscape ? s.landscapeDY : s.portraitDY;
-    FormAdjustments adj = AdjustmentsOf(cat, request_.formN, request_.prilN, request_.dopKey);
+    FormAdjustments adj = adjustmentsOf(cat, request_.formN, request_.prilN, request_.dopKey);
 
     PrintDialogResult chosen;
-    chosen.range = WholeFormRange(cat, request_);
+    chosen.range = wholeFormRange(cat, request_);
     if (!hasSheets_ || request_.sheetCount <= 1)
         chosen.range.firstSheet = chosen.range.lastSheet = request_.sheet;
     chosen.printDate = s.printDate;
@@ -443,8 +443,8 @@ bool PreviewWindow::PrintCmd()
         in.printDate = s.printDate;
         in.filingDate = request_.filingDate;
         if (adj.found()) {
-            in.marginsLeft = PageMargins(*adj.blankDX, pageCount_);
-            in.marginsTop = PageMargins(*adj.blankDY, pageCount_);
+            in.marginsLeft = pageMargins(*adj.blankDX, pageCount_);
+            in.marginsTop = pageMargins(*adj.blankDY, pageCount_);
         }
         PrintDialog dialog(in, this);
         const int answer = runDialog ? runDialog(dialog) : dialog.exec();
@@ -455,8 +455,8 @@ bool PreviewWindow::PrintCmd()
         // What the dialog changed is kept only once the user confirmed it.
         chosen = dialog.result();
         if (chosen.marginsChanged && adj.found()) {
-            *adj.blankDX = PageMarginsList(chosen.marginsLeft);
-            *adj.blankDY = PageMarginsList(chosen.marginsTop);
+            *adj.blankDX = pageMarginsList(chosen.marginsLeft);
+            *adj.blankDY = pageMarginsList(chosen.marginsTop);
             marginsChanged_ = true;
         }
         if (dx != chosen.dx || dy != chosen.dy || s.printDate != chosen.printDate) {
@@ -473,11 +473,11 @@ bool PreviewWindow::PrintCmd()
     job.settings = s;
     job.settings.printDate = chosen.printDate;
     job.previewDpi = dpi_;
-    job.border = CopyDBorder(cat.root());
+    job.border = copyDBorder(cat.root());
     job.useNonPrintable = setup_.useNonPrintable;
     if (!chosen.toFile && !printerReady())
         return false;
-    SetFilingDate(cat, request_.formN, request_.filingDate);
+    setFilingDate(cat, request_.formN, request_.filingDate);
     if (printed)
         printed();
     const int keepPage = request_.page, keepSheet = request_.sheet;
@@ -486,19 +486,19 @@ bool PreviewWindow::PrintCmd()
                                    ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Formia/Print")
                                    : setup_.printFolder;
         bool confirmed = false;
-        if (!PrintFolderReady(folder, &confirmed))
+        if (!printFolderReady(folder, &confirmed))
             return false;
         QStringList files;
         {
             WaitCursor wait;
-            files = PrintRangeToFiles(cat, request_, chosen.range, job, folder);
+            files = printRangeToFiles(cat, request_, chosen.range, job, folder);
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         if (!files.isEmpty())
-            TellPicturesSaved(folder);
+            tellPicturesSaved(folder);
     } else {
         WaitCursor wait;
-        printer_.setDocName(PrintJobTitle(request_.formN, request_.prilN, request_.dopKey, setup_.english));
+        printer_.setDocName(printJobTitle(request_.formN, request_.prilN, request_.dopKey, setup_.english));
         printer_.setFullPage(false);
         // A failed job ends without a message: the window stays usable.
         PaperJob paper(printer_);
@@ -511,7 +511,7 @@ bool PreviewWindow::PrintCmd()
     return true;
 }
 
-bool PreviewWindow::SavePdfCmd(const QString &given)
+bool PreviewWindow::savePdfCmd(const QString &given)
 {
     QString path = given;
     if (path.isEmpty()) {
@@ -526,25 +526,25 @@ bool PreviewWindow::SavePdfCmd(const QString &given)
     o.settings = setup_.settings;
     QString error;
     WaitCursor wait;
-    if (!WritePagesPdf(catalogue(), FormPageRequests(catalogue(), request_), o, path, &error)) {
-        MyError(error);
+    if (!writePagesPdf(catalogue(), formPageRequests(catalogue(), request_), o, path, &error)) {
+        showError(error);
         return false;
     }
     return true;
 }
 
-void PreviewWindow::FormClose()
+void PreviewWindow::formClose()
 {
     if (closed_)
         return;
     closed_ = true;
     if (adjustmentsChanged())
-        SaveAdjustments(catalogue(), request_.formN, request_.verN, request_.dopKey);
+        saveAdjustments(catalogue(), request_.formN, request_.verN, request_.dopKey);
 }
 
 void PreviewWindow::done(int r)
 {
-    FormClose();
+    formClose();
     QDialog::done(r);
 }
 

@@ -57,22 +57,22 @@ public:
     // Print-all: the dialog is not shown and the job covers the whole form.
     void setPrintWithoutPreview(bool on) { withoutPreview_ = on; }
 
-    void NextPageCmd();
-    void PrevPageCmd();
-    void NextListCmd(int step = 1);
-    void PrevListCmd(int step = 1);
-    void SetSheet(int sheet);
+    void nextPageCmd();
+    void prevPageCmd();
+    void nextSheetCmd(int step = 1);
+    void previousSheetCmd(int step = 1);
+    void setSheet(int sheet);
     // A click on the sheet counter: asks for the sheet to show.
-    void GoToSheetAsked();
-    void CopyCmd(); // "Бланк": over the blank image, or over the coloured form area
+    void goToSheetAsked();
+    void copyCmd(); // "Бланк": over the blank image, or over the coloured form area
     // The data-offset buttons: dx, dy in steps of the pressed modifiers.
-    void ShiftData(int dx, int dy, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void ScrollBy(int dx, int dy); // in scroll steps
-    bool PrintCmd();
-    bool PrinterSetupCmd();
-    bool SavePdfCmd(const QString &path = {});
-    // FormClose: a changed data offset or margins are written with the form's list.
-    void FormClose();
+    void shiftData(int dx, int dy, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void scrollBy(int dx, int dy); // in scroll steps
+    bool printCmd();
+    bool printerSetupCmd();
+    bool savePdfCmd(const QString &path = {});
+    // formClose: a changed data offset or margins are written with the form's list.
+    void formClose();
 
     void done(int r) override;
 

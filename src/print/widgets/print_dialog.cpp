@@ -150,8 +150,8 @@ PrintDialog::PrintDialog(const PrintDialogInput &in, QWidget *parent) : QDialog(
         margins_->setItem(p, 0, n);
         const double l = p < int(in.marginsLeft.size()) ? in.marginsLeft[p] : 0;
         const double t = p < int(in.marginsTop.size()) ? in.marginsTop[p] : 0;
-        margins_->setItem(p, 1, new QTableWidgetItem(MillimetreText(l)));
-        margins_->setItem(p, 2, new QTableWidgetItem(MillimetreText(t)));
+        margins_->setItem(p, 1, new QTableWidgetItem(millimetreText(l)));
+        margins_->setItem(p, 2, new QTableWidgetItem(millimetreText(t)));
     }
     margins_->setMaximumHeight(margins_->horizontalHeader()->sizeHint().height() +
                                std::min(in.pageCount, 4) * margins_->verticalHeader()->defaultSectionSize() + 4);
@@ -219,7 +219,7 @@ PrintDialog::PrintDialog(const PrintDialogInput &in, QWidget *parent) : QDialog(
 
 void PrintDialog::showOffsets()
 {
-    const OffsetBoxes b = OffsetBoxesOf(dx_, dy_);
+    const OffsetBoxes b = offsetBoxesOf(dx_, dy_);
     for (auto [box, v] : {std::pair{left_, b.left}, std::pair{right_, b.right}, std::pair{up_, b.up}, std::pair{down_, b.down}}) {
         const QSignalBlocker quiet(box);
         box->setValue(v);
@@ -229,9 +229,9 @@ void PrintDialog::showOffsets()
 void PrintDialog::offsetLeft(QDoubleSpinBox *box)
 {
     if (box == left_ || box == right_)
-        dx_ = OffsetFromBox(dx_, box->value(), (box == left_ ? right_ : left_)->value(), box == left_);
+        dx_ = offsetFromBox(dx_, box->value(), (box == left_ ? right_ : left_)->value(), box == left_);
     else
-        dy_ = OffsetFromBox(dy_, box->value(), (box == up_ ? down_ : up_)->value(), box == up_);
+        dy_ = offsetFromBox(dy_, box->value(), (box == up_ ? down_ : up_)->value(), box == up_);
     showOffsets();
 }
 
@@ -248,7 +248,7 @@ bool PrintDialog::eventFilter(QObject *watched, QEvent *event)
     if (text.size() != 1 || !text[0].isPrint())
         return QDialog::eventFilter(watched, event); // control keys pass
     const bool inGrid = !qobject_cast<QDoubleSpinBox *>(watched);
-    const QChar typed = PrintBoxKey(text[0], inGrid);
+    const QChar typed = printBoxKey(text[0], inGrid);
     if (typed.isNull())
         return true;
     if (typed != text[0]) {
@@ -276,8 +276,8 @@ PrintDialogResult PrintDialog::result() const
     r.dy = dy_;
     r.marginsChanged = marginsChanged_;
     for (int p = 0; p < margins_->rowCount(); ++p) {
-        r.marginsLeft.push_back(MillimetreValue(margins_->item(p, 1)->text()));
-        r.marginsTop.push_back(MillimetreValue(margins_->item(p, 2)->text()));
+        r.marginsLeft.push_back(millimetreValue(margins_->item(p, 1)->text()));
+        r.marginsTop.push_back(millimetreValue(margins_->item(p, 2)->text()));
     }
     return r;
 }

@@ -104,7 +104,7 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
         ProjectNode *n = selectedNode();
         while (n && n->parent)
             n = n->parent;
-        if (!n || MyConfirmation(QStringLiteral("Распечатать всю ФНО без предварительного просмотра?"),
+        if (!n || askConfirmation(QStringLiteral("Распечатать всю ФНО без предварительного просмотра?"),
                                  QStringLiteral("Печатать всё")) != Answer::Yes)
             return;
         if (printAll)
@@ -115,9 +115,9 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
         if (project_.authoring && checkImages && selectedNode())
             checkImages(selectedNode());
     });
-    QAction *ready = addCommand("MarkAsReadyCmd", StateCaption(StFilled));
+    QAction *ready = addCommand("MarkAsReadyCmd", stateCaption(StFilled));
     connect(ready, &QAction::triggered, this, [this] { markSelected(StFilled); });
-    QAction *draft = addCommand("MarkAsDraftCmd", StateCaption(StDraft));
+    QAction *draft = addCommand("MarkAsDraftCmd", stateCaption(StDraft));
     connect(draft, &QAction::triggered, this, [this] { markSelected(StDraft); });
     QAction *save = addCommand("SaveAllCmd", QStringLiteral("Сохранить проект"), QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(save, &QAction::triggered, this, [this] { saveAll(); });
@@ -175,7 +175,7 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
     number_->setFont(bold);
     state_ = new QPushButton;
     state_->setObjectName(QStringLiteral("l_State"));
-    state_->setMinimumWidth(state_->fontMetrics().horizontalAdvance(StateCaption(StNone)) + 24);
+    state_->setMinimumWidth(state_->fontMetrics().horizontalAdvance(stateCaption(StNone)) + 24);
     state_->setAutoFillBackground(true);
     state_->setCursor(Qt::PointingHandCursor);
     connect(state_, &QPushButton::clicked, this,
@@ -186,7 +186,7 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
     head->addWidget(state_);
     name_ = new QLabel;
     name_->setWordWrap(true);
-    rv_ = NewRichView(infoFrame_);
+    rv_ = newRichView(infoFrame_);
     info->addLayout(head);
     info->addWidget(name_);
     info->addWidget(rv_);
@@ -269,7 +269,7 @@ void FillStateWindow::refresh()
 
 bool FillStateWindow::addDeclaration(int decIndex)
 {
-    const bool added = project_.AddDecToList(decIndex);
+    const bool added = project_.addDeclaration(decIndex);
     const auto nodes = project_.tree().allNodes();
     const int sel = project_.tree().selectedIndex;
     if (sel >= 0 && sel < int(nodes.size())) {
@@ -293,7 +293,7 @@ void FillStateWindow::selectionChanged()
 
 void FillStateWindow::updateButtons()
 {
-    const ProjectCommands c = EnabledProjectCommands(project_, selectedNode());
+    const ProjectCommands c = enabledProjectCommands(project_, selectedNode());
     action("FillFormCmd")->setEnabled(c.fillForm);
     action("PrintFormCmd")->setEnabled(c.fillForm);
     action("PrintAllCmd")->setEnabled(c.xml);
@@ -324,13 +324,13 @@ void FillStateWindow::updateInfo()
         rv_->clear();
         return;
     }
-    const NodeInfo info = ProjectNodeInfo(project_, node);
+    const NodeInfo info = projectNodeInfo(project_, node);
     caption_->setText(info.caption);
     number_->setText(info.number);
     name_->setText(info.name);
     name_->setVisible(!info.name.isEmpty());
     const Catalogue &cat = project_.cat();
-    const int dec = cat.GetDecIndexByN(info.decN, project_.variantOf(info.decN));
+    const int dec = cat.declarationIndex(info.decN, project_.variantOf(info.decN));
     const QColor light = dec >= 0 ? fromTColor(cat.decs()[size_t(dec)].lightColour) : QColor(Qt::white);
     QPalette pal = infoFrame_->palette();
     pal.setColor(QPalette::Window, light);
@@ -341,21 +341,21 @@ void FillStateWindow::updateInfo()
         static const QColor back[] = {QColor(), Qt::red, QColor(0, 255, 0), Qt::blue, Qt::black};
         static const QColor text[] = {Qt::black, Qt::white, Qt::black, Qt::white, Qt::white};
         const int s = qBound(0, node->state, 4);
-        state_->setText(StateCaption(s));
+        state_->setText(stateCaption(s));
         state_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid gray; padding: 2px 8px; }")
                                   .arg((s == 0 ? light : back[s]).name(), text[s].name()));
     }
-    FillRV(rv_, info.text, info.prilN, info.decN);
+    fillRichView(rv_, info.text, info.prilN, info.decN);
 }
 
 void FillStateWindow::openSelected()
 {
     ProjectNode *node = selectedNode();
-    const FormTarget t = DecodeFormNode(project_, node);
+    const FormTarget t = decodeFormNode(project_, node);
     if (!t.ok)
         return;
     if (node->state == StNone && !project_.authoring) {
-        MyInformation(QStringLiteral("Форма не доступна."));
+        showInformation(QStringLiteral("Форма не доступна."));
         return;
     }
     if (openForm)
@@ -364,7 +364,7 @@ void FillStateWindow::openSelected()
 
 void FillStateWindow::enter()
 {
-    if (DecodeFormNode(project_, selectedNode()).ok || !selectedNode())
+    if (decodeFormNode(project_, selectedNode()).ok || !selectedNode())
         openSelected();
     else
         tree_->setExpanded(tree_->currentIndex(), !tree_->isExpanded(tree_->currentIndex()));
@@ -372,10 +372,10 @@ void FillStateWindow::enter()
 
 void FillStateWindow::markSelected(int state, bool alt)
 {
-    const FormTarget t = DecodeFormNode(project_, selectedNode());
+    const FormTarget t = decodeFormNode(project_, selectedNode());
     if (!t.ok)
         return;
-    project_.MarkForm(t.decN, t.prilN, t.strNList, state, false, alt);
+    project_.markForm(t.decN, t.prilN, t.strNList, state, false, alt);
     updateInfo();
     updateButtons();
 }
@@ -385,13 +385,13 @@ void FillStateWindow::clickState(bool back)
     ProjectNode *node = selectedNode();
     if (!node || !node->parent || node->state == StNone)
         return;
-    markSelected(NextStateOnClick(node->state, back),
+    markSelected(nextStateOnClick(node->state, back),
                  QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
 }
 
 bool FillStateWindow::saveAll()
 {
-    const bool ok = SaveProjectOrAsk(this, project_);
+    const bool ok = saveProjectOrAsk(this, project_);
     updateButtons();
     return ok;
 }
@@ -401,7 +401,7 @@ void FillStateWindow::removeSelected()
     ProjectNode *node = selectedNode();
     if (!node || node->parent)
         return;
-    if (!project_.RemoveDec(RootDecN(node->text)))
+    if (!project_.removeDeclaration(rootDeclaration(node->text)))
         return;
     refresh();
 }
@@ -411,7 +411,7 @@ void FillStateWindow::recalcSelected()
     ProjectNode *root = selectedNode();
     while (root && root->parent)
         root = root->parent;
-    if (!root || MyConfirmation(QStringLiteral("Произвести пересчёт всех форм?\r\n\r\nПри больших объёмах данных, "
+    if (!root || askConfirmation(QStringLiteral("Произвести пересчёт всех форм?\r\n\r\nПри больших объёмах данных, "
                                                "пересчёт\r\nформ может занять длительное время."),
                                 QStringLiteral("Пересчёт заполняемых форм")) != Answer::Yes)
         return;
@@ -420,7 +420,7 @@ void FillStateWindow::recalcSelected()
         for (const auto &g : c->children)
             forms.push_back(g.get());
         for (const ProjectNode *f : forms) {
-            const FormTarget t = DecodeFormNode(project_, f);
+            const FormTarget t = decodeFormNode(project_, f);
             if (t.ok)
                 project_.engine().recalcFormHidden(t.decN, t.prilN, t.variant, t.strNList);
             QCoreApplication::processEvents();
@@ -471,8 +471,8 @@ void FillStateWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!project_.saved && !LanguageSwitchInProgress() && !project_.tree().isEmpty()) {
-        const Answer a = MyConfirmationYNC(project_.closeQuestion(), QStringLiteral("Завершение заполнения"));
+    if (!project_.saved && !languageSwitchInProgress() && !project_.tree().isEmpty()) {
+        const Answer a = askConfirmationYesNoCancel(project_.closeQuestion(), QStringLiteral("Завершение заполнения"));
         if (a == Answer::Cancel || (a == Answer::Yes && !saveAll())) {
             event->ignore();
             return;
@@ -480,7 +480,7 @@ void FillStateWindow::closeEvent(QCloseEvent *event)
     }
     if (project_.path.isEmpty())
         project_.lastProjectName.clear();
-    if (!LanguageSwitchInProgress())
+    if (!languageSwitchInProgress())
         project_.clear();
     event->accept();
 }

@@ -47,7 +47,7 @@ public:
     ProjectNode *selectedNode() const;
     void selectNode(const ProjectNode *node);
 
-    // `AddDecToList` with the window's part: the new root expanded, its first appendix selected.
+    // `addDeclaration` with the window's part: the new root expanded, its first appendix selected.
     bool addDeclaration(int decIndex);
     // After a change from outside (a form window saved, a project loaded): selection, caption,
     // information and commands from the model.

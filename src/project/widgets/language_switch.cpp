@@ -24,29 +24,29 @@ const QString kCaption = QStringLiteral("Смена языка");
 
 } // namespace
 
-bool LanguageSwitchInProgress()
+bool languageSwitchInProgress()
 {
     return inProgress;
 }
 
-LanguageSwitch SwitchFormLanguage(Project &project, bool english, const LanguageSwitchHooks &hooks, QString *keptFile)
+LanguageSwitch switchFormLanguage(Project &project, bool english, const LanguageSwitchHooks &hooks, QString *keptFile)
 {
     Catalogue &cat = project.cat();
     if (project.tree().isEmpty()) {
         cat.setEnglish(english);
         return LanguageSwitch::Switched;
     }
-    if (MyConfirmation(QStringLiteral("Сменить язык проекта?"), kCaption) != Answer::Yes)
+    if (askConfirmation(QStringLiteral("Сменить язык проекта?"), kCaption) != Answer::Yes)
         return LanguageSwitch::Refused;
     if (english) {
         for (int n : project.formNumbers()) {
             const int v = project.variantOf(n);
             const bool was = cat.english();
             cat.setEnglish(true);
-            const bool has = QFileInfo(cat.fullPath(cat.FormFolder(n, v))).isDir();
+            const bool has = QFileInfo(cat.fullPath(cat.formFolder(n, v))).isDir();
             cat.setEnglish(was);
             if (!has) {
-                MyWarning(QStringLiteral("У заполняемой формы ") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) +
+                showWarning(QStringLiteral("У заполняемой формы ") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) +
                               QStringLiteral(" нет версии \"") + QStringLiteral("ENG") + QLatin1Char('"'),
                           QStringLiteral("Смена языка не возможна"));
                 return LanguageSwitch::Refused;
@@ -60,8 +60,8 @@ LanguageSwitch SwitchFormLanguage(Project &project, bool english, const Language
     // by another user between the save and the reload.
     QTemporaryDir dir;
     const QString file = dir.isValid() ? dir.filePath(QStringLiteral("tax_temp_proj.tax6")) : QString();
-    if (file.isEmpty() || !DoSaveProject(project, file, true)) {
-        MyError(QStringLiteral("Не удалось сменить язык"), kCaption);
+    if (file.isEmpty() || !doSaveProject(project, file, true)) {
+        showError(QStringLiteral("Не удалось сменить язык"), kCaption);
         return LanguageSwitch::Refused;
     }
 
@@ -75,7 +75,7 @@ LanguageSwitch SwitchFormLanguage(Project &project, bool english, const Language
     project.clear();
     cat.setEnglish(english);
 
-    const bool ok = DoLoadProject(project, file, false, true);
+    const bool ok = doLoadProject(project, file, false, true);
     project.path = path;
     project.lastProjectName = lastName;
     project.lastProjectFolder = lastFolder;
@@ -89,7 +89,7 @@ LanguageSwitch SwitchFormLanguage(Project &project, bool english, const Language
     dir.setAutoRemove(false);
     if (keptFile)
         *keptFile = file;
-    MyError(QStringLiteral("Не удалось загрузить проект после смены языка.\r\nПроект сохранён в файле:\r\n") +
+    showError(QStringLiteral("Не удалось загрузить проект после смены языка.\r\nПроект сохранён в файле:\r\n") +
                 QDir::toNativeSeparators(file),
             kCaption);
     return LanguageSwitch::Failed;

@@ -24,10 +24,10 @@ enum class LanguageSwitch { Switched, Refused, Failed };
 // The form language becomes English or Russian. With declarations in the project the user is
 // asked first; a project form without an English version refuses the switch. A project that
 // cannot be read back stays in its temporary file, which the message names; `keptFile` gets it.
-LanguageSwitch SwitchFormLanguage(Project &project, bool english, const LanguageSwitchHooks &hooks = {},
+LanguageSwitch switchFormLanguage(Project &project, bool english, const LanguageSwitchHooks &hooks = {},
                                   QString *keptFile = nullptr);
 
 // True while the switch has the project saved and its window closed.
-bool LanguageSwitchInProgress();
+bool languageSwitchInProgress();
 
 } // namespace formia

@@ -28,7 +28,7 @@ QString startFolder(const Project &project)
 
 } // namespace
 
-ProjectCommands EnabledProjectCommands(const Project &project, const ProjectNode *selected)
+ProjectCommands enabledProjectCommands(const Project &project, const ProjectNode *selected)
 {
     ProjectCommands c;
     const int level = selected ? selected->level() : -1;
@@ -42,15 +42,15 @@ ProjectCommands EnabledProjectCommands(const Project &project, const ProjectNode
     return c;
 }
 
-FormTarget DecodeFormNode(const Project &project, const ProjectNode *node)
+FormTarget decodeFormNode(const Project &project, const ProjectNode *node)
 {
     FormTarget t;
     if (!node || !node->parent)
         return t;
     if (node->level() == 1) {
-        t.decN = RootDecN(node->parent->text);
-        t.prilN = PrilNodeN(node->text);
-    } else if (!ParseDopKey(DopNodeKey(node->text), &t.decN, &t.prilN, &t.strNList)) {
+        t.decN = rootDeclaration(node->parent->text);
+        t.prilN = appendixNodeNumber(node->text);
+    } else if (!parseAdditionalKey(additionalNodeKey(node->text), &t.decN, &t.prilN, &t.strNList)) {
         return t;
     }
     t.variant = project.variantOf(t.decN);
@@ -58,14 +58,14 @@ FormTarget DecodeFormNode(const Project &project, const ProjectNode *node)
     return t;
 }
 
-int NextStateOnClick(int state, bool back)
+int nextStateOnClick(int state, bool back)
 {
     if (state < StEmpty || state > StPrinted)
         return state;
     return back ? (state + 3) % 4 : (state + 1) % 4;
 }
 
-NodeInfo ProjectNodeInfo(const Project &project, const ProjectNode *node)
+NodeInfo projectNodeInfo(const Project &project, const ProjectNode *node)
 {
     NodeInfo info;
     if (!node)
@@ -74,26 +74,26 @@ NodeInfo ProjectNodeInfo(const Project &project, const ProjectNode *node)
     const ProjectNode *root = node;
     while (root->parent)
         root = root->parent;
-    info.decN = RootDecN(root->text);
+    info.decN = rootDeclaration(root->text);
     if (!node->parent) {
         for (const Declaration &d : cat.decs())
             if (d.name == root->text)
                 info.text = d.info;
         return info;
     }
-    const FormTarget t = DecodeFormNode(project, node);
+    const FormTarget t = decodeFormNode(project, node);
     info.prilN = t.prilN;
     if (node->level() == 1) {
         info.caption = QStringLiteral("Форма");
-        info.number = MakeMyStr(t.decN, t.prilN);
-        const int i = cat.GetPrilIndex(t.decN, t.prilN);
+        info.number = formNumberText(t.decN, t.prilN);
+        const int i = cat.appendixIndex(t.decN, t.prilN);
         if (i >= 0) {
             info.name = cat.prils(t.decN)[size_t(i)].name;
             info.text = cat.prils(t.decN)[size_t(i)].info;
         }
         return info;
     }
-    info.number = DopNodeKey(node->text);
+    info.number = additionalNodeKey(node->text);
     info.caption = info.number.size() <= 10 ? QStringLiteral("Дополнительная форма к строке")
                                             : QStringLiteral("Дополнительная форма к строкам");
     info.name = node->text.mid(info.number.size()).trimmed();
@@ -105,7 +105,7 @@ NodeInfo ProjectNodeInfo(const Project &project, const ProjectNode *node)
     return info;
 }
 
-QString NormaliseOpenName(const QString &fileName)
+QString normaliseOpenName(const QString &fileName)
 {
     if (fileName.isEmpty())
         return {};
@@ -115,36 +115,36 @@ QString NormaliseOpenName(const QString &fileName)
     return suffix == QLatin1String("tax") || suffix == QLatin1String("tax6") ? fileName : QString();
 }
 
-bool LoadProjectDialog(QWidget *parent, Project &project)
+bool loadProjectDialog(QWidget *parent, Project &project)
 {
-    const QString name = NormaliseOpenName(
+    const QString name = normaliseOpenName(
         QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть проект"), startFolder(project), kFilter));
     if (name.isEmpty())
         return false;
-    return DoLoadProject(project, name);
+    return doLoadProject(project, name);
 }
 
-bool SaveProjectAsDialog(QWidget *parent, Project &project)
+bool saveProjectAsDialog(QWidget *parent, Project &project)
 {
     if (project.tree().isEmpty())
         return false;
-    const QString proposed = QDir(startFolder(project)).filePath(ProposedProjectName(project) + QStringLiteral(".tax6"));
+    const QString proposed = QDir(startFolder(project)).filePath(proposedProjectName(project) + QStringLiteral(".tax6"));
     const QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить проект как..."), proposed, kFilter);
     if (name.isEmpty())
         return false;
-    return DoSaveProject(project, name);
+    return doSaveProject(project, name);
 }
 
-bool SaveProjectOrAsk(QWidget *parent, Project &project)
+bool saveProjectOrAsk(QWidget *parent, Project &project)
 {
     if (project.tree().isEmpty())
         return false;
     if (!project.path.isEmpty())
-        return SaveAll(project);
-    return SaveProjectAsDialog(parent, project);
+        return saveAll(project);
+    return saveProjectAsDialog(parent, project);
 }
 
-bool CheckForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec)
+bool checkForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec)
 {
     Catalogue &cat = project.cat();
     if (n >= 0 && n <= kMaxFormN && cat.loadedVersion(n) != kNotLoaded)
@@ -155,52 +155,52 @@ bool CheckForAddForm(Project &project, int n, bool confirm, const std::function<
         const Declaration &d = cat.decs()[i];
         if (d.number != n)
             continue;
-        if (dec < 0 || NormalVerN(d.version) == cat.taxYear() ||
-            (NormalVerN(cat.decs()[size_t(dec)].version) != cat.taxYear() && d.version > cat.decs()[size_t(dec)].version))
+        if (dec < 0 || normalVersion(d.version) == cat.taxYear() ||
+            (normalVersion(cat.decs()[size_t(dec)].version) != cat.taxYear() && d.version > cat.decs()[size_t(dec)].version))
             dec = int(i);
     }
     if (dec < 0) {
-        MyInformation(QStringLiteral("Форма ") + three + QStringLiteral(" не найдена."));
+        showInformation(QStringLiteral("Форма ") + three + QStringLiteral(" не найдена."));
         return false;
     }
     if (confirm) {
         const QString text = QStringLiteral("Формы \"") + cat.decs()[size_t(dec)].name + QStringLiteral("\"\r\n") +
                              QStringLiteral("нет в списке заполняемых форм.\r\nЗаполнять можно только формы из списка."
                                             "\r\n\r\nДобавить эту форму в спиок?");
-        if (MyConfirmation(text, QStringLiteral("Открытие формы ") + three) != Answer::Yes)
+        if (askConfirmation(text, QStringLiteral("Открытие формы ") + three) != Answer::Yes)
             return false;
     }
     if (addDec)
         addDec(dec);
     else
-        project.AddDecToList(dec);
+        project.addDeclaration(dec);
     return cat.loadedVersion(n) != kNotLoaded;
 }
 
-bool AutoloadProject(Project &project, const QString &commandLineFile)
+bool autoloadProject(Project &project, const QString &commandLineFile)
 {
     if (!commandLineFile.isEmpty())
-        return DoLoadProject(project, commandLineFile, true);
+        return doLoadProject(project, commandLineFile, true);
     if (project.lastProjectName.isEmpty())
         return false;
-    return DoLoadProject(project, project.lastProjectName + QStringLiteral(".tax6"), true);
+    return doLoadProject(project, project.lastProjectName + QStringLiteral(".tax6"), true);
 }
 
-bool UpdateRequisitesCmd(Project &project, Faces &faces, const QString &root, bool projectWindowOpen)
+bool updateRequisitesCmd(Project &project, Faces &faces, const QString &root, bool projectWindowOpen)
 {
     if (!faces.currentFace())
-        MyWarning(QStringLiteral("Не задан текущий налогоплательщик. Укажите его в Меню - Файл - Реквизиты."),
+        showWarning(QStringLiteral("Не задан текущий налогоплательщик. Укажите его в Меню - Файл - Реквизиты."),
                   QStringLiteral("Предупреждение"));
-    if (!projectWindowOpen || MyConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
+    if (!projectWindowOpen || askConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
                                              QStringLiteral("Обновление реквизитов")) != Answer::Yes)
         return false;
     faces.load(root);
-    project.FillAllRekvizits();
+    project.fillAllRequisites();
     project.setUnsaved();
     return true;
 }
 
-void RunRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Project *project)
+void runRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Project *project)
 {
     faces.load(root);
     FacesWindow w(faces, root, parent);
@@ -210,9 +210,9 @@ void RunRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Pro
     if (!project)
         return;
     if (w.changed() && faces.currentFace() &&
-        MyConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
+        askConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
                        QStringLiteral("Реквизиты изменены")) == Answer::Yes) {
-        project->FillAllRekvizits();
+        project->fillAllRequisites();
         project->setUnsaved();
     }
     project->storeKey = faces.currentRnn();

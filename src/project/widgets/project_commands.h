@@ -14,7 +14,7 @@ class Faces;
 class Project;
 struct ProjectNode;
 
-// `UpdateButtons` of the project window and of the main window's project file commands.
+// `updateButtons` of the project window and of the main window's project file commands.
 struct ProjectCommands {
     bool fillForm = false;  // FillFormCmd, PrintFormCmd
     bool markState = false; // MarkAsReadyCmd, MarkAsDraftCmd
@@ -24,7 +24,7 @@ struct ProjectCommands {
     bool xml = false;
     bool checkAll = false;
 };
-ProjectCommands EnabledProjectCommands(const Project &project, const ProjectNode *selected);
+ProjectCommands enabledProjectCommands(const Project &project, const ProjectNode *selected);
 
 // The form a node of the list names; ok is false for a declaration node.
 struct FormTarget {
@@ -34,10 +34,10 @@ struct FormTarget {
     int variant = 0;
     QString strNList; // additional forms: the line list with "/"
 };
-FormTarget DecodeFormNode(const Project &project, const ProjectNode *node);
+FormTarget decodeFormNode(const Project &project, const ProjectNode *node);
 
 // A click on the state label: 0, 1, 2, 3, 0 forward, 3, 2, 1, 0, 3 with Shift; 4 stays.
-int NextStateOnClick(int state, bool back);
+int nextStateOnClick(int state, bool back);
 
 // The first lines of the information panel: "Форма" or "Дополнительная форма к строке(ам)",
 // the number ("910.00" or the key) and the name; empty for a declaration.
@@ -49,33 +49,33 @@ struct NodeInfo {
     int decN = 0;
     int prilN = -1;
 };
-NodeInfo ProjectNodeInfo(const Project &project, const ProjectNode *node);
+NodeInfo projectNodeInfo(const Project &project, const ProjectNode *node);
 
 // A name typed in the open dialog: no extension gets ".tax6"; other extensions than ".tax" and
 // ".tax6" give an empty name (nothing is opened).
-QString NormaliseOpenName(const QString &fileName);
+QString normaliseOpenName(const QString &fileName);
 
 // `LoadProjectCmd` after the question of the project window: the open dialog, then the load.
 // False when cancelled or when loading failed.
-bool LoadProjectDialog(QWidget *parent, Project &project);
+bool loadProjectDialog(QWidget *parent, Project &project);
 // `SaveProjectAs`: the save dialog with the proposed name, then the save.
-bool SaveProjectAsDialog(QWidget *parent, Project &project);
-// `SaveProjectCmd` / `SaveAll`: to the project path, or through the save dialog without one.
-bool SaveProjectOrAsk(QWidget *parent, Project &project);
+bool saveProjectAsDialog(QWidget *parent, Project &project);
+// `SaveProjectCmd` / `saveAll`: to the project path, or through the save dialog without one.
+bool saveProjectOrAsk(QWidget *parent, Project &project);
 
-// `CheckForAddForm`(N) before a link opens form N: true when it is in the project; otherwise
+// `checkForAddForm`(N) before a link opens form N: true when it is in the project; otherwise
 // its declaration (the one of the reporting year, else the newest) is added through `addDec`
 // after the question when `confirm` is on. False with a message when there is no such form.
-bool CheckForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec);
+bool checkForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec);
 
 // The autoload 500 ms after start: the project named on the command line, else the last one.
-bool AutoloadProject(Project &project, const QString &commandLineFile);
+bool autoloadProject(Project &project, const QString &commandLineFile);
 
 // "Обновить реквизиты": the requisites of the current taxpayer into every declaration of the
 // open project after the question. False when nothing was refreshed.
-bool UpdateRequisitesCmd(Project &project, Faces &faces, const QString &root, bool projectWindowOpen);
+bool updateRequisitesCmd(Project &project, Faces &faces, const QString &root, bool projectWindowOpen);
 // "Реквизиты": the list window, then the question whether the open forms take the changes.
 // `project` is null when no project window is open.
-void RunRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Project *project);
+void runRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Project *project);
 
 } // namespace formia

@@ -46,7 +46,7 @@ ProjectWindows::ProjectWindows(QMdiArea *area, Project &project, Faces &faces, c
     : QObject(parent), area_(area), project_(project), faces_(faces), root_(root)
 {
     rvRoutes().form = [this](const RichViewLink &link) {
-        if (!CheckForAddForm(project_, link.decN, confirmAdditions, [this](int i) { addDeclaration(i); }))
+        if (!checkForAddForm(project_, link.decN, confirmAdditions, [this](int i) { addDeclaration(i); }))
             return;
         if (openForm)
             openForm(link.decN, link.prilN, project_.variantOf(link.decN), {}, link.cell);
@@ -81,13 +81,13 @@ FillStateWindow *ProjectWindows::showProjectWindow()
         };
         projectWindow_->closeForms = [this] { return closeForms ? closeForms() : true; };
         projectWindow_->printForm = [this](ProjectNode *node) {
-            const FormTarget t = DecodeFormNode(project_, node);
+            const FormTarget t = decodeFormNode(project_, node);
             if (t.ok && printForm)
                 printForm(t.decN, t.prilN, t.variant, t.strNList);
         };
         projectWindow_->printAll = [this](ProjectNode *declaration) {
             if (printAll)
-                printAll(RootDecN(declaration->text));
+                printAll(rootDeclaration(declaration->text));
         };
         projectWindow_->checkImages = [this](ProjectNode *from) {
             if (checkImages)
@@ -104,7 +104,7 @@ bool ProjectWindows::ensureTaxpayer()
 {
     if (faces_.currentFace())
         return true;
-    RunRequisitesWindow(area_, faces_, root_, projectWindow_ ? &project_ : nullptr);
+    runRequisitesWindow(area_, faces_, root_, projectWindow_ ? &project_ : nullptr);
     return faces_.currentFace() != nullptr;
 }
 
@@ -121,7 +121,7 @@ bool ProjectWindows::loadProject(const QString &fileName, bool autoload)
             return false;
         projectWindow_ = nullptr;
     }
-    const bool ok = DoLoadProject(project_, fileName, autoload);
+    const bool ok = doLoadProject(project_, fileName, autoload);
     if (ok || existed) {
         FillStateWindow *w = showProjectWindow();
         w->tree()->expandAll();
@@ -146,7 +146,7 @@ bool ProjectWindows::switchLanguage(bool english)
         w->tree()->expandAll();
         w->refresh();
     };
-    return SwitchFormLanguage(project_, english, hooks) != LanguageSwitch::Refused;
+    return switchFormLanguage(project_, english, hooks) != LanguageSwitch::Refused;
 }
 
 bool ProjectWindows::closeAll()

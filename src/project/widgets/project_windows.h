@@ -39,7 +39,7 @@ public:
     // The setting that asks before a link adds a form to the project.
     bool confirmAdditions = true;
 
-    // `TreeCmd`: the declarations list to the front, created when needed.
+    // `treeCmd`: the declarations list to the front, created when needed.
     TreeWindow *showDecList();
     // The project window to the front, created when needed ("Список заполнения").
     FillStateWindow *showProjectWindow();

@@ -56,7 +56,7 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
     : QDialog(parent), catalogue_(catalogue), project_(project), taxpayer_(taxpayer)
 {
     setWindowTitle(QStringLiteral("Сохранить в формате XML"));
-    items_ = XmlExportItems(catalogue, project);
+    items_ = xmlExportItems(catalogue, project);
 
     sbEfno_ = dialectButton(this, "sb_EFNO", QStringLiteral("EFNO / NDS / ISID"), QStringLiteral("XML для EFNO/NDS/ISID (старый формат)"));
     sbSono_ = dialectButton(this, "sb_SONO", QStringLiteral("СОНО / Кабинет"), QStringLiteral("XML для СОНО или для\r\nкабинета налогоплательщика"));
@@ -177,13 +177,13 @@ void XmlDialog::dialectChanged()
     for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
         QListWidgetItem *item = lb_->item(i);
         const FormRef &f = items_[static_cast<size_t>(i)];
-        const bool usable = !XmlTemplatePath(catalogue_, f, dialect_, 0).isEmpty() ||
-                            !XmlTemplatePath(catalogue_, f, dialect_, 1).isEmpty();
+        const bool usable = !xmlTemplatePath(catalogue_, f, dialect_, 0).isEmpty() ||
+                            !xmlTemplatePath(catalogue_, f, dialect_, 1).isEmpty();
         item->setFlags(usable ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
         item->setCheckState(usable && f.declaration > 9 ? Qt::Checked : Qt::Unchecked);
     }
     onePage_->setVisible(dialect_ != XmlDialect::Efno);
-    onePage_->setChecked(XmlOnePageDefault(catalogue_.taxYear(), items_, dialect_));
+    onePage_->setChecked(xmlOnePageDefault(catalogue_.taxYear(), items_, dialect_));
     updateOk();
 }
 
@@ -241,11 +241,11 @@ void XmlDialog::accept()
 {
     const QString folder = deExport_->text().trimmed();
     if (!QDir(folder).exists()) {
-        if (MyConfirmation(QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + folder + QStringLiteral("\r\n\r\nСоздать?"),
+        if (askConfirmation(QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + folder + QStringLiteral("\r\n\r\nСоздать?"),
                            QStringLiteral("Папка не существует")) != Answer::Yes)
             return;
         if (!QDir().mkpath(folder)) {
-            MyError(QStringLiteral("Не удалось создать указанную папку:\r\n") + folder, QStringLiteral("Не удалось создать папку"));
+            showError(QStringLiteral("Не удалось создать указанную папку:\r\n") + folder, QStringLiteral("Не удалось создать папку"));
             return;
         }
     }
@@ -272,7 +272,7 @@ void XmlDialog::storeSaveOptions(ExtraConfig *saved) const
     saved->openFolder = openFolder_->isChecked();
 }
 
-bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
+bool runXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
                   const QString &taxpayer, ExtraConfig *saved)
 {
     XmlDialog dialog(catalogue, project, *folder, taxpayer, parent);
@@ -283,7 +283,7 @@ bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForm
         dialog.storeSaveOptions(saved);
     const XmlExportOptions options = dialog.options();
     *folder = options.folder;
-    const QStringList written = ExportXml(catalogue, project, dialog.checkedItems(), options);
+    const QStringList written = exportXml(catalogue, project, dialog.checkedItems(), options);
     if (dialog.openFolder() && !written.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(written.first()).absolutePath()));
     return true;

@@ -56,7 +56,7 @@ private:
 
 // XMLCmd: the dialog, then the export with the progress; false when cancelled. `saved` (may be
 // null) gives the dialog its options and takes them back when it is confirmed.
-bool RunXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
+bool runXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
                   const QString &taxpayer, ExtraConfig *saved = nullptr);
 
 } // namespace formia

@@ -57,7 +57,7 @@ OptionsDialog::OptionsDialog(const Config &config, const CurrencyList &currencie
     QPushButton *help = buttons->addButton(QStringLiteral("Справка"), QDialogButtonBox::HelpRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [this] { OpenHelp(programFolder_, helpAnchor()); });
+    connect(help, &QPushButton::clicked, this, [this] { openHelp(programFolder_, helpAnchor()); });
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, help, &QPushButton::click);
     layout->addWidget(buttons);

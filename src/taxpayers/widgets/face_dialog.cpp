@@ -159,8 +159,8 @@ Face FaceDialog::dialogFace() const
 
 Face FaceDialog::face() const
 {
-    Face f = StoreDialogFace(previous_, dialogFace());
-    CutFaceToWidths(f);
+    Face f = storeDialogFace(previous_, dialogFace());
+    cutFaceToWidths(f);
     return f;
 }
 
@@ -171,7 +171,7 @@ bool FaceDialog::okEnabled() const
 
 void FaceDialog::updateOk()
 {
-    buttons_->button(QDialogButtonBox::Ok)->setEnabled(FaceAcceptable(faces_, dialogFace(), editing_));
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(faceAcceptable(faces_, dialogFace(), editing_));
 }
 
 void FaceDialog::typeChanged()
@@ -211,12 +211,12 @@ void FaceDialog::fieldLeft(QLineEdit *e)
 {
     if (e->property(kDate).toBool()) {
         if (!e->text().trimmed().isEmpty())
-            e->setText(NormaliseFaceDate(e->text()));
+            e->setText(normaliseFaceDate(e->text()));
         return;
     }
     if (e == edit("e_IinBin")) {
         const QString v = e->text().trimmed();
-        if (!CheckIinBin(v))
+        if (!checkIinBin(v))
             showAt(e, QStringLiteral("БИН/ИИН указан не верно"));
         else if (!v.isEmpty() && faces_.findIinBin(v, editing_) >= 0)
             showAt(e, QStringLiteral("Указанный БИН/ИИН уже существует\r\nв списке налогоплательщиков.\r\n"
@@ -256,7 +256,7 @@ bool FaceDialog::eventFilter(QObject *watched, QEvent *event)
         }
         const QString typed = key->text();
         if (typed.size() == 1 && typed[0].isPrint()) {
-            const QChar c = FilterFaceChar(typed[0], FaceInput(e->property(kKind).toInt()));
+            const QChar c = filterFaceChar(typed[0], FaceInput(e->property(kKind).toInt()));
             if (c.isNull())
                 return true;
             if (c != typed[0]) {

@@ -154,7 +154,7 @@ void FacesWindow::deleteSelected()
     const int row = grid_->currentRow();
     if (row < 0 || row >= faces_.size())
         return;
-    if (MyWarningYN(QStringLiteral("Удалить данного налогоплательщика из списка?"), 2,
+    if (askWarningYesNo(QStringLiteral("Удалить данного налогоплательщика из списка?"), 2,
                     QStringLiteral("Удаление налогоплательщика")) != Answer::Yes)
         return;
     faces_.remove(row);
@@ -175,7 +175,7 @@ void FacesWindow::makeCurrent()
 void FacesWindow::exportList()
 {
     QApplication::clipboard()->setText(faces_.exportText());
-    MyInformation(QStringLiteral("Список скопирован в буфер обмена."), QStringLiteral("Экспорт списка"));
+    showInformation(QStringLiteral("Список скопирован в буфер обмена."), QStringLiteral("Экспорт списка"));
 }
 
 bool FacesWindow::eventFilter(QObject *watched, QEvent *event)
