@@ -33,11 +33,11 @@ QString str3(int n)
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-FieldDef number(const QString &strN, const QString &bs, const QString &formula)
+FieldDef number(const QString &lineNo, const QString &bs, const QString &formula)
 {
     FieldDef f;
     f.page = 1;
-    f.lineNo = strN;
+    f.lineNo = lineNo;
     f.letter = bs;
     f.kind = QStringLiteral("N");
     f.length = 15;
@@ -60,18 +60,18 @@ void generate(const QString &root)
     dec.number = kDec;
     dec.name = QStringLiteral("500 Синтетическая форма");
     cat.groups() = {DeclarationGroup{1, QStringLiteral("Тест"), {}}};
-    cat.decs() = {dec};
+    cat.declarations() = {dec};
     Appendix pril;
     pril.appendix = 0;
     pril.pageCount = 1;
-    cat.prils(kDec) = {pril};
+    cat.appendices(kDec) = {pril};
     AdditionalForm dop;
     dop.appendix = 0;
     dop.pageCount = 1;
     dop.lineList = QStringLiteral("900");
     dop.tableLines = 50;
     dop.firstLineNo = 1;
-    cat.dops(kDec) = {dop};
+    cat.additionalForms(kDec) = {dop};
     auto &main = cat.fieldDefs(0, kDec, 0);
     main.clear();
     for (int g = 0; g < kGroups; ++g) {

@@ -15,7 +15,7 @@ using namespace formia;
 namespace {
 
 struct Largest {
-    int decN = 0, prilN = 0, version = 0, inputs = 0, pages = 0;
+    int declaration = 0, appendix = 0, version = 0, inputs = 0, pages = 0;
     QString key;
 };
 
@@ -24,15 +24,15 @@ Largest findLargest()
 {
     Largest best;
     Catalogue &cat = catalogue();
-    for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
-        auto consider = [&](int prilN, const QString &key, int pages) {
-            auto form = buildForm(d.number, prilN, key, d.version, false);
+    for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
+        auto consider = [&](int appendix, const QString &key, int pages) {
+            auto form = buildForm(d.number, appendix, key, d.version, false);
             if (form && int(form->inputs.size()) > best.inputs)
-                best = {d.number, prilN, d.version, int(form->inputs.size()), pages, key};
+                best = {d.number, appendix, d.version, int(form->inputs.size()), pages, key};
         };
-        for (const Appendix &p : std::vector<Appendix>(cat.prils(d.number)))
+        for (const Appendix &p : std::vector<Appendix>(cat.appendices(d.number)))
             consider(p.appendix, {}, p.pageCount);
-        for (const AdditionalForm &p : std::vector<AdditionalForm>(cat.dops(d.number)))
+        for (const AdditionalForm &p : std::vector<AdditionalForm>(cat.additionalForms(d.number)))
             consider(p.appendix, p.lineList, p.pageCount);
     }
     return best;
@@ -48,7 +48,7 @@ void BM_OpenLargestForm(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w = FormWindow::openForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+        FormWindow *w = FormWindow::openForm(l.declaration, l.appendix, {}, l.key, l.version, 1, false);
         benchmark::DoNotOptimize(w);
         delete w;
     }
@@ -59,7 +59,7 @@ BENCHMARK(BM_OpenLargestForm)->Unit(benchmark::kMillisecond);
 void BM_SwitchPages(benchmark::State &state)
 {
     const Largest &l = largest();
-    FormWindow *w = FormWindow::openForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+    FormWindow *w = FormWindow::openForm(l.declaration, l.appendix, {}, l.key, l.version, 1, false);
     for (int p = 1; p <= l.pages; ++p)
         w->setActivePage(p); // built once; switching shows a built panel
     int page = 1;
@@ -75,7 +75,7 @@ void BM_FirstVisitOfEveryPage(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w = FormWindow::openForm(l.decN, l.prilN, {}, l.key, l.version, 1, false);
+        FormWindow *w = FormWindow::openForm(l.declaration, l.appendix, {}, l.key, l.version, 1, false);
         for (int p = 2; p <= l.pages; ++p)
             w->setActivePage(p);
         delete w;
@@ -97,12 +97,12 @@ int main(int argc, char **argv)
     cat.setTaxYear(2025);
     cat.loadGroups();
     cat.loadDeclarations();
-    for (const Declaration &d : cat.decs()) {
+    for (const Declaration &d : cat.declarations()) {
         cat.ensureLoaded(d.number, d.version);
         invalidateLinks(d.number);
     }
     const Largest &l = largest();
-    std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.decN, l.prilN, qPrintable(l.key), l.inputs, l.pages);
+    std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.declaration, l.appendix, qPrintable(l.key), l.inputs, l.pages);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             put(folder + QLatin1String(name), bytes);
         cat->releaseUnused(100);
         cat->ensureLoaded(100, 0);
-        for (const Appendix &p : cat->prils(100))
+        for (const Appendix &p : cat->appendices(100))
             if (p.appendix < 0 || p.appendix > 99)
                 std::abort();
         // Whatever was read writes out again.

@@ -16,11 +16,11 @@ formia::Catalogue &fixture()
         auto *cat = new formia::Catalogue;
         formia::Appendix p;
         p.appendix = 1;
-        cat->prils(100).push_back(p);
+        cat->appendices(100).push_back(p);
         formia::AdditionalForm d;
         d.appendix = 1;
         d.lineList = QStringLiteral("001");
-        cat->dops(100).push_back(d);
+        cat->additionalForms(100).push_back(d);
         auto field = [](const char *str, const char *bs, const char *kom, bool list, bool graf, const QStringList &values,
                         const char *value) {
             formia::FieldDef f;
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         ev.compare(text);
     }
     // The text as a whole control table: "/"-separated rules.
-    formia::Appendix &p = cat.prils(100)[0];
+    formia::Appendix &p = cat.appendices(100)[0];
     p.checkIf = text.section(u'\n', 0, 0);
     p.checkThen = text.section(u'\n', 1, 1);
     p.checkElse = text.section(u'\n', 2);

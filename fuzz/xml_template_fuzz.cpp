@@ -19,12 +19,12 @@ formia::Catalogue &fixture()
         p.appendix = 0;
         p.pageCount = 2;
         p.tableLines = 2;
-        cat->prils(100).push_back(p);
+        cat->appendices(100).push_back(p);
         formia::AdditionalForm d;
         d.appendix = 0;
         d.lineList = QStringLiteral("001");
         d.tableLines = 2;
-        cat->dops(100).push_back(d);
+        cat->additionalForms(100).push_back(d);
         auto &a = cat->fieldDefs(0, 100, 0);
         formia::FieldDef f;
         f.page = 1;

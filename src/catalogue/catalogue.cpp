@@ -103,9 +103,9 @@ private:
     QStringList lines_;
 };
 
-bool validPril(int p)
+bool validAppendix(int p)
 {
-    return p >= 0 && p < kPrilSlots;
+    return p >= 0 && p < kAppendixSlots;
 }
 
 // Breaks a list of failed forms into lines of `width` characters.
@@ -142,14 +142,14 @@ QString groupFolderName(const QString &name)
 
 } // namespace
 
-int normalVersion(int verN)
+int normalVersion(int version)
 {
-    return verN >= 10 && verN <= 99 ? 2000 + verN : verN;
+    return version >= 10 && version <= 99 ? 2000 + version : version;
 }
 
-std::uint8_t versionByte(int verN)
+std::uint8_t versionByte(int version)
 {
-    const int v = normalVersion(verN);
+    const int v = normalVersion(version);
     return static_cast<std::uint8_t>(v > 99 ? v % 100 : (v < 0 ? 0 : v));
 }
 
@@ -178,57 +178,57 @@ QString Catalogue::fullPath(const QString &relative) const
     return resolvePath(joinPath(root_, relative));
 }
 
-std::vector<Appendix> &Catalogue::prils(int n)
+std::vector<Appendix> &Catalogue::appendices(int n)
 {
     static std::vector<Appendix> scratch;
     if (n < 0 || n >= kFormSlots) {
         scratch.clear();
         return scratch;
     }
-    return prils_[n];
+    return appendices_[n];
 }
 
-const std::vector<Appendix> &Catalogue::prils(int n) const
+const std::vector<Appendix> &Catalogue::appendices(int n) const
 {
     static const std::vector<Appendix> empty;
-    return n < 0 || n >= kFormSlots ? empty : prils_[n];
+    return n < 0 || n >= kFormSlots ? empty : appendices_[n];
 }
 
-std::vector<AdditionalForm> &Catalogue::dops(int n)
+std::vector<AdditionalForm> &Catalogue::additionalForms(int n)
 {
     static std::vector<AdditionalForm> scratch;
     if (n < 0 || n >= kFormSlots) {
         scratch.clear();
         return scratch;
     }
-    return dops_[n];
+    return additionalForms_[n];
 }
 
-const std::vector<AdditionalForm> &Catalogue::dops(int n) const
+const std::vector<AdditionalForm> &Catalogue::additionalForms(int n) const
 {
     static const std::vector<AdditionalForm> empty;
-    return n < 0 || n >= kFormSlots ? empty : dops_[n];
+    return n < 0 || n >= kFormSlots ? empty : additionalForms_[n];
 }
 
-std::vector<Item> &Catalogue::punkts(int n, int prilN)
+std::vector<Item> &Catalogue::items(int n, int appendix)
 {
     static std::vector<Item> scratch;
-    if (n < 0 || n >= kFormSlots || !validPril(prilN)) {
+    if (n < 0 || n >= kFormSlots || !validAppendix(appendix)) {
         scratch.clear();
         return scratch;
     }
-    auto &cells = punkts_[n];
+    auto &cells = items_[n];
     if (!cells)
-        cells = std::make_unique<std::array<std::vector<Item>, kPrilSlots>>();
-    return (*cells)[prilN];
+        cells = std::make_unique<std::array<std::vector<Item>, kAppendixSlots>>();
+    return (*cells)[appendix];
 }
 
-const std::vector<Item> &Catalogue::punkts(int n, int prilN) const
+const std::vector<Item> &Catalogue::items(int n, int appendix) const
 {
     static const std::vector<Item> empty;
-    if (n < 0 || n >= kFormSlots || !validPril(prilN) || !punkts_[n])
+    if (n < 0 || n >= kFormSlots || !validAppendix(appendix) || !items_[n])
         return empty;
-    return (*punkts_[n])[prilN];
+    return (*items_[n])[appendix];
 }
 
 std::uint8_t Catalogue::loadedVersion(int n) const
@@ -290,7 +290,7 @@ bool Catalogue::saveGroups()
 
 bool Catalogue::loadDeclarations()
 {
-    decs_.clear();
+    declarations_.clear();
     const QString path = fullPath(names_.declarationsFile);
     if (!QFile::exists(path))
         return true;
@@ -309,10 +309,10 @@ bool Catalogue::loadDeclarations()
     RefusedLines refused;
     forEachLine(fromCp1251(body), true, [&](int number, QStringView line) {
         Declaration d = parseDeclarationLine(line.toString());
-        if (d.number > kMaxFormN)
+        if (d.number > kMaxDeclaration)
             refused.add(number);
         else
-            decs_.push_back(std::move(d));
+            declarations_.push_back(std::move(d));
     });
     refused.report(path);
     return true;
@@ -321,7 +321,7 @@ bool Catalogue::loadDeclarations()
 bool Catalogue::saveDeclarations()
 {
     QStringList lines;
-    for (const Declaration &d : decs_)
+    for (const Declaration &d : declarations_)
         lines.append(declarationLine(d));
     const CodecOptions o = codecOptionsFor(CodecFileKind::Decs, year_);
     KeyScope scope(o.encipher ? o.key : declarationsKey(year_));
@@ -332,7 +332,7 @@ bool Catalogue::saveDeclarations()
 
 void Catalogue::initCodeSections()
 {
-    razdels_.clear();
+    codeSections_.clear();
     QFile f(fullPath(names_.taxCodeIni));
     if (!f.open(QIODevice::ReadOnly))
         return;
@@ -344,7 +344,7 @@ void Catalogue::initCodeSections()
     for (qsizetype i = 1; i < lines.size(); ++i) {
         CodeSection r;
         if (parseCodeSectionLine(lines[i], &r))
-            razdels_.push_back(r);
+            codeSections_.push_back(r);
     }
 }
 
@@ -355,25 +355,25 @@ QString Catalogue::groupFolder(int n) const
     if (n < 1001)
         return {};
     int dec = -1;
-    for (int i = static_cast<int>(decs_.size()) - 1; i >= 0; --i)
-        if (decs_[i].number == n) {
+    for (int i = static_cast<int>(declarations_.size()) - 1; i >= 0; --i)
+        if (declarations_[i].number == n) {
             dec = i;
             break;
         }
     if (dec < 0)
         return {};
     for (const DeclarationGroup &g : groups_)
-        if (g.groupNumber == decs_[dec].groupNumber) {
+        if (g.groupNumber == declarations_[dec].groupNumber) {
             const QString name = groupFolderName(g.name);
             return name.isEmpty() ? QString() : name + QLatin1Char('/');
         }
     return {};
 }
 
-QString Catalogue::formFolder(int n, int verN) const
+QString Catalogue::formFolder(int n, int version) const
 {
     QString f = names_.formsDir + groupFolder(n) + formNumber3(n);
-    const int v = normalVersion(verN);
+    const int v = normalVersion(version);
     if (v > 0)
         f += QLatin1Char('_') + QString::number(v);
     if (english_)
@@ -385,25 +385,25 @@ QString Catalogue::formFolder(int n, int verN) const
 
 void Catalogue::countLoaded(int, int, bool step)
 {
-    if (loadDecIndex_ >= 0 && loadDecIndex_ < static_cast<int>(decs_.size()))
-        ++decs_[loadDecIndex_].loadCount;
+    if (loadDeclarationIndex_ >= 0 && loadDeclarationIndex_ < static_cast<int>(declarations_.size()))
+        ++declarations_[loadDeclarationIndex_].loadCount;
     if (step)
         stepProgress();
 }
 
-bool Catalogue::loadFormFile(int n, int verN, int what)
+bool Catalogue::loadFormFile(int n, int version, int what)
 {
     if (n < 0 || n >= kFormSlots)
         return false;
     if (what == PrilsFile)
-        prils_[n].clear();
+        appendices_[n].clear();
     else if (what == DopsFile)
-        dops_[n].clear();
+        additionalForms_[n].clear();
     else if (what == PunktsFile)
-        punkts_[n].reset();
-    loadDecIndex_ = declarationIndex(n, verN);
+        items_[n].reset();
+    loadDeclarationIndex_ = declarationIndex(n, version);
 
-    const QString path = fullPath(formFolder(n, verN) + formFileName(what, 0));
+    const QString path = fullPath(formFolder(n, version) + formFileName(what, 0));
     if (!QFile::exists(path))
         return true;
     CodecStatus st;
@@ -418,52 +418,52 @@ bool Catalogue::loadFormFile(int n, int verN, int what)
         const QString text = line.toString();
         if (what == PrilsFile) {
             Appendix p = parseAppendixLine(text);
-            if (!validPril(p.appendix))
+            if (!validAppendix(p.appendix))
                 return refused.add(number);
-            prils_[n].push_back(std::move(p));
-            countLoaded(n, verN, false);
+            appendices_[n].push_back(std::move(p));
+            countLoaded(n, version, false);
         } else if (what == DopsFile) {
             AdditionalForm d = parseAdditionalFormLine(text);
-            if (!validPril(d.appendix))
+            if (!validAppendix(d.appendix))
                 return refused.add(number);
-            dops_[n].push_back(std::move(d));
-            countLoaded(n, verN, true);
+            additionalForms_[n].push_back(std::move(d));
+            countLoaded(n, version, true);
         } else {
-            int prilN = 0;
-            Item p = parseItemLine(text, &prilN);
-            if (!validPril(prilN))
+            int appendix = 0;
+            Item p = parseItemLine(text, &appendix);
+            if (!validAppendix(appendix))
                 return refused.add(number);
-            punkts(n, prilN).push_back(std::move(p));
-            countLoaded(n, verN, true);
+            items(n, appendix).push_back(std::move(p));
+            countLoaded(n, version, true);
         }
     });
     refused.report(path);
     return true;
 }
 
-bool Catalogue::loadAppendices(int n, int verN)
+bool Catalogue::loadAppendices(int n, int version)
 {
-    return loadFormFile(n, verN, PrilsFile);
+    return loadFormFile(n, version, PrilsFile);
 }
 
-bool Catalogue::loadAdditionalForms(int n, int verN)
+bool Catalogue::loadAdditionalForms(int n, int version)
 {
-    return loadFormFile(n, verN, DopsFile);
+    return loadFormFile(n, version, DopsFile);
 }
 
-bool Catalogue::loadItems(int n, int verN)
+bool Catalogue::loadItems(int n, int version)
 {
-    return loadFormFile(n, verN, PunktsFile);
+    return loadFormFile(n, version, PunktsFile);
 }
 
-bool Catalogue::loadFieldDefs(int n, int verN)
+bool Catalogue::loadFieldDefs(int n, int version)
 {
     ++generation_;
     if (n < 0 || n >= kFormSlots)
         return false;
     fieldDefs_->clearForm(n);
-    loadDecIndex_ = declarationIndex(n, verN);
-    const QString folder = formFolder(n, verN);
+    loadDeclarationIndex_ = declarationIndex(n, version);
+    const QString folder = formFolder(n, version);
     bool allRead = true;
     for (int kind = 0; kind <= 1; ++kind) {
         const QString path = fullPath(folder + formFileName(FieldsFile, kind));
@@ -489,12 +489,12 @@ bool Catalogue::loadFieldDefs(int n, int verN)
             const QStringView t = line.trimmed();
             const qsizetype bar = t.indexOf(u'|');
             bool ok = false;
-            const int prilN = (bar < 0 ? t : t.left(bar)).trimmed().toInt(&ok);
-            const int p = ok ? prilN : 0;
-            if (!validPril(p))
+            const int appendix = (bar < 0 ? t : t.left(bar)).trimmed().toInt(&ok);
+            const int p = ok ? appendix : 0;
+            if (!validAppendix(p))
                 return refused.add(number);
             fieldDefs_->at(kind, n, p).push_back(parseFieldDef(bar < 0 ? QStringView() : t.mid(bar + 1)));
-            countLoaded(n, verN, true);
+            countLoaded(n, version, true);
         });
         refused.report(path);
     }
@@ -505,17 +505,17 @@ QByteArray Catalogue::formFileBody(int what, int kind, int n) const
 {
     QStringList lines;
     if (what == PrilsFile) {
-        for (const Appendix &p : prils_[n])
+        for (const Appendix &p : appendices_[n])
             lines.append(appendixLine(p));
     } else if (what == DopsFile) {
-        for (const AdditionalForm &d : dops_[n])
+        for (const AdditionalForm &d : additionalForms_[n])
             lines.append(additionalFormLine(d));
     } else if (what == PunktsFile) {
-        for (int p = 0; p < kPrilSlots; ++p)
-            for (const Item &k : punkts(n, p))
+        for (int p = 0; p < kAppendixSlots; ++p)
+            for (const Item &k : items(n, p))
                 lines.append(itemLine(p, k));
     } else {
-        for (int p = 0; p < kPrilSlots; ++p)
+        for (int p = 0; p < kAppendixSlots; ++p)
             for (const FieldDef &f : fieldDefs_->get(kind, n, p)) {
                 QString line = fieldDefLine(kind, p, f);
                 if (!isDefaultFieldDefLine(line))
@@ -574,19 +574,19 @@ bool Catalogue::saveFieldDefs(int kind, const std::vector<FormKey> &forms)
     return saveFormFiles(FieldsFile, kind == 1 ? 1 : 0, forms);
 }
 
-void Catalogue::ensureLoaded(int n, int verN)
+void Catalogue::ensureLoaded(int n, int version)
 {
-    if (n < 0 || n >= kFormSlots || loaded_[n] == versionByte(verN))
+    if (n < 0 || n >= kFormSlots || loaded_[n] == versionByte(version))
         return;
-    const int dec = declarationIndex(n, verN);
-    prepareProgress(dec >= 0 ? decs_[dec].loadCount : 0, QStringLiteral("Загрузка"));
+    const int dec = declarationIndex(n, version);
+    prepareProgress(dec >= 0 ? declarations_[dec].loadCount : 0, QStringLiteral("Загрузка"));
     if (dec >= 0)
-        decs_[dec].loadCount = 0;
-    loaded_[n] = versionByte(verN);
-    loadAppendices(n, verN);
-    loadAdditionalForms(n, verN);
-    loadItems(n, verN);
-    loadFieldDefs(n, verN);
+        declarations_[dec].loadCount = 0;
+    loaded_[n] = versionByte(version);
+    loadAppendices(n, version);
+    loadAdditionalForms(n, version);
+    loadItems(n, version);
+    loadFieldDefs(n, version);
     closeProgress();
 }
 
@@ -594,12 +594,12 @@ void Catalogue::releaseAll()
 {
     ++generation_;
     groups_.clear();
-    decs_.clear();
-    for (auto &l : prils_)
+    declarations_.clear();
+    for (auto &l : appendices_)
         l.clear();
-    for (auto &l : dops_)
+    for (auto &l : additionalForms_)
         l.clear();
-    for (auto &p : punkts_)
+    for (auto &p : items_)
         p.reset();
     fieldDefs_->clearAll();
     loaded_.fill(kNotLoaded);
@@ -610,63 +610,63 @@ void Catalogue::releaseUnused(int n)
     ++generation_;
     if (n < 0 || n >= kFormSlots)
         return;
-    dops_[n].clear();
-    punkts_[n].reset();
+    additionalForms_[n].clear();
+    items_[n].reset();
     fieldDefs_->clearForm(n);
     loaded_[n] = kNotLoaded;
 }
 
 // --- Lookups --------------------------------------------------------------------------------
 
-int Catalogue::declarationIndex(int n, int verN) const
+int Catalogue::declarationIndex(int n, int version) const
 {
-    const int v = normalVersion(verN);
-    for (size_t i = 0; i < decs_.size(); ++i)
-        if (decs_[i].number == n && normalVersion(decs_[i].version) == v)
+    const int v = normalVersion(version);
+    for (size_t i = 0; i < declarations_.size(); ++i)
+        if (declarations_[i].number == n && normalVersion(declarations_[i].version) == v)
             return static_cast<int>(i);
     return -1;
 }
 
-int Catalogue::appendixIndex(int n, int prilN) const
+int Catalogue::appendixIndex(int n, int appendix) const
 {
-    if (n < 0 || prilN < 0)
+    if (n < 0 || appendix < 0)
         return -1;
-    const auto &list = prils(n);
+    const auto &list = appendices(n);
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].appendix == prilN)
+        if (list[i].appendix == appendix)
             return static_cast<int>(i);
     return -1;
 }
 
-int Catalogue::additionalFormIndex(int n, int prilN, const QString &strN) const
+int Catalogue::additionalFormIndex(int n, int appendix, const QString &lineNo) const
 {
-    const auto &list = dops(n);
+    const auto &list = additionalForms(n);
     for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].appendix != prilN)
+        if (list[i].appendix != appendix)
             continue;
         const QString &s = list[i].lineList;
-        const qsizetype p = s.indexOf(strN);
+        const qsizetype p = s.indexOf(lineNo);
         if (p < 0)
             continue;
-        const qsizetype end = p + strN.size();
+        const qsizetype end = p + lineNo.size();
         if (end == s.size() || s[end] == u'/')
             return static_cast<int>(i);
     }
     return -1;
 }
 
-int Catalogue::firstItemIndex(int n, int prilN, const QString &key) const
+int Catalogue::firstItemIndex(int n, int appendix, const QString &key) const
 {
-    const auto &list = punkts(n, prilN);
+    const auto &list = items(n, appendix);
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].ownerKey == key)
             return static_cast<int>(i);
     return -1;
 }
 
-int Catalogue::firstFieldDefIndex(int kind, int n, const QString &key, int page, int prilN) const
+int Catalogue::firstFieldDefIndex(int kind, int n, const QString &key, int page, int appendix) const
 {
-    const auto &list = fieldDefs_->get(kind, n, prilN);
+    const auto &list = fieldDefs_->get(kind, n, appendix);
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].page == page && (kind != 1 || list[i].lineKey.contains(key)))
             return static_cast<int>(i);

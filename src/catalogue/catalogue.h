@@ -46,22 +46,22 @@ public:
     // --- Lists ----------------------------------------------------------------------------
     std::vector<DeclarationGroup> &groups() { return groups_; }
     const std::vector<DeclarationGroup> &groups() const { return groups_; }
-    std::vector<Declaration> &decs() { return decs_; }
-    const std::vector<Declaration> &decs() const { return decs_; }
-    std::vector<CodeSection> &razdels() { return razdels_; }
-    const std::vector<CodeSection> &razdels() const { return razdels_; }
+    std::vector<Declaration> &declarations() { return declarations_; }
+    const std::vector<Declaration> &declarations() const { return declarations_; }
+    std::vector<CodeSection> &codeSections() { return codeSections_; }
+    const std::vector<CodeSection> &codeSections() const { return codeSections_; }
     // Per form number 0..1099 (an invalid number gives an empty list).
-    std::vector<Appendix> &prils(int n);
-    const std::vector<Appendix> &prils(int n) const;
-    std::vector<AdditionalForm> &dops(int n);
-    const std::vector<AdditionalForm> &dops(int n) const;
-    std::vector<Item> &punkts(int n, int prilN);
-    const std::vector<Item> &punkts(int n, int prilN) const;
+    std::vector<Appendix> &appendices(int n);
+    const std::vector<Appendix> &appendices(int n) const;
+    std::vector<AdditionalForm> &additionalForms(int n);
+    const std::vector<AdditionalForm> &additionalForms(int n) const;
+    std::vector<Item> &items(int n, int appendix);
+    const std::vector<Item> &items(int n, int appendix) const;
     // The field definitions, addressed by kind, declaration number and appendix.
     FieldDefStore &fieldDefs() { return *fieldDefs_; }
     const FieldDefStore &fieldDefs() const { return *fieldDefs_; }
-    std::vector<FieldDef> &fieldDefs(int kind, int n, int prilN) { return fieldDefs_->at(kind, n, prilN); }
-    const std::vector<FieldDef> &fieldDefs(int kind, int n, int prilN) const { return fieldDefs_->get(kind, n, prilN); }
+    std::vector<FieldDef> &fieldDefs(int kind, int n, int appendix) { return fieldDefs_->at(kind, n, appendix); }
+    const std::vector<FieldDef> &fieldDefs(int kind, int n, int appendix) const { return fieldDefs_->get(kind, n, appendix); }
 
     // Grows whenever field definitions are loaded or released, so that what is derived from
     // them (the engine's name index) knows when to look again.
@@ -85,18 +85,18 @@ public:
     void initCodeSections();
 
     // Replace the lists of N by the files of the form folder of (N, VerN).
-    bool loadAppendices(int n, int verN);
-    bool loadAdditionalForms(int n, int verN);
-    bool loadItems(int n, int verN);
+    bool loadAppendices(int n, int version);
+    bool loadAdditionalForms(int n, int version);
+    bool loadItems(int n, int version);
     // Discards every definition of N (both kinds) and reads "Fields.dat" and "DFields.dat".
-    bool loadFieldDefs(int n, int verN);
+    bool loadFieldDefs(int n, int version);
 
     // Write the lists of the forms into their folders; a form whose folder cannot be created
     // or whose file cannot be written is named in one warning, the others are saved.
-    bool saveAppendices(int n, int verN) { return saveAppendices(std::vector<FormKey>{{n, verN}}); }
-    bool saveAdditionalForms(int n, int verN) { return saveAdditionalForms(std::vector<FormKey>{{n, verN}}); }
-    bool saveItems(int n, int verN) { return saveItems(std::vector<FormKey>{{n, verN}}); }
-    bool saveFieldDefs(int kind, int n, int verN) { return saveFieldDefs(kind, std::vector<FormKey>{{n, verN}}); }
+    bool saveAppendices(int n, int version) { return saveAppendices(std::vector<FormKey>{{n, version}}); }
+    bool saveAdditionalForms(int n, int version) { return saveAdditionalForms(std::vector<FormKey>{{n, version}}); }
+    bool saveItems(int n, int version) { return saveItems(std::vector<FormKey>{{n, version}}); }
+    bool saveFieldDefs(int kind, int n, int version) { return saveFieldDefs(kind, std::vector<FormKey>{{n, version}}); }
     bool saveAppendices(const std::vector<FormKey> &forms);
     bool saveAdditionalForms(const std::vector<FormKey> &forms);
     bool saveItems(const std::vector<FormKey> &forms);
@@ -104,7 +104,7 @@ public:
 
     // Loading on first use: nothing happens when this version of N is in memory; otherwise the
     // appendices, additional forms, items and field definitions are loaded with progress.
-    void ensureLoaded(int n, int verN);
+    void ensureLoaded(int n, int version);
 
     // Releases everything and marks every form number as not loaded.
     void releaseAll();
@@ -113,25 +113,25 @@ public:
 
     // --- Lookups --------------------------------------------------------------------------
     // Index of the declaration (N, VerN), -1 when there is none.
-    int declarationIndex(int n, int verN) const;
-    int appendixIndex(int n, int prilN) const;
+    int declarationIndex(int n, int version) const;
+    int appendixIndex(int n, int appendix) const;
     // The first additional form of (N, PrilN) whose line list holds StrN as a whole element.
-    int additionalFormIndex(int n, int prilN, const QString &strN) const;
-    int firstItemIndex(int n, int prilN, const QString &key) const;
+    int additionalFormIndex(int n, int appendix, const QString &lineNo) const;
+    int firstItemIndex(int n, int appendix, const QString &key) const;
     // The first definition of (kind, N, PrilN) on `page` (kind 1: whose key contains `key`).
-    int firstFieldDefIndex(int kind, int n, const QString &key, int page, int prilN) const;
+    int firstFieldDefIndex(int kind, int n, const QString &key, int page, int appendix) const;
     // The group sub-folder of forms from 1001 ("<group name>/"), empty below.
     QString groupFolder(int n) const;
     // Element k (from 1) of a "/"-separated list; empty when k < 1 or the list is shorter.
     static QString listElementFromOne(const QString &text, int k);
 
     // The form folder of (N, VerN), relative to the program folder: "Data/Forms/2015/100_2015/".
-    QString formFolder(int n, int verN) const;
+    QString formFolder(int n, int version) const;
 
 private:
-    bool loadFormFile(int n, int verN, int what);
+    bool loadFormFile(int n, int version, int what);
     bool saveFormFiles(int what, int kind, const std::vector<FormKey> &forms);
-    void countLoaded(int n, int verN, bool step);
+    void countLoaded(int n, int version, bool step);
     QByteArray formFileBody(int what, int kind, int n) const;
 
     QString root_;
@@ -140,14 +140,14 @@ private:
     bool english_ = false;
 
     std::vector<DeclarationGroup> groups_;
-    std::vector<Declaration> decs_;
-    std::vector<CodeSection> razdels_;
-    std::array<std::vector<Appendix>, kFormSlots> prils_;
-    std::array<std::vector<AdditionalForm>, kFormSlots> dops_;
-    std::array<std::unique_ptr<std::array<std::vector<Item>, kPrilSlots>>, kFormSlots> punkts_;
+    std::vector<Declaration> declarations_;
+    std::vector<CodeSection> codeSections_;
+    std::array<std::vector<Appendix>, kFormSlots> appendices_;
+    std::array<std::vector<AdditionalForm>, kFormSlots> additionalForms_;
+    std::array<std::unique_ptr<std::array<std::vector<Item>, kAppendixSlots>>, kFormSlots> items_;
     std::array<std::uint8_t, kFormSlots> loaded_;
     std::unique_ptr<FieldDefStore> fieldDefs_;
-    int loadDecIndex_ = -1; // the declaration counted during a load
+    int loadDeclarationIndex_ = -1; // the declaration counted during a load
     std::uint64_t generation_ = 0;
 };
 

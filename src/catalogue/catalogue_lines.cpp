@@ -173,11 +173,11 @@ QString additionalFormLine(const AdditionalForm &d)
                  plus(d.titledAsAppendix)});
 }
 
-Item parseItemLine(const QString &line, int *prilN)
+Item parseItemLine(const QString &line, int *appendix)
 {
     RecordFields f(line);
     Item p;
-    *prilN = f.nextInt(0);
+    *appendix = f.nextInt(0);
     p.ownerKey = f.nextText();
     p.lineNo = f.nextText();
     p.name = f.nextText();
@@ -185,9 +185,9 @@ Item parseItemLine(const QString &line, int *prilN)
     return p;
 }
 
-QString itemLine(int prilN, const Item &p)
+QString itemLine(int appendix, const Item &p)
 {
-    return join({QString::number(prilN), p.ownerKey, p.lineNo, p.name.trimmed(), oneLineText(p.info.trimmed())});
+    return join({QString::number(appendix), p.ownerKey, p.lineNo, p.name.trimmed(), oneLineText(p.info.trimmed())});
 }
 
 bool parseCodeSectionLine(const QString &line, CodeSection *r)

@@ -19,9 +19,9 @@ QString appendixLine(const Appendix &p);
 AdditionalForm parseAdditionalFormLine(const QString &line);
 QString additionalFormLine(const AdditionalForm &d);
 
-// The appendix number of column 1 goes to *prilN (default 0).
-Item parseItemLine(const QString &line, int *prilN);
-QString itemLine(int prilN, const Item &p);
+// The appendix number of column 1 goes to *appendix (default 0).
+Item parseItemLine(const QString &line, int *appendix);
+QString itemLine(int appendix, const Item &p);
 
 // A tax code section line; false for a line that holds nothing.
 bool parseCodeSectionLine(const QString &line, CodeSection *r);

@@ -8,9 +8,9 @@
 namespace formia {
 
 // Form numbers 0..1099 and appendix numbers 0..99 index the per-form lists directly.
-constexpr int kMaxFormN = 1099;
-constexpr int kFormSlots = kMaxFormN + 1;
-constexpr int kPrilSlots = 100;
+constexpr int kMaxDeclaration = 1099;
+constexpr int kFormSlots = kMaxDeclaration + 1;
+constexpr int kAppendixSlots = 100;
 // The loaded-version byte of a form number that holds nothing.
 constexpr std::uint8_t kNotLoaded = 255;
 
@@ -103,8 +103,8 @@ struct CodeSection {
 };
 
 // A version of 10..99 stands for 2010..2099.
-int normalVersion(int verN);
+int normalVersion(int version);
 // The loaded-version byte of a version: 0..99 (the version modulo 100 above 99).
-std::uint8_t versionByte(int verN);
+std::uint8_t versionByte(int version);
 
 } // namespace formia

@@ -75,10 +75,10 @@ FieldDef parseFieldDef(QStringView rest)
     return d;
 }
 
-QString fieldDefLine(int kind, int prilN, const FieldDef &d)
+QString fieldDefLine(int kind, int appendix, const FieldDef &d)
 {
     const QStringList fields{
-        num(prilN),
+        num(appendix),
         kind == 1 ? d.lineKey : QString(),
         num(d.page),
         d.lineNo,
@@ -128,9 +128,9 @@ bool isDefaultFieldDefLine(const QString &line)
     return line.endsWith(tail);
 }
 
-QString cellIdentifier(int kind, int formN, int prilN, const FieldDef &f)
+QString cellIdentifier(int kind, int formN, int appendix, const FieldDef &f)
 {
-    QString id = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+    QString id = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
     if (kind == 1)
         id += f.lineKey;
     id += f.lineNo.isEmpty() ? QStringLiteral("t%1").arg(int(f.tag), 3, 10, QLatin1Char('0')) : f.lineNo;

@@ -5,30 +5,30 @@ namespace formia {
 FieldDefStore::FieldDefStore() = default;
 FieldDefStore::~FieldDefStore() = default;
 
-bool FieldDefStore::valid(int kind, int formN, int prilN)
+bool FieldDefStore::valid(int kind, int formN, int appendix)
 {
-    return kind >= 0 && kind <= 1 && formN >= 0 && formN < kFormSlots && prilN >= 0 && prilN < kPrilSlots;
+    return kind >= 0 && kind <= 1 && formN >= 0 && formN < kFormSlots && appendix >= 0 && appendix < kAppendixSlots;
 }
 
-FieldDefStore::List &FieldDefStore::at(int kind, int formN, int prilN)
+FieldDefStore::List &FieldDefStore::at(int kind, int formN, int appendix)
 {
-    if (!valid(kind, formN, prilN)) {
+    if (!valid(kind, formN, appendix)) {
         scratch_.clear();
         return scratch_;
     }
     auto &cells = forms_[kind][formN];
     if (!cells)
         cells = std::make_unique<Slots>();
-    return (*cells)[prilN];
+    return (*cells)[appendix];
 }
 
-const FieldDefStore::List &FieldDefStore::get(int kind, int formN, int prilN) const
+const FieldDefStore::List &FieldDefStore::get(int kind, int formN, int appendix) const
 {
     static const List empty;
-    if (!valid(kind, formN, prilN))
+    if (!valid(kind, formN, appendix))
         return empty;
     const auto &cells = forms_[kind][formN];
-    return cells ? (*cells)[prilN] : empty;
+    return cells ? (*cells)[appendix] : empty;
 }
 
 void FieldDefStore::clearForm(int formN)

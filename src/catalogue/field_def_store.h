@@ -20,11 +20,11 @@ public:
     FieldDefStore(const FieldDefStore &) = delete;
     FieldDefStore &operator=(const FieldDefStore &) = delete;
 
-    static bool valid(int kind, int formN, int prilN);
+    static bool valid(int kind, int formN, int appendix);
     // The list of the slot; an invalid address gives an empty scratch list.
-    List &at(int kind, int formN, int prilN);
+    List &at(int kind, int formN, int appendix);
     // An empty list when the slot holds nothing or the address is invalid.
-    const List &get(int kind, int formN, int prilN) const;
+    const List &get(int kind, int formN, int appendix) const;
     // Both kinds of one form number.
     void clearForm(int formN);
     void clearAll();
@@ -32,7 +32,7 @@ public:
     int count(int formN) const;
 
 private:
-    using Slots = std::array<List, kPrilSlots>;
+    using Slots = std::array<List, kAppendixSlots>;
     std::array<std::array<std::unique_ptr<Slots>, kFormSlots>, 2> forms_;
     List scratch_;
 };

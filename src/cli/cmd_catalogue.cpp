@@ -26,23 +26,23 @@ bool parseForm(const Catalogue &c, const QString &text, FormKey *key)
         return false;
     bool ok = false;
     key->number = parts[0].toInt(&ok);
-    if (!ok || key->number < 0 || key->number > kMaxFormN)
+    if (!ok || key->number < 0 || key->number > kMaxDeclaration)
         return false;
     if (parts.size() == 2) {
         key->version = parts[1].toInt(&ok);
         return ok && key->version >= 0;
     }
     key->version = 0;
-    for (const Declaration &d : c.decs())
+    for (const Declaration &d : c.declarations())
         if (d.number == key->number)
             key->version = d.version;
     return true;
 }
 
 // The name under which formulas refer to the field (without a list index).
-QString referenceName(int kind, int formN, int prilN, const FieldDef &f)
+QString referenceName(int kind, int formN, int appendix, const FieldDef &f)
 {
-    const QString form = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+    const QString form = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
     if (kind == 1)
         return QStringLiteral("d") + form + f.lineKey.section(QLatin1Char('/'), 0, 0) + f.letter;
     if (f.isColumn)
@@ -63,7 +63,7 @@ void listDecs(Context &ctx, const Catalogue &c)
                             QStringLiteral("Name"),    QStringLiteral("PrilKol"), QStringLiteral("RaschN"),
                             QStringLiteral("Dark"),    QStringLiteral("Light"),  QStringLiteral("Sel"),
                             QStringLiteral("LoadCount"), QStringLiteral("Folder"), QStringLiteral("Info")};
-    for (const Declaration &d : c.decs())
+    for (const Declaration &d : c.declarations())
         ctx.out->line(names, {num(d.groupNumber), num(d.number), num(d.version), d.name, num(d.appendixCount), num(d.calculationNumber),
                               num(static_cast<std::int32_t>(d.darkColour)), num(static_cast<std::int32_t>(d.lightColour)),
                               num(static_cast<std::int32_t>(d.selectionColour)), num(d.loadCount), c.formFolder(d.number, d.version),
@@ -80,7 +80,7 @@ void listPrils(Context &ctx, const Catalogue &c, int n)
         QStringLiteral("ChildPril"), QStringLiteral("CtrlIf"),  QStringLiteral("CtrlThen"),  QStringLiteral("CtrlElse"),
         QStringLiteral("ImageHeight"), QStringLiteral("FormID"), QStringLiteral("NotReady"), QStringLiteral("Meg"),
         QStringLiteral("IsNotTableForm")};
-    for (const Appendix &p : c.prils(n))
+    for (const Appendix &p : c.appendices(n))
         ctx.out->line(names, {num(p.appendix), num(p.pageCount), num(p.orientation), num(p.tableLines), num(p.tableLinesNext),
                               p.printLineSpacing, yesNo(p.fitColumns), p.pageWidths, p.pageHeights, p.name, p.info,
                               yesNo(p.enableColumnDy), p.copyDx, p.copyDy, p.blankDx, p.blankDy, yesNo(p.childAppendix),
@@ -97,7 +97,7 @@ void listDops(Context &ctx, const Catalogue &c, int n)
         QStringLiteral("CopyDX"),  QStringLiteral("CopyDY"),   QStringLiteral("BlankDX"),    QStringLiteral("BlankDY"),
         QStringLiteral("FormID"),  QStringLiteral("CtrlIf"),   QStringLiteral("CtrlThen"),   QStringLiteral("CtrlElse"),
         QStringLiteral("PageIDs"), QStringLiteral("MonthStrN"), QStringLiteral("ThisIsPril")};
-    for (const AdditionalForm &d : c.dops(n))
+    for (const AdditionalForm &d : c.additionalForms(n))
         ctx.out->line(names, {num(d.appendix), num(d.pageCount), num(d.orientation), d.lineList, yesNo(d.enableColumnDy),
                               num(d.tableLines), num(d.tableLinesNext), num(d.firstLineNo), d.printLineSpacing, yesNo(d.fitColumns),
                               d.pageWidths, d.pageHeights, d.copyDx, d.copyDy, d.blankDx, d.blankDy, d.formId,
@@ -106,8 +106,8 @@ void listDops(Context &ctx, const Catalogue &c, int n)
 
 void listPunkts(Context &ctx, const Catalogue &c, int n)
 {
-    for (int p = 0; p < kPrilSlots; ++p)
-        for (const Item &k : c.punkts(n, p))
+    for (int p = 0; p < kAppendixSlots; ++p)
+        for (const Item &k : c.items(n, p))
             ctx.out->line({QStringLiteral("PrilN"), QStringLiteral("OwnerKey"), QStringLiteral("StrN"),
                            QStringLiteral("Name"), QStringLiteral("Info")},
                           {num(p), k.ownerKey, k.lineNo, k.name, k.info});
@@ -125,7 +125,7 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
     for (int kind = 0; kind <= 1; ++kind) {
         if (onlyKind >= 0 && kind != onlyKind)
             continue;
-        for (int p = 0; p < kPrilSlots; ++p) {
+        for (int p = 0; p < kAppendixSlots; ++p) {
             if (onlyPril >= 0 && p != onlyPril)
                 continue;
             const auto &list = c.fieldDefs(kind, n, p);
@@ -203,7 +203,7 @@ int runCatalogue(Context &ctx)
         }
         if (prilOpt) {
             pril = prilOpt->toInt(&ok);
-            if (!ok || pril < 0 || pril >= kPrilSlots)
+            if (!ok || pril < 0 || pril >= kAppendixSlots)
                 return usage(ctx, QStringLiteral("--pril takes 0..99"));
         }
         listFields(ctx, c, key.number, kind, pril, raw);

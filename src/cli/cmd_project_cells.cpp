@@ -89,7 +89,7 @@ void forEachField(Fn fn)
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
         for (int kind = 0; kind < 2; ++kind)
-            for (int p = 0; p < kPrilSlots; ++p) {
+            for (int p = 0; p < kAppendixSlots; ++p) {
                 auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
                     fn(kind, n, p, pos, list[pos]);
@@ -146,8 +146,8 @@ int runGet(Context &ctx)
             rc = dataError(ctx, QStringLiteral("no such cell: ") + cellText);
             continue;
         }
-        const FieldDef &f = catalogue().fieldDefs(cell.kind, cell.decN, cell.prilN)[cell.pos];
-        printField(ctx, names ? cellText.section(QLatin1Char('@'), 0, 0) : cellIdentifier(cell.kind, cell.decN, cell.prilN, f), f,
+        const FieldDef &f = catalogue().fieldDefs(cell.kind, cell.declaration, cell.appendix)[cell.pos];
+        printField(ctx, names ? cellText.section(QLatin1Char('@'), 0, 0) : cellIdentifier(cell.kind, cell.declaration, cell.appendix, f), f,
                    cell.kind, notes, flags, cell.index);
     }
     return rc;
@@ -206,7 +206,7 @@ int runSet(Context &ctx)
         }
         const int input = showCell(*form, cell);
         FieldDef &f = form->fields()[cell.pos];
-        const QString id = cellIdentifier(cell.kind, cell.decN, cell.prilN, f);
+        const QString id = cellIdentifier(cell.kind, cell.declaration, cell.appendix, f);
         if (input < 0) {
             rc = dataError(ctx, QStringLiteral("the cell has no input: ") + id);
             continue;
@@ -230,8 +230,8 @@ int runSet(Context &ctx)
             try {
                 form->evaluationCount = 0;
                 if (isColumn(f) && f.hasTotal)
-                    updateColumnTotal(*form, cell.kind, cell.decN, true, idx, cell.pos, cell.prilN);
-                announceChange(*form, announceName(cell.kind, cell.decN, cell.prilN, f), idx < 0 ? form->sheetNo : idx);
+                    updateColumnTotal(*form, cell.kind, cell.declaration, true, idx, cell.pos, cell.appendix);
+                announceChange(*form, announceName(cell.kind, cell.declaration, cell.appendix, f), idx < 0 ? form->sheetNo : idx);
             } catch (const CalcAborted &) {
             }
         } else if (in.kind == InputKind::Check) {
@@ -259,7 +259,7 @@ int runNote(Context &ctx)
     CellAddress cell;
     if (!resolveCell(p[1], false, &cell))
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    catalogue().fieldDefs(cell.kind, cell.decN, cell.prilN)[cell.pos].note = p[2];
+    catalogue().fieldDefs(cell.kind, cell.declaration, cell.appendix)[cell.pos].note = p[2];
     o.session.project().setUnsaved();
     return o.finish();
 }
@@ -275,10 +275,10 @@ int runRecalc(Context &ctx)
     if (p.size() == 1) {
         // Every appendix and additional form, in tree order.
         for (int n : project.formNumbers()) {
-            const int variant = project.variantOf(n);
-            for (const Appendix &pril : catalogue().prils(n)) {
+            const int variant = project.versionOf(n);
+            for (const Appendix &pril : catalogue().appendices(n)) {
                 recalcHiddenForm(n, pril.appendix, QString(), variant);
-                for (const AdditionalForm &dop : catalogue().dops(n))
+                for (const AdditionalForm &dop : catalogue().additionalForms(n))
                     if (dop.appendix == pril.appendix)
                         recalcHiddenForm(n, pril.appendix, dop.lineList, variant);
             }
@@ -288,7 +288,7 @@ int runRecalc(Context &ctx)
             FormAddress form;
             if (!parseFormAddress(text, &form))
                 return usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + text);
-            if (!recalcHiddenForm(form.decN, form.prilN, form.dopKey, project.variantOf(form.decN)))
+            if (!recalcHiddenForm(form.declaration, form.appendix, form.lineKey, project.versionOf(form.declaration)))
                 return dataError(ctx, QStringLiteral("the form cannot be opened: ") + text);
         }
     }
@@ -328,7 +328,7 @@ FormState *openForm(Context &ctx, Opened &o, Args &a, FormCache &cache, int *rc,
         *rc = usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + p[1]);
         return nullptr;
     }
-    FormState *form = cache.form(addr.decN, addr.prilN, addr.dopKey);
+    FormState *form = cache.form(addr.declaration, addr.appendix, addr.lineKey);
     if (!form) {
         *rc = dataError(ctx, QStringLiteral("the form cannot be opened: ") + p[1]);
         return nullptr;

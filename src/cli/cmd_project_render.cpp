@@ -26,7 +26,7 @@ namespace {
 
 struct FormAddr {
     int formN = 0;
-    int prilN = -1; // -1: the whole declaration
+    int appendix = -1; // -1: the whole declaration
     QString key;
 };
 
@@ -37,9 +37,9 @@ bool parseForm(const QString &text, FormAddr *f)
     bool a = false, b = true;
     f->formN = parts[0].toInt(&a);
     if (parts.size() > 1)
-        f->prilN = parts[1].toInt(&b);
+        f->appendix = parts[1].toInt(&b);
     f->key = parts.mid(2).join(QLatin1Char('.'));
-    return a && b && f->formN > 0 && f->formN <= kMaxFormN && f->prilN < kPrilSlots && (parts.size() == 1 || f->prilN >= 0);
+    return a && b && f->formN > 0 && f->formN <= kMaxDeclaration && f->appendix < kAppendixSlots && (parts.size() == 1 || f->appendix >= 0);
 }
 
 int runRender(Context &ctx)
@@ -62,7 +62,7 @@ int runRender(Context &ctx)
     if (p.size() != 2 || !out || (!page && !pages) || !parseForm(p[1], &addr))
         return usage(ctx, syntax);
     const bool all = pages && *pages == QLatin1String("all");
-    if ((pages && !all) || (addr.prilN < 0 && !all))
+    if ((pages && !all) || (addr.appendix < 0 && !all))
         return usage(ctx, syntax);
     RenderOptions o;
     if (dpi) {
@@ -76,21 +76,21 @@ int runRender(Context &ctx)
     Catalogue &cat = catalogue();
     if (cat.loadedVersion(addr.formN) == kNotLoaded)
         return dataError(ctx, QStringLiteral("form ") + p[1] + QStringLiteral(" is not in the project"));
-    const int verN = s.project().variantOf(addr.formN);
+    const int version = s.project().versionOf(addr.formN);
     std::vector<FormAddr> forms;
-    if (addr.prilN >= 0)
+    if (addr.appendix >= 0)
         forms.push_back(addr);
     else
         for (const PageRequest &r : declarationPrintForms(s.project(), addr.formN))
-            forms.push_back({r.formN, r.prilN, r.dopKey});
+            forms.push_back({r.formN, r.appendix, r.lineKey});
 
     std::vector<PageRequest> list;
     for (const FormAddr &f : forms) {
-        if (f.key.isEmpty() ? cat.appendixIndex(f.formN, f.prilN) < 0
-                            : cat.additionalFormIndex(f.formN, f.prilN, f.key.section(QLatin1Char('/'), 0, 0)) < 0)
-            return dataError(ctx, QStringLiteral("no form ") + FormAddress(f.formN, f.prilN, f.key) +
+        if (f.key.isEmpty() ? cat.appendixIndex(f.formN, f.appendix) < 0
+                            : cat.additionalFormIndex(f.formN, f.appendix, f.key.section(QLatin1Char('/'), 0, 0)) < 0)
+            return dataError(ctx, QStringLiteral("no form ") + FormAddress(f.formN, f.appendix, f.key) +
                                       QStringLiteral(" in the catalogue"));
-        PageRequest base = formPageRequest(cat, f.formN, verN, f.prilN, f.key);
+        PageRequest base = formPageRequest(cat, f.formN, version, f.appendix, f.key);
         base.filingDate = formatDate(currentDate());
         base.preview = false;
         base.blankMode = !colour;
@@ -109,7 +109,7 @@ int runRender(Context &ctx)
         }
         base.page = page->toInt();
         base.sheet = std::max(1, oneSheet);
-        const int pageCount = formPageCount(cat, f.formN, f.prilN, f.key);
+        const int pageCount = formPageCount(cat, f.formN, f.appendix, f.key);
         if (base.page < 1 || base.page > pageCount)
             return usage(ctx, QStringLiteral("--page must be 1..") + QString::number(pageCount));
         list.push_back(base);
@@ -141,7 +141,7 @@ int runRender(Context &ctx)
         if (toDir) {
             // The names of print-to-file pictures, as PNG.
             const int lastSheet = sheet ? r.sheet : r.sheetCount;
-            QString name = printFileName(r.formN, r.prilN, r.dopKey, r.page, r.sheet, lastSheet, r.sheetCount, r.blankMode);
+            QString name = printFileName(r.formN, r.appendix, r.lineKey, r.page, r.sheet, lastSheet, r.sheetCount, r.blankMode);
             name.chop(4);
             file = QDir(target).filePath(name + QStringLiteral(".png"));
         }
@@ -168,15 +168,15 @@ int formsOf(Context &ctx, ProjectSession &s, const QString &text, std::vector<Pa
     const Catalogue &cat = catalogue();
     if (cat.loadedVersion(addr.formN) == kNotLoaded)
         return dataError(ctx, QStringLiteral("form ") + text + QStringLiteral(" is not in the project"));
-    if (addr.prilN < 0) {
+    if (addr.appendix < 0) {
         *out = declarationPrintForms(s.project(), addr.formN);
         return ExitOk;
     }
-    if (addr.key.isEmpty() ? cat.appendixIndex(addr.formN, addr.prilN) < 0
-                           : cat.additionalFormIndex(addr.formN, addr.prilN, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
-        return dataError(ctx, QStringLiteral("no form ") + FormAddress(addr.formN, addr.prilN, addr.key) +
+    if (addr.key.isEmpty() ? cat.appendixIndex(addr.formN, addr.appendix) < 0
+                           : cat.additionalFormIndex(addr.formN, addr.appendix, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
+        return dataError(ctx, QStringLiteral("no form ") + FormAddress(addr.formN, addr.appendix, addr.key) +
                                   QStringLiteral(" in the catalogue"));
-    out->push_back(formPageRequest(cat, addr.formN, s.project().variantOf(addr.formN), addr.prilN, addr.key));
+    out->push_back(formPageRequest(cat, addr.formN, s.project().versionOf(addr.formN), addr.appendix, addr.key));
     return ExitOk;
 }
 
@@ -267,7 +267,7 @@ int runPrint(Context &ctx)
                 return usage(ctx, QStringLiteral("--sheet must be 1..") + QString::number(form.sheetCount));
             range.lastSheet = range.firstSheet;
         }
-        job.previewDpi = previewDpi ? previewDpi : (useHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96);
+        job.previewDpi = previewDpi ? previewDpi : (useHqPreview(cat, form.formN, form.version, form.appendix, form.lineKey) ? 300 : 96);
         if (dir) {
             for (const QString &f : printRangeToFiles(cat, form, range, job, *dir))
                 ctx.out->line(names, {f});
@@ -275,7 +275,7 @@ int runPrint(Context &ctx)
             if (!paper->print(cat, form, range, job))
                 return dataError(ctx, QStringLiteral("cannot write ") + *pdf);
         }
-        s.project().markForm(form.formN, form.prilN, form.dopKey, StPrinted);
+        s.project().markForm(form.formN, form.appendix, form.lineKey, StPrinted);
     }
     if (pdf) {
         if (!paper->finish())
@@ -301,8 +301,8 @@ int runCheckImages(Context &ctx)
         return rc;
     const QStringList names{QStringLiteral("form"), QStringLiteral("missing")};
     for (const PageRequest &f : forms)
-        for (const QString &path : missingPageImages(catalogue(), f.formN, f.verN, f.prilN, f.dopKey))
-            ctx.out->line(names, {FormAddress(f.formN, f.prilN, f.dopKey), path});
+        for (const QString &path : missingPageImages(catalogue(), f.formN, f.version, f.appendix, f.lineKey))
+            ctx.out->line(names, {FormAddress(f.formN, f.appendix, f.lineKey), path});
     return ExitOk;
 }
 

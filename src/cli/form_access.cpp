@@ -8,7 +8,7 @@ namespace formia::cli {
 
 namespace {
 
-bool parsePrefix(const QString &t, int *decN, int *prilN, qsizetype *restStart)
+bool parsePrefix(const QString &t, int *declaration, int *appendix, qsizetype *restStart)
 {
     const qsizetype dot1 = t.indexOf(QLatin1Char('.'));
     if (dot1 < 3)
@@ -17,17 +17,17 @@ bool parsePrefix(const QString &t, int *decN, int *prilN, qsizetype *restStart)
     if (dot2 != dot1 + 3)
         return false;
     bool okN = false, okP = false;
-    *decN = t.left(dot1).toInt(&okN);
-    *prilN = t.mid(dot1 + 1, 2).toInt(&okP);
+    *declaration = t.left(dot1).toInt(&okN);
+    *appendix = t.mid(dot1 + 1, 2).toInt(&okP);
     *restStart = dot2 + 1;
-    return okN && okP && *decN >= 0 && *decN <= kMaxFormN && *prilN >= 0 && *prilN < kPrilSlots;
+    return okN && okP && *declaration >= 0 && *declaration <= kMaxDeclaration && *appendix >= 0 && *appendix < kAppendixSlots;
 }
 
-QString lineNumberText(const QString &strN)
+QString lineNumberText(const QString &lineNo)
 {
     bool ok = false;
-    const int n = strN.toInt(&ok);
-    return ok ? QString::number(n) : strN;
+    const int n = lineNo.toInt(&ok);
+    return ok ? QString::number(n) : lineNo;
 }
 
 } // namespace
@@ -47,16 +47,16 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
     out->kind = t.startsWith(QLatin1Char('d')) ? 1 : 0;
     const QString body = out->kind ? t.mid(1) : t;
     qsizetype rest = 0;
-    if (!parsePrefix(body, &out->decN, &out->prilN, &rest))
+    if (!parsePrefix(body, &out->declaration, &out->appendix, &rest))
         return false;
-    const auto &list = catalogue().fieldDefs(out->kind, out->decN, out->prilN);
+    const auto &list = catalogue().fieldDefs(out->kind, out->declaration, out->appendix);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
         const FieldDef &f = list[pos];
         if (f.kind.isEmpty())
             continue;
         bool match;
         if (!referenceNames) {
-            match = cellIdentifier(out->kind, out->decN, out->prilN, f) == t;
+            match = cellIdentifier(out->kind, out->declaration, out->appendix, f) == t;
         } else if (out->kind == 0) {
             const bool column = f.isColumn && f.perSheet;
             match = (column ? QStringLiteral("g") + f.letter : f.lineNo + f.letter) == body.mid(rest);
@@ -69,7 +69,7 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
         }
         if (match) {
             out->pos = pos;
-            out->dopKey = out->kind ? f.lineKey : QString();
+            out->lineKey = out->kind ? f.lineKey : QString();
             return true;
         }
     }
@@ -79,9 +79,9 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
 bool parseFormAddress(const QString &text, FormAddress *out)
 {
     qsizetype rest = 0;
-    if (!parsePrefix(text + (text.count(QLatin1Char('.')) == 1 ? QStringLiteral(".") : QString()), &out->decN, &out->prilN, &rest))
+    if (!parsePrefix(text + (text.count(QLatin1Char('.')) == 1 ? QStringLiteral(".") : QString()), &out->declaration, &out->appendix, &rest))
         return false;
-    out->dopKey = text.count(QLatin1Char('.')) >= 2 ? text.mid(rest) : QString();
+    out->lineKey = text.count(QLatin1Char('.')) >= 2 ? text.mid(rest) : QString();
     return true;
 }
 
@@ -92,19 +92,19 @@ FormCache::~FormCache()
             formRegistry().remove(entry.second.get());
 }
 
-FormState *FormCache::form(int decN, int prilN, const QString &dopKey)
+FormState *FormCache::form(int declaration, int appendix, const QString &lineKey)
 {
-    const auto key = std::make_tuple(decN, prilN, dopKey);
+    const auto key = std::make_tuple(declaration, appendix, lineKey);
     auto it = forms_.find(key);
     if (it != forms_.end())
         return it->second.get();
     const Catalogue &cat = catalogue();
-    int version = cat.loadedVersion(decN);
+    int version = cat.loadedVersion(declaration);
     if (version == kNotLoaded)
         return nullptr;
     if (version > 9)
         version += 2000;
-    std::unique_ptr<FormState> f = buildForm(decN, prilN, dopKey, version, false);
+    std::unique_ptr<FormState> f = buildForm(declaration, appendix, lineKey, version, false);
     FormState *raw = f.get();
     if (raw) {
         formRegistry().add(raw);
@@ -116,7 +116,7 @@ FormState *FormCache::form(int decN, int prilN, const QString &dopKey)
 
 FormState *FormCache::formOf(const CellAddress &cell)
 {
-    return form(cell.decN, cell.prilN, cell.dopKey);
+    return form(cell.declaration, cell.appendix, cell.lineKey);
 }
 
 } // namespace formia::cli

@@ -14,20 +14,20 @@ namespace formia::cli {
 
 struct CellAddress {
     int kind = 0;
-    int decN = 0;
-    int prilN = 0;
+    int declaration = 0;
+    int appendix = 0;
     int pos = -1;
     int index = -1; // "@n"; -1 when not given
-    QString dopKey;  // the owning additional form's full key (kind 1)
+    QString lineKey;  // the owning additional form's full key (kind 1)
 };
 
 // False when the text names no field of the loaded project.
 bool resolveCell(const QString &text, bool referenceNames, CellAddress *out);
 
 struct FormAddress {
-    int decN = 0;
-    int prilN = 0;
-    QString dopKey;
+    int declaration = 0;
+    int appendix = 0;
+    QString lineKey;
 };
 bool parseFormAddress(const QString &text, FormAddress *out);
 
@@ -36,7 +36,7 @@ class FormCache {
 public:
     ~FormCache();
     // nullptr when the form cannot be built.
-    FormState *form(int decN, int prilN, const QString &dopKey);
+    FormState *form(int declaration, int appendix, const QString &lineKey);
     FormState *formOf(const CellAddress &cell);
 
 private:

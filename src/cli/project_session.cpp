@@ -76,8 +76,8 @@ int ProjectSession::findDeclaration(const QString &spec)
         return okV ? cat.declarationIndex(n, v) : -1;
     }
     int best = -1;
-    for (size_t i = 0; i < cat.decs().size(); ++i)
-        if (cat.decs()[i].number == n && (best < 0 || normalVersion(cat.decs()[i].version) > normalVersion(cat.decs()[size_t(best)].version)))
+    for (size_t i = 0; i < cat.declarations().size(); ++i)
+        if (cat.declarations()[i].number == n && (best < 0 || normalVersion(cat.declarations()[i].version) > normalVersion(cat.declarations()[size_t(best)].version)))
             best = int(i);
     return best;
 }

@@ -44,7 +44,7 @@ int kodeksWordAt(const QString &t, qsizetype at)
 
 // A form reference DDD.PP at `at` (a number above 0, a point, two digits); its full length
 // including the cell part, 0 when none.
-int formRefAt(const QString &t, qsizetype at, int decN, int prilN)
+int formRefAt(const QString &t, qsizetype at, int declaration, int appendix)
 {
     if (at + 6 > t.size() || (at > 0 && isDigit(t[at - 1])))
         return 0;
@@ -55,7 +55,7 @@ int formRefAt(const QString &t, qsizetype at, int decN, int prilN)
         return 0;
     const int n = t.mid(at, 3).toInt();
     const int p = t.mid(at + 4, 2).toInt();
-    if (n <= 0 || (n == decN && p == prilN))
+    if (n <= 0 || (n == declaration && p == appendix))
         return 0;
     qsizetype end = at + 6;
     while (end < t.size() && ((t[end] >= u'.' && t[end] <= u'9') || (t[end] >= u'A' && t[end] <= u'Z')))
@@ -95,7 +95,7 @@ QString markExplanationPhrases(const QString &text)
     return t;
 }
 
-QString explanationHtml(const QString &text, int decN, int prilN)
+QString explanationHtml(const QString &text, int declaration, int appendix)
 {
     const QString t = markExplanationPhrases(text);
     QString html = QStringLiteral("<p>");
@@ -110,7 +110,7 @@ QString explanationHtml(const QString &text, int decN, int prilN)
                 break;
             if ((kw = kodeksWordAt(t, at)) > 0)
                 break;
-            if (isDigit(c) && (form = formRefAt(t, at, decN, prilN)) > 0)
+            if (isDigit(c) && (form = formRefAt(t, at, declaration, appendix)) > 0)
                 break;
         }
         html += escaped(t.mid(i, at - i));
@@ -172,8 +172,8 @@ RichViewLink parseRichViewLink(const QString &href)
     } else if (href.startsWith(kFormScheme)) {
         const QString ref = href.mid(kFormScheme.size());
         bool okN = false, okP = false;
-        link.decN = ref.left(3).toInt(&okN);
-        link.prilN = ref.mid(4, 2).toInt(&okP);
+        link.declaration = ref.left(3).toInt(&okN);
+        link.appendix = ref.mid(4, 2).toInt(&okP);
         if (okN && okP && ref.size() >= 6 && ref[3] == u'.') {
             link.kind = RichViewLink::Form;
             link.cell = ref.mid(7);

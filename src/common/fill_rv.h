@@ -10,16 +10,16 @@ namespace formia {
 // "за исключением", ...) at the start or after a blank, "." or "@" enclosed in "~".
 QString markExplanationPhrases(const QString &text);
 
-// The whole rendering. decN/prilN name the form the calling window shows: a reference to that
+// The whole rendering. declaration/appendix name the form the calling window shows: a reference to that
 // very form stays plain text (-1: none).
-QString explanationHtml(const QString &text, int decN = -1, int prilN = -1);
+QString explanationHtml(const QString &text, int declaration = -1, int appendix = -1);
 
 // What a link of a rendered text points at.
 struct RichViewLink {
     enum Kind { None, Article, Section, Form } kind = None;
     int number = 0;       // article or section number
-    int decN = 0;         // form links: declaration and appendix
-    int prilN = 0;
+    int declaration = 0;         // form links: declaration and appendix
+    int appendix = 0;
     QString cell;         // form links: the rest after the seventh character (a cell name)
 };
 // Reads a link target back (the href of a rendered link).

@@ -33,26 +33,26 @@ std::array<std::pair<std::uint8_t, int>, kFormSlots> indexedAs; // (loaded versi
 bool indexedInit = false;
 std::function<void(const QString &, int, const QString &)> evalTrace;
 
-QString keyPart(const QString &dopKey)
+QString keyPart(const QString &lineKey)
 {
-    return dopKey.section(QLatin1Char('/'), 0, 0);
+    return lineKey.section(QLatin1Char('/'), 0, 0);
 }
 
-QString lineNumberText(const QString &strN)
+QString lineNumberText(const QString &lineNo)
 {
     bool ok = false;
-    const int n = strN.toInt(&ok);
-    return ok ? QString::number(n) : strN;
+    const int n = lineNo.toInt(&ok);
+    return ok ? QString::number(n) : lineNo;
 }
 
 // Sets entry `index`, growing the list, and drops trailing empty entries.
-CellNameParts partsOf(int kind, int decN, int prilN, const FieldDef &f)
+CellNameParts partsOf(int kind, int declaration, int appendix, const FieldDef &f)
 {
     CellNameParts p;
     p.additional = kind == 1;
-    p.declaration = decN;
-    p.appendix = prilN;
-    p.dopKey = f.lineKey;
+    p.declaration = declaration;
+    p.appendix = appendix;
+    p.lineKey = f.lineKey;
     p.str = f.lineNo;
     p.bs = f.letter;
     p.tableColumn = isTableColumn(f);
@@ -68,18 +68,18 @@ int quarterOrYear(const std::vector<FieldDef> &list, int tag)
     return 0;
 }
 
-// The first definition of (decN, prilN) of kind 0 by "Стр./П" + "БС", per form; rebuilt with
+// The first definition of (declaration, appendix) of kind 0 by "Стр./П" + "БС", per form; rebuilt with
 // the link index.
-std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kPrilSlots>> &fieldNames()
+std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kAppendixSlots>> &fieldNames()
 {
-    static std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kPrilSlots>> names;
+    static std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kAppendixSlots>> names;
     return names;
 }
 
-const FieldDef *declarationField(const Catalogue &cat, int decN, int prilN, QStringView rest)
+const FieldDef *declarationField(const Catalogue &cat, int declaration, int appendix, QStringView rest)
 {
-    auto &slot = fieldNames()[decN][prilN];
-    const auto &list = cat.fieldDefs(0, decN, prilN);
+    auto &slot = fieldNames()[declaration][appendix];
+    const auto &list = cat.fieldDefs(0, declaration, appendix);
     if (!slot || slot->value(QStringLiteral("\u0001count"), -1) != static_cast<int>(list.size())) {
         slot = std::make_unique<QHash<QString, int>>();
         slot->reserve(static_cast<qsizetype>(list.size()) + 1);
@@ -105,20 +105,20 @@ FormulaTarget targetOf(int kind, const FieldDef &f)
 // The store seen by one evaluation.
 class StoreEnvironment : public FormulaEnvironment {
 public:
-    StoreEnvironment(int kind, int decN, int prilN, int pos, int index)
-        : kind_(kind), decN_(decN), prilN_(prilN), index_(index), cat_(catalogue()),
-          self_(cat_.fieldDefs(kind, decN, prilN)[pos])
+    StoreEnvironment(int kind, int declaration, int appendix, int pos, int index)
+        : kind_(kind), declaration_(declaration), appendix_(appendix), index_(index), cat_(catalogue()),
+          self_(cat_.fieldDefs(kind, declaration, appendix)[pos])
     {
     }
     // A formula of no field: a plain referring cell of no form.
-    StoreEnvironment() : kind_(0), decN_(0), prilN_(0), index_(-1), cat_(catalogue()), self_(noField()) {}
+    StoreEnvironment() : kind_(0), declaration_(0), appendix_(0), index_(-1), cat_(catalogue()), self_(noField()) {}
 
     bool nonNumericMulti = false;
 
     QString referenceValue(const FormulaReference &ref) override
     {
         const FormulaCellName &n = ref.name;
-        if (n.declaration < 0 || n.declaration > kMaxFormN || n.appendix < 0 || n.appendix >= kPrilSlots)
+        if (n.declaration < 0 || n.declaration > kMaxDeclaration || n.appendix < 0 || n.appendix >= kAppendixSlots)
             return {};
         if (cat_.loadedVersion(n.declaration) == kNotLoaded)
             return {};
@@ -127,7 +127,7 @@ public:
 
     QString previousPeriodValue(QStringView name, bool onlyPrevious, bool previousYear) override
     {
-        const auto &list = cat_.fieldDefs(kind_, decN_, prilN_);
+        const auto &list = cat_.fieldDefs(kind_, declaration_, appendix_);
         const int q = quarterOrYear(list, 5);
         const int y = quarterOrYear(list, 2);
         if (q <= 0 || y <= 0)
@@ -149,7 +149,7 @@ public:
 
     std::optional<QString> columnValue(QChar letter) override
     {
-        const auto &list = cat_.fieldDefs(kind_, decN_, prilN_);
+        const auto &list = cat_.fieldDefs(kind_, declaration_, appendix_);
         for (const FieldDef &f : list)
             if (f.lineKey == self_.lineKey && isTableColumn(f) && f.letter.size() == 1 && f.letter[0] == letter)
                 return valueEntry(f, index_);
@@ -158,7 +158,7 @@ public:
 
     QString tableTokenValue(QStringView token) override
     {
-        for (const FieldDef &f : cat_.fieldDefs(kind_, decN_, prilN_)) {
+        for (const FieldDef &f : cat_.fieldDefs(kind_, declaration_, appendix_)) {
             if (f.lineKey != self_.lineKey)
                 continue;
             if ((f.isColumn && f.letter == token) || (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == token))
@@ -169,7 +169,7 @@ public:
 
     std::optional<QString> mainFormItemValue(int declaration, int appendix, QStringView item) override
     {
-        if (declaration < 0 || declaration > kMaxFormN || appendix < 0 || appendix >= kPrilSlots)
+        if (declaration < 0 || declaration > kMaxDeclaration || appendix < 0 || appendix >= kAppendixSlots)
             return std::nullopt;
         for (const FieldDef &f : cat_.fieldDefs(0, declaration, appendix))
             if (f.lineNo == item && f.letter.isEmpty())
@@ -200,11 +200,11 @@ private:
 
     FormulaReferrer referrer() const { return {self_.perSheet, self_.tag, index_}; }
 
-    const FieldDef *findDeclarationField(int decN, int prilN, QStringView rest) const
+    const FieldDef *findDeclarationField(int declaration, int appendix, QStringView rest) const
     {
-        if (decN < 0 || decN > kMaxFormN || prilN < 0 || prilN >= kPrilSlots)
+        if (declaration < 0 || declaration > kMaxDeclaration || appendix < 0 || appendix >= kAppendixSlots)
             return nullptr;
-        return declarationField(cat_, decN, prilN, rest);
+        return declarationField(cat_, declaration, appendix, rest);
     }
 
     QString filterWanted(const FormulaFilter &filter)
@@ -261,7 +261,7 @@ private:
         return additionalReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr);
     }
 
-    int kind_, decN_, prilN_, index_;
+    int kind_, declaration_, appendix_, index_;
     const Catalogue &cat_;
     const FieldDef &self_;
 };
@@ -297,7 +297,7 @@ std::vector<FieldRef> dependentsOf(const QString &name)
     keepIndexCurrent();
     std::vector<FieldRef> out = linkIndex().dependents(catalogue(), name);
     // Entries of forms released since indexing are dropped.
-    std::erase_if(out, [](const FieldRef &r) { return catalogue().loadedVersion(r.decN) == kNotLoaded; });
+    std::erase_if(out, [](const FieldRef &r) { return catalogue().loadedVersion(r.declaration) == kNotLoaded; });
     return out;
 }
 
@@ -324,12 +324,12 @@ QString inputNameOf(int kind, const FieldDef &f, int index)
 }
 
 // Shows a computed value in every open form that shows the cell.
-void refreshInputs(int kind, int decN, int prilN, int pos, int index)
+void refreshInputs(int kind, int declaration, int appendix, int pos, int index)
 {
-    const auto &list = catalogue().fieldDefs(kind, decN, prilN);
+    const auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     const FieldDef &f = list[pos];
     for (FormState *form : formRegistry().forms()) {
-        if (form->kind != kind || form->declaration != decN || form->appendix != prilN || !form->ownsField(f))
+        if (form->kind != kind || form->declaration != declaration || form->appendix != appendix || !form->ownsField(f))
             continue;
         if (f.kind == QLatin1String("C")) {
             fillValues(*form, false);
@@ -353,7 +353,7 @@ void refreshInputs(int kind, int decN, int prilN, int pos, int index)
 }
 
 // Stores an evaluated result (B step 3, C step 3). False when a typed TAG 10 value was kept.
-bool storeResult(FormState &chain, int kind, int decN, int prilN, FieldDef &f, int index, const QString &result,
+bool storeResult(FormState &chain, int kind, int declaration, int appendix, FieldDef &f, int index, const QString &result,
                  bool doubleRule, bool nonNumericMulti)
 {
     const QString key = kind == 1 ? f.lineKey : QString();
@@ -361,7 +361,7 @@ bool storeResult(FormState &chain, int kind, int decN, int prilN, FieldDef &f, i
         const QString old = valueEntry(f, index);
         setValueEntry(f, index, result);
         if (!chain.inDoubleRefill)
-            updateFillCounters(chain, kind, decN, prilN, key, result, old);
+            updateFillCounters(chain, kind, declaration, appendix, key, result, old);
         return true;
     }
     QString value = result;
@@ -379,13 +379,13 @@ bool storeResult(FormState &chain, int kind, int decN, int prilN, FieldDef &f, i
     const QString old = f.value;
     f.value = value;
     if (!chain.inDoubleRefill)
-        updateFillCounters(chain, kind, decN, prilN, key, value, old);
+        updateFillCounters(chain, kind, declaration, appendix, key, value, old);
     return true;
 }
 
 class PeriodOfForm : public FormPeriod {
 public:
-    PeriodOfForm(int kind, int decN, int prilN) : list_(catalogue().fieldDefs(kind, decN, prilN)) {}
+    PeriodOfForm(int kind, int declaration, int appendix) : list_(catalogue().fieldDefs(kind, declaration, appendix)) {}
     std::optional<QString> quarterText() const override { return find(5); }
     std::optional<QString> yearText() const override { return find(2); }
 
@@ -400,12 +400,12 @@ private:
     const std::vector<FieldDef> &list_;
 };
 
-void carry(int kind, int decN, int prilN, const FieldDef &f, int index, const QString &value)
+void carry(int kind, int declaration, int appendix, const FieldDef &f, int index, const QString &value)
 {
     if (kind != 0 || isTableColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
         return;
-    PeriodOfForm period(kind, decN, prilN);
-    savePeriodValue(lastDataStore(), period, carryName(decN, prilN, f.lineNo, f.letter), f.perSheet ? std::max(index, 0) : 0, value);
+    PeriodOfForm period(kind, declaration, appendix);
+    savePeriodValue(lastDataStore(), period, carryName(declaration, appendix, f.lineNo, f.letter), f.perSheet ? std::max(index, 0) : 0, value);
 }
 
 } // namespace
@@ -447,10 +447,10 @@ void setUseLiteralScan(bool on)
     literalScan = on;
 }
 
-void invalidateLinks(int decN)
+void invalidateLinks(int declaration)
 {
-    if (indexedInit && decN >= 0 && decN < kFormSlots)
-        indexedAs[decN] = {kNotLoaded, -1};
+    if (indexedInit && declaration >= 0 && declaration < kFormSlots)
+        indexedAs[declaration] = {kNotLoaded, -1};
     catalogue().touch();
 }
 
@@ -510,32 +510,32 @@ QString totalText(double value)
     return formatSignificant(value, 15, u',');
 }
 
-QString announceName(int kind, int decN, int prilN, const FieldDef &f)
+QString announceName(int kind, int declaration, int appendix, const FieldDef &f)
 {
     if (kind == 1) {
-        QString name = QLatin1Char('d') + threeDigits(decN) + QLatin1Char('.') + twoDigits(prilN) + QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
+        QString name = QLatin1Char('d') + threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
         if (!isTableColumn(f) && f.lineNo.size() == 3)
             name += lineNumberText(f.lineNo);
         return name;
     }
     if (isTableColumn(f))
-        return threeDigits(decN) + QLatin1Char('.') + twoDigits(prilN) + QStringLiteral(".g") + f.letter;
-    return threeDigits(decN) + QLatin1Char('.') + twoDigits(prilN) + QLatin1Char('.') + f.lineNo + f.letter;
+        return threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QStringLiteral(".g") + f.letter;
+    return threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + f.lineNo + f.letter;
 }
 
-QString displayName(int kind, int decN, int prilN, const FieldDef &f)
+QString displayName(int kind, int declaration, int appendix, const FieldDef &f)
 {
-    return cellDisplayName(partsOf(kind, decN, prilN, f));
+    return cellDisplayName(partsOf(kind, declaration, appendix, f));
 }
 
-void checkOverflow(const QString &value, int kind, int decN, int prilN, const FieldDef &f)
+void checkOverflow(const QString &value, int kind, int declaration, int appendix, const FieldDef &f)
 {
     OverflowList &ol = overflowList();
     if (!ol.enabled || f.kind == QLatin1String("C"))
         return;
     QString v = value;
     v.remove(QLatin1Char('.'));
-    const QString name = displayName(kind, decN, prilN, f);
+    const QString name = displayName(kind, declaration, appendix, f);
     const bool over = v.size() > f.length + f.decimals;
     const bool listed = ol.names.contains(name);
     if (over && !listed)
@@ -544,7 +544,7 @@ void checkOverflow(const QString &value, int kind, int decN, int prilN, const Fi
         ol.names.removeAll(name);
 }
 
-void updateFillCounters(const FormState &chain, int kind, int decN, int prilN, const QString &dopKey, const QString &newText,
+void updateFillCounters(const FormState &chain, int kind, int declaration, int appendix, const QString &lineKey, const QString &newText,
             const QString &oldText)
 {
     if (newText.isEmpty() == oldText.isEmpty())
@@ -552,19 +552,19 @@ void updateFillCounters(const FormState &chain, int kind, int decN, int prilN, c
     Catalogue &cat = catalogue();
     FormRuntime *rt = nullptr;
     if (kind == 1) {
-        for (AdditionalForm &d : cat.dops(decN))
-            if (d.appendix == prilN && d.lineList == dopKey) {
+        for (AdditionalForm &d : cat.additionalForms(declaration))
+            if (d.appendix == appendix && d.lineList == lineKey) {
                 rt = &d.runtime;
                 break;
             }
     } else {
-        const int pi = cat.appendixIndex(decN, prilN);
+        const int pi = cat.appendixIndex(declaration, appendix);
         if (pi >= 0)
-            rt = &cat.prils(decN)[pi].runtime;
+            rt = &cat.appendices(declaration)[pi].runtime;
     }
     if (!rt)
         return;
-    const bool own = chain.sameForm(kind, decN, prilN, dopKey);
+    const bool own = chain.sameForm(kind, declaration, appendix, lineKey);
     int &counter = own ? rt->filledOwn : rt->filledOther;
     counter = newText.isEmpty() ? std::max(counter - 1, 0) : counter + 1;
 }
@@ -577,13 +577,13 @@ void announceChange(FormState &chain, const QString &name, int index)
     for (const FieldRef &r : deps) {
         if (chainStopped(chain))
             return;
-        const auto &list = catalogue().fieldDefs(r.kind, r.decN, r.prilN);
+        const auto &list = catalogue().fieldDefs(r.kind, r.declaration, r.appendix);
         if (r.pos >= static_cast<int>(list.size()))
             continue;
         try {
-            evaluateField(chain, r.kind, r.decN, index, r.pos, r.prilN);
+            evaluateField(chain, r.kind, r.declaration, index, r.pos, r.appendix);
         } catch (const CalcAborted &) {
-            showWarning(calcAbortedText(displayName(r.kind, r.decN, r.prilN, list[r.pos])), calcAbortedCaption());
+            showWarning(calcAbortedText(displayName(r.kind, r.declaration, r.appendix, list[r.pos])), calcAbortedCaption());
             throw;
         }
     }
@@ -600,15 +600,15 @@ struct Evaluated {
     bool nonNumericMulti = false;
 };
 
-std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int decN, int prilN, int pos, int index, bool column)
+std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int declaration, int appendix, int pos, int index, bool column)
 {
-    auto &list = catalogue().fieldDefs(kind, decN, prilN);
+    auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return std::nullopt;
     FieldDef &f = list[pos];
     if (f.formula.isEmpty())
         return std::nullopt;
-    StoreEnvironment env(kind, decN, prilN, pos, index);
+    StoreEnvironment env(kind, declaration, appendix, pos, index);
     const FormulaTarget target = targetOf(kind, f);
     const bool quiet = chain.inRecalc || chain.inDoubleRefill;
     FormulaOutcome out = column ? evaluateColumnFormula(f.formula, target, env, quiet)
@@ -622,21 +622,21 @@ std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int decN, 
 
 } // namespace
 
-void evaluateField(FormState &chain, int kind, int decN, int index, int pos, int prilN)
+void evaluateField(FormState &chain, int kind, int declaration, int index, int pos, int appendix)
 {
-    const std::optional<Evaluated> e = evaluateAt(chain, kind, decN, prilN, pos, index, false);
+    const std::optional<Evaluated> e = evaluateAt(chain, kind, declaration, appendix, pos, index, false);
     if (!e)
         return;
-    auto &list = catalogue().fieldDefs(kind, decN, prilN);
+    auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     FieldDef &f = e->field;
     const FormulaOutcome &out = e->out;
     if (evalTrace)
-        evalTrace(announceName(kind, decN, prilN, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
+        evalTrace(announceName(kind, declaration, appendix, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
     const int storeIndex = f.perSheet ? index : -1;
     if (out.status != FormulaStatus::Kept) {
-        checkOverflow(out.text, kind, decN, prilN, f);
-        if (storeResult(chain, kind, decN, prilN, f, storeIndex, out.text, true, e->nonNumericMulti)) {
-            refreshInputs(kind, decN, prilN, pos, f.perSheet ? index : -1);
+        checkOverflow(out.text, kind, declaration, appendix, f);
+        if (storeResult(chain, kind, declaration, appendix, f, storeIndex, out.text, true, e->nonNumericMulti)) {
+            refreshInputs(kind, declaration, appendix, pos, f.perSheet ? index : -1);
             if (++chain.evaluationCount > 1000) {
                 cycleWarning(inputNameOf(kind, f, index));
                 return;
@@ -646,8 +646,8 @@ void evaluateField(FormState &chain, int kind, int decN, int index, int pos, int
     // Propagation.
     if (kind == 1) {
         if (isTableColumn(f) && f.hasTotal)
-            updateColumnTotal(chain, kind, decN, false, index, pos, prilN);
-        announceChange(chain, announceName(kind, decN, prilN, f), index);
+            updateColumnTotal(chain, kind, declaration, false, index, pos, appendix);
+        announceChange(chain, announceName(kind, declaration, appendix, f), index);
         const QString letter = f.letter;
         const QString lineToken = f.lineNo.size() == 3 && !isTableColumn(f) ? f.letter + lineNumberText(f.lineNo) : QString();
         for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
@@ -655,43 +655,43 @@ void evaluateField(FormState &chain, int kind, int decN, int index, int pos, int
             if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
                 continue;
             if (formulaUsesToken(g.formula, letter) || (!lineToken.isEmpty() && formulaUsesToken(g.formula, lineToken)))
-                evaluateColumnCell(chain, kind, decN, index, i, prilN);
+                evaluateColumnCell(chain, kind, declaration, index, i, appendix);
         }
         return;
     }
     if (isTableColumn(f) && f.hasTotal)
-        updateColumnTotal(chain, kind, decN, false, index, pos, prilN);
+        updateColumnTotal(chain, kind, declaration, false, index, pos, appendix);
     if (!isTableColumn(f))
-        carry(kind, decN, prilN, f, index, f.perSheet ? valueEntry(f, index) : f.value);
-    const QString name = announceName(kind, decN, prilN, f);
+        carry(kind, declaration, appendix, f, index, f.perSheet ? valueEntry(f, index) : f.value);
+    const QString name = announceName(kind, declaration, appendix, f);
     for (const FieldRef &r : dependentsOf(name)) {
         if (chainStopped(chain))
             return;
-        if (r.kind == kind && r.decN == decN && r.prilN == prilN && r.pos == pos)
+        if (r.kind == kind && r.declaration == declaration && r.appendix == appendix && r.pos == pos)
             continue;
-        evaluateField(chain, r.kind, r.decN, index, r.pos, r.prilN);
+        evaluateField(chain, r.kind, r.declaration, index, r.pos, r.appendix);
     }
 }
 
-void evaluateColumnCell(FormState &chain, int kind, int decN, int index, int pos, int prilN)
+void evaluateColumnCell(FormState &chain, int kind, int declaration, int index, int pos, int appendix)
 {
     if (calculationOff())
         return;
-    const std::optional<Evaluated> e = evaluateAt(chain, kind, decN, prilN, pos, index, true);
+    const std::optional<Evaluated> e = evaluateAt(chain, kind, declaration, appendix, pos, index, true);
     if (!e)
         return;
-    auto &list = catalogue().fieldDefs(kind, decN, prilN);
+    auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     FieldDef &f = e->field;
     QString result = e->out.text;
     if (f.kind == QLatin1String("N"))
         result = numberCellText(result, f.tag);
     if (evalTrace)
-        evalTrace(announceName(kind, decN, prilN, f), index, result);
-    storeResult(chain, kind, decN, prilN, f, f.perSheet ? index : -1, result, false, false);
-    checkOverflow(result, kind, decN, prilN, f);
-    refreshInputs(kind, decN, prilN, pos, f.perSheet ? index : -1);
+        evalTrace(announceName(kind, declaration, appendix, f), index, result);
+    storeResult(chain, kind, declaration, appendix, f, f.perSheet ? index : -1, result, false, false);
+    checkOverflow(result, kind, declaration, appendix, f);
+    refreshInputs(kind, declaration, appendix, pos, f.perSheet ? index : -1);
     if (!isTableColumn(f))
-        carry(kind, decN, prilN, f, index, f.perSheet ? valueEntry(f, index) : f.value);
+        carry(kind, declaration, appendix, f, index, f.perSheet ? valueEntry(f, index) : f.value);
     if (++chain.evaluationCount > 1000) {
         cycleWarning(inputNameOf(kind, f, index));
         return;
@@ -706,19 +706,19 @@ void evaluateColumnCell(FormState &chain, int kind, int decN, int index, int pos
             continue;
         if (column) {
             if (isTableColumn(g) && formulaUsesToken(g.formula, f.letter))
-                evaluateColumnCell(chain, kind, decN, index, i, prilN);
+                evaluateColumnCell(chain, kind, declaration, index, i, appendix);
         } else if ((g.lineNo != f.lineNo || g.letter != f.letter) && !plainNumber && formulaUsesToken(g.formula, lineToken)) {
-            evaluateColumnCell(chain, kind, decN, index, i, prilN);
+            evaluateColumnCell(chain, kind, declaration, index, i, appendix);
         }
     }
     if (f.hasTotal)
-        updateColumnTotal(chain, kind, decN, false, index, pos, prilN);
+        updateColumnTotal(chain, kind, declaration, false, index, pos, appendix);
     else if (kind == 0)
-        announceChange(chain, threeDigits(decN) + QLatin1Char('.') + twoDigits(prilN) + QLatin1Char('.') + f.lineNo + f.letter, index);
+        announceChange(chain, threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + f.lineNo + f.letter, index);
     if (kind == 1) {
-        const QString name = announceName(kind, decN, prilN, f);
+        const QString name = announceName(kind, declaration, appendix, f);
         int announceIndex = index;
-        if (decN == 600 && prilN == 1) {
+        if (declaration == 600 && appendix == 1) {
             static const char *fixed[3][3] = {{"d600.01.028A1", "d600.01.028B1", "d600.01.028C1"},
                                               {"d600.01.029A1", "d600.01.029B1", "d600.01.029C1"},
                                               {"d600.01.030A1", "d600.01.030B1", "d600.01.030C1"}};
@@ -731,21 +731,21 @@ void evaluateColumnCell(FormState &chain, int kind, int decN, int index, int pos
     }
 }
 
-void updateColumnTotal(FormState &chain, int kind, int decN, bool force, int index, int pos, int prilN)
+void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, int index, int pos, int appendix)
 {
     // A whole-form recalculation re-commits every line: each column total is summed once at
     // its end instead of at every line.
     if (chain.inRecalc) {
         for (auto &d : chain.deferredTotals)
-            if (d[0] == kind && d[1] == decN && d[2] == prilN && d[3] == pos) {
+            if (d[0] == kind && d[1] == declaration && d[2] == appendix && d[3] == pos) {
                 d[4] = index;
                 return;
             }
-        chain.deferredTotals.push_back({kind, decN, prilN, pos, index});
+        chain.deferredTotals.push_back({kind, declaration, appendix, pos, index});
         return;
     }
     Catalogue &cat = catalogue();
-    auto &list = cat.fieldDefs(kind, decN, prilN);
+    auto &list = cat.fieldDefs(kind, declaration, appendix);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return;
     FieldDef &f = list[pos];
@@ -754,8 +754,8 @@ void updateColumnTotal(FormState &chain, int kind, int decN, bool force, int ind
     int monthField = -1;
     int runLength = std::max(chain.linesPerSheet, 1);
     if (kind == 1) {
-        for (const AdditionalForm &d : cat.dops(decN)) {
-            if (d.appendix != prilN || !f.lineKey.contains(d.lineList) || d.monthLineNo.isEmpty())
+        for (const AdditionalForm &d : cat.additionalForms(declaration)) {
+            if (d.appendix != appendix || !f.lineKey.contains(d.lineList) || d.monthLineNo.isEmpty())
                 continue;
             runLength = std::max<int>(d.tableLines, 1);
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
@@ -807,7 +807,7 @@ void updateColumnTotal(FormState &chain, int kind, int decN, bool force, int ind
         for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.sheetNo; ++sheet)
             setValueEntry(s, sheet, totalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
         if (valueEntry(s, chain.sheetNo) != before)
-            refreshInputs(kind, decN, prilN, pos + 1, chain.sheetNo);
+            refreshInputs(kind, declaration, appendix, pos + 1, chain.sheetNo);
     }
     QString total;
     if (monthField >= 0)
@@ -823,9 +823,9 @@ void updateColumnTotal(FormState &chain, int kind, int decN, bool force, int ind
     }
     if (valueEntry(f, 0) == old && !force)
         return;
-    checkOverflow(valueEntry(f, 0), kind, decN, prilN, f);
+    checkOverflow(valueEntry(f, 0), kind, declaration, appendix, f);
     for (FormState *form : formRegistry().forms()) {
-        if (form->kind != kind || form->declaration != decN || form->appendix != prilN || !form->ownsField(f))
+        if (form->kind != kind || form->declaration != declaration || form->appendix != appendix || !form->ownsField(f))
             continue;
         const int i = form->inputOf(pos, 0);
         if (i < 0)
@@ -833,7 +833,7 @@ void updateColumnTotal(FormState &chain, int kind, int decN, bool force, int ind
         form->inputs[i].text = totalInputText(*form, f);
         form->notifyInput(i);
     }
-    announceChange(chain, announceName(kind, decN, prilN, f), index);
+    announceChange(chain, announceName(kind, declaration, appendix, f), index);
 }
 
 namespace {
@@ -895,9 +895,9 @@ void recalcForm(FormState &form)
     fillValues(form, true);
 }
 
-bool recalcHiddenForm(int decN, int prilN, const QString &dopKey, int version)
+bool recalcHiddenForm(int declaration, int appendix, const QString &lineKey, int version)
 {
-    std::unique_ptr<FormState> form = buildForm(decN, prilN, dopKey, version, false);
+    std::unique_ptr<FormState> form = buildForm(declaration, appendix, lineKey, version, false);
     if (!form)
         return false;
     formRegistry().add(form.get());
@@ -932,10 +932,10 @@ void updatePeriodReferences(FormState &form)
     for (int n = 0; n < kFormSlots; ++n) {
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
-        const auto &prils = cat.prils(n);
+        const auto &appendices = cat.appendices(n);
         for (int kind = 0; kind < 2; ++kind) {
-            for (int k = 0; k < static_cast<int>(prils.size()); ++k) {
-                const int appendix = prils[k].appendix;
+            for (int k = 0; k < static_cast<int>(appendices.size()); ++k) {
+                const int appendix = appendices[k].appendix;
                 const int count = std::max(lastDataStore().maxStoredValues(y, appendix), 1);
                 auto &list = cat.fieldDefs(kind, n, k);
                 for (int pos = 0; pos < static_cast<int>(list.size()) && !chainStopped(form); ++pos) {

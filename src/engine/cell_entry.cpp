@@ -157,7 +157,7 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
         for (int kind = 0; kind < 2; ++kind) {
-            for (int p = 0; p < kPrilSlots; ++p) {
+            for (int p = 0; p < kAppendixSlots; ++p) {
                 auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
                     FieldDef &g = list[pos];
@@ -263,10 +263,10 @@ void fillValues(FormState &form, bool refresh)
 {
     auto &list = form.fields();
     if (form.monthField < 0 && form.kind == 1) {
-        const auto &dops = catalogue().dops(form.declaration);
-        if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(dops.size()) && !dops[form.additionalIndex].monthLineNo.isEmpty()) {
+        const auto &additionalForms = catalogue().additionalForms(form.declaration);
+        if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) && !additionalForms[form.additionalIndex].monthLineNo.isEmpty()) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (form.ownsField(list[i]) && list[i].lineNo == dops[form.additionalIndex].monthLineNo && list[i].letter.isEmpty()) {
+                if (form.ownsField(list[i]) && list[i].lineNo == additionalForms[form.additionalIndex].monthLineNo && list[i].letter.isEmpty()) {
                     form.monthField = i;
                     break;
                 }
@@ -291,7 +291,7 @@ void fillValues(FormState &form, bool refresh)
         if (isTableColumn(f))
             table = true;
         if (in.kind == InputKind::Mark) {
-            in.checked = f.value.contains(twoDigits(in.markPril) + QLatin1Char('|'));
+            in.checked = f.value.contains(twoDigits(in.markAppendix) + QLatin1Char('|'));
             continue;
         }
         if (isTableColumn(f) && in.line == 0) {
@@ -684,7 +684,7 @@ void clickMark(FormState &form, int input, bool shift)
     QString value;
     for (const InputControl &o : form.inputs)
         if (o.fieldPos == in.fieldPos && o.kind == InputKind::Mark && o.checked)
-            value += twoDigits(o.markPril) + QLatin1Char('|');
+            value += twoDigits(o.markAppendix) + QLatin1Char('|');
     const QString old = fp->value;
     fp->value = value;
     form.changed = true;

@@ -29,7 +29,7 @@ bool hasBuildFormula(const FieldDef &f)
 
 // References of a formula to other forms: "Ф. NNN.PP" and, in declaration windows,
 // "Д. NNN.PP.LLL".
-QStringList openFormTargets(const FieldDef &f, int kind, int decN, int prilN)
+QStringList openFormTargets(const FieldDef &f, int kind, int declaration, int appendix)
 {
     QStringList targets;
     const QString &text = f.formula;
@@ -43,7 +43,7 @@ QStringList openFormTargets(const FieldDef &f, int kind, int decN, int prilN)
         if (name.additional) {
             if (kind == 0)
                 target = QStringLiteral("Д. %1.%2.%3").arg(threeDigits(name.declaration), twoDigits(name.appendix), name.keyPart.toString());
-        } else if (name.declaration != decN || name.appendix != prilN) {
+        } else if (name.declaration != declaration || name.appendix != appendix) {
             target = QStringLiteral("Ф. %1.%2").arg(threeDigits(name.declaration), twoDigits(name.appendix));
         }
         if (!target.isEmpty() && !targets.contains(target))
@@ -88,10 +88,10 @@ void FormRegistry::remove(FormState *form)
     forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
 }
 
-FormState *FormRegistry::findShown(int kind, int decN, int prilN, const QString &dopKey) const
+FormState *FormRegistry::findShown(int kind, int declaration, int appendix, const QString &lineKey) const
 {
     for (FormState *f : forms_)
-        if (f->shown && f->sameForm(kind, decN, prilN, dopKey))
+        if (f->shown && f->sameForm(kind, declaration, appendix, lineKey))
             return f;
     return nullptr;
 }
@@ -110,23 +110,23 @@ FieldDef *FormState::field(int pos) const
 bool FormState::handNumbering() const
 {
     if (kind == 1) {
-        auto &dops = catalogue().dops(declaration);
-        return additionalIndex >= 0 && additionalIndex < static_cast<int>(dops.size()) && dops[additionalIndex].runtime.handNumbering;
+        auto &additionalForms = catalogue().additionalForms(declaration);
+        return additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()) && additionalForms[additionalIndex].runtime.handNumbering;
     }
-    auto &prils = catalogue().prils(declaration);
-    return appendixIndex >= 0 && appendixIndex < static_cast<int>(prils.size()) && prils[appendixIndex].runtime.handNumbering;
+    auto &appendices = catalogue().appendices(declaration);
+    return appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()) && appendices[appendixIndex].runtime.handNumbering;
 }
 
 void FormState::setHandNumbering(bool on)
 {
     if (kind == 1) {
-        auto &dops = catalogue().dops(declaration);
-        if (additionalIndex >= 0 && additionalIndex < static_cast<int>(dops.size()))
-            dops[additionalIndex].runtime.handNumbering = on;
+        auto &additionalForms = catalogue().additionalForms(declaration);
+        if (additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()))
+            additionalForms[additionalIndex].runtime.handNumbering = on;
     } else {
-        auto &prils = catalogue().prils(declaration);
-        if (appendixIndex >= 0 && appendixIndex < static_cast<int>(prils.size()))
-            prils[appendixIndex].runtime.handNumbering = on;
+        auto &appendices = catalogue().appendices(declaration);
+        if (appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()))
+            appendices[appendixIndex].runtime.handNumbering = on;
     }
 }
 
@@ -134,13 +134,13 @@ int &FormState::filledOwn() const
 {
     static int scratch = 0;
     if (kind == 1) {
-        auto &dops = catalogue().dops(declaration);
-        if (additionalIndex >= 0 && additionalIndex < static_cast<int>(dops.size()))
-            return dops[additionalIndex].runtime.filledOwn;
+        auto &additionalForms = catalogue().additionalForms(declaration);
+        if (additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()))
+            return additionalForms[additionalIndex].runtime.filledOwn;
     } else {
-        auto &prils = catalogue().prils(declaration);
-        if (appendixIndex >= 0 && appendixIndex < static_cast<int>(prils.size()))
-            return prils[appendixIndex].runtime.filledOwn;
+        auto &appendices = catalogue().appendices(declaration);
+        if (appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()))
+            return appendices[appendixIndex].runtime.filledOwn;
     }
     scratch = 0;
     return scratch;
@@ -386,19 +386,19 @@ private:
     void buildMarks(int pos, int page, const QString &key)
     {
         const FieldDef &f = fields_[pos];
-        const auto &prils = catalogue().prils(form_.declaration);
+        const auto &appendices = catalogue().appendices(form_.declaration);
         bool ok = false;
         const int perRow = f.wrapSpec.section(QLatin1Char('/'), 0, 0).toInt(&ok);
         int placed = 0;
         for (int p = 1; p <= f.length; ++p) {
-            const bool known = std::any_of(prils.begin(), prils.end(), [p](const Appendix &r) { return r.appendix == p; });
+            const bool known = std::any_of(appendices.begin(), appendices.end(), [p](const Appendix &r) { return r.appendix == p; });
             if (!known && f.tag != 16)
                 continue;
             InputControl in;
             in.kind = InputKind::Mark;
             in.fieldPos = pos;
             in.page = page;
-            in.markPril = p;
+            in.markAppendix = p;
             in.name = QStringLiteral("shaPr_") + key + twoDigits(p) + (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
             const int row = ok && perRow > 0 ? placed / perRow : 0;
             const int col = ok && perRow > 0 ? placed % perRow : placed;
@@ -423,33 +423,33 @@ private:
 
 } // namespace
 
-std::unique_ptr<FormState> buildForm(int decN, int prilN, const QString &dopKey, int version, bool shown, int page)
+std::unique_ptr<FormState> buildForm(int declaration, int appendix, const QString &lineKey, int version, bool shown, int page)
 {
     Catalogue &cat = catalogue();
     if (version >= 10 && version <= 99)
         version += 2000;
-    const int decIndex = cat.declarationIndex(decN, version);
-    if (decIndex < 0)
+    const int declarationIndex = cat.declarationIndex(declaration, version);
+    if (declarationIndex < 0)
         return nullptr;
     auto form = std::make_unique<FormState>();
-    form->declaration = decN;
-    form->appendix = prilN;
+    form->declaration = declaration;
+    form->appendix = appendix;
     form->version = version;
-    form->declarationIndex = decIndex;
+    form->declarationIndex = declarationIndex;
     form->shown = shown;
-    form->appendixIndex = cat.appendixIndex(decN, prilN);
-    if (!dopKey.isEmpty()) {
+    form->appendixIndex = cat.appendixIndex(declaration, appendix);
+    if (!lineKey.isEmpty()) {
         if (form->appendixIndex < 0 || page < 1) {
             showWarning(QStringLiteral("Нельзя использовать дополнительную форму\r\nбез приложения к которому она относится."),
-                      QStringLiteral("Нет приложения %1.%2").arg(threeDigits(decN), twoDigits(prilN)));
+                      QStringLiteral("Нет приложения %1.%2").arg(threeDigits(declaration), twoDigits(appendix)));
             return nullptr;
         }
-        int di = cat.additionalFormIndex(decN, prilN, dopKey);
-        if (di < 0 && dopKey.size() > 3)
-            di = cat.additionalFormIndex(decN, prilN, dopKey.left(3));
+        int di = cat.additionalFormIndex(declaration, appendix, lineKey);
+        if (di < 0 && lineKey.size() > 3)
+            di = cat.additionalFormIndex(declaration, appendix, lineKey.left(3));
         if (di < 0)
             return nullptr;
-        const AdditionalForm &dop = cat.dops(decN)[di];
+        const AdditionalForm &dop = cat.additionalForms(declaration)[di];
         if (page > dop.pageCount)
             return nullptr;
         form->kind = 1;
@@ -461,7 +461,7 @@ std::unique_ptr<FormState> buildForm(int decN, int prilN, const QString &dopKey,
     } else {
         if (form->appendixIndex < 0 || page < 1)
             return nullptr;
-        const Appendix &pril = cat.prils(decN)[form->appendixIndex];
+        const Appendix &pril = cat.appendices(declaration)[form->appendixIndex];
         if (page > pril.pageCount)
             return nullptr;
         form->pageCount = std::max<int>(1, pril.pageCount);

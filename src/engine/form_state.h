@@ -23,7 +23,7 @@ struct InputControl {
     int fieldPos = -1;      // position of the field definition (the control's tag)
     int page = 1;
     int line = -1;          // table line (0 = the total line); -1 for other inputs
-    int markPril = -1;      // appendix mark: the appendix number of the box
+    int markAppendix = -1;      // appendix mark: the appendix number of the box
     bool enabled = true;
     bool readOnly = false;
     bool tabStop = true;
@@ -101,7 +101,7 @@ public:
     int inputOf(int fieldPos, int line = -1) const;
     // The field belongs to this form (kind 1: its key contains the form's key).
     bool ownsField(const FieldDef &f) const;
-    bool sameForm(int kind, int decN, int prilN, const QString &dopKey) const;
+    bool sameForm(int kind, int declaration, int appendix, const QString &lineKey) const;
 
     // NNN.PP
     QString formNumber() const;
@@ -119,7 +119,7 @@ private:
 // Builds the form (openForm without a window): false when the declaration, appendix,
 // additional form or its fields are missing. An additional form whose appendix is missing is
 // told to the user. A version from 10 to 99 is raised by 2000.
-std::unique_ptr<FormState> buildForm(int decN, int prilN, const QString &dopKey, int version, bool shown,
+std::unique_ptr<FormState> buildForm(int declaration, int appendix, const QString &lineKey, int version, bool shown,
                                      int page = 1);
 
 // The open forms of the process, shown or not; calculation refreshes every one that shows
@@ -129,7 +129,7 @@ public:
     void add(FormState *form);
     void remove(FormState *form);
     const std::vector<FormState *> &forms() const { return forms_; }
-    FormState *findShown(int kind, int decN, int prilN, const QString &dopKey) const;
+    FormState *findShown(int kind, int declaration, int appendix, const QString &lineKey) const;
 
 private:
     std::vector<FormState *> forms_;

@@ -25,7 +25,7 @@ QString cellDisplayName(const CellNameParts &cell)
 {
     QString name = prefix(cell.declaration, cell.appendix);
     if (cell.additional)
-        name = QStringLiteral("Д.") + name + cell.dopKey + u'.';
+        name = QStringLiteral("Д.") + name + cell.lineKey + u'.';
     if (cell.str != QLatin1String("g"))
         name += cell.str;
     return name + cell.bs;
@@ -36,7 +36,7 @@ QString formulaRefName(const CellNameParts &cell)
     const QString p = prefix(cell.declaration, cell.appendix);
     if (!cell.additional)
         return p + cell.str + cell.bs;
-    const QString key = cell.dopKey.section(u'/', 0, 0);
+    const QString key = cell.lineKey.section(u'/', 0, 0);
     QString name = u'd' + p + key + cell.bs;
     if (!cell.tableColumn)
         name += withoutLeadingZeros(cell.str);

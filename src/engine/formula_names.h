@@ -9,7 +9,7 @@ struct CellNameParts {
     bool additional = false; // a field of an additional form (kind 1)
     int declaration = 0;
     int appendix = 0;
-    QString dopKey;          // additional form: its line key, e.g. "005/006"
+    QString lineKey;          // additional form: its line key, e.g. "005/006"
     QString str;             // "Стр./П"
     QString bs;              // "БС"
     bool tableColumn = false; // "Граф?" and "Лист?"

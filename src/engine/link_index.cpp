@@ -42,7 +42,7 @@ bool blocksStart(QChar before)
 
 bool FieldRef::operator<(const FieldRef &o) const
 {
-    return std::tie(decN, kind, prilN, pos) < std::tie(o.decN, o.kind, o.prilN, o.pos);
+    return std::tie(declaration, kind, appendix, pos) < std::tie(o.declaration, o.kind, o.appendix, o.pos);
 }
 
 std::vector<QString> LinkIndex::candidateNames(const QString &formula)
@@ -75,23 +75,23 @@ void LinkIndex::clear()
     byName_.clear();
 }
 
-void LinkIndex::rebuildForm(const Catalogue &cat, int decN)
+void LinkIndex::rebuildForm(const Catalogue &cat, int declaration)
 {
     for (auto it = byName_.begin(); it != byName_.end();) {
         auto &v = it.value();
-        v.erase(std::remove_if(v.begin(), v.end(), [decN](const FieldRef &r) { return r.decN == decN; }), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [declaration](const FieldRef &r) { return r.declaration == declaration; }), v.end());
         if (v.empty())
             it = byName_.erase(it);
         else
             ++it;
     }
     for (int kind = 0; kind < 2; ++kind) {
-        for (int pril = 0; pril < kPrilSlots; ++pril) {
-            const auto &list = cat.fieldDefs(kind, decN, pril);
+        for (int pril = 0; pril < kAppendixSlots; ++pril) {
+            const auto &list = cat.fieldDefs(kind, declaration, pril);
             for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
                 if (list[pos].formula.isEmpty())
                     continue;
-                const FieldRef ref{kind, decN, pril, pos};
+                const FieldRef ref{kind, declaration, pril, pos};
                 for (const QString &name : candidateNames(list[pos].formula)) {
                     auto &v = byName_[name];
                     v.insert(std::upper_bound(v.begin(), v.end(), ref), ref);
@@ -118,7 +118,7 @@ std::vector<FieldRef> LinkIndex::scanDependents(const Catalogue &cat, const QStr
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
         for (int kind = 0; kind < 2; ++kind) {
-            for (int pril = 0; pril < kPrilSlots; ++pril) {
+            for (int pril = 0; pril < kAppendixSlots; ++pril) {
                 const auto &list = cat.fieldDefs(kind, n, pril);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
                     if (formulaUsesName(list[pos].formula, name))

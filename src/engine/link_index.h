@@ -14,8 +14,8 @@ class Catalogue;
 
 struct FieldRef {
     int kind = 0;
-    int decN = 0;
-    int prilN = 0;
+    int declaration = 0;
+    int appendix = 0;
     int pos = 0;
     bool operator==(const FieldRef &) const = default;
     bool operator<(const FieldRef &o) const;
@@ -25,7 +25,7 @@ class LinkIndex {
 public:
     // Rebuilds the entries of one declaration number from the store (after loading or
     // releasing it, or after its formulas were edited).
-    void rebuildForm(const Catalogue &cat, int decN);
+    void rebuildForm(const Catalogue &cat, int declaration);
     void clear();
 
     // The definitions whose formula uses the name, in walk order.

@@ -28,8 +28,8 @@ const AdditionalForm *dopOf(const FormState &form)
 {
     if (form.kind != 1)
         return nullptr;
-    const auto &dops = catalogue().dops(form.declaration);
-    return form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(dops.size()) ? &dops[form.additionalIndex] : nullptr;
+    const auto &additionalForms = catalogue().additionalForms(form.declaration);
+    return form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) ? &additionalForms[form.additionalIndex] : nullptr;
 }
 
 // The numbering column of page 1, and whether any numbering column has a total line.

@@ -42,25 +42,25 @@ QString withoutCapitalLatin(QString key)
 
 } // namespace
 
-QString pageImageFileName(int prilN, const QString &meg, const QString &dopKey, int page)
+QString pageImageFileName(int appendix, const QString &meg, const QString &lineKey, int page)
 {
     QString head;
-    if (!dopKey.isEmpty())
-        head = two(prilN) + QLatin1Char('.') + keyName(dopKey);
+    if (!lineKey.isEmpty())
+        head = two(appendix) + QLatin1Char('.') + keyName(lineKey);
     else if (!meg.trimmed().isEmpty())
         head = megName(meg) + QStringLiteral(".1");
     else
-        head = two(prilN);
+        head = two(appendix);
     return head + QLatin1Char('-') + QString::number(page) + QStringLiteral(".gif");
 }
 
 namespace {
 
-QString folderOf(const Catalogue &cat, int formN, int verN, bool english, bool variant)
+QString folderOf(const Catalogue &cat, int formN, int version, bool english, bool variant)
 {
     QString f = cat.names().imagesDir + cat.groupFolder(formN) +
                 QStringLiteral("%1").arg(formN, 3, 10, QLatin1Char('0'));
-    const int v = normalVersion(verN);
+    const int v = normalVersion(version);
     if (variant && v > 0)
         f += QLatin1Char('_') + QString::number(v);
     if (english)
@@ -70,25 +70,25 @@ QString folderOf(const Catalogue &cat, int formN, int verN, bool english, bool v
 
 QString megOf(const Catalogue &cat, const PageImageQuery &q)
 {
-    if (!q.dopKey.isEmpty())
+    if (!q.lineKey.isEmpty())
         return {};
-    const int i = cat.appendixIndex(q.formN, q.prilN);
-    return i >= 0 ? cat.prils(q.formN)[i].sourceForm : QString();
+    const int i = cat.appendixIndex(q.formN, q.appendix);
+    return i >= 0 ? cat.appendices(q.formN)[i].sourceForm : QString();
 }
 
 } // namespace
 
-QString pageImageFolder(const Catalogue &cat, int formN, int verN, bool english)
+QString pageImageFolder(const Catalogue &cat, int formN, int version, bool english)
 {
-    return folderOf(cat, formN, verN, english, true);
+    return folderOf(cat, formN, version, english, true);
 }
 
 QStringList pageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
 {
-    QString key = q.dopKey;
+    QString key = q.lineKey;
     // Form 101 keeps one picture for the additional forms of all lines of these appendices.
     if (!key.isEmpty() && q.formN == 101 && cat.taxYear() > 2008 &&
-        (q.prilN == 3 || (q.prilN == 4 && cat.taxYear() >= 2010))) {
+        (q.appendix == 3 || (q.appendix == 4 && cat.taxYear() >= 2010))) {
         key.replace(QStringLiteral("002"), QStringLiteral("001"));
         key.replace(QStringLiteral("003"), QStringLiteral("001"));
     }
@@ -97,8 +97,8 @@ QStringList pageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
     bool variant = true;
     QStringList out;
     auto add = [&] {
-        const QString p = folderOf(cat, q.formN, q.verN, english, variant) +
-                          pageImageFileName(q.prilN, meg, key, q.page);
+        const QString p = folderOf(cat, q.formN, q.version, english, variant) +
+                          pageImageFileName(q.appendix, meg, key, q.page);
         if (!out.contains(p))
             out << p;
     };

@@ -11,19 +11,19 @@ class Catalogue;
 // The file name of a page image inside its form folder:
 //   appendix        "01-2.gif" (with a source appendix `meg` of "3": "03.1-2.gif");
 //   additional form "02.001,002-1.gif" for the line key "001/002".
-// `dopKey` empty means an appendix page.
-QString pageImageFileName(int prilN, const QString &meg, const QString &dopKey, int page);
+// `lineKey` empty means an appendix page.
+QString pageImageFileName(int appendix, const QString &meg, const QString &lineKey, int page);
 
 // The form folder of the page images, relative to the program folder, with a trailing "/":
 // "Data/FImages/2015/100_2015/", in the group folder for forms from 1001, " eng" for the
 // English variant when `english`.
-QString pageImageFolder(const Catalogue &cat, int formN, int verN, bool english);
+QString pageImageFolder(const Catalogue &cat, int formN, int version, bool english);
 
 struct PageImageQuery {
     int formN = 0;
-    int verN = 0;
-    int prilN = 0;
-    QString dopKey; // empty for an appendix
+    int version = 0;
+    int appendix = 0;
+    QString lineKey; // empty for an appendix
     int page = 1;
 };
 

@@ -136,22 +136,22 @@ struct Geometry {
 
 } // namespace
 
-QString additionalFormListKey(const QString &strNList)
+QString additionalFormListKey(const QString &lineList)
 {
-    QString key = strNList.trimmed();
+    QString key = lineList.trimmed();
     while (key.endsWith(QLatin1Char('/')))
         key.chop(1);
     return key;
 }
 
-int additionalFormRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+int additionalFormRecordIndex(const Catalogue &cat, int formN, int appendix, const QString &lineKey)
 {
-    const auto &dops = cat.dops(formN);
-    const QString key = dopKey.trimmed();
-    for (int k = 0; k < static_cast<int>(dops.size()); ++k)
-        if (dops[k].appendix == prilN && additionalFormListKey(dops[k].lineList) == key)
+    const auto &additionalForms = cat.additionalForms(formN);
+    const QString key = lineKey.trimmed();
+    for (int k = 0; k < static_cast<int>(additionalForms.size()); ++k)
+        if (additionalForms[k].appendix == appendix && additionalFormListKey(additionalForms[k].lineList) == key)
             return k;
-    return cat.additionalFormIndex(formN, prilN, dopKey.section(QLatin1Char('/'), 0, 0));
+    return cat.additionalFormIndex(formN, appendix, lineKey.section(QLatin1Char('/'), 0, 0));
 }
 
 namespace {
@@ -169,18 +169,18 @@ Geometry geometryOf(const Catalogue &cat, const PageRequest &req)
         g.copyDx = r.copyDx;
         g.copyDy = r.copyDy;
     };
-    if (req.dopKey.isEmpty()) {
-        const int i = cat.appendixIndex(req.formN, req.prilN);
+    if (req.lineKey.isEmpty()) {
+        const int i = cat.appendixIndex(req.formN, req.appendix);
         if (i >= 0)
-            take(cat.prils(req.formN)[i]);
+            take(cat.appendices(req.formN)[i]);
         return g;
     }
-    const auto &dops = cat.dops(req.formN);
-    const int i = additionalFormRecordIndex(cat, req.formN, req.prilN, req.dopKey);
+    const auto &additionalForms = cat.additionalForms(req.formN);
+    const int i = additionalFormRecordIndex(cat, req.formN, req.appendix, req.lineKey);
     if (i >= 0) {
-        take(dops[i]);
-        g.firstBase = dops[i].firstLineNo;
-        g.monthLineNo = dops[i].monthLineNo;
+        take(additionalForms[i]);
+        g.firstBase = additionalForms[i].firstLineNo;
+        g.monthLineNo = additionalForms[i].monthLineNo;
     }
     return g;
 }
@@ -188,7 +188,7 @@ Geometry geometryOf(const Catalogue &cat, const PageRequest &req)
 // Cell width and step of forms whose blanks use other cells.
 void applyCellOverrides(const PageRequest &r, int year, const FieldDef &f, double *width, double *step)
 {
-    const int n = r.formN, p = r.prilN;
+    const int n = r.formN, p = r.appendix;
     if (n == 1 && p >= 10) {
         *width = 4;
         *step = 4.5;
@@ -269,7 +269,7 @@ private:
     double left_ = 0, top_ = 0, rowDY_ = 0;
     int field_ = -1;
     int numberCount_ = -1; // rows of the numbered column to number; -1: no limit
-    bool itogSeen_ = false;
+    bool totalSeen_ = false;
     int month_ = 0;
 };
 
@@ -488,7 +488,7 @@ void Layouter::drawColumn(const FieldDef &f)
     double extra = 0;
     int k = 1 - t;
     for (int row = (req_.sheet - 1) * lines + 1 - t; row <= req_.sheet * lines; ++row, ++k) {
-        const int dyIndex = itogSeen_ ? k - 1 : k - 2;
+        const int dyIndex = totalSeen_ ? k - 1 : k - 2;
         if (dyIndex >= 0)
             extra += pageListNumber(f.columnDy, dyIndex);
         const bool totalRow = t == 1 && k == 0;
@@ -521,7 +521,7 @@ void Layouter::drawColumn(const FieldDef &f)
 PageLayout Layouter::run()
 {
     out_.landscape = g_.orient == 1;
-    if (req_.formN == 500 && req_.prilN == 1 && cat_.taxYear() >= 2005 && cat_.taxYear() <= 2008 && req_.page != 1)
+    if (req_.formN == 500 && req_.appendix == 1 && cat_.taxYear() >= 2005 && cat_.taxYear() <= 2008 && req_.page != 1)
         out_.landscape = true;
     if (!req_.blankMode) {
         left_ = pageListNumber(g_.blankDx, req_.page - 1);
@@ -534,9 +534,9 @@ PageLayout Layouter::run()
         rowDY_ = pageListNumber(g_.printLineSpacing, slashes < req_.page - 1 ? 0 : req_.page - 1);
     }
 
-    const bool dop = !req_.dopKey.isEmpty();
-    const auto &fields = cat_.fieldDefs(dop ? 1 : 0, req_.formN, req_.prilN);
-    auto ours = [&](const FieldDef &f) { return !dop || f.lineKey == req_.dopKey; };
+    const bool dop = !req_.lineKey.isEmpty();
+    const auto &fields = cat_.fieldDefs(dop ? 1 : 0, req_.formN, req_.appendix);
+    auto ours = [&](const FieldDef &f) { return !dop || f.lineKey == req_.lineKey; };
 
     // The month of this sheet in additional forms kept by month: three marks after the month field.
     if (dop && !g_.monthLineNo.isEmpty()) {
@@ -568,7 +568,7 @@ PageLayout Layouter::run()
         if (f.isColumn && f.perSheet && f.kind.trimmed() == QLatin1String("N") && isNumberLabel(f) && f.page == 1)
             numberCount_ = fieldInt(listEntry(f, 0), 0);
         if (f.isColumn && f.hasTotal)
-            itogSeen_ = true;
+            totalSeen_ = true;
         if (f.page != req_.page || f.kind.trimmed().isEmpty() || (f.paperX <= 0 && f.paperY <= 0))
             continue;
         out_.hasCoordinates = true;

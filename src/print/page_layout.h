@@ -27,9 +27,9 @@ struct PrintSettings {
 // What page of which form, for which sheet, and how it is drawn.
 struct PageRequest {
     int formN = 0;
-    int verN = 0;
-    int prilN = 0;
-    QString dopKey; // empty for an appendix; "000" for the form of the whole appendix
+    int version = 0;
+    int appendix = 0;
+    QString lineKey; // empty for an appendix; "000" for the form of the whole appendix
     int page = 1;
     int sheet = 1;
     int sheetCount = 1;
@@ -70,10 +70,10 @@ struct PageLayout {
 };
 
 // The line list of an additional-form record as a key: trimmed, without trailing "/".
-QString additionalFormListKey(const QString &strNList);
+QString additionalFormListKey(const QString &lineList);
 // The record of an additional form: the one whose line list is the key, else the one of the key's
 // first line; -1 when there is none.
-int additionalFormRecordIndex(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+int additionalFormRecordIndex(const Catalogue &cat, int formN, int appendix, const QString &lineKey);
 
 PageLayout layOutPage(const Catalogue &cat, const PageRequest &req, const PrintSettings &settings);
 

@@ -31,7 +31,7 @@ Background backgroundOf(const Catalogue &cat, const PageRequest &req)
     Background b;
     if (!req.blankMode)
         return b;
-    PageImageQuery q{req.formN, req.verN, req.prilN, req.dopKey, req.page};
+    PageImageQuery q{req.formN, req.version, req.appendix, req.lineKey, req.page};
     bool exists = false;
     b.path = findPageImageFile(cat, q, &exists);
     if (!req.drawImage) {
@@ -74,7 +74,7 @@ PaintOptions paintOptions(const Catalogue &cat, const PageRequest &req, const Pr
 {
     PaintOptions o;
     o.dpiX = o.dpiY = dpi;
-    o.formColour = formColour(cat, req.formN, req.verN);
+    o.formColour = formColour(cat, req.formN, req.version);
     o.fontPoints = pageFontPoints(req, s);
     o.blue = s.blue;
     o.frames = !req.toPrinter && !req.blankMode;
@@ -198,25 +198,25 @@ bool writePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
     return ok && QFileInfo(path).size() > 0;
 }
 
-int formPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+int formPageCount(const Catalogue &cat, int formN, int appendix, const QString &lineKey)
 {
     int kol = 0;
-    if (dopKey.isEmpty()) {
-        const int i = cat.appendixIndex(formN, prilN);
+    if (lineKey.isEmpty()) {
+        const int i = cat.appendixIndex(formN, appendix);
         if (i >= 0)
-            kol = cat.prils(formN)[i].pageCount;
-    } else if (const int i = additionalFormRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
-        kol = cat.dops(formN)[i].pageCount;
+            kol = cat.appendices(formN)[i].pageCount;
+    } else if (const int i = additionalFormRecordIndex(cat, formN, appendix, lineKey); i >= 0) {
+        kol = cat.additionalForms(formN)[i].pageCount;
     }
     return std::max(1, kol);
 }
 
-int formSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet)
+int formSheetCount(const Catalogue &cat, int formN, int appendix, const QString &lineKey, int linesPerSheet)
 {
-    const bool dop = !dopKey.isEmpty();
+    const bool dop = !lineKey.isEmpty();
     int count = 1;
-    for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, prilN)) {
-        if ((dop && f.lineKey != dopKey) || !f.perSheet)
+    for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, appendix)) {
+        if ((dop && f.lineKey != lineKey) || !f.perSheet)
             continue;
         int last = 0;
         for (int i = static_cast<int>(f.values.size()) - 1; i > 0 && last == 0; --i)
@@ -230,42 +230,42 @@ int formSheetCount(const Catalogue &cat, int formN, int prilN, const QString &do
     return count;
 }
 
-bool formHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey)
+bool formHasSheets(const Catalogue &cat, int formN, int appendix, const QString &lineKey)
 {
-    const bool dop = !dopKey.isEmpty();
-    for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, prilN))
-        if (f.perSheet && (!dop || f.lineKey == dopKey))
+    const bool dop = !lineKey.isEmpty();
+    for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, appendix))
+        if (f.perSheet && (!dop || f.lineKey == lineKey))
             return true;
     return false;
 }
 
-PageRequest formPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+PageRequest formPageRequest(const Catalogue &cat, int formN, int version, int appendix, const QString &lineKey)
 {
     PageRequest r;
     r.formN = formN;
-    r.verN = verN;
-    r.prilN = prilN;
-    r.dopKey = dopKey;
+    r.version = version;
+    r.appendix = appendix;
+    r.lineKey = lineKey;
     int lines = 1;
-    if (dopKey.isEmpty()) {
-        const int i = cat.appendixIndex(formN, prilN);
+    if (lineKey.isEmpty()) {
+        const int i = cat.appendixIndex(formN, appendix);
         if (i >= 0) {
-            lines = std::max<int>(1, cat.prils(formN)[i].tableLines);
-            r.handNumbering = cat.prils(formN)[i].runtime.handNumbering;
+            lines = std::max<int>(1, cat.appendices(formN)[i].tableLines);
+            r.handNumbering = cat.appendices(formN)[i].runtime.handNumbering;
         }
-    } else if (const int i = additionalFormRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
-        lines = std::max<int>(1, cat.dops(formN)[i].tableLines);
-        r.handNumbering = cat.dops(formN)[i].runtime.handNumbering;
+    } else if (const int i = additionalFormRecordIndex(cat, formN, appendix, lineKey); i >= 0) {
+        lines = std::max<int>(1, cat.additionalForms(formN)[i].tableLines);
+        r.handNumbering = cat.additionalForms(formN)[i].runtime.handNumbering;
     }
     r.linesPerSheet = lines;
-    r.sheetCount = formSheetCount(cat, formN, prilN, dopKey, lines);
+    r.sheetCount = formSheetCount(cat, formN, appendix, lineKey, lines);
     return r;
 }
 
 std::vector<PageRequest> formPageRequests(const Catalogue &cat, const PageRequest &form, int sheet)
 {
     std::vector<PageRequest> out;
-    const int pages = formPageCount(cat, form.formN, form.prilN, form.dopKey);
+    const int pages = formPageCount(cat, form.formN, form.appendix, form.lineKey);
     const int first = sheet > 0 ? sheet : 1, last = sheet > 0 ? sheet : std::max(1, form.sheetCount);
     for (int page = 1; page <= pages; ++page)
         for (int s = first; s <= last; ++s) {
@@ -276,12 +276,12 @@ std::vector<PageRequest> formPageRequests(const Catalogue &cat, const PageReques
     return out;
 }
 
-QString printFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
+QString printFileName(int formN, int appendix, const QString &lineKey, int page, int sheet, int lastSheet,
                       int sheetCount, bool blankMode)
 {
-    QString name = QStringLiteral("%1.%2").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
-    if (!dopKey.isEmpty()) {
-        QString k = dopKey;
+    QString name = QStringLiteral("%1.%2").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
+    if (!lineKey.isEmpty()) {
+        QString k = lineKey;
         name += QLatin1Char('.') + k.replace(QLatin1Char('/'), QLatin1Char(','));
         name += QLatin1Char('-') + QChar(u'A' + (page - 1));
     } else {
@@ -296,13 +296,13 @@ QString printFileName(int formN, int prilN, const QString &dopKey, int page, int
     return name + QStringLiteral(".gif");
 }
 
-QStringList missingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+QStringList missingPageImages(const Catalogue &cat, int formN, int version, int appendix, const QString &lineKey)
 {
     QStringList missing;
-    const int pages = formPageCount(cat, formN, prilN, dopKey);
+    const int pages = formPageCount(cat, formN, appendix, lineKey);
     for (int page = 1; page <= pages; ++page) {
         bool exists = false;
-        const QString path = findPageImageFile(cat, {formN, verN, prilN, dopKey, page}, &exists);
+        const QString path = findPageImageFile(cat, {formN, version, appendix, lineKey, page}, &exists);
         if (!exists)
             missing << QDir::toNativeSeparators(path);
     }

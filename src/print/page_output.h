@@ -36,29 +36,29 @@ bool writePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
                    const QString &path, QString *error = nullptr, QStringList *problems = nullptr);
 
 // The number of pages of a form (its catalogue record; at least 1).
-int formPageCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+int formPageCount(const Catalogue &cat, int formN, int appendix, const QString &lineKey);
 
 // The sheets of a form by its stored values: the larger of the highest filled line of its sheet
 // table columns over the lines per sheet (rounded up) and the highest filled sheet of its sheet
 // fields; at least 1.
-int formSheetCount(const Catalogue &cat, int formN, int prilN, const QString &dopKey, int linesPerSheet);
+int formSheetCount(const Catalogue &cat, int formN, int appendix, const QString &lineKey, int linesPerSheet);
 
 // The form keeps values per sheet (sheet fields or sheet table columns).
-bool formHasSheets(const Catalogue &cat, int formN, int prilN, const QString &dopKey);
+bool formHasSheets(const Catalogue &cat, int formN, int appendix, const QString &lineKey);
 
 // A page request for a form of the catalogue with its own lines per sheet, sheet count and
 // hand-numbering state.
-PageRequest formPageRequest(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
+PageRequest formPageRequest(const Catalogue &cat, int formN, int version, int appendix, const QString &lineKey);
 
 // Every page of a form, for each of its sheets (sheet 0) or for one sheet.
 std::vector<PageRequest> formPageRequests(const Catalogue &cat, const PageRequest &form, int sheet = 0);
 
 // The name of a page picture printed to a file: 100.01-02-bw.gif, 100.02.001,002-A-003.gif.
-QString printFileName(int formN, int prilN, const QString &dopKey, int page, int sheet, int lastSheet,
+QString printFileName(int formN, int appendix, const QString &lineKey, int page, int sheet, int lastSheet,
                       int sheetCount, bool blankMode);
 
 // The page-image paths of every page of a form that do not exist (full paths, in page order).
-QStringList missingPageImages(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey);
+QStringList missingPageImages(const Catalogue &cat, int formN, int version, int appendix, const QString &lineKey);
 // The message of the image check: the list of missing files, or the all-present text (empty
 // when `quiet`); sets the caption.
 QString missingImagesText(const QStringList &missing, bool quiet, QString *caption);

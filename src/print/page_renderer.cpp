@@ -32,13 +32,13 @@ QColor divColor(const QColor &c, double factor)
     return QColor(one(c.red()), one(c.green()), one(c.blue()));
 }
 
-QColor formColour(const Catalogue &cat, int formN, int verN)
+QColor formColour(const Catalogue &cat, int formN, int version)
 {
-    const int i = cat.declarationIndex(formN, verN);
+    const int i = cat.declarationIndex(formN, version);
     if (i < 0)
         return QColor(192, 192, 192);
     // Catalogue colours are kept as 0x00BBGGRR.
-    const std::uint32_t c = cat.decs()[i].lightColour;
+    const std::uint32_t c = cat.declarations()[i].lightColour;
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
@@ -46,7 +46,7 @@ double pageFontPoints(const PageRequest &req, const PrintSettings &s)
 {
     if (!req.hq)
         return s.fontSize;
-    return req.formN == 1 && req.prilN >= 10 ? 8 : 10;
+    return req.formN == 1 && req.appendix >= 10 ? 8 : 10;
 }
 
 void paintColourArea(QPainter &p, const QSize &page, const PageLayout &layout, int formN, const PaintOptions &o)

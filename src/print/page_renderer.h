@@ -21,7 +21,7 @@ QFont printFont(double points, double dpi, bool bold = false);
 QColor divColor(const QColor &c, double factor);
 
 // The colour of a declaration's form area; silver when there is no declaration.
-QColor formColour(const Catalogue &cat, int formN, int verN);
+QColor formColour(const Catalogue &cat, int formN, int version);
 
 struct PaintOptions {
     double dpiX = 300, dpiY = 300;

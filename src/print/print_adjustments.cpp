@@ -51,7 +51,7 @@ std::vector<double> pageMargins(const QString &list, int pageCount)
     return out;
 }
 
-FormAdjustments adjustmentsOf(Catalogue &cat, int formN, int prilN, const QString &dopKey)
+FormAdjustments adjustmentsOf(Catalogue &cat, int formN, int appendix, const QString &lineKey)
 {
     FormAdjustments a;
     auto take = [&a](auto &r) {
@@ -60,18 +60,18 @@ FormAdjustments adjustmentsOf(Catalogue &cat, int formN, int prilN, const QStrin
         a.blankDX = &r.blankDx;
         a.blankDY = &r.blankDy;
     };
-    if (dopKey.isEmpty()) {
-        if (const int i = cat.appendixIndex(formN, prilN); i >= 0)
-            take(cat.prils(formN)[i]);
-    } else if (const int i = additionalFormRecordIndex(cat, formN, prilN, dopKey); i >= 0) {
-        take(cat.dops(formN)[i]);
+    if (lineKey.isEmpty()) {
+        if (const int i = cat.appendixIndex(formN, appendix); i >= 0)
+            take(cat.appendices(formN)[i]);
+    } else if (const int i = additionalFormRecordIndex(cat, formN, appendix, lineKey); i >= 0) {
+        take(cat.additionalForms(formN)[i]);
     }
     return a;
 }
 
-bool saveAdjustments(Catalogue &cat, int formN, int verN, const QString &dopKey)
+bool saveAdjustments(Catalogue &cat, int formN, int version, const QString &lineKey)
 {
-    return dopKey.isEmpty() ? cat.saveAppendices(formN, verN) : cat.saveAdditionalForms(formN, verN);
+    return lineKey.isEmpty() ? cat.saveAppendices(formN, version) : cat.saveAdditionalForms(formN, version);
 }
 
 OffsetBoxes offsetBoxesOf(double dx, double dy)

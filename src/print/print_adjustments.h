@@ -28,9 +28,9 @@ struct FormAdjustments {
     QString *copyDX = nullptr, *copyDY = nullptr, *blankDX = nullptr, *blankDY = nullptr;
     bool found() const { return copyDX != nullptr; }
 };
-FormAdjustments adjustmentsOf(Catalogue &cat, int formN, int prilN, const QString &dopKey);
+FormAdjustments adjustmentsOf(Catalogue &cat, int formN, int appendix, const QString &lineKey);
 // Writes the appendix list (or the additional-form list) of the form's declaration.
-bool saveAdjustments(Catalogue &cat, int formN, int verN, const QString &dopKey);
+bool saveAdjustments(Catalogue &cat, int formN, int version, const QString &lineKey);
 
 // The print dialog shows an offset of one orientation in four boxes: a negative x in "Левее" as a
 // positive number, a positive x in "Правее", likewise y in "Выше" / "Ниже"; the box not in use is 0.

@@ -80,16 +80,16 @@ void tellPicturesSaved(const QString &folder)
 PrintRange wholeFormRange(const Catalogue &cat, const PageRequest &form)
 {
     PrintRange r;
-    r.lastPage = formPageCount(cat, form.formN, form.prilN, form.dopKey);
+    r.lastPage = formPageCount(cat, form.formN, form.appendix, form.lineKey);
     r.lastSheet = std::max(1, form.sheetCount);
     return r;
 }
 
 namespace {
 
-bool holdsValues(const Catalogue &cat, int formN, int prilN, const QString &key)
+bool holdsValues(const Catalogue &cat, int formN, int appendix, const QString &key)
 {
-    for (const FieldDef &f : cat.fieldDefs(1, formN, prilN))
+    for (const FieldDef &f : cat.fieldDefs(1, formN, appendix))
         if (f.lineKey == key && !f.kind.isEmpty() &&
             (!f.value.isEmpty() || std::any_of(f.values.begin(), f.values.end(), [](const QString &v) { return !v.isEmpty(); })))
             return true;
@@ -101,7 +101,7 @@ bool holdsValues(const Catalogue &cat, int formN, int prilN, const QString &key)
 std::vector<PageRequest> declarationPrintForms(const Project &project, int formN)
 {
     struct Addr {
-        int prilN;
+        int appendix;
         QString key;
     };
     std::vector<Addr> forms;
@@ -124,25 +124,25 @@ std::vector<PageRequest> declarationPrintForms(const Project &project, int formN
     }
     const Catalogue &cat = project.cat();
     if (forms.empty()) {
-        for (const Appendix &pr : cat.prils(formN)) {
+        for (const Appendix &pr : cat.appendices(formN)) {
             if (pr.notReady)
                 continue;
             forms.push_back({pr.appendix, {}});
-            for (const AdditionalForm &d : cat.dops(formN))
+            for (const AdditionalForm &d : cat.additionalForms(formN))
                 if (d.appendix == pr.appendix && holdsValues(cat, formN, pr.appendix, additionalFormListKey(d.lineList)))
                     forms.push_back({pr.appendix, additionalFormListKey(d.lineList)});
         }
     }
     std::vector<PageRequest> out;
-    const int verN = project.variantOf(formN);
+    const int version = project.versionOf(formN);
     for (const Addr &a : forms)
-        out.push_back(formPageRequest(cat, formN, verN, a.prilN, a.key));
+        out.push_back(formPageRequest(cat, formN, version, a.appendix, a.key));
     return out;
 }
 
 void setFilingDate(Catalogue &cat, int formN, const QString &date)
 {
-    for (int p = 0; p < kPrilSlots; ++p)
+    for (int p = 0; p < kAppendixSlots; ++p)
         for (FieldDef &f : cat.fieldDefs(0, formN, p))
             if (f.tag == 840) {
                 f.value = date;
@@ -319,7 +319,7 @@ QStringList printRangeToFiles(const Catalogue &cat, const PageRequest &form, con
             const QImage img = renderPage(cat, r, o);
             const QRect inner = img.rect().adjusted(border, border, -border, -border);
             const QString path = QDir(folder).filePath(
-                printFileName(r.formN, r.prilN, r.dopKey, page, sheet, range.lastSheet, r.sheetCount, r.blankMode));
+                printFileName(r.formN, r.appendix, r.lineKey, page, sheet, range.lastSheet, r.sheetCount, r.blankMode));
             if (inner.isValid() && writeGif(img.copy(inner), path))
                 written << path;
         }

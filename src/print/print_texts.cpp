@@ -9,9 +9,9 @@ namespace formia {
 
 namespace {
 
-QString formNumber(int formN, int prilN)
+QString formNumber(int formN, int appendix)
 {
-    return QStringLiteral("%1.%2").arg(formN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1.%2").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
 }
 
 QString keyText(const QString &key)
@@ -24,28 +24,28 @@ bool noCoordinatesShown = false;
 
 } // namespace
 
-QString previewCaption(int formN, int prilN, const QString &dopKey)
+QString previewCaption(int formN, int appendix, const QString &lineKey)
 {
     QString c = QStringLiteral("Предварительный просмотр - ");
-    if (dopKey.isEmpty())
+    if (lineKey.isEmpty())
         c += QStringLiteral("Форма ");
-    else if (dopKey == QLatin1String("000"))
+    else if (lineKey == QLatin1String("000"))
         c += QStringLiteral("Дополнительная форма к форме ");
-    else if (dopKey.contains(QLatin1Char('/')))
+    else if (lineKey.contains(QLatin1Char('/')))
         c += QStringLiteral("Дополнительная форма к строкам ");
     else
         c += QStringLiteral("Дополнительная форма к строке ");
-    c += formNumber(formN, prilN);
-    if (!dopKey.isEmpty() && dopKey != QLatin1String("000"))
-        c += QLatin1Char('.') + keyText(dopKey);
+    c += formNumber(formN, appendix);
+    if (!lineKey.isEmpty() && lineKey != QLatin1String("000"))
+        c += QLatin1Char('.') + keyText(lineKey);
     return c;
 }
 
-QString printJobTitle(int formN, int prilN, const QString &dopKey, bool english)
+QString printJobTitle(int formN, int appendix, const QString &lineKey, bool english)
 {
-    QString t = (english ? QStringLiteral("Form ") : QStringLiteral("Форма ")) + formNumber(formN, prilN);
-    if (!dopKey.isEmpty())
-        t += QLatin1Char('.') + keyText(dopKey);
+    QString t = (english ? QStringLiteral("Form ") : QStringLiteral("Форма ")) + formNumber(formN, appendix);
+    if (!lineKey.isEmpty())
+        t += QLatin1Char('.') + keyText(lineKey);
     return t;
 }
 
@@ -54,12 +54,12 @@ QString pageLetter(int page)
     return page >= 1 && page <= 26 ? QString(QChar(u'A' + (page - 1))) : QString::number(page);
 }
 
-bool useHqPreview(const Catalogue &cat, int formN, int verN, int prilN, const QString &dopKey)
+bool useHqPreview(const Catalogue &cat, int formN, int version, int appendix, const QString &lineKey)
 {
     if (formN < 11 || formN > 999 || cat.taxYear() <= 2009)
         return false;
     bool exists = false;
-    findPageImageFile(cat, {formN, verN, prilN, dopKey, 1}, &exists);
+    findPageImageFile(cat, {formN, version, appendix, lineKey, 1}, &exists);
     return exists;
 }
 

@@ -383,7 +383,7 @@ QString RuleEvaluator::lookup(const QString &name, int index)
     bool okD = false, okP = false;
     int decl = n.left(declLen).toInt(&okD);
     const int app = n.mid(declLen + 1, 2).toInt(&okP);
-    if (!okD || !okP || decl < 0 || decl > kMaxFormN || app < 0 || app >= kPrilSlots)
+    if (!okD || !okP || decl < 0 || decl > kMaxDeclaration || app < 0 || app >= kAppendixSlots)
         return {};
     // Applications are named by their number less 1000.
     if (decl < 100 && catalogue_.fieldDefs().count(decl) == 0 && catalogue_.fieldDefs().count(decl + 1000) > 0)
@@ -485,7 +485,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
     // The additional forms of the appendix are told apart by the first number of their line list.
     const AdditionalForm *dop = nullptr;
     QString remainder;
-    for (const AdditionalForm &d : catalogue_.dops(declaration)) {
+    for (const AdditionalForm &d : catalogue_.additionalForms(declaration)) {
         if (d.appendix != appendix)
             continue;
         const QString first = d.lineList.section(u'/', 0, 0);

@@ -14,7 +14,7 @@ ProjectForms projectFormsOf(const ProjectTreeModel &tree)
         const ProjectNode *root = tree.root(i);
         const int n = rootDeclaration(root->text);
         int version = 0;
-        for (const Declaration &d : cat.decs())
+        for (const Declaration &d : cat.declarations())
             if (d.number == n && versionByte(d.version) == cat.loadedVersion(n))
                 version = d.version;
         for (const auto &c : root->children) {

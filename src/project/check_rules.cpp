@@ -47,17 +47,17 @@ struct RuleTable {
 
 bool findTable(const Catalogue &catalogue, const FormRef &form, RuleTable *table)
 {
-    if (form.declaration <= 0 || form.declaration > kMaxFormN || form.appendix < 0 || form.appendix >= kPrilSlots)
+    if (form.declaration <= 0 || form.declaration > kMaxDeclaration || form.appendix < 0 || form.appendix >= kAppendixSlots)
         return false;
     if (!form.isAdditional()) {
         const int i = catalogue.appendixIndex(form.declaration, form.appendix);
         if (i < 0)
             return false;
-        const Appendix &p = catalogue.prils(form.declaration)[i];
+        const Appendix &p = catalogue.appendices(form.declaration)[i];
         *table = {p.checkIf, p.checkThen, p.checkElse, false, 1};
         return true;
     }
-    for (const AdditionalForm &d : catalogue.dops(form.declaration)) {
+    for (const AdditionalForm &d : catalogue.additionalForms(form.declaration)) {
         if (d.appendix == form.appendix && d.lineList == form.lineList) {
             *table = {d.checkIf, d.checkThen, d.checkElse, true, d.firstLineNo};
             return true;

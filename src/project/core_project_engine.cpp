@@ -7,14 +7,14 @@
 
 namespace formia {
 
-void CoreProjectEngine::recalcFormHidden(int decN, int prilN, int variant, const QString &strNList)
+void CoreProjectEngine::recalcFormHidden(int declaration, int appendix, int variant, const QString &lineList)
 {
-    recalcHiddenForm(decN, prilN, strNList, variant);
+    recalcHiddenForm(declaration, appendix, lineList, variant);
 }
 
-void CoreProjectEngine::clearFormHidden(int decN, int prilN, int variant, const QString &strNList)
+void CoreProjectEngine::clearFormHidden(int declaration, int appendix, int variant, const QString &lineList)
 {
-    std::unique_ptr<FormState> form = buildForm(decN, prilN, strNList, variant, false);
+    std::unique_ptr<FormState> form = buildForm(declaration, appendix, lineList, variant, false);
     if (!form)
         return;
     formRegistry().add(form.get());

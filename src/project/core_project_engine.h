@@ -7,8 +7,8 @@ namespace formia {
 
 class CoreProjectEngine : public ProjectEngine {
 public:
-    void recalcFormHidden(int decN, int prilN, int variant, const QString &strNList) override;
-    void clearFormHidden(int decN, int prilN, int variant, const QString &strNList) override;
+    void recalcFormHidden(int declaration, int appendix, int variant, const QString &lineList) override;
+    void clearFormHidden(int declaration, int appendix, int variant, const QString &lineList) override;
 };
 
 } // namespace formia

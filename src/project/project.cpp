@@ -30,11 +30,11 @@ bool isSheet(const FieldDef &f)
 }
 
 template <typename Fn>
-void forEachField(Catalogue &cat, int decN, Fn fn)
+void forEachField(Catalogue &cat, int declaration, Fn fn)
 {
     for (int kind = 0; kind < 2; ++kind)
-        for (int p = 0; p < kPrilSlots; ++p)
-            for (FieldDef &f : cat.fieldDefs(kind, decN, p))
+        for (int p = 0; p < kAppendixSlots; ++p)
+            for (FieldDef &f : cat.fieldDefs(kind, declaration, p))
                 fn(kind, p, f);
 }
 
@@ -67,32 +67,32 @@ std::vector<int> Project::formNumbers() const
     return out;
 }
 
-int Project::variantOf(int decN) const
+int Project::versionOf(int declaration) const
 {
-    const int v = cat_.loadedVersion(decN);
+    const int v = cat_.loadedVersion(declaration);
     return v > 9 ? v + 2000 : v;
 }
 
-bool Project::prilAvailable(int decN, int prilN) const
+bool Project::appendixAvailable(int declaration, int appendix) const
 {
-    const int i = cat_.appendixIndex(decN, prilN);
-    if (i < 0 || cat_.prils(decN)[size_t(i)].notReady)
+    const int i = cat_.appendixIndex(declaration, appendix);
+    if (i < 0 || cat_.appendices(declaration)[size_t(i)].notReady)
         return false;
-    return !cat_.fieldDefs(0, decN, prilN).empty();
+    return !cat_.fieldDefs(0, declaration, appendix).empty();
 }
 
-bool Project::dopAvailable(int decN, int prilN, const QString &strNList) const
+bool Project::additionalFormAvailable(int declaration, int appendix, const QString &lineList) const
 {
-    for (const FieldDef &f : cat_.fieldDefs(1, decN, prilN))
-        if (f.lineKey == strNList)
+    for (const FieldDef &f : cat_.fieldDefs(1, declaration, appendix))
+        if (f.lineKey == lineList)
             return true;
     return false;
 }
 
-QString Project::dopTitle(int decN, int prilN, const QString &strNList) const
+QString Project::additionalFormTitle(int declaration, int appendix, const QString &lineList) const
 {
-    for (const FieldDef &f : cat_.fieldDefs(1, decN, prilN)) {
-        if (f.lineKey != strNList || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.isEmpty())
+    for (const FieldDef &f : cat_.fieldDefs(1, declaration, appendix)) {
+        if (f.lineKey != lineList || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.isEmpty())
             continue;
         if (f.label.contains(QStringLiteral("Общая информация")) || f.label.contains(QLatin1String("General Information")))
             continue;
@@ -105,19 +105,19 @@ QString Project::dopTitle(int decN, int prilN, const QString &strNList) const
     return {};
 }
 
-void Project::buildNodes(int decIndex)
+void Project::buildNodes(int declarationIndex)
 {
-    const Declaration &dec = cat_.decs()[size_t(decIndex)];
+    const Declaration &dec = cat_.declarations()[size_t(declarationIndex)];
     const int n = dec.number;
     ProjectNode *root = tree_.addRoot(dec.name);
-    for (const Appendix &p : cat_.prils(n)) {
-        const bool ok = prilAvailable(n, p.appendix);
+    for (const Appendix &p : cat_.appendices(n)) {
+        const bool ok = appendixAvailable(n, p.appendix);
         ProjectNode *child = tree_.addChild(root, appendixNodeText(p.appendix, p.name), ok ? StEmpty : StNone);
-        for (const AdditionalForm &d : cat_.dops(n)) {
+        for (const AdditionalForm &d : cat_.additionalForms(n)) {
             if (d.appendix != p.appendix)
                 continue;
-            const bool dopOk = !p.notReady && dopAvailable(n, p.appendix, d.lineList);
-            tree_.addChild(child, additionalNodeText(makeAdditionalKey(n, p.appendix, d.lineList), dopTitle(n, p.appendix, d.lineList)),
+            const bool dopOk = !p.notReady && additionalFormAvailable(n, p.appendix, d.lineList);
+            tree_.addChild(child, additionalNodeText(makeAdditionalKey(n, p.appendix, d.lineList), additionalFormTitle(n, p.appendix, d.lineList)),
                            dopOk ? StEmpty : StNone);
             if (dopOk)
                 tree_.setState(child, StEmpty);
@@ -125,13 +125,13 @@ void Project::buildNodes(int decIndex)
     }
 }
 
-bool Project::addDeclaration(int decIndex)
+bool Project::addDeclaration(int declarationIndex)
 {
-    if (decIndex < 0 || decIndex >= int(cat_.decs().size()))
+    if (declarationIndex < 0 || declarationIndex >= int(cat_.declarations().size()))
         return false;
-    const Declaration dec = cat_.decs()[size_t(decIndex)];
+    const Declaration dec = cat_.declarations()[size_t(declarationIndex)];
     const int n = dec.number;
-    if (n < 0 || n > kMaxFormN)
+    if (n < 0 || n > kMaxDeclaration)
         return false;
     if (dec.name.endsWith(QLatin1String("--")) && !authoring) {
         const QString text = QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
@@ -147,11 +147,11 @@ bool Project::addDeclaration(int decIndex)
     }
     const bool hadNodes = !tree_.isEmpty();
     cat_.ensureLoaded(n, dec.version);
-    for (Appendix &p : cat_.prils(n))
+    for (Appendix &p : cat_.appendices(n))
         p.runtime = {};
-    for (AdditionalForm &d : cat_.dops(n))
+    for (AdditionalForm &d : cat_.additionalForms(n))
         d.runtime = {};
-    buildNodes(decIndex);
+    buildNodes(declarationIndex);
     if (!manualRequisites)
         fillRequisites(n);
     if (ProjectNode *root = tree_.findRoot(n); root && !root->children.empty())
@@ -159,14 +159,14 @@ bool Project::addDeclaration(int decIndex)
     if (hadNodes)
         saved = false;
     fillDefaultPeriods(n);
-    recalcLinkedForms(decIndex);
+    recalcLinkedForms(declarationIndex);
     return true;
 }
 
-void Project::fillDefaultPeriods(int decN)
+void Project::fillDefaultPeriods(int declaration)
 {
     const QDate today = currentDate();
-    forEachField(cat_, decN, [&](int, int, FieldDef &f) {
+    forEachField(cat_, declaration, [&](int, int, FieldDef &f) {
         if ((f.tag != 2 && f.tag != 3 && f.tag != 5) || !f.predefined.isEmpty() || !f.value.isEmpty())
             return;
         if (f.lineNo.size() != 1 || f.lineNo[0] < QLatin1Char('1') || f.lineNo[0] > QLatin1Char('9'))
@@ -180,9 +180,9 @@ void Project::fillDefaultPeriods(int decN)
     });
 }
 
-void Project::recalcLinkedForms(int decIndex)
+void Project::recalcLinkedForms(int declarationIndex)
 {
-    const int n = cat_.decs()[size_t(decIndex)].number;
+    const int n = cat_.declarations()[size_t(declarationIndex)].number;
     const std::vector<int> others = formNumbers();
     std::vector<std::pair<int, int>> referenced;
     std::set<std::pair<int, int>> seen;
@@ -211,13 +211,13 @@ void Project::recalcLinkedForms(int decIndex)
     if (askConfirmation(text, QStringLiteral("Добавление формы в список")) != Answer::Yes)
         return;
     for (const auto &[other, pril] : referenced)
-        engine_->recalcFormHidden(other, pril, variantOf(other), {});
+        engine_->recalcFormHidden(other, pril, versionOf(other), {});
     markAllForms();
 }
 
-bool Project::removeDeclaration(int decN, bool ask)
+bool Project::removeDeclaration(int declaration, bool ask)
 {
-    ProjectNode *root = tree_.findRoot(decN);
+    ProjectNode *root = tree_.findRoot(declaration);
     if (!root)
         return false;
     if (ask) {
@@ -232,18 +232,18 @@ bool Project::removeDeclaration(int decN, bool ask)
             return false;
     }
     const bool others = tree_.rootCount() > 1;
-    const int variant = variantOf(decN);
+    const int variant = versionOf(declaration);
     for (const auto &c : root->children) {
         const int p = appendixNodeNumber(c->text);
         if (others && c->state != StEmpty && c->state != StNone)
-            engine_->clearFormHidden(decN, p, variant, {});
-        engine_->closeFormWindows(decN, p, {});
+            engine_->clearFormHidden(declaration, p, variant, {});
+        engine_->closeFormWindows(declaration, p, {});
         for (const auto &g : c->children) {
             QString lines;
             parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
             if (others && g->state != StEmpty && g->state != StNone)
-                engine_->clearFormHidden(decN, p, variant, lines);
-            engine_->closeFormWindows(decN, p, lines);
+                engine_->clearFormHidden(declaration, p, variant, lines);
+            engine_->closeFormWindows(declaration, p, lines);
         }
     }
     for (int i = 0; i < tree_.rootCount(); ++i)
@@ -251,8 +251,8 @@ bool Project::removeDeclaration(int decN, bool ask)
             tree_.removeRoot(i);
             break;
         }
-    cat_.releaseUnused(decN);
-    for (Appendix &p : cat_.prils(decN))
+    cat_.releaseUnused(declaration);
+    for (Appendix &p : cat_.appendices(declaration))
         p.runtime = {};
     tree_.selectedIndex = 0;
     tree_.topIndex = 0;
@@ -264,7 +264,7 @@ void Project::clear()
 {
     for (int n : formNumbers()) {
         cat_.releaseUnused(n);
-        for (Appendix &p : cat_.prils(n))
+        for (Appendix &p : cat_.appendices(n))
             p.runtime = {};
     }
     tree_.clear();
@@ -273,19 +273,19 @@ void Project::clear()
     open = false;
 }
 
-bool Project::prilHasData(int decN, int prilN) const
+bool Project::appendixHasData(int declaration, int appendix) const
 {
-    const int i = cat_.appendixIndex(decN, prilN);
+    const int i = cat_.appendixIndex(declaration, appendix);
     if (i < 0)
         return false;
-    const FormRuntime &r = cat_.prils(decN)[size_t(i)].runtime;
+    const FormRuntime &r = cat_.appendices(declaration)[size_t(i)].runtime;
     return r.filledOwn > 0 || r.filledOther > 0;
 }
 
-QString markListWith(const QString &list, int prilN, bool on)
+QString markListWith(const QString &list, int appendix, bool on)
 {
     QStringList items = list.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    const QString num = QStringLiteral("%1").arg(prilN, 2, 10, QLatin1Char('0'));
+    const QString num = QStringLiteral("%1").arg(appendix, 2, 10, QLatin1Char('0'));
     if (on) {
         if (!items.contains(num))
             items.append(num);
@@ -299,41 +299,41 @@ QString markListWith(const QString &list, int prilN, bool on)
     return out;
 }
 
-void Project::updateAppendixMarks(int decN, int prilN, bool hasData)
+void Project::updateAppendixMarks(int declaration, int appendix, bool hasData)
 {
     // The main sheet does not mark itself.
-    if (prilN <= 0)
+    if (appendix <= 0)
         return;
-    for (FieldDef &f : cat_.fieldDefs(0, decN, 0))
+    for (FieldDef &f : cat_.fieldDefs(0, declaration, 0))
         if (f.kind == QLatin1String("P"))
-            f.value = markListWith(f.value, prilN, hasData);
+            f.value = markListWith(f.value, appendix, hasData);
 }
 
-void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
+void Project::markNode(ProjectNode *node, int declaration, int appendix, bool force)
 {
     if (!force && (node->state == StFilled || node->state == StPrinted))
         return;
     bool has = false;
     if (node->level() == 1) {
-        has = prilHasData(decN, prilN);
-        int mark = prilN;
+        has = appendixHasData(declaration, appendix);
+        int mark = appendix;
         bool markHas = has;
-        const int i = cat_.appendixIndex(decN, prilN);
+        const int i = cat_.appendixIndex(declaration, appendix);
         if (i >= 0) {
             bool ok = false;
-            const int continued = cat_.prils(decN)[size_t(i)].sourceForm.toInt(&ok);
+            const int continued = cat_.appendices(declaration)[size_t(i)].sourceForm.toInt(&ok);
             if (ok && continued > 0) {
                 mark = continued;
-                markHas = prilHasData(decN, continued);
+                markHas = appendixHasData(declaration, continued);
             }
         }
-        updateAppendixMarks(decN, mark, markHas);
+        updateAppendixMarks(declaration, mark, markHas);
     } else {
         QString lines;
         parseAdditionalKey(additionalNodeKey(node->text), nullptr, nullptr, &lines);
-        const int i = cat_.additionalFormIndex(decN, prilN, lines);
+        const int i = cat_.additionalFormIndex(declaration, appendix, lines);
         if (i >= 0) {
-            const FormRuntime &r = cat_.dops(decN)[size_t(i)].runtime;
+            const FormRuntime &r = cat_.additionalForms(declaration)[size_t(i)].runtime;
             has = r.filledOwn > 0 || r.filledOther > 0;
         }
     }
@@ -341,26 +341,26 @@ void Project::markNode(ProjectNode *node, int decN, int prilN, bool force)
         tree_.setState(node, has ? StDraft : StEmpty);
 }
 
-void Project::markAllForms(int decN, int prilN, const QString &strNList)
+void Project::markAllForms(int declaration, int appendix, const QString &lineList)
 {
     for (int r = 0; r < tree_.rootCount(); ++r) {
         ProjectNode *root = tree_.root(r);
         const int n = rootDeclaration(root->text);
         for (const auto &c : root->children) {
             const int p = appendixNodeNumber(c->text);
-            markNode(c.get(), n, p, decN > 0 && n == decN && p == prilN && strNList.isEmpty());
+            markNode(c.get(), n, p, declaration > 0 && n == declaration && p == appendix && lineList.isEmpty());
             for (const auto &g : c->children) {
-                const bool given = decN > 0 && !strNList.isEmpty() && additionalNodeKey(g->text) == makeAdditionalKey(decN, prilN, strNList);
+                const bool given = declaration > 0 && !lineList.isEmpty() && additionalNodeKey(g->text) == makeAdditionalKey(declaration, appendix, lineList);
                 markNode(g.get(), n, p, given);
             }
         }
     }
 }
 
-void Project::markForm(int decN, int prilN, const QString &strNList, int state, bool fromWindow, bool alt)
+void Project::markForm(int declaration, int appendix, const QString &lineList, int state, bool fromWindow, bool alt)
 {
-    if (strNList.isEmpty()) {
-        ProjectNode *node = tree_.findPril(decN, prilN);
+    if (lineList.isEmpty()) {
+        ProjectNode *node = tree_.findAppendix(declaration, appendix);
         if (node) {
             if (node->state != StNone)
                 tree_.setState(node, state);
@@ -368,15 +368,15 @@ void Project::markForm(int decN, int prilN, const QString &strNList, int state, 
                 for (const auto &g : node->children)
                     if (g->state != StNone)
                         tree_.setState(g.get(), state);
-            updateAppendixMarks(decN, prilN, state != StEmpty);
+            updateAppendixMarks(declaration, appendix, state != StEmpty);
         }
-    } else if (ProjectNode *node = tree_.findDop(makeAdditionalKey(decN, prilN, strNList))) {
+    } else if (ProjectNode *node = tree_.findAdditionalForm(makeAdditionalKey(declaration, appendix, lineList))) {
         if (node->state != StNone)
             tree_.setState(node, state);
         if (fromWindow && state == StDraft && node->parent) {
             if (node->parent->state != StNone)
                 tree_.setState(node->parent, StDraft);
-            updateAppendixMarks(decN, appendixNodeNumber(node->parent->text), true);
+            updateAppendixMarks(declaration, appendixNodeNumber(node->parent->text), true);
         }
     }
     saved = false;
@@ -395,9 +395,9 @@ void Project::markForm(const QString &key, const QString &pril, bool isDop, int 
     }
 }
 
-int Project::fillState(int decN, int prilN, const QString &strNList) const
+int Project::fillState(int declaration, int appendix, const QString &lineList) const
 {
-    const ProjectNode *node = strNList.isEmpty() ? tree_.findPril(decN, prilN) : tree_.findDop(makeAdditionalKey(decN, prilN, strNList));
+    const ProjectNode *node = lineList.isEmpty() ? tree_.findAppendix(declaration, appendix) : tree_.findAdditionalForm(makeAdditionalKey(declaration, appendix, lineList));
     return node ? node->state : StEmpty;
 }
 
@@ -405,15 +405,15 @@ void Project::updateNotAvailableState(ProjectNode *node, bool reset)
 {
     if (!node || !node->parent)
         return;
-    int decN = 0, prilN = -1;
+    int declaration = 0, appendix = -1;
     if (node->level() == 1) {
-        decN = rootDeclaration(node->parent->text);
-        prilN = appendixNodeNumber(node->text);
-    } else if (!parseAdditionalKey(additionalNodeKey(node->text), &decN, &prilN, nullptr)) {
+        declaration = rootDeclaration(node->parent->text);
+        appendix = appendixNodeNumber(node->text);
+    } else if (!parseAdditionalKey(additionalNodeKey(node->text), &declaration, &appendix, nullptr)) {
         return;
     }
-    const int i = cat_.appendixIndex(decN, prilN);
-    if (i >= 0 && cat_.prils(decN)[size_t(i)].notReady)
+    const int i = cat_.appendixIndex(declaration, appendix);
+    if (i >= 0 && cat_.appendices(declaration)[size_t(i)].notReady)
         tree_.setState(node, StNone);
     else if (reset)
         tree_.setState(node, StEmpty);
@@ -443,14 +443,14 @@ QString setFace(const Face &face, int tag, int st, int length)
     return requisiteValue(face, tag, st, length);
 }
 
-void Project::fillRequisites(int decN, bool refresh)
+void Project::fillRequisites(int declaration, bool refresh)
 {
-    if (decN < 0 || decN > kMaxFormN || cat_.loadedVersion(decN) == kNotLoaded)
+    if (declaration < 0 || declaration > kMaxDeclaration || cat_.loadedVersion(declaration) == kNotLoaded)
         return;
     const Face *face = currentFace();
     if (!face)
         return;
-    forEachField(cat_, decN, [&](int, int, FieldDef &f) {
+    forEachField(cat_, declaration, [&](int, int, FieldDef &f) {
         if (!isRequisiteTag(f.tag))
             return;
         if (isSheet(f)) {
@@ -467,7 +467,7 @@ void Project::fillRequisites(int decN, bool refresh)
         f.value = setFace(*face, f.tag, f.st, f.length);
     });
     if (refresh)
-        engine_->valuesReplaced(decN);
+        engine_->valuesReplaced(declaration);
 }
 
 void Project::fillAllRequisites()

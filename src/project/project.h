@@ -52,26 +52,26 @@ public:
     // --- Operations ---------------------------------------------------------------------------
     // Adds the declaration at that catalogue index; false when nothing was added (refused,
     // out of range, or already in the project, in which case its root is selected).
-    bool addDeclaration(int decIndex);
+    bool addDeclaration(int declarationIndex);
     // Removes a declaration after the question; false when declined or not in the project.
-    bool removeDeclaration(int decN, bool ask = true);
+    bool removeDeclaration(int declaration, bool ask = true);
     // Removes every declaration and releases the catalogue data; the state is that of a new project.
     void clear();
 
-    // Sets the state of an appendix (strNList empty) or additional form. `alt`: an appendix
+    // Sets the state of an appendix (lineList empty) or additional form. `alt`: an appendix
     // passes states 1 and 2 to its additional forms; `fromWindow`: a draft additional form
     // makes its appendix a draft too.
-    void markForm(int decN, int prilN, const QString &strNList, int state, bool fromWindow = false, bool alt = false);
+    void markForm(int declaration, int appendix, const QString &lineList, int state, bool fromWindow = false, bool alt = false);
     // The textual entry: key DDD (appendix) or DDD.PP.L (additional form).
     void markForm(const QString &key, const QString &pril, bool isDop, int state);
-    // Recomputes the automatic states; decN <= 0 names no form in particular.
-    void markAllForms(int decN = 0, int prilN = 0, const QString &strNList = {});
-    int fillState(int decN, int prilN, const QString &strNList = {}) const;
+    // Recomputes the automatic states; declaration <= 0 names no form in particular.
+    void markAllForms(int declaration = 0, int appendix = 0, const QString &lineList = {});
+    int fillState(int declaration, int appendix, const QString &lineList = {}) const;
     void updateNotAvailableState(ProjectNode *node, bool reset);
     QString mainFormNumber() const;
 
     // Requisites of the current taxpayer into a loaded declaration (TAG 801-850).
-    void fillRequisites(int decN, bool refresh = true);
+    void fillRequisites(int declaration, bool refresh = true);
     // Every loaded declaration.
     void fillAllRequisites();
 
@@ -79,12 +79,12 @@ public:
     std::vector<int> formNumbers() const;
     // The decoded variant of a declaration in the project (the loaded-version byte, plus
     // 2000 above 9).
-    int variantOf(int decN) const;
+    int versionOf(int declaration) const;
 
     // Whether an appendix or additional form has data (either counter above 0).
-    bool prilHasData(int decN, int prilN) const;
+    bool appendixHasData(int declaration, int appendix) const;
     // The appendix marks of the main sheet: insert or remove a number.
-    void updateAppendixMarks(int decN, int prilN, bool hasData);
+    void updateAppendixMarks(int declaration, int appendix, bool hasData);
 
     void setUnsaved() { saved = false; }
 
@@ -94,13 +94,13 @@ public:
     QString closeQuestion() const;
 
 private:
-    bool dopAvailable(int decN, int prilN, const QString &strNList) const;
-    bool prilAvailable(int decN, int prilN) const;
-    QString dopTitle(int decN, int prilN, const QString &strNList) const;
-    void buildNodes(int decIndex);
-    void fillDefaultPeriods(int decN);
-    void recalcLinkedForms(int decIndex);
-    void markNode(ProjectNode *node, int decN, int prilN, bool force);
+    bool additionalFormAvailable(int declaration, int appendix, const QString &lineList) const;
+    bool appendixAvailable(int declaration, int appendix) const;
+    QString additionalFormTitle(int declaration, int appendix, const QString &lineList) const;
+    void buildNodes(int declarationIndex);
+    void fillDefaultPeriods(int declaration);
+    void recalcLinkedForms(int declarationIndex);
+    void markNode(ProjectNode *node, int declaration, int appendix, bool force);
 
     Catalogue &cat_;
     ProjectTreeModel tree_;
@@ -113,6 +113,6 @@ private:
 QString setFace(const Face &face, int tag, int st, int length);
 
 // The appendix mark list with a number put in (sorted) or taken out.
-QString markListWith(const QString &list, int prilN, bool on);
+QString markListWith(const QString &list, int appendix, bool on);
 
 } // namespace formia

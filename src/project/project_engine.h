@@ -9,22 +9,22 @@ class ProjectEngine {
 public:
     virtual ~ProjectEngine() = default;
     // Open the form hidden (variant as the catalogue selects it), recalculate it, close it.
-    virtual void recalcFormHidden(int decN, int prilN, int variant, const QString &strNList)
+    virtual void recalcFormHidden(int declaration, int appendix, int variant, const QString &lineList)
     {
-        (void)decN, (void)prilN, (void)variant, (void)strNList;
+        (void)declaration, (void)appendix, (void)variant, (void)lineList;
     }
     // Open the form hidden and clear it, recalculating the forms that took values from it.
-    virtual void clearFormHidden(int decN, int prilN, int variant, const QString &strNList)
+    virtual void clearFormHidden(int declaration, int appendix, int variant, const QString &lineList)
     {
-        (void)decN, (void)prilN, (void)variant, (void)strNList;
+        (void)declaration, (void)appendix, (void)variant, (void)lineList;
     }
     // Close every open window of the form (a window layer answers; the core has none).
-    virtual void closeFormWindows(int decN, int prilN, const QString &strNList)
+    virtual void closeFormWindows(int declaration, int appendix, const QString &lineList)
     {
-        (void)decN, (void)prilN, (void)strNList;
+        (void)declaration, (void)appendix, (void)lineList;
     }
     // Open windows of a declaration take its refreshed values as their unchanged state.
-    virtual void valuesReplaced(int decN) { (void)decN; }
+    virtual void valuesReplaced(int declaration) { (void)declaration; }
     // A project file has been read into the field definitions (values, counters, states).
     virtual void projectLoaded() {}
 };

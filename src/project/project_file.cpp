@@ -144,11 +144,11 @@ QByteArray mainFileBytes(const Project &project)
     for (int n = 0; n < kVersionBytes; ++n)
         out.append(char(std::uint8_t(cat.loadedVersion(n) + 1)));
     forProjectForms(cat, [&](int n) {
-        for (const Appendix &p : cat.prils(n)) {
+        for (const Appendix &p : cat.appendices(n)) {
             putInt32(out, p.runtime.filledOwn);
             putInt32(out, p.runtime.filledOther);
         }
-        for (const AdditionalForm &d : cat.dops(n)) {
+        for (const AdditionalForm &d : cat.additionalForms(n)) {
             putInt32(out, d.runtime.filledOwn);
             putInt32(out, d.runtime.filledOther);
         }
@@ -158,9 +158,9 @@ QByteArray mainFileBytes(const Project &project)
     for (int i = 0; i < kReserved; ++i)
         putInt32(out, 0);
     forProjectForms(cat, [&](int n) {
-        for (const Appendix &p : cat.prils(n))
+        for (const Appendix &p : cat.appendices(n))
             putInt32(out, p.runtime.handNumbering ? 1 : 0);
-        for (const AdditionalForm &d : cat.dops(n))
+        for (const AdditionalForm &d : cat.additionalForms(n))
             putInt32(out, d.runtime.handNumbering ? 1 : 0);
     });
     return out;
@@ -241,7 +241,7 @@ QByteArray valuesFileBytes(const Project &project, int kind)
     const Catalogue &cat = project.cat();
     QByteArray body;
     forProjectForms(cat, [&](int n) {
-        for (int p = 0; p < kPrilSlots; ++p) {
+        for (int p = 0; p < kAppendixSlots; ++p) {
             for (const FieldDef &f : cat.fieldDefs(kind, n, p)) {
                 if (f.kind.isEmpty())
                     continue;
@@ -284,10 +284,10 @@ void readValuesMember(Project &project, int kind, const QByteArray &bytes)
         const int width = four && n4 >= 1 && line.size() > p0 + 4 && line[p0 + 4] == '.' ? 4 : 3;
         bool okN = false, okP = false;
         const int formN = line.mid(p0, width).toInt(&okN);
-        const int prilN = line.mid(p0 + width + 1, 2).toInt(&okP);
-        if (!okN || formN <= 0 || formN > kMaxFormN || !okP || prilN < 0 || prilN >= kPrilSlots)
+        const int appendix = line.mid(p0 + width + 1, 2).toInt(&okP);
+        if (!okN || formN <= 0 || formN > kMaxDeclaration || !okP || appendix < 0 || appendix >= kAppendixSlots)
             continue;
-        std::vector<FieldDef> &fields = cat.fieldDefs(kind, formN, prilN);
+        std::vector<FieldDef> &fields = cat.fieldDefs(kind, formN, appendix);
         if (fields.empty())
             continue;
         const qsizetype restAt = p0 + width + 4;
@@ -316,7 +316,7 @@ void readValuesMember(Project &project, int kind, const QByteArray &bytes)
                 if (label != QStringLiteral("№"))
                     continue;
             }
-            if (cellIdentifier(kind, formN, prilN, f).mid(prefix) != key)
+            if (cellIdentifier(kind, formN, appendix, f).mid(prefix) != key)
                 continue;
             const bool unicode = isUnicodeValueField(f);
             if (f.perSheet) {
@@ -349,13 +349,13 @@ void readNumbers(Project &project, const MainFileInfo &info)
     std::int32_t v = 0;
     bool more = true;
     for (int n : forms) {
-        for (Appendix &p : cat.prils(n)) {
+        for (Appendix &p : cat.appendices(n)) {
             if ((more = more && next(&v)))
                 p.runtime.filledOwn = v;
             if ((more = more && next(&v)))
                 p.runtime.filledOther = v;
         }
-        for (AdditionalForm &d : cat.dops(n)) {
+        for (AdditionalForm &d : cat.additionalForms(n)) {
             if ((more = more && next(&v)))
                 d.runtime.filledOwn = v;
             if ((more = more && next(&v)))
@@ -371,10 +371,10 @@ void readNumbers(Project &project, const MainFileInfo &info)
     for (int i = 0; i < kReserved && more; ++i)
         more = next(&v);
     for (int n : forms) {
-        for (Appendix &p : cat.prils(n))
+        for (Appendix &p : cat.appendices(n))
             if ((more = more && next(&v)))
                 p.runtime.handNumbering = v != 0;
-        for (AdditionalForm &d : cat.dops(n))
+        for (AdditionalForm &d : cat.additionalForms(n))
             if ((more = more && next(&v)))
                 d.runtime.handNumbering = v != 0;
     }
@@ -590,18 +590,18 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
         int v = b - 1;
         if (swapVersions && (v == 0 || v == 1))
             v = 1 - v;
-        const int verN = v > 9 ? v + 2000 : v;
-        const int dec = cat.declarationIndex(n, verN);
+        const int version = v > 9 ? v + 2000 : v;
+        const int dec = cat.declarationIndex(n, version);
         if (dec < 0)
             continue;
-        if (cat.decs()[size_t(dec)].name.endsWith(QLatin1String("--")))
+        if (cat.declarations()[size_t(dec)].name.endsWith(QLatin1String("--")))
             showWarning(QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
                                      "т.к. не полностью соответствует оригинальным формам."),
                       QStringLiteral("Форма %1 не готова").arg(n, 3, 10, QLatin1Char('0')));
-        cat.ensureLoaded(n, verN);
-        for (Appendix &p : cat.prils(n))
+        cat.ensureLoaded(n, version);
+        for (Appendix &p : cat.appendices(n))
             p.runtime = {};
-        for (AdditionalForm &d : cat.dops(n))
+        for (AdditionalForm &d : cat.additionalForms(n))
             d.runtime = {};
     }
     readNumbers(project, info);
@@ -615,7 +615,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
         if (l.level == 0) {
             const int n = rootDeclaration(l.text);
             QString caption = l.text;
-            const int v = n >= 0 && n <= kMaxFormN ? cat.loadedVersion(n) : kNotLoaded;
+            const int v = n >= 0 && n <= kMaxDeclaration ? cat.loadedVersion(n) : kNotLoaded;
             if (swapVersions && (v == 0 || v == 1) && !swapCaptionVersion(&caption, 1 - v, v))
                 showWarning(QStringLiteral("Не удалось поменять версию."));
             root = v != kNotLoaded && !tree.findRoot(n) ? tree.addRoot(caption) : nullptr;
@@ -653,7 +653,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
     const QString today = formatDate(currentDate());
     for (int n : project.formNumbers())
         for (int kind = 0; kind < 2; ++kind)
-            for (int p = 0; p < kPrilSlots; ++p)
+            for (int p = 0; p < kAppendixSlots; ++p)
                 for (FieldDef &f : cat.fieldDefs(kind, n, p))
                     if (f.tag == 840)
                         f.value = today;

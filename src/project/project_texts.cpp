@@ -63,21 +63,21 @@ QString appendixDisplayName(const QString &catalogueName)
     return s.trimmed();
 }
 
-QString appendixNodeText(int prilN, const QString &catalogueName)
+QString appendixNodeText(int appendix, const QString &catalogueName)
 {
-    return QStringLiteral("%1  ").arg(prilN, 2, 10, QLatin1Char('0')) + appendixDisplayName(catalogueName);
+    return QStringLiteral("%1  ").arg(appendix, 2, 10, QLatin1Char('0')) + appendixDisplayName(catalogueName);
 }
 
-QString formNumberText(int decN, int prilN)
+QString formNumberText(int declaration, int appendix)
 {
-    return QStringLiteral("%1.%2").arg(decN, 3, 10, QLatin1Char('0')).arg(prilN, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1.%2").arg(declaration, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
 }
 
-QString makeAdditionalKey(int decN, int prilN, const QString &strNList)
+QString makeAdditionalKey(int declaration, int appendix, const QString &lineList)
 {
-    QString lines = strNList;
+    QString lines = lineList;
     lines.replace(QLatin1String("/"), QLatin1String(", "));
-    return formNumberText(decN, prilN) + QLatin1Char('.') + lines;
+    return formNumberText(declaration, appendix) + QLatin1Char('.') + lines;
 }
 
 QString additionalNodeKey(const QString &text)
@@ -91,7 +91,7 @@ QString additionalNodeText(const QString &key, const QString &title)
     return key + QLatin1String("  ") + title;
 }
 
-bool parseAdditionalKey(const QString &key, int *decN, int *prilN, QString *strNList)
+bool parseAdditionalKey(const QString &key, int *declaration, int *appendix, QString *lineList)
 {
     // Three digits, or four for the forms from 1001.
     const int width = key.size() > 4 && key[4] == QLatin1Char('.') ? 4 : 3;
@@ -102,27 +102,27 @@ bool parseAdditionalKey(const QString &key, int *decN, int *prilN, QString *strN
     const int p = key.mid(width + 1, 2).toInt(&okP);
     if (!okN || !okP)
         return false;
-    if (decN)
-        *decN = n;
-    if (prilN)
-        *prilN = p;
-    if (strNList) {
+    if (declaration)
+        *declaration = n;
+    if (appendix)
+        *appendix = p;
+    if (lineList) {
         QString lines = key.mid(width + 4);
         lines.replace(QLatin1String(", "), QLatin1String("/"));
-        *strNList = lines;
+        *lineList = lines;
     }
     return true;
 }
 
-QString FormAddress(int decN, int prilN, const QString &strNList)
+QString FormAddress(int declaration, int appendix, const QString &lineList)
 {
-    QString a = formNumberText(decN, prilN);
-    if (!strNList.isEmpty())
-        a += QLatin1Char('.') + strNList;
+    QString a = formNumberText(declaration, appendix);
+    if (!lineList.isEmpty())
+        a += QLatin1Char('.') + lineList;
     return a;
 }
 
-bool parseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList)
+bool parseFormAddress(const QString &address, int *declaration, int *appendix, QString *lineList)
 {
     const qsizetype dot1 = address.indexOf(QLatin1Char('.'));
     if (dot1 < 1 || address.size() < dot1 + 3)
@@ -138,10 +138,10 @@ bool parseFormAddress(const QString &address, int *decN, int *prilN, QString *st
     const QString lines = address.size() > after ? address.mid(after + 1) : QString();
     if (address.size() > after && lines.isEmpty())
         return false;
-    *decN = n;
-    *prilN = p;
-    if (strNList)
-        *strNList = lines;
+    *declaration = n;
+    *appendix = p;
+    if (lineList)
+        *lineList = lines;
     return true;
 }
 

@@ -22,24 +22,24 @@ QString rootFirstWord(const QString &text);
 int appendixNodeNumber(const QString &text);
 // An appendix node: the number in two digits, two blanks, the name. The full name is kept;
 // fitting it to the width of the tree is the view's business.
-QString appendixNodeText(int prilN, const QString &catalogueName);
+QString appendixNodeText(int appendix, const QString &catalogueName);
 // The appendix name as the node shows it: line breaks as blanks, "_" dropped, lower case with
 // the first character upper case.
 QString appendixDisplayName(const QString &catalogueName);
 
 // The key of an additional form: DDD.PP.L with every "/" of the line list written as ", ".
-QString makeAdditionalKey(int decN, int prilN, const QString &strNList);
+QString makeAdditionalKey(int declaration, int appendix, const QString &lineList);
 // The key of an additional-form node: its text up to the first double blank.
 QString additionalNodeKey(const QString &text);
 QString additionalNodeText(const QString &key, const QString &title);
 // Splits a key back; forms from 1001 carry four digits. False when it is not a key.
-bool parseAdditionalKey(const QString &key, int *decN, int *prilN, QString *strNList);
+bool parseAdditionalKey(const QString &key, int *declaration, int *appendix, QString *lineList);
 
 // DDD.PP of a declaration and appendix (`formNumberText`).
-QString formNumberText(int decN, int prilN);
+QString formNumberText(int declaration, int appendix);
 // A form address: "DDD.PP", or "DDD.PP.L" for an additional form with line list L ("/").
-QString FormAddress(int decN, int prilN, const QString &strNList = {});
+QString FormAddress(int declaration, int appendix, const QString &lineList = {});
 // Reads a form address back; false when it is not one.
-bool parseFormAddress(const QString &address, int *decN, int *prilN, QString *strNList);
+bool parseFormAddress(const QString &address, int *declaration, int *appendix, QString *lineList);
 
 } // namespace formia

@@ -100,26 +100,26 @@ int ProjectTreeModel::absoluteIndex(const ProjectNode *node) const
     return -1;
 }
 
-ProjectNode *ProjectTreeModel::findRoot(int decN) const
+ProjectNode *ProjectTreeModel::findRoot(int declaration) const
 {
     for (const auto &r : roots_)
-        if (rootDeclaration(r->text) == decN)
+        if (rootDeclaration(r->text) == declaration)
             return r.get();
     return nullptr;
 }
 
-ProjectNode *ProjectTreeModel::findPril(int decN, int prilN) const
+ProjectNode *ProjectTreeModel::findAppendix(int declaration, int appendix) const
 {
-    ProjectNode *r = findRoot(decN);
+    ProjectNode *r = findRoot(declaration);
     if (!r)
         return nullptr;
     for (const auto &c : r->children)
-        if (appendixNodeNumber(c->text) == prilN)
+        if (appendixNodeNumber(c->text) == appendix)
             return c.get();
     return nullptr;
 }
 
-ProjectNode *ProjectTreeModel::findDop(const QString &key) const
+ProjectNode *ProjectTreeModel::findAdditionalForm(const QString &key) const
 {
     for (const auto &r : roots_)
         for (const auto &c : r->children)

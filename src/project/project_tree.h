@@ -45,9 +45,9 @@ public:
     int absoluteIndex(const ProjectNode *node) const;
 
     // --- Lookups by decoded identity --------------------------------------------------------
-    ProjectNode *findRoot(int decN) const;
-    ProjectNode *findPril(int decN, int prilN) const;
-    ProjectNode *findDop(const QString &key) const;
+    ProjectNode *findRoot(int declaration) const;
+    ProjectNode *findAppendix(int declaration, int appendix) const;
+    ProjectNode *findAdditionalForm(const QString &key) const;
 
     // --- Remembered view state (travels with the project file) -------------------------------
     int topIndex = 0;

@@ -85,11 +85,11 @@ std::vector<FormRef> documentForms(const Catalogue &catalogue, const ProjectForm
             for (const ProjectFormEntry &e : project)
                 if (e.form.declaration == decl)
                     version = e.form.version;
-        std::vector<const Appendix *> prils;
-        for (const Appendix &p : catalogue.prils(decl))
-            prils.push_back(&p);
-        std::stable_sort(prils.begin(), prils.end(), [](const Appendix *a, const Appendix *b) { return a->appendix < b->appendix; });
-        for (const Appendix *p : prils) {
+        std::vector<const Appendix *> appendices;
+        for (const Appendix &p : catalogue.appendices(decl))
+            appendices.push_back(&p);
+        std::stable_sort(appendices.begin(), appendices.end(), [](const Appendix *a, const Appendix *b) { return a->appendix < b->appendix; });
+        for (const Appendix *p : appendices) {
             if (maxPril > 0 && p->appendix > maxPril)
                 continue;
             const bool selected = first && item.appendix != 0 ? p->appendix == item.appendix
@@ -99,7 +99,7 @@ std::vector<FormRef> documentForms(const Catalogue &catalogue, const ProjectForm
             const FormRef appendix{decl, p->appendix, {}, version};
             if (!(first && item.isAdditional()) && hasFields(catalogue, appendix))
                 forms.push_back(appendix);
-            for (const AdditionalForm &d : catalogue.dops(decl)) {
+            for (const AdditionalForm &d : catalogue.additionalForms(decl)) {
                 if (d.appendix != p->appendix || d.lineList.isEmpty())
                     continue;
                 if (first && item.isAdditional() && d.lineList.section(u'/', 0, 0) != key)
@@ -127,7 +127,7 @@ std::vector<FormRef> xmlExportItems(const Catalogue &catalogue, const ProjectFor
             continue;
         }
         const int i = catalogue.appendixIndex(e.form.declaration, e.form.appendix);
-        if (i >= 0 && !catalogue.prils(e.form.declaration)[i].childAppendix)
+        if (i >= 0 && !catalogue.appendices(e.form.declaration)[i].childAppendix)
             items.push_back(e.form);
     }
     return items;

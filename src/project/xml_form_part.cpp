@@ -72,7 +72,7 @@ XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const 
             tableForm_ = true;
     }
     if (form.isAdditional()) {
-        for (const AdditionalForm &d : catalogue.dops(form.declaration)) {
+        for (const AdditionalForm &d : catalogue.additionalForms(form.declaration)) {
             if (d.appendix == form.appendix && d.lineList == form.lineList) {
                 pageCount_ = isApplication(form.declaration) ? 1 : d.pageCount;
                 formId_ = d.formId;
@@ -80,7 +80,7 @@ XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const 
             }
         }
     } else if (const int i = catalogue.appendixIndex(form.declaration, form.appendix); i >= 0) {
-        const Appendix &p = catalogue.prils(form.declaration)[i];
+        const Appendix &p = catalogue.appendices(form.declaration)[i];
         pageCount_ = p.pageCount;
         formId_ = p.formId;
         if (p.notTableForm)

@@ -153,13 +153,13 @@ SheetLayout formSheetLayout(const Catalogue &catalogue, const FormRef &form)
     SheetLayout layout;
     const int kind = form.isAdditional() ? 1 : 0;
     if (form.isAdditional()) {
-        for (const AdditionalForm &d : catalogue.dops(form.declaration))
+        for (const AdditionalForm &d : catalogue.additionalForms(form.declaration))
             if (d.appendix == form.appendix && d.lineList == form.lineList)
                 layout.linesPerSheet = d.tableLines;
     } else {
         const int i = catalogue.appendixIndex(form.declaration, form.appendix);
         if (i >= 0)
-            layout.linesPerSheet = catalogue.prils(form.declaration)[i].tableLines;
+            layout.linesPerSheet = catalogue.appendices(form.declaration)[i].tableLines;
     }
     int sheetValues = 0;
     for (const FieldDef &f : catalogue.fieldDefs(kind, form.declaration, form.appendix)) {

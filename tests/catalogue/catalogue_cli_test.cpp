@@ -40,7 +40,7 @@ protected:
         app.groupNumber = 2;
         app.number = 1001;
         app.name = QStringLiteral("Заявление");
-        c->decs() = {d, app};
+        c->declarations() = {d, app};
         FieldDef f;
         f.page = 1;
         f.lineNo = QStringLiteral("001");

@@ -32,12 +32,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-FieldDef field(int page, const char *strN, const char *bs, const char *key = "")
+FieldDef field(int page, const char *lineNo, const char *bs, const char *key = "")
 {
     FieldDef f;
     f.lineKey = QString::fromUtf8(key);
     f.page = static_cast<std::int16_t>(page);
-    f.lineNo = QString::fromUtf8(strN);
+    f.lineNo = QString::fromUtf8(lineNo);
     f.letter = QString::fromUtf8(bs);
     f.kind = QStringLiteral("N");
     f.length = 15;
@@ -80,7 +80,7 @@ protected:
         d.name = QStringLiteral("ФНО 100");
         d.info = QStringLiteral("Строка 1\r\nСтрока 2");
         d.version = 2015;
-        c.decs() = {d};
+        c.declarations() = {d};
         Appendix p;
         p.appendix = 0;
         p.pageCount = 2;
@@ -88,13 +88,13 @@ protected:
         p.tableLinesNext = 20;
         p.enableColumnDy = false;
         p.name = QStringLiteral("Декларация");
-        c.prils(100) = {p};
+        c.appendices(100) = {p};
         AdditionalForm dop;
         dop.appendix = 2;
         dop.lineList = QStringLiteral("005/006");
-        c.dops(100) = {dop};
-        c.punkts(100, 0) = {{QString(), QStringLiteral("001"), QStringLiteral("Доход"), QStringLiteral("a | b")}};
-        c.punkts(100, 2) = {{QStringLiteral("005/006"), QStringLiteral("g1"), QStringLiteral("Графа"), QString()}};
+        c.additionalForms(100) = {dop};
+        c.items(100, 0) = {{QString(), QStringLiteral("001"), QStringLiteral("Доход"), QStringLiteral("a | b")}};
+        c.items(100, 2) = {{QStringLiteral("005/006"), QStringLiteral("g1"), QStringLiteral("Графа"), QString()}};
         c.fieldDefs(0, 100, 0) = {field(1, "001", "A"), field(1, "002", "")};
         c.fieldDefs(0, 100, 3) = {field(2, "010", "B")};
         c.fieldDefs(1, 100, 2) = {field(1, "g", "A", "005/006"), field(1, "g", "B", "005/006")};
@@ -127,8 +127,8 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     EXPECT_TRUE(QFileInfo::exists(formFile("Prils.dat")));
 
     // Before 2020 the declarations are enciphered; field files from 2014 carry a prefix.
-    const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/2015/Decs.dat"));
-    EXPECT_FALSE(decs.contains(toCp1251(u"ФНО 100")));
+    const QByteArray declarations = readBytes(root + QStringLiteral("/Data/Forms/2015/Decs.dat"));
+    EXPECT_FALSE(declarations.contains(toCp1251(u"ФНО 100")));
     EXPECT_FALSE(readBytes(formFile("Fields.dat")).startsWith(codecHeader()));
     EXPECT_TRUE(readBytes(formFile("DFields.dat")).startsWith(codecHeader()));
 
@@ -145,19 +145,19 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     auto c = fresh();
     ASSERT_TRUE(c->loadGroups());
     ASSERT_TRUE(c->loadDeclarations());
-    ASSERT_EQ(c->decs().size(), 1u);
-    EXPECT_EQ(c->decs()[0].info, QStringLiteral("Строка 1\r\nСтрока 2"));
+    ASSERT_EQ(c->declarations().size(), 1u);
+    EXPECT_EQ(c->declarations()[0].info, QStringLiteral("Строка 1\r\nСтрока 2"));
     c->ensureLoaded(100, 2015);
-    EXPECT_EQ(c->prils(100).size(), 1u);
-    EXPECT_EQ(c->prils(100)[0].tableLinesNext, 20);
-    EXPECT_FALSE(c->prils(100)[0].enableColumnDy);
-    EXPECT_EQ(c->punkts(100, 0)[0].info, QStringLiteral("a | b"));
+    EXPECT_EQ(c->appendices(100).size(), 1u);
+    EXPECT_EQ(c->appendices(100)[0].tableLinesNext, 20);
+    EXPECT_FALSE(c->appendices(100)[0].enableColumnDy);
+    EXPECT_EQ(c->items(100, 0)[0].info, QStringLiteral("a | b"));
     EXPECT_EQ(c->fieldDefs(0, 100, 3).size(), 1u);
     EXPECT_EQ(c->fieldDefs(1, 100, 2).size(), 2u);
     EXPECT_EQ(c->fieldDefs(0, 100, 0)[0].label, QStringLiteral("Сумма\r\nдохода"));
     EXPECT_DOUBLE_EQ(c->fieldDefs(0, 100, 0)[0].paperY, 101.25);
     // Every record read counts towards the next load's progress.
-    EXPECT_EQ(c->decs()[0].loadCount, 1 + 1 + 2 + 5);
+    EXPECT_EQ(c->declarations()[0].loadCount, 1 + 1 + 2 + 5);
 
     ASSERT_TRUE(c->saveGroups());
     ASSERT_TRUE(c->saveAppendices(100, 2015) && c->saveAdditionalForms(100, 2015) && c->saveItems(100, 2015));
@@ -180,20 +180,20 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
         auto c = fresh(y.year);
         c->setNames(ownYearNames(y.year));
         fill(*c);
-        c->decs()[0].version = 0;
+        c->declarations()[0].version = 0;
         ASSERT_TRUE(c->saveDeclarations() && c->saveFieldDefs(0, 100, 0));
         const QString year = QString::number(y.year);
-        const QByteArray decs = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
+        const QByteArray declarations = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
         const QByteArray fields = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
-        EXPECT_EQ(decs.contains(toCp1251(u"1|100|0|16777215|12632256|3|0|ФНО 100|Строка 1@Строка 2|0|0\r\n")),
+        EXPECT_EQ(declarations.contains(toCp1251(u"1|100|0|16777215|12632256|3|0|ФНО 100|Строка 1@Строка 2|0|0\r\n")),
                   !y.decsEnciphered)
             << y.year;
         EXPECT_EQ(fields.startsWith(codecHeader()), !y.fieldsEnciphered) << y.year;
         auto back = fresh(y.year);
         back->setNames(ownYearNames(y.year));
         back->loadYear(y.year);
-        ASSERT_EQ(back->decs().size(), 1u) << y.year;
-        EXPECT_EQ(back->decs()[0].name, QStringLiteral("ФНО 100"));
+        ASSERT_EQ(back->declarations().size(), 1u) << y.year;
+        EXPECT_EQ(back->declarations()[0].name, QStringLiteral("ФНО 100"));
         back->ensureLoaded(100, 0);
         EXPECT_EQ(back->fieldDefs().count(100), 3) << y.year;
     }
@@ -204,32 +204,32 @@ TEST_F(CatalogueStore, TaxCodeSections)
     writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"),
                toCp1251(u"Налоговый кодекс\r\n01|1|10|Общие положения\r\n\r\n02|2-11|2-20|Глава\r\n"));
     cat->loadYear(2015);
-    ASSERT_EQ(cat->razdels().size(), 2u);
-    EXPECT_EQ(cat->razdels()[1].firstArticle, QStringLiteral("2-11"));
-    EXPECT_EQ(cat->razdels()[1].name, QStringLiteral("Глава"));
+    ASSERT_EQ(cat->codeSections().size(), 2u);
+    EXPECT_EQ(cat->codeSections()[1].firstArticle, QStringLiteral("2-11"));
+    EXPECT_EQ(cat->codeSections()[1].name, QStringLiteral("Глава"));
     writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок"));
     cat->initCodeSections();
-    EXPECT_TRUE(cat->razdels().empty());
+    EXPECT_TRUE(cat->codeSections().empty());
 }
 
 TEST_F(CatalogueStore, LookupsAndFormFolders)
 {
     fill(*cat);
-    cat->dops(100).push_back(AdditionalForm{});
-    cat->dops(100).back().appendix = 2;
-    cat->dops(100).back().lineList = QStringLiteral("120/3");
-    cat->dops(100).push_back(AdditionalForm{});
-    cat->dops(100).back().appendix = 2;
-    cat->dops(100).back().lineList = QStringLiteral("011/012");
+    cat->additionalForms(100).push_back(AdditionalForm{});
+    cat->additionalForms(100).back().appendix = 2;
+    cat->additionalForms(100).back().lineList = QStringLiteral("120/3");
+    cat->additionalForms(100).push_back(AdditionalForm{});
+    cat->additionalForms(100).back().appendix = 2;
+    cat->additionalForms(100).back().lineList = QStringLiteral("011/012");
     struct {
         int pril;
-        const char *strN;
+        const char *lineNo;
         int index;
-    } dops[] = {{2, "006", 0}, {2, "005", 0}, {2, "12", 2}, {2, "3", 1}, {2, "120", 1}, {2, "01", -1}, {3, "005", -1},
+    } additionalForms[] = {{2, "006", 0}, {2, "005", 0}, {2, "12", 2}, {2, "3", 1}, {2, "120", 1}, {2, "01", -1}, {3, "005", -1},
                  // Only the end of the first occurrence is checked: "20" is found at the end of "120".
                  {2, "20", 1}};
-    for (const auto &d : dops)
-        EXPECT_EQ(cat->additionalFormIndex(100, d.pril, QString::fromUtf8(d.strN)), d.index) << d.strN;
+    for (const auto &d : additionalForms)
+        EXPECT_EQ(cat->additionalFormIndex(100, d.pril, QString::fromUtf8(d.lineNo)), d.index) << d.lineNo;
 
     EXPECT_EQ(cat->declarationIndex(100, 15), 0);
     EXPECT_EQ(cat->declarationIndex(100, 2015), 0);
@@ -260,20 +260,20 @@ TEST_F(CatalogueStore, ApplicationsLiveInTheirGroupFolder)
     Declaration d;
     d.groupNumber = 5;
     d.number = 1001;
-    cat->decs().push_back(d);
+    cat->declarations().push_back(d);
     EXPECT_EQ(cat->groupFolder(1001), QStringLiteral("Налоговые заявления/"));
     EXPECT_EQ(cat->groupFolder(100), QString());
     EXPECT_EQ(cat->formFolder(1001, 0), QStringLiteral("Data/Forms/2015/Налоговые заявления/1001/"));
     Appendix p;
     p.pageCount = 1;
-    cat->prils(1001) = {p};
+    cat->appendices(1001) = {p};
     ASSERT_TRUE(cat->saveAppendices(1001, 0));
     // The CP1251 name of the catalogue is a UTF-8 name on disk.
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2015/Налоговые заявления/1001/Prils.dat")));
 
     cat->groups().back().name = QStringLiteral("Другое имя");
     ASSERT_TRUE(cat->loadAppendices(1001, 0));
-    EXPECT_TRUE(cat->prils(1001).empty());
+    EXPECT_TRUE(cat->appendices(1001).empty());
 
     // A group name cannot lead out of the forms folder.
     cat->groups().back().name = QStringLiteral("../..");
@@ -293,13 +293,13 @@ TEST_F(CatalogueStore, LoadingTwiceKeepsOneCopy)
     }
     EXPECT_EQ(cat->fieldDefs(0, 100, 0).size(), 2u);
     EXPECT_EQ(cat->fieldDefs().count(100), 3);
-    EXPECT_EQ(cat->punkts(100, 0).size(), 1u);
+    EXPECT_EQ(cat->items(100, 0).size(), 1u);
 
     // Loaded once per version; another version replaces the lists.
     cat->releaseUnused(100);
     EXPECT_EQ(cat->loadedVersion(100), kNotLoaded);
     EXPECT_EQ(cat->fieldDefs().count(100), 0);
-    EXPECT_EQ(cat->prils(100).size(), 1u); // the appendices stay
+    EXPECT_EQ(cat->appendices(100).size(), 1u); // the appendices stay
     cat->ensureLoaded(100, 2015);
     EXPECT_EQ(cat->loadedVersion(100), 15);
     cat->fieldDefs(0, 100, 0).clear();
@@ -310,8 +310,8 @@ TEST_F(CatalogueStore, LoadingTwiceKeepsOneCopy)
     EXPECT_EQ(cat->fieldDefs().count(100), 0);
 
     cat->releaseAll();
-    EXPECT_TRUE(cat->decs().empty());
-    EXPECT_TRUE(cat->prils(100).empty());
+    EXPECT_TRUE(cat->declarations().empty());
+    EXPECT_TRUE(cat->appendices(100).empty());
     EXPECT_EQ(cat->loadedVersion(100), kNotLoaded);
 }
 
@@ -331,14 +331,14 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
 {
     writeBytes(formFile("DFields.dat"), codecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n");
     writeBytes(formFile("Punkts.dat"), codecHeader() + "0||001|a|b\r\n100||002|c|d\r\n");
-    cat->decs() = {Declaration{}};
-    cat->decs()[0].number = 100;
-    cat->decs()[0].version = 2015;
+    cat->declarations() = {Declaration{}};
+    cat->declarations()[0].number = 100;
+    cat->declarations()[0].version = 2015;
     cat->loadFieldDefs(100, 2015);
     cat->loadItems(100, 2015);
     EXPECT_EQ(cat->fieldDefs(1, 100, 2).size(), 1u);
     EXPECT_EQ(cat->fieldDefs(1, 100, 3).size(), 1u);
-    EXPECT_EQ(cat->punkts(100, 0).size(), 1u);
+    EXPECT_EQ(cat->items(100, 0).size(), 1u);
     ASSERT_EQ(rec.shown.size(), 2u);
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("DFields.dat")));
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("2, 3")));
@@ -351,8 +351,8 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
                codecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n"));
     c->setTaxYear(2021);
     ASSERT_TRUE(c->loadDeclarations());
-    ASSERT_EQ(c->decs().size(), 2u);
-    EXPECT_EQ(c->decs()[1].number, 1099);
+    ASSERT_EQ(c->declarations().size(), 2u);
+    EXPECT_EQ(c->declarations()[1].number, 1099);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("Decs.dat")));
 }
@@ -363,7 +363,7 @@ TEST_F(CatalogueStore, UnreadableFilesWarnAndGiveEmptyLists)
     QDir(root).mkpath(QStringLiteral("Data/Forms/2015/100_2015/Prils.dat"));
     QDir(root).mkpath(QStringLiteral("Data/Forms/2015/100_2015/Fields.dat"));
     EXPECT_FALSE(cat->loadAppendices(100, 2015));
-    EXPECT_TRUE(cat->prils(100).empty());
+    EXPECT_TRUE(cat->appendices(100).empty());
     EXPECT_FALSE(cat->loadFieldDefs(100, 2015));
     EXPECT_EQ(cat->fieldDefs().count(100), 0);
     const QStringList texts = rec.texts();
@@ -382,7 +382,7 @@ TEST_F(CatalogueStore, UnreadableFilesWarnAndGiveEmptyLists)
 TEST_F(CatalogueStore, AFolderThatCannotBeCreatedIsNamedAndOtherFormsAreSaved)
 {
     fill(*cat);
-    cat->prils(200) = cat->prils(100);
+    cat->appendices(200) = cat->appendices(100);
     writeBytes(root + QStringLiteral("/Data/Forms/2015/100_2015"), "a file in the way");
     EXPECT_FALSE(cat->saveAppendices({{100, 2015}, {200, 0}}));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2015/200/Prils.dat")));
@@ -394,9 +394,9 @@ TEST_F(CatalogueStore, AFolderThatCannotBeCreatedIsNamedAndOtherFormsAreSaved)
 TEST_F(CatalogueStore, DamagedFieldFilesNeverCrash)
 {
     std::mt19937 gen(42);
-    cat->decs() = {Declaration{}};
-    cat->decs()[0].number = 100;
-    cat->decs()[0].version = 2015;
+    cat->declarations() = {Declaration{}};
+    cat->declarations()[0].number = 100;
+    cat->declarations()[0].version = 2015;
     for (int round = 0; round < 50; ++round) {
         QByteArray junk(static_cast<int>(gen() % 3000), Qt::Uninitialized);
         for (char &ch : junk)

@@ -41,7 +41,7 @@ inline std::vector<FieldDef> &addAppendix(Catalogue &c, int n, int pril, const c
     p.checkIf = QString::fromUtf8(ctrlIf);
     p.checkThen = QString::fromUtf8(ctrlThen);
     p.checkElse = QString::fromUtf8(ctrlElse);
-    c.prils(n).push_back(p);
+    c.appendices(n).push_back(p);
     return c.fieldDefs(0, n, pril);
 }
 
@@ -56,8 +56,8 @@ inline AdditionalForm &addAdditionalForm(Catalogue &c, int n, int pril, const ch
     d.checkIf = QString::fromUtf8(ctrlIf);
     d.checkThen = QString::fromUtf8(ctrlThen);
     d.checkElse = QString::fromUtf8(ctrlElse);
-    c.dops(n).push_back(d);
-    return c.dops(n).back();
+    c.additionalForms(n).push_back(d);
+    return c.additionalForms(n).back();
 }
 
 inline FieldDef &find(Catalogue &c, int kind, int n, int pril, const QString &strBs)

@@ -47,7 +47,7 @@ protected:
     // Puts one rule on 100.01 and checks it silently.
     FormCheckResult check(const char *cond, const char *req, const char *msg = "")
     {
-        Appendix &p = cat.prils(100)[1];
+        Appendix &p = cat.appendices(100)[1];
         p.checkIf = QString::fromUtf8(cond) + u'/';
         p.checkThen = QString::fromUtf8(req) + u'/';
         p.checkElse = QString::fromUtf8(msg) + u'/';
@@ -181,7 +181,7 @@ TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
 
 TEST_F(CheckRules, BrokenRulesAreNamedAndTheRestIsChecked)
 {
-    Appendix &p = cat.prils(100)[1];
+    Appendix &p = cat.appendices(100)[1];
     p.checkIf = QStringLiteral("///");
     p.checkThen = QStringLiteral("(100.01.001A>0/100.01.999Z>0/100.01.001A>0/");
     p.checkElse = QStringLiteral("a/b/c/");
@@ -201,8 +201,8 @@ TEST_F(CheckRules, ProjectCheckCollectsEveryForm)
     // no rules anywhere
     EXPECT_TRUE(checkProject(cat, forms).violations.empty());
 
-    cat.prils(100)[0].checkThen = QStringLiteral("100.00.001A>0/100.00.002A=0/");
-    cat.prils(100)[1].checkThen = QStringLiteral("100.01.001A>0/");
+    cat.appendices(100)[0].checkThen = QStringLiteral("100.00.001A>0/100.00.002A=0/");
+    cat.appendices(100)[1].checkThen = QStringLiteral("100.01.001A>0/");
     set(0, "002A", "текст");
     const ProjectCheckResult r = checkProject(cat, forms);
     ASSERT_EQ(r.violations.size(), 3u); // forms in every state are checked

@@ -43,11 +43,11 @@ protected:
         cat.setTaxYear(year);
         cat.loadGroups();
         cat.loadDeclarations();
-        for (const Declaration &d : cat.decs()) {
+        for (const Declaration &d : cat.declarations()) {
             cat.ensureLoaded(d.number, d.version);
-            for (const Appendix &p : cat.prils(d.number)) {
+            for (const Appendix &p : cat.appendices(d.number)) {
                 project.push_back({FormRef{d.number, p.appendix, {}, d.version}, 0});
-                for (const AdditionalForm &dop : cat.dops(d.number))
+                for (const AdditionalForm &dop : cat.additionalForms(d.number))
                     if (dop.appendix == p.appendix)
                         project.push_back({FormRef{d.number, p.appendix, dop.lineList, d.version}, 0});
             }
@@ -58,7 +58,7 @@ protected:
     // Every exported cell gets a value: numbers 1, texts "Т&<1>", dates, check boxes, three lines.
     void fillEverything()
     {
-        for (const Declaration &d : cat.decs()) {
+        for (const Declaration &d : cat.declarations()) {
             for (int kind = 0; kind < 2; ++kind) {
                 for (int p = 0; p < 100; ++p) {
                     for (FieldDef &f : cat.fieldDefs(kind, d.number, p)) {

@@ -71,8 +71,8 @@ protected:
         cat.setRoot(root.path());
         cat.setTaxYear(2025);
         auto &main = addAppendix(cat, 100, 0);
-        cat.prils(100)[0].formId = QStringLiteral("form_100_00");
-        cat.prils(100)[0].pageCount = 2;
+        cat.appendices(100)[0].formId = QStringLiteral("form_100_00");
+        cat.appendices(100)[0].pageCount = 2;
         main.push_back(Field("001", "", "N"));
         main.back().xmlTags = QStringLiteral("field_001");
         main.back().value = QStringLiteral("1500");
@@ -90,7 +90,7 @@ protected:
 
         // An additional form with a table: columns A (total) and B, 10 lines per sheet.
         addAppendix(cat, 100, 1).push_back(Field("001", "", "N"));
-        cat.prils(100)[1].childAppendix = true;
+        cat.appendices(100)[1].childAppendix = true;
         cat.fieldDefs(0, 100, 1).back().xmlTags = QStringLiteral("field_100_01_001");
         AdditionalForm &d = addAdditionalForm(cat, 100, 1, "001");
         d.tableLines = 10;
@@ -253,7 +253,7 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
                                                "<page_1000001000>\n<field_004></field_004>\n<dt_final></dt_final>\n"
                                                "</page_1000001000>\n</form_1000001000>\n</document>\n"));
     options.dialect = XmlDialect::Efno;
-    cat.prils(100)[0].formId.clear();
+    cat.appendices(100)[0].formId.clear();
     const QString file = exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
     ASSERT_FALSE(file.isEmpty()) << sink.texts().join(u'\n').toStdString();
     EXPECT_TRUE(file.endsWith(QStringLiteral("/100.00.efn")));

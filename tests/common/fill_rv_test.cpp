@@ -66,8 +66,8 @@ TEST(fillRichView, FormReferencesExceptTheFormShown)
 
     const RichViewLink f = parseRichViewLink(QStringLiteral("formia-form:100.01.001A"));
     EXPECT_EQ(f.kind, RichViewLink::Form);
-    EXPECT_EQ(f.decN, 100);
-    EXPECT_EQ(f.prilN, 1);
+    EXPECT_EQ(f.declaration, 100);
+    EXPECT_EQ(f.appendix, 1);
     EXPECT_EQ(f.cell, QStringLiteral("001A"));
     EXPECT_EQ(parseRichViewLink(QStringLiteral("http://x")).kind, RichViewLink::None);
 }

@@ -28,7 +28,7 @@ protected:
         cat.setTaxYear(year());
         ASSERT_TRUE(cat.loadGroups());
         ASSERT_TRUE(cat.loadDeclarations());
-        for (const Declaration &d : cat.decs()) {
+        for (const Declaration &d : cat.declarations()) {
             cat.ensureLoaded(d.number, d.version);
             invalidateLinks(d.number);
         }
@@ -164,14 +164,14 @@ TEST_P(DemoEngine, IncomeTaxCollectsEmployeesAndBranches)
 TEST_P(DemoEngine, EveryFormBuildsAndRecalculatesQuietly)
 {
     int built = 0;
-    for (const Declaration &d : std::vector<Declaration>(catalogue().decs())) {
-        for (const Appendix &p : catalogue().prils(d.number)) {
+    for (const Declaration &d : std::vector<Declaration>(catalogue().declarations())) {
+        for (const Appendix &p : catalogue().appendices(d.number)) {
             FormState &f = open(d.number, p.appendix);
             EXPECT_FALSE(f.inputs.empty()) << d.number << "." << p.appendix;
             recalcForm(f);
             ++built;
         }
-        for (const AdditionalForm &dp : catalogue().dops(d.number)) {
+        for (const AdditionalForm &dp : catalogue().additionalForms(d.number)) {
             FormState &f = open(d.number, dp.appendix, dp.lineList);
             EXPECT_FALSE(f.inputs.empty()) << d.number << "." << dp.appendix << "." << qPrintable(dp.lineList);
             EXPECT_GE(f.monthField, 0) << "month-keyed form without its month field";

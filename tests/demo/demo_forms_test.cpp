@@ -47,8 +47,8 @@ struct FormData {
     int number = 0;
     QString folder;
     std::vector<Def> defs;
-    std::map<int, Sheet> prils;
-    std::map<QString, Sheet> dops; // by line list, appendix number in front: "0:006"
+    std::map<int, Sheet> appendices;
+    std::map<QString, Sheet> additionalForms; // by line list, appendix number in front: "0:006"
     QStringList items;             // appendix|owner|StrN
 };
 
@@ -118,7 +118,7 @@ std::vector<FormData> loadYear(int year)
             EXPECT_EQ(a.size(), 24) << qPrintable(p);
             Sheet s{a[1].toInt(), a[2].toInt(), a[3].section(QLatin1Char('/'), 0, 0).toInt(),
                     QString(a[4]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), a[16], a[17], a[18]};
-            f.prils[a[0].toInt()] = s;
+            f.appendices[a[0].toInt()] = s;
         }
         for (const QString &p : decode(f.folder + QStringLiteral("/Dops.dat"), CodecFileKind::Dops, year)) {
             const QStringList a = p.split(QLatin1Char('|'));
@@ -126,7 +126,7 @@ std::vector<FormData> loadYear(int year)
             Sheet s{a[1].toInt(), a[2].toInt(), a[5].section(QLatin1Char('/'), 0, 0).toInt(),
                     QString(a[7]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), a[16], a[17], a[18]};
             s.base = a[6].toInt();
-            f.dops[a[0] + QLatin1Char(':') + a[3]] = s;
+            f.additionalForms[a[0] + QLatin1Char(':') + a[3]] = s;
         }
         for (const QString &p : decode(f.folder + QStringLiteral("/Punkts.dat"), CodecFileKind::Punkts, year)) {
             const QStringList a = p.split(QLatin1Char('|'));
@@ -209,7 +209,7 @@ TEST_F(DemoForms, BothYearsListTheFourForms)
         for (const auto &f : years_.at(y)) {
             numbers.insert(f.number);
             EXPECT_FALSE(f.defs.empty()) << f.number << " " << y;
-            EXPECT_TRUE(f.prils.count(0)) << f.number << " " << y;
+            EXPECT_TRUE(f.appendices.count(0)) << f.number << " " << y;
         }
         EXPECT_EQ(numbers, (std::set<int>{200, 300, 910, 1001})) << y;
     }
@@ -249,10 +249,10 @@ TEST_F(DemoForms, EveryReferenceNamesAnExistingCell)
                 for (const QString &ref : references(s.ctrlIf + s.ctrlThen))
                     EXPECT_NE(resolve(y, ref), nullptr) << y << " rule of " << qPrintable(what) << ": " << qPrintable(ref);
             };
-            for (const auto &[n, s] : f.prils)
+            for (const auto &[n, s] : f.appendices)
                 if (!(f.number == 1001 && n == 2)) // registration data: filled from requisites only
                     checkRules(s, QStringLiteral("appendix %1").arg(n));
-            for (const auto &[k, s] : f.dops)
+            for (const auto &[k, s] : f.additionalForms)
                 checkRules(s, k);
         }
     }
@@ -266,12 +266,12 @@ TEST_F(DemoForms, PagesHaveFieldsAndPrintedCellsLieOnThePaper)
             for (const Def &d : f.defs) {
                 const Sheet *s = nullptr;
                 if (d.kind == 0) {
-                    ASSERT_TRUE(f.prils.count(d.pril)) << f.number << " appendix " << d.pril;
-                    s = &f.prils.at(d.pril);
+                    ASSERT_TRUE(f.appendices.count(d.pril)) << f.number << " appendix " << d.pril;
+                    s = &f.appendices.at(d.pril);
                 } else {
                     const QString k = QString::number(d.pril) + QLatin1Char(':') + d.key;
-                    ASSERT_TRUE(f.dops.count(k)) << f.number << " additional form " << qPrintable(k);
-                    s = &f.dops.at(k);
+                    ASSERT_TRUE(f.additionalForms.count(k)) << f.number << " additional form " << qPrintable(k);
+                    s = &f.additionalForms.at(k);
                 }
                 EXPECT_LE(d.page, s->pages) << f.number << " " << qPrintable(d.label);
                 if (d.kom.isEmpty() || (d.bx <= 0 && d.by <= 0))
@@ -290,7 +290,7 @@ TEST_F(DemoForms, PagesHaveFieldsAndPrintedCellsLieOnThePaper)
                 EXPECT_LE(d.bx + w, width - 5) << y << " " << f.number << "." << d.pril << " " << qPrintable(d.str + d.bs);
                 EXPECT_LE(d.by + h, height - 5) << y << " " << f.number << "." << d.pril << " " << qPrintable(d.str + d.bs);
             }
-            for (const auto &[n, s] : f.prils)
+            for (const auto &[n, s] : f.appendices)
                 for (int p = 1; p <= s.pages; ++p) {
                     bool any = false;
                     for (const Def &d : f.defs)
@@ -491,11 +491,11 @@ TEST_F(DemoForms, PageImagesHaveTheCellsAtThePrintPositions)
                         }
                 }
             };
-            for (const auto &[n, s] : f.prils)
+            for (const auto &[n, s] : f.appendices)
                 for (int p = 1; p <= s.pages; ++p)
                     checkPage(QStringLiteral("%1-%2.gif").arg(n, 2, 10, QLatin1Char('0')).arg(p), s, p,
                               [n = n](const Def &d) { return d.kind == 0 && d.pril == n; });
-            for (const auto &[key, s] : f.dops) {
+            for (const auto &[key, s] : f.additionalForms) {
                 const int pril = key.section(QLatin1Char(':'), 0, 0).toInt();
                 const QString lines = key.section(QLatin1Char(':'), 1);
                 for (int p = 1; p <= s.pages; ++p)

@@ -114,14 +114,14 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
     cat.setTaxYear(year);
     ASSERT_TRUE(cat.loadGroups());
     ASSERT_TRUE(cat.loadDeclarations());
-    ASSERT_EQ(cat.decs().size(), 4u);
+    ASSERT_EQ(cat.declarations().size(), 4u);
     int formulas = 0;
     CatalogueEnvironment env(cat);
-    for (const Declaration &d : cat.decs()) {
+    for (const Declaration &d : cat.declarations()) {
         cat.ensureLoaded(d.number, d.version);
-        EXPECT_FALSE(cat.prils(d.number).empty()) << d.number;
+        EXPECT_FALSE(cat.appendices(d.number).empty()) << d.number;
         for (int kind : {0, 1})
-            for (int pril = 0; pril < kPrilSlots; ++pril)
+            for (int pril = 0; pril < kAppendixSlots; ++pril)
                 for (const FieldDef &f : cat.fieldDefs(kind, d.number, pril)) {
                     if (f.formula.isEmpty() || (f.tag >= 801 && f.tag <= 850) || f.kind == QLatin1String("P"))
                         continue;

@@ -49,9 +49,9 @@ TEST_F(Calculation, CommitEvaluatesArithmeticAndPropagatesAcrossForms)
     // The total shows in the open window of the appendix.
     EXPECT_EQ(f1.inputs[f1.inputIndex(QStringLiteral("e_g_C_0"))].text, QStringLiteral("42,5"));
     // Counters: cells filled in a chain count for the form whose window started it.
-    EXPECT_EQ(catalogue().prils(100)[1].runtime.filledOwn, 2);
-    EXPECT_EQ(catalogue().prils(100)[0].runtime.filledOwn, 3);
-    EXPECT_EQ(catalogue().prils(100)[0].runtime.filledOther, 0);
+    EXPECT_EQ(catalogue().appendices(100)[1].runtime.filledOwn, 2);
+    EXPECT_EQ(catalogue().appendices(100)[0].runtime.filledOwn, 3);
+    EXPECT_EQ(catalogue().appendices(100)[0].runtime.filledOther, 0);
     // Zero is held empty without a message; a wrong text is refused with one.
     EXPECT_TRUE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("0")));
     EXPECT_TRUE(main[0].value.isEmpty());

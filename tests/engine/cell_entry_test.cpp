@@ -19,7 +19,7 @@ struct Cell {
     bool razr = false;
     const char *vyr = "";
     bool req = false;
-    const char *strN = "001";
+    const char *lineNo = "001";
 };
 
 struct EntryCase {
@@ -126,8 +126,8 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         {"5", {.len = 2, .tag = 2}, "25", "", true},
         {"99", {.len = 2, .tag = 2}, "99", "", true},
         // The year of the main page is held to the reporting year (2025) and the one before.
-        {"2024", {.len = 4, .tag = 2, .strN = "1"}, "2024", kOtherTaxYear, false},
-        {"2023", {.len = 4, .tag = 2, .strN = "1"}, "", kOtherTaxYear, false},
+        {"2024", {.len = 4, .tag = 2, .lineNo = "1"}, "2024", kOtherTaxYear, false},
+        {"2023", {.len = 4, .tag = 2, .lineNo = "1"}, "", kOtherTaxYear, false},
         // TAG 3 month, TAG 4 day, TAG 5 quarter.
         {"1", {.len = 2, .tag = 3}, "01", "", true},
         {"13", {.len = 2, .tag = 3}, "", kBadMonth, false},
@@ -143,7 +143,7 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         SCOPED_TRACE(::testing::Message() << '"' << c.typed << "\" into " << c.cell.kom << " dec " << c.cell.dec << " len "
                                           << c.cell.len << " tag " << c.cell.tag << " st " << c.cell.st);
         forms.clear();
-        FieldDef f = numberField(c.cell.strN, "", "", c.cell.dec, c.cell.len);
+        FieldDef f = numberField(c.cell.lineNo, "", "", c.cell.dec, c.cell.len);
         f.kind = QString::fromUtf8(c.cell.kom);
         f.tag = static_cast<std::int16_t>(c.cell.tag);
         f.st = c.cell.st;

@@ -32,7 +32,7 @@ QStringList snapshot()
     QStringList all;
     for (int n : {200, 300, 910, 1001})
         for (int kind = 0; kind < 2; ++kind)
-            for (int p = 0; p < kPrilSlots; ++p)
+            for (int p = 0; p < kAppendixSlots; ++p)
                 for (const FieldDef &f : catalogue().fieldDefs(kind, n, p))
                     all << f.value << f.values.join(QLatin1Char('/'));
     return all;
@@ -61,10 +61,10 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
         setUseLiteralScan(mode == 1);
         OpenForms open;
         for (int n : {200, 300, 910, 1001}) {
-            for (const Appendix &p : cat.prils(n)) {
+            for (const Appendix &p : cat.appendices(n)) {
                 if (auto f = buildForm(n, p.appendix, {}, 2026, false))
                     open.forms.push_back(std::move(f));
-                for (const AdditionalForm &d : cat.dops(n))
+                for (const AdditionalForm &d : cat.additionalForms(n))
                     if (d.appendix == p.appendix)
                         if (auto f = buildForm(n, p.appendix, d.lineList, 2026, false))
                             open.forms.push_back(std::move(f));

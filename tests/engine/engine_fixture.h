@@ -13,11 +13,11 @@
 
 namespace formia::test {
 
-inline FieldDef numberField(const char *strN, const char *bs, const char *formula = "", int dec = 0, int len = 15)
+inline FieldDef numberField(const char *lineNo, const char *bs, const char *formula = "", int dec = 0, int len = 15)
 {
     FieldDef f;
     f.page = 1;
-    f.lineNo = QString::fromUtf8(strN);
+    f.lineNo = QString::fromUtf8(lineNo);
     f.letter = QString::fromUtf8(bs);
     f.kind = QStringLiteral("N");
     f.length = static_cast<std::int16_t>(len);
@@ -47,7 +47,7 @@ protected:
         Declaration dec;
         dec.number = 100;
         dec.name = QStringLiteral("100 Демо");
-        cat.decs() = {dec};
+        cat.declarations() = {dec};
         cat.setLoadedVersion(100, 0);
         setCalculationOff(false);
         setUseLiteralScan(false);
@@ -61,24 +61,24 @@ protected:
         setMessages(nullptr);
     }
 
-    Appendix &addPril(int prilN, int lines = 0)
+    Appendix &addPril(int appendix, int lines = 0)
     {
         Appendix p;
-        p.appendix = static_cast<std::int16_t>(prilN);
+        p.appendix = static_cast<std::int16_t>(appendix);
         p.pageCount = 1;
         p.tableLines = static_cast<std::int16_t>(lines);
-        auto &list = catalogue().prils(100);
+        auto &list = catalogue().appendices(100);
         list.push_back(p);
         return list.back();
     }
 
-    std::vector<FieldDef> &fields(int prilN, int kind = 0) { return catalogue().fieldDefs(kind, 100, prilN); }
+    std::vector<FieldDef> &fields(int appendix, int kind = 0) { return catalogue().fieldDefs(kind, 100, appendix); }
 
-    FormState &open(int prilN, const QString &dopKey = {})
+    FormState &open(int appendix, const QString &lineKey = {})
     {
         invalidateLinks(100);
-        auto form = buildForm(100, prilN, dopKey, 0, true);
-        EXPECT_TRUE(form) << prilN;
+        auto form = buildForm(100, appendix, lineKey, 0, true);
+        EXPECT_TRUE(form) << appendix;
         FormState &ref = *form;
         formRegistry().add(form.get());
         forms.push_back(std::shared_ptr<FormState>(form.release(), [](FormState *f) {

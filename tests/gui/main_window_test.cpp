@@ -58,8 +58,8 @@ struct Fixture {
     Fixture()
     {
         QDir(program.path()).mkpath(QStringLiteral("Data/Forms/2025"));
-        QFile decs(program.filePath(QStringLiteral("Data/Forms/2025/Decs.dat")));
-        decs.open(QIODevice::WriteOnly);
+        QFile declarations(program.filePath(QStringLiteral("Data/Forms/2025/Decs.dat")));
+        declarations.open(QIODevice::WriteOnly);
     }
     MainWindow::Options options() const
     {
@@ -297,9 +297,9 @@ void MainWindowTest::noCommandStartsWhileAnOperationRuns()
     QVERIFY(operationRunning());
     QVERIFY(!w.runCommand(QStringLiteral("TreeCmd")));
     // A click on a tool bar button during a step's event processing is swallowed.
-    auto *decs = w.findChild<QToolButton *>(QStringLiteral("sb_Decs"));
-    QVERIFY(decs);
-    QTest::mouseClick(decs, Qt::LeftButton);
+    auto *declarations = w.findChild<QToolButton *>(QStringLiteral("sb_Decs"));
+    QVERIFY(declarations);
+    QTest::mouseClick(declarations, Qt::LeftButton);
     stepProgress(100);
     QVERIFY(!w.treeWindow());
     closeProgress();

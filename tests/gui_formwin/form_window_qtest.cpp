@@ -81,7 +81,7 @@ private slots:
         cat.setTaxYear(kYear);
         QVERIFY(cat.loadGroups());
         QVERIFY(cat.loadDeclarations());
-        for (const Declaration &d : cat.decs()) {
+        for (const Declaration &d : cat.declarations()) {
             cat.ensureLoaded(d.number, d.version);
             invalidateLinks(d.number);
         }
@@ -398,8 +398,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, result);
         QFETCH(bool, balloon);
-        const int decN = 999;
-        auto &list = catalogue().fieldDefs(0, decN, 0);
+        const int declaration = 999;
+        auto &list = catalogue().fieldDefs(0, declaration, 0);
         list.clear();
         FieldDef f;
         f.page = 1;
@@ -411,7 +411,7 @@ private slots:
         f.referenceBinding = QString();
         list.push_back(f);
         FormState form;
-        form.declaration = decN;
+        form.declaration = declaration;
         InputControl in;
         in.name = QStringLiteral("e_001_");
         in.fieldPos = 0;
@@ -427,10 +427,10 @@ private slots:
     {
         Catalogue &cat = catalogue();
         int pages = 0;
-        for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
-            auto openAll = [&](int prilN, const QString &key, int pageCount) {
-                FormWindow *w = FormWindow::openForm(d.number, prilN, {}, key, d.version, 1, false);
-                QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.number).arg(prilN).arg(key)));
+        for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
+            auto openAll = [&](int appendix, const QString &key, int pageCount) {
+                FormWindow *w = FormWindow::openForm(d.number, appendix, {}, key, d.version, 1, false);
+                QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.number).arg(appendix).arg(key)));
                 for (int p = 1; p <= pageCount; ++p) {
                     w->setActivePage(p);
                     QVERIFY(w->pagePanel(p));
@@ -439,9 +439,9 @@ private slots:
                 }
                 delete w;
             };
-            for (const Appendix &p : std::vector<Appendix>(cat.prils(d.number)))
+            for (const Appendix &p : std::vector<Appendix>(cat.appendices(d.number)))
                 openAll(p.appendix, {}, p.pageCount);
-            for (const AdditionalForm &p : std::vector<AdditionalForm>(cat.dops(d.number)))
+            for (const AdditionalForm &p : std::vector<AdditionalForm>(cat.additionalForms(d.number)))
                 openAll(p.appendix, p.lineList, p.pageCount);
         }
         QVERIFY(pages > 10);

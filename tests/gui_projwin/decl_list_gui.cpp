@@ -79,7 +79,7 @@ TEST_F(DeclarationsList, FillAddsTheSelectedDeclarationOrExplainsWhyNot)
     EXPECT_EQ(added, -1);
     askTaxpayer = true;
     QTest::keyClick(w.tree(), Qt::Key_Return);
-    EXPECT_EQ(added, decIndex(910));
+    EXPECT_EQ(added, declarationIndex(910));
 
     // Folder of the form missing.
     added = -1;
@@ -140,10 +140,10 @@ TEST_F(DeclarationsList, DeclarationDialogRulesAndDuplicates)
     EXPECT_EQ(dialog.dec().number, 910);
 
     Catalogue &cat = catalogue();
-    const int i910 = decIndex(910);
-    const int group = cat.decs()[size_t(i910)].groupNumber;
-    EXPECT_TRUE(declarationNameTaken(cat, group, cat.decs()[size_t(i910)].name.toUpper(), -1));
-    EXPECT_FALSE(declarationNameTaken(cat, group, cat.decs()[size_t(i910)].name, i910));
+    const int i910 = declarationIndex(910);
+    const int group = cat.declarations()[size_t(i910)].groupNumber;
+    EXPECT_TRUE(declarationNameTaken(cat, group, cat.declarations()[size_t(i910)].name.toUpper(), -1));
+    EXPECT_FALSE(declarationNameTaken(cat, group, cat.declarations()[size_t(i910)].name, i910));
     EXPECT_TRUE(declarationNumberTaken(cat, 910, 2025, -1));
     EXPECT_FALSE(declarationNumberTaken(cat, 910, 2024, -1));
 }

@@ -69,10 +69,10 @@ protected:
         catalogue().setEnglish(false);
     }
 
-    int decIndex(int n) const
+    int declarationIndex(int n) const
     {
-        for (size_t i = 0; i < catalogue().decs().size(); ++i)
-            if (catalogue().decs()[i].number == n)
+        for (size_t i = 0; i < catalogue().declarations().size(); ++i)
+            if (catalogue().declarations()[i].number == n)
                 return int(i);
         return -1;
     }

@@ -50,7 +50,7 @@ class PreviewTest : public DemoFolder {
 protected:
     PageRequest form910()
     {
-        EXPECT_TRUE(project->addDeclaration(decIndex(910)));
+        EXPECT_TRUE(project->addDeclaration(declarationIndex(910)));
         for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
             if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
                 f.value = QStringLiteral("48500000");
@@ -90,7 +90,7 @@ TEST_F(PreviewTest, PagesCountersMouseAndPdf)
 
 TEST_F(PreviewTest, AdditionalFormsCountSheetsAsPagesWithLetters)
 {
-    ASSERT_TRUE(project->addDeclaration(decIndex(200)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(200)));
     PreviewWindow preview(formPageRequest(catalogue(), 200, 2025, 1, QStringLiteral("001")));
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Дополнительная форма к строке 200.01.001"));
     EXPECT_EQ(counter(preview, "st_PageN"), QStringLiteral("Лист: A из B"));
@@ -103,7 +103,7 @@ TEST_F(PreviewTest, PrintDialogChoicesOffsetsAndKeys)
 {
     PrintDialogInput in;
     in.formN = 100;
-    in.prilN = 1;
+    in.appendix = 1;
     in.page = 2;
     in.pageCount = 2;
     in.sheet = 3;
@@ -206,7 +206,7 @@ TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
         EXPECT_TRUE(preview.adjustmentsChanged());
     }
     // Closing wrote the appendix list: it reads back with the new margin.
-    catalogue().prils(910).clear();
+    catalogue().appendices(910).clear();
     ASSERT_TRUE(catalogue().loadAppendices(910, 2025));
     EXPECT_EQ(pageMargins(adjustmentsOf(catalogue(), 910, 0, {}).blankDY[0], 1)[0], 9);
 }
@@ -242,7 +242,7 @@ TEST_F(PreviewTest, DataOffsetButtonsAndPrintToFiles)
 
 TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
 {
-    ASSERT_TRUE(project->addDeclaration(decIndex(200)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(200)));
     // 200.02 is kept by sheets: values on sheet 2 make two of them.
     for (FieldDef &f : catalogue().fieldDefs(0, 200, 2))
         if (f.perSheet && !f.isColumn) {

@@ -30,27 +30,27 @@ namespace {
 const QString k910 = QStringLiteral("910 Упрощённая декларация (демонстрационная)");
 
 // Types a value into a cell of an open form and leaves it, as the form window does.
-void typeInto(int decN, int prilN, const QString &strN, const QString &text)
+void typeInto(int declaration, int appendix, const QString &lineNo, const QString &text)
 {
     Catalogue &cat = catalogue();
-    auto form = buildForm(decN, prilN, {}, int(cat.loadedVersion(decN)) > 9 ? cat.loadedVersion(decN) + 2000 : 0, false);
+    auto form = buildForm(declaration, appendix, {}, int(cat.loadedVersion(declaration)) > 9 ? cat.loadedVersion(declaration) + 2000 : 0, false);
     ASSERT_TRUE(form);
     formRegistry().add(form.get());
     fillValues(*form, true);
-    const auto &fields = cat.fieldDefs(0, decN, prilN);
+    const auto &fields = cat.fieldDefs(0, declaration, appendix);
     int pos = -1;
     for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].lineNo == strN && !fields[i].kind.isEmpty())
+        if (fields[i].lineNo == lineNo && !fields[i].kind.isEmpty())
             pos = int(i);
     ASSERT_GE(pos, 0);
     EXPECT_TRUE(commitInput(*form, form->inputOf(pos), text));
     formRegistry().remove(form.get());
 }
 
-QString fieldValue(int decN, int prilN, const QString &strN)
+QString fieldValue(int declaration, int appendix, const QString &lineNo)
 {
-    for (const FieldDef &f : catalogue().fieldDefs(0, decN, prilN))
-        if (f.lineNo == strN && !f.kind.isEmpty())
+    for (const FieldDef &f : catalogue().fieldDefs(0, declaration, appendix))
+        if (f.lineNo == lineNo && !f.kind.isEmpty())
             return f.value;
     return {};
 }
@@ -103,7 +103,7 @@ TEST_F(ProjectWindow, AddedDeclarationOpensMarksAndRemoves)
     w.openForm = [&](int d, int p, int v, const QString &l) { opened.emplace_back(d, p, v, l); };
     w.show();
 
-    ASSERT_TRUE(w.addDeclaration(decIndex(910)));
+    ASSERT_TRUE(w.addDeclaration(declarationIndex(910)));
     ASSERT_EQ(project->tree().rootCount(), 1);
     EXPECT_EQ(project->tree().root(0)->text, k910);
     ProjectNode *pril = w.selectedNode();
@@ -116,10 +116,10 @@ TEST_F(ProjectWindow, AddedDeclarationOpensMarksAndRemoves)
     // Enter on the appendix opens it with the decoded identity.
     QTest::keyClick(w.tree(), Qt::Key_Return);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], std::make_tuple(910, 0, project->variantOf(910), QString()));
+    EXPECT_EQ(opened[0], std::make_tuple(910, 0, project->versionOf(910), QString()));
 
     // Adding it again selects the existing root and adds nothing.
-    EXPECT_FALSE(w.addDeclaration(decIndex(910)));
+    EXPECT_FALSE(w.addDeclaration(declarationIndex(910)));
     EXPECT_EQ(project->tree().rootCount(), 1);
     EXPECT_EQ(w.selectedNode(), project->tree().root(0));
     EXPECT_TRUE(w.action("RemoveDecCmd")->isEnabled());
@@ -158,7 +158,7 @@ TEST_F(ProjectWindow, UnavailableFormIsNotOpened)
     FillStateWindow w(*project);
     int opened = 0;
     w.openForm = [&](int, int, int, const QString &) { ++opened; };
-    ASSERT_TRUE(w.addDeclaration(decIndex(910)));
+    ASSERT_TRUE(w.addDeclaration(declarationIndex(910)));
     project->tree().setState(w.selectedNode(), StNone);
     w.openSelected();
     EXPECT_EQ(opened, 0);
@@ -173,7 +173,7 @@ TEST_F(ProjectWindow, ClosingAnUnsavedProjectAsks)
     auto *w = new FillStateWindow(*project);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
-    ASSERT_TRUE(w->addDeclaration(decIndex(910)));
+    ASSERT_TRUE(w->addDeclaration(declarationIndex(910)));
     w->markSelected(StDraft);
     msgs.answers = {Answer::Cancel};
     EXPECT_FALSE(w->close());
@@ -262,7 +262,7 @@ using LanguageSwitchTest = DemoFolder;
 
 TEST_F(LanguageSwitchTest, FormWithoutEnglishVersionKeepsTheProject)
 {
-    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
     typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
     msgs.answers = {Answer::Yes};
     EXPECT_EQ(switchFormLanguage(*project, true), LanguageSwitch::Refused);
@@ -280,7 +280,7 @@ TEST_F(LanguageSwitchTest, FormWithoutEnglishVersionKeepsTheProject)
 TEST_F(LanguageSwitchTest, SwitchReloadsTheProjectWithItsValuesAndName)
 {
     copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
-    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
     typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
     project->markAllForms(910, 0);
     project->path = root + QStringLiteral("/Save/mine");
@@ -309,7 +309,7 @@ TEST_F(LanguageSwitchTest, SwitchReloadsTheProjectWithItsValuesAndName)
 
 TEST_F(LanguageSwitchTest, ClosingDuringTheSwitchDoesNotAsk)
 {
-    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
     copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
     auto *w = new FillStateWindow(*project);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -328,7 +328,7 @@ using CheckForAddFormTest = DemoFolder;
 
 TEST_F(CheckForAddFormTest, AddsAMissingFormAfterTheQuestion)
 {
-    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
     EXPECT_TRUE(checkForAddForm(*project, 910, true, {}));
     EXPECT_TRUE(msgs.shown.empty());
 
@@ -344,13 +344,13 @@ TEST_F(CheckForAddFormTest, AddsAMissingFormAfterTheQuestion)
     msgs.answers = {Answer::Yes};
     int added = -1;
     EXPECT_TRUE(checkForAddForm(*project, 300, true, [&](int i) { added = i; project->addDeclaration(i); }));
-    EXPECT_EQ(added, decIndex(300));
+    EXPECT_EQ(added, declarationIndex(300));
     EXPECT_EQ(project->tree().rootCount(), 2);
 }
 
 TEST_F(CheckForAddFormTest, AutoloadTakesTheCommandLineOrTheLastProject)
 {
-    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
     const QString file = root + QStringLiteral("/Save/last.tax6");
     ASSERT_TRUE(doSaveProject(*project, file));
     const QString last = project->lastProjectName;

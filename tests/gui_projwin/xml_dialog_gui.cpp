@@ -17,8 +17,8 @@ class XmlDialogTest : public DemoFolder {};
 
 TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
 {
-    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
-    ASSERT_TRUE(project->addDeclaration(decIndex(300)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(300)));
     for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
         if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
             f.value = QStringLiteral("5000000 & <более>");
@@ -64,7 +64,7 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
 // The folder and naming options come from the extra settings and go back into them.
 TEST_F(XmlDialogTest, OptionsComeFromAndGoBackToTheExtraSettings)
 {
-    ASSERT_TRUE(project->addDeclaration(decIndex(910)));
+    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
     XmlDialog dialog(catalogue(), projectFormsOf(project->tree()), dir.filePath(QStringLiteral("export")), {});
     ExtraConfig saved;
     saved.addYear = true;

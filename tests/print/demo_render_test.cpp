@@ -43,14 +43,14 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
 
     int pagesChecked = 0, cellsChecked = 0;
     for (int formN : project.formNumbers()) {
-        for (const Appendix &pril : cat.prils(formN)) {
-            const PageRequest form = formPageRequest(cat, formN, project.variantOf(formN), pril.appendix, {});
+        for (const Appendix &pril : cat.appendices(formN)) {
+            const PageRequest form = formPageRequest(cat, formN, project.versionOf(formN), pril.appendix, {});
             for (const PageRequest &req : formPageRequests(cat, form)) {
                 QString problem;
                 const QImage page = renderPage(cat, req, RenderOptions{}, &problem);
                 if (!problem.isEmpty())
                     continue;
-                const QImage blank = loadPageImage(findPageImageFile(cat, {formN, req.verN, req.prilN, {}, req.page}), nullptr)
+                const QImage blank = loadPageImage(findPageImageFile(cat, {formN, req.version, req.appendix, {}, req.page}), nullptr)
                                          .scaled(page.size())
                                          .convertToFormat(QImage::Format_RGB32);
                 const PageLayout layout = layOutPage(cat, req, PrintSettings{});
@@ -73,7 +73,7 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
                         stray += k[x] && !allowed.constScanLine(y)[x];
                     }
                 }
-                EXPECT_EQ(stray, 0) << formN << "." << req.prilN << " page " << req.page;
+                EXPECT_EQ(stray, 0) << formN << "." << req.appendix << " page " << req.page;
                 for (const PageItem &it : layout.items) {
                     if (it.kind != PageItem::Cell || it.text.trimmed().isEmpty())
                         continue;
@@ -82,7 +82,7 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
                     for (int y = r.top(); y <= r.bottom(); ++y)
                         for (int x = r.left(); x <= r.right(); ++x)
                             n += ink.constScanLine(y)[x];
-                    EXPECT_GT(n, 10) << formN << "." << req.prilN << " page " << req.page << " '" << qPrintable(it.text) << "'";
+                    EXPECT_GT(n, 10) << formN << "." << req.appendix << " page " << req.page << " '" << qPrintable(it.text) << "'";
                     ++cellsChecked;
                 }
                 ++pagesChecked;

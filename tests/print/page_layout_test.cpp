@@ -263,11 +263,11 @@ TEST_F(AdjustmentRecords, EditedListsAreSavedWithTheAppendixList)
     *a.blankDY = pageMarginsList({10, 12.5});
     ASSERT_TRUE(QDir().mkpath(dir.path() + QStringLiteral("/Data/Forms/2015/100_2015")));
     ASSERT_TRUE(saveAdjustments(*cat, 100, 2015, {}));
-    cat->prils(100).clear();
+    cat->appendices(100).clear();
     ASSERT_TRUE(cat->loadAppendices(100, 2015));
-    ASSERT_EQ(cat->prils(100).size(), 1u);
-    EXPECT_EQ(cat->prils(100)[0].copyDx, QStringLiteral("//-0,5/"));
-    EXPECT_EQ(pageMargins(cat->prils(100)[0].blankDy, 2), (std::vector<double>{10, 12.5}));
+    ASSERT_EQ(cat->appendices(100).size(), 1u);
+    EXPECT_EQ(cat->appendices(100)[0].copyDx, QStringLiteral("//-0,5/"));
+    EXPECT_EQ(pageMargins(cat->appendices(100)[0].blankDy, 2), (std::vector<double>{10, 12.5}));
 }
 
 using MonthLayout = PrintFixture;
@@ -283,7 +283,7 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     d.firstLineNo = 2;
     d.printLineSpacing = QStringLiteral("7/");
     d.monthLineNo = QStringLiteral("01");
-    cat->dops(100).push_back(d);
+    cat->additionalForms(100).push_back(d);
     auto &fields = cat->fieldDefs(1, 100, 1);
     FieldDef month;
     month.lineKey = QStringLiteral("001");
@@ -314,7 +314,7 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     FieldDef other = sum; // a field of another line key is not drawn
     other.lineKey = QStringLiteral("002");
     fields.push_back(other);
-    req.dopKey = QStringLiteral("001");
+    req.lineKey = QStringLiteral("001");
     req.sheet = 2;
     const PageLayout l = layOutPage(*cat, req, settings);
     QString text;

@@ -68,7 +68,7 @@ TEST_F(PageImageLookup, FallbacksAndCaseInsensitiveNames)
     EXPECT_TRUE(path.endsWith(QStringLiteral("/100/02.001-1.GIF"))) << qPrintable(path);
 
     // A key ending in a capital Latin letter falls back to the key without the letters.
-    q.dopKey = QStringLiteral("001A");
+    q.lineKey = QStringLiteral("001A");
     path = findPageImageFile(*cat, q, &exists);
     EXPECT_TRUE(exists);
 

@@ -28,19 +28,19 @@ protected:
         d.number = 100;
         d.version = 2015;
         d.lightColour = 0xE0FFE0;
-        cat->decs().push_back(d);
+        cat->declarations().push_back(d);
         Appendix p;
         p.appendix = 1;
         p.pageCount = 2;
         p.tableLines = 3;
         p.printLineSpacing = QStringLiteral("8/");
-        cat->prils(100).push_back(p);
+        cat->appendices(100).push_back(p);
         req.formN = 100;
-        req.verN = 2015;
-        req.prilN = 1;
+        req.version = 2015;
+        req.appendix = 1;
     }
 
-    Appendix &pril() { return cat->prils(100).front(); }
+    Appendix &pril() { return cat->appendices(100).front(); }
 
     FieldDef &add(const char *kom, int len, double x, double y, const QString &value = {})
     {

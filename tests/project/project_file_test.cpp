@@ -55,8 +55,8 @@ protected:
     // A project with sheets, a table, notes, Unicode text and a form from 1001.
     void buildFilled(Project &p, Catalogue &c)
     {
-        ASSERT_TRUE(p.addDeclaration(decIndex(c, 100)));
-        ASSERT_TRUE(p.addDeclaration(decIndex(c, 1001)));
+        ASSERT_TRUE(p.addDeclaration(declarationIndex(c, 100)));
+        ASSERT_TRUE(p.addDeclaration(declarationIndex(c, 1001)));
         auto &m = c.fieldDefs(0, 100, 0);
         m[0].value = QStringLiteral("1234,50");
         m[0].note = QStringLiteral("примечание");
@@ -68,8 +68,8 @@ protected:
         p1[1].note = QStringLiteral("таблица");
         c.fieldDefs(1, 100, 1)[1].value = QStringLiteral("Қазақ");
         c.fieldDefs(0, 1001, 0)[0].value = QStringLiteral("0");
-        c.prils(100)[1].runtime = {4, 2, 1};
-        c.dops(100)[0].runtime = {1, 0, 0};
+        c.appendices(100)[1].runtime = {4, 2, 1};
+        c.additionalForms(100)[0].runtime = {1, 0, 0};
         p.markAllForms();
         p.markForm(100, 0, {}, StFilled);
         p.tree().topIndex = 1;
@@ -119,8 +119,8 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     // Notes hold no "@": the last one ends the value, so an address keeps its domain.
     EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[6].value, QStringLiteral("Центр, info@firma.kz"));
     EXPECT_TRUE(cat2.fieldDefs(0, 100, 0)[7].value.isEmpty()); // the second field of the same key
-    EXPECT_EQ(cat2.prils(100)[1].runtime.filledOwn, 4);
-    EXPECT_TRUE(cat2.prils(100)[1].runtime.handNumbering);
+    EXPECT_EQ(cat2.appendices(100)[1].runtime.filledOwn, 4);
+    EXPECT_TRUE(cat2.appendices(100)[1].runtime.handNumbering);
     EXPECT_EQ(p2.fillState(100, 0), StFilled);
     EXPECT_EQ(p2.fillState(100, 2), StNone);
     EXPECT_EQ(p2.tree().selectedIndex, 2);
@@ -149,7 +149,7 @@ TEST_F(ProjectFileTest, FormMissingFromTheCatalogueIsSkipped)
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Загрузка проекта"));
     ASSERT_EQ(p2.tree().rootCount(), 1);
     EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[0].value, QStringLiteral("1234,50"));
-    EXPECT_EQ(cat2.prils(100)[1].runtime.filledOwn, 4);
+    EXPECT_EQ(cat2.appendices(100)[1].runtime.filledOwn, 4);
 }
 
 TEST_F(ProjectFileTest, DateStampAndStoreKeyOnLoad)
@@ -174,7 +174,7 @@ TEST_F(ProjectFileTest, YearQuestion)
     Catalogue cat2;
     resetCatalogue(cat2, true, 2021);
     Project p2(cat2);
-    ASSERT_TRUE(p2.addDeclaration(decIndex(cat2, 1001)));
+    ASSERT_TRUE(p2.addDeclaration(declarationIndex(cat2, 1001)));
     int switchedTo = 0;
     p2.selectTaxYear = [&](int y) {
         switchedTo = y;
@@ -217,8 +217,8 @@ TEST_F(ProjectFileTest, OldLooseTaxWithoutHeaderLoadsWithoutYearQuestion)
     EXPECT_TRUE(msgs.shown.empty());
     EXPECT_EQ(project.formNumbers(), std::vector<int>{100});
     EXPECT_EQ(cat.fieldDefs(0, 100, 0)[0].value, QStringLiteral("12,00"));
-    EXPECT_EQ(cat.prils(100)[1].runtime.filledOwn, 6);
-    EXPECT_EQ(cat.dops(100)[0].runtime.filledOwn, 2);
+    EXPECT_EQ(cat.appendices(100)[1].runtime.filledOwn, 6);
+    EXPECT_EQ(cat.additionalForms(100)[0].runtime.filledOwn, 2);
     EXPECT_TRUE(QFileInfo::exists(path("old.tax"))); // a loose project is never deleted
 }
 
@@ -346,7 +346,7 @@ TEST_F(ProjectFileTest, SavingNeedsAFileNameAndProposesOne)
 {
     setTaxpayer();
     EXPECT_FALSE(saveAll(project)); // empty list
-    ASSERT_TRUE(project.addDeclaration(decIndex(cat, 100)));
+    ASSERT_TRUE(project.addDeclaration(declarationIndex(cat, 100)));
     EXPECT_FALSE(saveAll(project)); // no file name yet
     EXPECT_EQ(proposedProjectName(project), QStringLiteral("2020_05_Альфа_100"));
     ASSERT_TRUE(doSaveProject(project, path("S.tax")));

@@ -15,11 +15,11 @@
 
 namespace formia::test {
 
-inline FieldDef field(const char *strN, const char *bs, const char *kom, int tag = 0)
+inline FieldDef field(const char *lineNo, const char *bs, const char *kom, int tag = 0)
 {
     FieldDef f;
     f.page = 1;
-    f.lineNo = QString::fromUtf8(strN);
+    f.lineNo = QString::fromUtf8(lineNo);
     f.letter = QString::fromUtf8(bs);
     f.kind = QString::fromUtf8(kom);
     f.tag = std::int16_t(tag);
@@ -29,11 +29,11 @@ inline FieldDef field(const char *strN, const char *bs, const char *kom, int tag
     return f;
 }
 
-inline Declaration dec(int n, int verN, const char *name)
+inline Declaration dec(int n, int version, const char *name)
 {
     Declaration d;
     d.number = std::uint16_t(n);
-    d.version = verN;
+    d.version = version;
     d.name = QString::fromUtf8(name);
     return d;
 }
@@ -56,9 +56,9 @@ public:
         c.releaseAll();
         c.setRoot(root);
         c.setTaxYear(year);
-        c.decs() = {dec(100, 0, "100 Тестовая декларация"), dec(200, 0, "200 Связанная")};
+        c.declarations() = {dec(100, 0, "100 Тестовая декларация"), dec(200, 0, "200 Связанная")};
         if (with1001)
-            c.decs().push_back(dec(1001, 2020, "01 Заявление"));
+            c.declarations().push_back(dec(1001, 2020, "01 Заявление"));
     }
 
     void setTaxpayer()
@@ -92,13 +92,13 @@ private:
             p.notReady = notReady;
             return p;
         };
-        c.prils(100) = {pril(0, "ДЕКЛАРАЦИЯ_ ПО ТЕСТАМ"), pril(1, "Приложение\r\nпервое"), pril(2, "Не готово", true),
+        c.appendices(100) = {pril(0, "ДЕКЛАРАЦИЯ_ ПО ТЕСТАМ"), pril(1, "Приложение\r\nпервое"), pril(2, "Не готово", true),
                         pril(3, "Пустое")};
         AdditionalForm d;
         d.appendix = 1;
         d.pageCount = 1;
         d.lineList = QStringLiteral("010/011");
-        c.dops(100) = {d};
+        c.additionalForms(100) = {d};
 
         auto &main = c.fieldDefs(0, 100, 0);
         main.push_back(field("001", "A", "N"));
@@ -130,11 +130,11 @@ private:
         cell.lineKey = QStringLiteral("010/011");
         dop.push_back(cell);
 
-        c.prils(200) = {pril(0, "Связанная")};
+        c.appendices(200) = {pril(0, "Связанная")};
         c.fieldDefs(0, 200, 0).push_back(field("001", "A", "N"));
         c.fieldDefs(0, 200, 0).back().formula = QStringLiteral("100.01.010A+1");
 
-        c.prils(1001) = {pril(0, "Заявление")};
+        c.appendices(1001) = {pril(0, "Заявление")};
         c.fieldDefs(0, 1001, 0).push_back(field("001", "A", "N"));
 
         for (const FormKey k : {FormKey{100, 0}, FormKey{200, 0}, FormKey{1001, 2020}}) {
@@ -146,10 +146,10 @@ private:
     }
 };
 
-inline int decIndex(const Catalogue &c, int n)
+inline int declarationIndex(const Catalogue &c, int n)
 {
-    for (size_t i = 0; i < c.decs().size(); ++i)
-        if (c.decs()[i].number == n)
+    for (size_t i = 0; i < c.declarations().size(); ++i)
+        if (c.declarations()[i].number == n)
             return int(i);
     return -1;
 }

@@ -12,13 +12,13 @@ namespace {
 
 struct RecordingEngine : ProjectEngine {
     QStringList calls;
-    void recalcFormHidden(int decN, int prilN, int, const QString &) override
+    void recalcFormHidden(int declaration, int appendix, int, const QString &) override
     {
-        calls << QStringLiteral("recalc %1.%2").arg(decN).arg(prilN);
+        calls << QStringLiteral("recalc %1.%2").arg(declaration).arg(appendix);
     }
-    void clearFormHidden(int decN, int prilN, int, const QString &lines) override
+    void clearFormHidden(int declaration, int appendix, int, const QString &lines) override
     {
-        calls << QStringLiteral("clear %1.%2.%3").arg(decN).arg(prilN).arg(lines);
+        calls << QStringLiteral("clear %1.%2.%3").arg(declaration).arg(appendix).arg(lines);
     }
 };
 
@@ -34,7 +34,7 @@ protected:
     void TearDown() override { setCurrentDate({}); }
 
     FieldDef &main(int pos) { return cat.fieldDefs(0, 100, 0)[size_t(pos)]; }
-    void add(int n) { ASSERT_TRUE(project.addDeclaration(decIndex(cat, n))); }
+    void add(int n) { ASSERT_TRUE(project.addDeclaration(declarationIndex(cat, n))); }
 
     Catalogue cat;
     Project project{cat};
@@ -117,11 +117,11 @@ TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
 
     // A declaration is in a project at most once.
     t.selectedIndex = 3;
-    EXPECT_FALSE(project.addDeclaration(decIndex(cat, 100)));
+    EXPECT_FALSE(project.addDeclaration(declarationIndex(cat, 100)));
     EXPECT_EQ(t.rootCount(), 1);
     EXPECT_EQ(t.selectedIndex, 0);
     EXPECT_FALSE(project.addDeclaration(-1));
-    EXPECT_FALSE(project.addDeclaration(int(cat.decs().size())));
+    EXPECT_FALSE(project.addDeclaration(int(cat.declarations().size())));
 }
 
 TEST_F(ProjectModelTest, WithoutTaxpayerOrWithManualRequisitesNothingIsFilled)
@@ -140,8 +140,8 @@ TEST_F(ProjectModelTest, WithoutTaxpayerOrWithManualRequisitesNothingIsFilled)
 TEST_F(ProjectModelTest, AutomaticAndManualStates)
 {
     add(100);
-    Appendix &p1 = cat.prils(100)[1];
-    AdditionalForm &d = cat.dops(100)[0];
+    Appendix &p1 = cat.appendices(100)[1];
+    AdditionalForm &d = cat.additionalForms(100)[0];
     const QString lines = QStringLiteral("010/011");
 
     p1.runtime.filledOwn = 3;
@@ -162,7 +162,7 @@ TEST_F(ProjectModelTest, AutomaticAndManualStates)
     EXPECT_EQ(main(2).value, QString());
 
     // State 4 is never changed by marking.
-    cat.prils(100)[2].runtime.filledOther = 1;
+    cat.appendices(100)[2].runtime.filledOther = 1;
     project.markAllForms();
     project.markForm(100, 2, {}, StFilled);
     EXPECT_EQ(project.fillState(100, 2), StNone);

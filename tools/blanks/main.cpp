@@ -53,12 +53,12 @@ int drawYear(const QString &dist, int year, int dpi)
     };
     const QString imagesDir = dist + QStringLiteral("/Data/FImages/%1/").arg(year);
     QDir(imagesDir).removeRecursively();
-    for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
+    for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
         cat.loadAppendices(d.number, d.version);
         cat.loadAdditionalForms(d.number, d.version);
         cat.loadFieldDefs(d.number, d.version);
         const QString folder = imagesDir + cat.formFolder(d.number, d.version).mid(cat.names().formsDir.size());
-        for (const Appendix &pr : cat.prils(d.number)) {
+        for (const Appendix &pr : cat.appendices(d.number)) {
             BlankPage p;
             p.code = code(d.number, pr.appendix);
             p.title = titleLines(pr.name);
@@ -73,13 +73,13 @@ int drawYear(const QString &dist, int year, int dpi)
                 write(p, folder, QStringLiteral("%1-%2.gif").arg(pr.appendix, 2, 10, QLatin1Char('0')).arg(page));
             }
         }
-        for (const AdditionalForm &dp : cat.dops(d.number)) {
+        for (const AdditionalForm &dp : cat.additionalForms(d.number)) {
             BlankPage p;
             p.code = code(d.number, dp.appendix) + QLatin1Char('.') + dp.lineList;
             const int pi = cat.appendixIndex(d.number, dp.appendix);
             p.title << QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА к строке %1.%2").arg(code(d.number, dp.appendix), dp.lineList);
             if (pi >= 0)
-                p.title << titleLines(cat.prils(d.number)[size_t(pi)].name);
+                p.title << titleLines(cat.appendices(d.number)[size_t(pi)].name);
             p.pageCount = dp.pageCount;
             p.landscape = dp.orientation == 1;
             p.linesPerSheet = dp.tableLines;

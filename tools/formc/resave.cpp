@@ -13,7 +13,7 @@ namespace {
 int fieldCount(const Catalogue &cat, int kind, int n)
 {
     int c = 0;
-    for (int p = 0; p < kPrilSlots; ++p)
+    for (int p = 0; p < kAppendixSlots; ++p)
         c += int(cat.fieldDefs(kind, n, p).size());
     return c;
 }
@@ -21,8 +21,8 @@ int fieldCount(const Catalogue &cat, int kind, int n)
 int punktCount(const Catalogue &cat, int n)
 {
     int c = 0;
-    for (int p = 0; p < kPrilSlots; ++p)
-        c += int(cat.punkts(n, p).size());
+    for (int p = 0; p < kAppendixSlots; ++p)
+        c += int(cat.items(n, p).size());
     return c;
 }
 
@@ -44,9 +44,9 @@ void resaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
     cat.loadGroups();
     cat.loadDeclarations();
     expect(QStringLiteral("Groups.dat"), int(cat.groups().size()));
-    expect(QStringLiteral("Decs.dat"), int(cat.decs().size()));
+    expect(QStringLiteral("Decs.dat"), int(cat.declarations().size()));
     cat.saveGroups();
-    for (const Declaration &d : std::vector<Declaration>(cat.decs())) {
+    for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
         const int n = d.number;
         const int ver = d.version;
         cat.loadAppendices(n, ver);
@@ -55,15 +55,15 @@ void resaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
         cat.loadFieldDefs(n, ver);
         QString folder = cat.formFolder(n, ver);
         folder = folder.mid(yearDir.size());
-        expect(folder + QStringLiteral("Prils.dat"), int(cat.prils(n).size()));
-        expect(folder + QStringLiteral("Dops.dat"), int(cat.dops(n).size()));
+        expect(folder + QStringLiteral("Prils.dat"), int(cat.appendices(n).size()));
+        expect(folder + QStringLiteral("Dops.dat"), int(cat.additionalForms(n).size()));
         expect(folder + QStringLiteral("Punkts.dat"), punktCount(cat, n));
         expect(folder + QStringLiteral("Fields.dat"), fieldCount(cat, 0, n));
         expect(folder + QStringLiteral("DFields.dat"), fieldCount(cat, 1, n));
         cat.saveAppendices(n, ver);
         cat.saveItems(n, ver);
         cat.saveFieldDefs(0, n, ver);
-        if (!cat.dops(n).empty())
+        if (!cat.additionalForms(n).empty())
             cat.saveAdditionalForms(n, ver);
         if (fieldCount(cat, 1, n) > 0)
             cat.saveFieldDefs(1, n, ver);

@@ -28,12 +28,12 @@
 
 namespace formia {
 
-void GuiProjectEngine::closeFormWindows(int decN, int prilN, const QString &strNList)
+void GuiProjectEngine::closeFormWindows(int declaration, int appendix, const QString &lineList)
 {
     const std::vector<FormWindow *> open = FormWindow::openWindows();
     for (FormWindow *w : open) {
         const FormState &f = w->form();
-        if (f.declaration == decN && f.appendix == prilN && (strNList.isEmpty() || f.lineKey == strNList)) {
+        if (f.declaration == declaration && f.appendix == appendix && (lineList.isEmpty() || f.lineKey == lineList)) {
             if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
                 frame->close();
             else
@@ -70,15 +70,15 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             project_.markAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
         });
     });
-    windows_->openForm = [](int decN, int prilN, int variant, const QString &strNList, const QString &cell) {
-        FormWindow::openForm(decN, prilN, cell, strNList, variant, 1, true);
+    windows_->openForm = [](int declaration, int appendix, int variant, const QString &lineList, const QString &cell) {
+        FormWindow::openForm(declaration, appendix, cell, lineList, variant, 1, true);
     };
-    windows_->printForm = [this](int decN, int prilN, int variant, const QString &strNList) {
+    windows_->printForm = [this](int declaration, int appendix, int variant, const QString &lineList) {
         for (FormWindow *w : FormWindow::openWindows())
             w->commitActive();
-        preview(formPageRequest(catalogue(), decN, variant, prilN, strNList));
+        preview(formPageRequest(catalogue(), declaration, variant, appendix, lineList));
     };
-    windows_->printAll = [this](int decN) { printAll(decN); };
+    windows_->printAll = [this](int declaration) { printAll(declaration); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
     FormWindow::setPrintHook([this](FormWindow *w) {
         const FormState &f = w->form();
@@ -223,7 +223,7 @@ PreviewSetup AppWiring::previewSetup() const
 
 void AppWiring::printedForm(const PageRequest &form)
 {
-    project_.markForm(form.formN, form.prilN, form.dopKey, StPrinted);
+    project_.markForm(form.formN, form.appendix, form.lineKey, StPrinted);
     project_.setUnsaved(); // the filing date went into the forms
     if (FillStateWindow *pw = windows_->projectWindow())
         pw->refresh();
@@ -237,13 +237,13 @@ void AppWiring::preview(const PageRequest &form)
     window.exec();
 }
 
-void AppWiring::printAll(int decN)
+void AppWiring::printAll(int declaration)
 {
     if (!printQueue_.empty())
         return;
     for (FormWindow *w : FormWindow::openWindows())
         w->commitActive();
-    printQueue_ = declarationPrintForms(project_, decN);
+    printQueue_ = declarationPrintForms(project_, declaration);
     std::reverse(printQueue_.begin(), printQueue_.end());
     if (printQueue_.empty())
         return;
@@ -292,11 +292,11 @@ void AppWiring::checkImages(const ProjectNode *from)
 {
     const FormTarget t = decodeFormNode(project_, from);
     const ProjectForms forms = projectFormsOf(project_.tree());
-    const int decN = t.ok ? t.decN : rootDeclaration(from->text);
+    const int declaration = t.ok ? t.declaration : rootDeclaration(from->text);
     bool started = false;
     for (const ProjectFormEntry &e : forms) {
         const FormRef &f = e.form;
-        started = started || (f.declaration == decN && (!t.ok || (f.appendix == t.prilN && f.lineList == t.strNList)));
+        started = started || (f.declaration == declaration && (!t.ok || (f.appendix == t.appendix && f.lineList == t.lineList)));
         if (!started)
             continue;
         const QStringList missing = missingPageImages(catalogue(), f.declaration, f.version, f.appendix, f.lineList);

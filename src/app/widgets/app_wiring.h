@@ -20,7 +20,7 @@ struct PreviewSetup;
 // Form windows are closed as well when the project list asks for it.
 class GuiProjectEngine : public CoreProjectEngine {
 public:
-    void closeFormWindows(int decN, int prilN, const QString &strNList) override;
+    void closeFormWindows(int declaration, int appendix, const QString &lineList) override;
 };
 
 class AppWiring {
@@ -39,7 +39,7 @@ public:
     void preview(const PageRequest &form);
     // `PrintAllCmd`: each form of the declaration printed in turn without preview, two seconds
     // apart; the project stays usable in between.
-    void printAll(int decN);
+    void printAll(int declaration);
     bool printingAll() const { return !printQueue_.empty(); }
     // `CheckFImagesAllCmd`: the forms from the node on, stopping at the first with missing images.
     void checkImages(const struct ProjectNode *from);

@@ -33,7 +33,7 @@ void DeclarationsPlaceholder::fill(const Catalogue &catalogue)
     tree->clear();
     for (const DeclarationGroup &g : catalogue.groups()) {
         auto *group = new QTreeWidgetItem(tree, {g.name});
-        for (const Declaration &d : catalogue.decs())
+        for (const Declaration &d : catalogue.declarations())
             if (d.groupNumber == g.groupNumber && d.number > 0)
                 new QTreeWidgetItem(group, {d.name});
     }

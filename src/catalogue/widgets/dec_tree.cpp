@@ -75,8 +75,8 @@ int groupIndexByName(const Catalogue &cat, const QString &name)
 
 int declarationIndexOfNode(const Catalogue &cat, int groupN, const QString &text)
 {
-    for (size_t i = 0; i < cat.decs().size(); ++i) {
-        const Declaration &d = cat.decs()[i];
+    for (size_t i = 0; i < cat.declarations().size(); ++i) {
+        const Declaration &d = cat.declarations()[i];
         if (d.groupNumber == groupN && d.name.compare(text, Qt::CaseInsensitive) == 0)
             return int(i);
     }
@@ -95,11 +95,11 @@ int declarationNodePicture(const Catalogue &cat, const QString &text, bool isGro
     return text.endsWith(QLatin1Char('-')) ? PicStatement : PicDec;
 }
 
-QString baseFormFolder(const Catalogue &cat, int decIndex)
+QString baseFormFolder(const Catalogue &cat, int declarationIndex)
 {
-    if (decIndex < 0 || decIndex >= int(cat.decs().size()))
+    if (declarationIndex < 0 || declarationIndex >= int(cat.declarations().size()))
         return {};
-    const Declaration &d = cat.decs()[size_t(decIndex)];
+    const Declaration &d = cat.declarations()[size_t(declarationIndex)];
     QString f = cat.formFolder(d.number, d.version);
     if (f.endsWith(QLatin1Char('/')))
         f.chop(1);
@@ -108,15 +108,15 @@ QString baseFormFolder(const Catalogue &cat, int decIndex)
     return f;
 }
 
-bool hasEnglishVersion(const Catalogue &cat, int decIndex)
+bool hasEnglishVersion(const Catalogue &cat, int declarationIndex)
 {
-    const QString base = baseFormFolder(cat, decIndex);
+    const QString base = baseFormFolder(cat, declarationIndex);
     return !base.isEmpty() && QFileInfo(cat.fullPath(base + QStringLiteral(" eng"))).isDir();
 }
 
-bool hasFormData(const Catalogue &cat, int decIndex)
+bool hasFormData(const Catalogue &cat, int declarationIndex)
 {
-    const QString base = baseFormFolder(cat, decIndex);
+    const QString base = baseFormFolder(cat, declarationIndex);
     if (base.isEmpty())
         return false;
     return QFileInfo(cat.fullPath(cat.english() ? base + QStringLiteral(" eng") : base)).isDir();

@@ -34,10 +34,10 @@ int groupIndexByName(const Catalogue &cat, const QString &name);
 // The declaration of a node: by name in that group, without regard to case; -1 when none.
 int declarationIndexOfNode(const Catalogue &cat, int groupN, const QString &text);
 // The form folder of a declaration without a language suffix ("Data/Forms/2025/910_2025").
-QString baseFormFolder(const Catalogue &cat, int decIndex);
+QString baseFormFolder(const Catalogue &cat, int declarationIndex);
 // Whether the English version of a declaration exists (its folder with " eng").
-bool hasEnglishVersion(const Catalogue &cat, int decIndex);
+bool hasEnglishVersion(const Catalogue &cat, int declarationIndex);
 // Whether the folder of the current language exists.
-bool hasFormData(const Catalogue &cat, int decIndex);
+bool hasFormData(const Catalogue &cat, int declarationIndex);
 
 } // namespace formia

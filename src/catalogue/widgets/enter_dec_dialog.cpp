@@ -175,16 +175,16 @@ bool EnterDeclarationDialog::eventFilter(QObject *watched, QEvent *event)
 
 bool declarationNameTaken(const Catalogue &cat, int groupN, const QString &name, int except)
 {
-    for (size_t i = 0; i < cat.decs().size(); ++i)
-        if (int(i) != except && cat.decs()[i].groupNumber == groupN && cat.decs()[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < cat.declarations().size(); ++i)
+        if (int(i) != except && cat.declarations()[i].groupNumber == groupN && cat.declarations()[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-bool declarationNumberTaken(const Catalogue &cat, int n, int verN, int except)
+bool declarationNumberTaken(const Catalogue &cat, int n, int version, int except)
 {
-    for (size_t i = 0; i < cat.decs().size(); ++i)
-        if (int(i) != except && cat.decs()[i].number == n && normalVersion(cat.decs()[i].version) == normalVersion(verN))
+    for (size_t i = 0; i < cat.declarations().size(); ++i)
+        if (int(i) != except && cat.declarations()[i].number == n && normalVersion(cat.declarations()[i].version) == normalVersion(version))
             return true;
     return false;
 }

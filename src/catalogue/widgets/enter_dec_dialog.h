@@ -50,6 +50,6 @@ private:
 // Whether another declaration of the group has this name (any case) or another declaration has
 // this number and version. `except` is the index of the edited one (-1 for a new one).
 bool declarationNameTaken(const Catalogue &cat, int groupN, const QString &name, int except);
-bool declarationNumberTaken(const Catalogue &cat, int n, int verN, int except);
+bool declarationNumberTaken(const Catalogue &cat, int n, int version, int except);
 
 } // namespace formia

@@ -24,9 +24,9 @@ QTextBrowser *newRichView(QWidget *parent)
     return view;
 }
 
-void fillRichView(QTextBrowser *view, const QString &text, int prilN, int decN)
+void fillRichView(QTextBrowser *view, const QString &text, int appendix, int declaration)
 {
-    view->setHtml(explanationHtml(text, decN, prilN));
+    view->setHtml(explanationHtml(text, declaration, appendix));
     view->verticalScrollBar()->setValue(0);
 }
 

@@ -23,9 +23,9 @@ RichViewRoutes &rvRoutes();
 
 // A view whose links go through richViewJump instead of being opened as documents.
 QTextBrowser *newRichView(QWidget *parent);
-// `fillRichView`: the text rendered into the view, scrolled to the top. decN/prilN: the form the
+// `fillRichView`: the text rendered into the view, scrolled to the top. declaration/appendix: the form the
 // calling window shows (its own references stay text).
-void fillRichView(QTextBrowser *view, const QString &text, int prilN = -1, int decN = -1);
+void fillRichView(QTextBrowser *view, const QString &text, int appendix = -1, int declaration = -1);
 // `richViewJump`: follows one link.
 void richViewJump(const QUrl &url);
 

@@ -279,7 +279,7 @@ void TreeWindow::selectionChanged()
         rv_->clear();
         return;
     }
-    const Declaration &d = cat_.decs()[size_t(dec)];
+    const Declaration &d = cat_.declarations()[size_t(dec)];
     const int n = d.number >= 1000 ? d.number % 1000 : d.number;
     infoLabel_->setText(QStringLiteral("Форма №") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')));
     countBox_->setText(QString::number(d.appendixCount));
@@ -406,7 +406,7 @@ void TreeWindow::newDec()
                   QStringLiteral("Добавление декларации"));
         return;
     }
-    cat_.decs().push_back(d);
+    cat_.declarations().push_back(d);
     cat_.saveDeclarations();
     QTreeWidgetItem *group = item->parent() ? item->parent() : item;
     tree_->setCurrentItem(new QTreeWidgetItem(group, {d.name}));
@@ -418,7 +418,7 @@ void TreeWindow::editDec(QTreeWidgetItem *item)
     const int i = selectedDecIndex();
     if (i < 0)
         return;
-    const Declaration old = cat_.decs()[size_t(i)];
+    const Declaration old = cat_.declarations()[size_t(i)];
     EnterDeclarationDialog dialog(old, true, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -430,7 +430,7 @@ void TreeWindow::editDec(QTreeWidgetItem *item)
                   QStringLiteral("Изменение декларации"));
         return;
     }
-    cat_.decs()[size_t(i)] = d;
+    cat_.declarations()[size_t(i)] = d;
     cat_.saveDeclarations();
     item->setText(0, d.name);
     saveTree();

@@ -28,7 +28,7 @@ public:
     // A current taxpayer exists, or the requisites dialog gave one.
     std::function<bool()> ensureTaxpayer;
     // Adds the declaration (catalogue index) to the project, creating the project window.
-    std::function<void(int decIndex)> addToProject;
+    std::function<void(int declarationIndex)> addToProject;
     // Switches the form language; false keeps the old one (the button is restored).
     std::function<bool(bool english)> switchLanguage;
 

@@ -26,11 +26,11 @@ QString pageList(const FormState &form, bool widths)
 {
     const Catalogue &cat = catalogue();
     if (form.kind == 1 && form.additionalIndex >= 0) {
-        const AdditionalForm &d = cat.dops(form.declaration)[static_cast<size_t>(form.additionalIndex)];
+        const AdditionalForm &d = cat.additionalForms(form.declaration)[static_cast<size_t>(form.additionalIndex)];
         return widths ? d.pageWidths : d.pageHeights;
     }
     if (form.appendixIndex >= 0) {
-        const Appendix &p = cat.prils(form.declaration)[static_cast<size_t>(form.appendixIndex)];
+        const Appendix &p = cat.appendices(form.declaration)[static_cast<size_t>(form.appendixIndex)];
         return widths ? p.pageWidths : p.pageHeights;
     }
     return {};
@@ -85,7 +85,7 @@ QString headerText(const FormState &form)
     const Catalogue &cat = catalogue();
     QString title;
     if (form.appendixIndex >= 0)
-        title = cat.prils(form.declaration)[static_cast<size_t>(form.appendixIndex)].name;
+        title = cat.appendices(form.declaration)[static_cast<size_t>(form.appendixIndex)].name;
     title.replace(QStringLiteral("  "), QStringLiteral(" "));
     if (title.startsWith(QLatin1Char('_')))
         title.remove(0, 1);
@@ -102,7 +102,7 @@ QString headerText(const FormState &form)
         lines.replace(QLatin1Char('/'), QStringLiteral(", "));
         text += (form.lineKey.size() <= 10 ? QStringLiteral(" к строке ") : QStringLiteral(" к строкам ")) + lines;
     }
-    const AdditionalForm &dop = cat.dops(form.declaration)[static_cast<size_t>(form.additionalIndex)];
+    const AdditionalForm &dop = cat.additionalForms(form.declaration)[static_cast<size_t>(form.additionalIndex)];
     if (form.declaration % 10 == 1) {
         if (dop.titledAsAppendix)
             return QStringLiteral("Приложение к Расчёту ") + number;
@@ -123,7 +123,7 @@ QString pageImageFile(const FormState &form, int page)
     Catalogue &cat = catalogue();
     if (form.declarationIndex < 0)
         return {};
-    const Declaration &dec = cat.decs()[static_cast<size_t>(form.declarationIndex)];
+    const Declaration &dec = cat.declarations()[static_cast<size_t>(form.declarationIndex)];
     const QString relative = cat.formFolder(dec.number, dec.version).mid(cat.names().formsDir.size());
     QString file;
     if (form.kind == 1) {

@@ -99,10 +99,10 @@ void openTarget(const QString &target, int version)
     const QStringList parts = ref.split(QLatin1Char('.'));
     if (parts.size() < 2)
         return;
-    const int decN = parts[0].toInt();
-    const int prilN = parts[1].toInt();
+    const int declaration = parts[0].toInt();
+    const int appendix = parts[1].toInt();
     const QString key = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('.')) : QString();
-    FormWindow::openForm(decN, prilN, {}, key, version);
+    FormWindow::openForm(declaration, appendix, {}, key, version);
 }
 
 } // namespace
@@ -128,26 +128,26 @@ void FormWindow::printCmd()
         printHook()(this);
 }
 
-FormWindow *FormWindow::openForm(int decN, int prilN, const QString &focusCell, const QString &dopKey, int version, int page,
+FormWindow *FormWindow::openForm(int declaration, int appendix, const QString &focusCell, const QString &lineKey, int version, int page,
                          bool asChild)
 {
     if (version >= 10 && version <= 99)
         version += 2000;
-    const int kind = dopKey.isEmpty() ? 0 : 1;
+    const int kind = lineKey.isEmpty() ? 0 : 1;
     // The full line designation of the additional form, found as the build finds it.
-    QString fullKey = dopKey;
+    QString fullKey = lineKey;
     if (kind == 1) {
         const Catalogue &cat = catalogue();
-        int di = cat.additionalFormIndex(decN, prilN, dopKey);
-        if (di < 0 && dopKey.size() > 3)
-            di = cat.additionalFormIndex(decN, prilN, dopKey.left(3));
+        int di = cat.additionalFormIndex(declaration, appendix, lineKey);
+        if (di < 0 && lineKey.size() > 3)
+            di = cat.additionalFormIndex(declaration, appendix, lineKey.left(3));
         if (di >= 0)
-            fullKey = cat.dops(decN)[static_cast<size_t>(di)].lineList;
+            fullKey = cat.additionalForms(declaration)[static_cast<size_t>(di)].lineList;
     }
     if (asChild) {
         for (FormWindow *w : windows()) {
             const FormState &f = *w->form_;
-            if (f.kind != kind || f.declaration != decN || f.appendix != prilN)
+            if (f.kind != kind || f.declaration != declaration || f.appendix != appendix)
                 continue;
             if (kind == 1 && f.lineKey != fullKey)
                 continue;
@@ -162,7 +162,7 @@ FormWindow *FormWindow::openForm(int decN, int prilN, const QString &focusCell, 
         }
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<FormState> state = buildForm(decN, prilN, dopKey, version, asChild, page);
+    std::unique_ptr<FormState> state = buildForm(declaration, appendix, lineKey, version, asChild, page);
     QApplication::restoreOverrideCursor();
     if (!state)
         return nullptr;
@@ -186,7 +186,7 @@ FormWindow::FormWindow(std::unique_ptr<FormState> form) : form_(std::move(form))
     formColor_ = QColor(0xF0, 0xF0, 0xE6);
     textColor_ = QColor(0x40, 0x40, 0x80);
     if (form_->declarationIndex >= 0) {
-        const Declaration &dec = cat.decs()[static_cast<size_t>(form_->declarationIndex)];
+        const Declaration &dec = cat.declarations()[static_cast<size_t>(form_->declarationIndex)];
         formColor_ = fromBgr(dec.lightColour);
         textColor_ = fromBgr(dec.darkColour);
     }
@@ -342,7 +342,7 @@ void FormWindow::buildFrame()
     auto *il = new QVBoxLayout(info);
     il->setContentsMargins(0, 0, 0, 0);
     il->addWidget(rv_);
-    info->setVisible(!catalogue().punkts(form_->declaration, form_->appendix).empty());
+    info->setVisible(!catalogue().items(form_->declaration, form_->appendix).empty());
     bl->addWidget(info);
     layout->addWidget(bottom);
 }
@@ -428,7 +428,7 @@ void FormWindow::createInput(int index, QWidget *panel)
     } else {
         auto *b = new QToolButton(panel);
         b->setCheckable(true);
-        b->setText(num2(in.markPril));
+        b->setText(num2(in.markAppendix));
         b->setFont(QFont(QStringLiteral("Arial Narrow"), 8));
         connect(b, &QToolButton::clicked, this, [this, index] {
             if (filling_)
@@ -709,7 +709,7 @@ void FormWindow::inputEntered(int index)
     // The guidance of the line in the information panel.
     const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
     if (f && rv_->parentWidget()->isVisible()) {
-        for (const Item &p : catalogue().punkts(form_->declaration, form_->appendix))
+        for (const Item &p : catalogue().items(form_->declaration, form_->appendix))
             if (p.lineNo == f->lineNo && (form_->kind == 0 ? p.ownerKey.isEmpty() : form_->lineKey.contains(p.ownerKey))) {
                 rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.name.toHtmlEscaped()) +
                              explanationHtml(p.info, form_->declaration, form_->appendix));

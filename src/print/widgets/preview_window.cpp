@@ -53,15 +53,15 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
 {
     setObjectName(QStringLiteral("TPrev_f"));
     const Catalogue &cat = catalogue();
-    pageCount_ = formPageCount(cat, form.formN, form.prilN, form.dopKey);
-    hasSheets_ = request_.sheetCount > 1 || formHasSheets(cat, form.formN, form.prilN, form.dopKey);
+    pageCount_ = formPageCount(cat, form.formN, form.appendix, form.lineKey);
+    hasSheets_ = request_.sheetCount > 1 || formHasSheets(cat, form.formN, form.appendix, form.lineKey);
     if (request_.filingDate.isEmpty())
         request_.filingDate = formatDate(currentDate());
     request_.blankMode = true;
-    dpi_ = useHqPreview(cat, form.formN, form.verN, form.prilN, form.dopKey) ? 300 : 96;
+    dpi_ = useHqPreview(cat, form.formN, form.version, form.appendix, form.lineKey) ? 300 : 96;
     request_.hq = dpi_ > 96;
     printer_.setPageSize(QPageSize(QPageSize::A4));
-    const bool dop = !form.dopKey.isEmpty();
+    const bool dop = !form.lineKey.isEmpty();
 
     // Commands on the first bar, moving through the form on the second.
     auto *commands = new QToolBar(this);
@@ -196,7 +196,7 @@ void PreviewWindow::redraw()
     // A blank scanned wider than 2000 pixels is shown at 300 dpi from then on.
     if (!hq() && request_.blankMode) {
         bool exists = false;
-        const QString path = findPageImageFile(catalogue(), {request_.formN, request_.verN, request_.prilN, request_.dopKey, request_.page}, &exists);
+        const QString path = findPageImageFile(catalogue(), {request_.formN, request_.version, request_.appendix, request_.lineKey, request_.page}, &exists);
         if (exists && QImageReader(path).size().width() > 2000) {
             dpi_ = 300;
             request_.hq = true;
@@ -228,8 +228,8 @@ void PreviewWindow::redraw()
 
 void PreviewWindow::updateButtons()
 {
-    setWindowTitle(previewCaption(request_.formN, request_.prilN, request_.dopKey));
-    const bool dop = !request_.dopKey.isEmpty();
+    setWindowTitle(previewCaption(request_.formN, request_.appendix, request_.lineKey));
+    const bool dop = !request_.lineKey.isEmpty();
     const QString page = dop ? pageLetter(request_.page) : QString::number(request_.page);
     const QString pages = dop ? pageLetter(pageCount_) : QString::number(pageCount_);
     const QString sheetCount = QString::number(std::max(1, request_.sheetCount));
@@ -313,7 +313,7 @@ void PreviewWindow::copyCmd()
 
 void PreviewWindow::shiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
 {
-    FormAdjustments a = adjustmentsOf(catalogue(), request_.formN, request_.prilN, request_.dopKey);
+    FormAdjustments a = adjustmentsOf(catalogue(), request_.formN, request_.appendix, request_.lineKey);
     if (!a.found())
         return;
     const double step = offsetStep(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
@@ -419,7 +419,7 @@ bool PreviewWindow::printCmd()
     const bool landscape = layOutPage(cat, request_, s).landscape;
     double &dx = landscape ? s.landscapeDX : s.portraitDX;
     double &dy = landscape ? s.landscapeDY : s.portraitDY;
-    FormAdjustments adj = adjustmentsOf(cat, request_.formN, request_.prilN, request_.dopKey);
+    FormAdjustments adj = adjustmentsOf(cat, request_.formN, request_.appendix, request_.lineKey);
 
     PrintDialogResult chosen;
     chosen.range = wholeFormRange(cat, request_);
@@ -430,8 +430,8 @@ bool PreviewWindow::printCmd()
     if (!withoutPreview_) {
         PrintDialogInput in;
         in.formN = request_.formN;
-        in.prilN = request_.prilN;
-        in.dopKey = request_.dopKey;
+        in.appendix = request_.appendix;
+        in.lineKey = request_.lineKey;
         in.page = request_.page;
         in.pageCount = pageCount_;
         in.sheet = request_.sheet;
@@ -498,7 +498,7 @@ bool PreviewWindow::printCmd()
             tellPicturesSaved(folder);
     } else {
         WaitCursor wait;
-        printer_.setDocName(printJobTitle(request_.formN, request_.prilN, request_.dopKey, setup_.english));
+        printer_.setDocName(printJobTitle(request_.formN, request_.appendix, request_.lineKey, setup_.english));
         printer_.setFullPage(false);
         // A failed job ends without a message: the window stays usable.
         PaperJob paper(printer_);
@@ -516,7 +516,7 @@ bool PreviewWindow::savePdfCmd(const QString &given)
     QString path = given;
     if (path.isEmpty()) {
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString suggested = QDir(docs).filePath(QStringLiteral("%1.%2.pdf").arg(request_.formN, 3, 10, QLatin1Char('0')).arg(request_.prilN, 2, 10, QLatin1Char('0')));
+        const QString suggested = QDir(docs).filePath(QStringLiteral("%1.%2.pdf").arg(request_.formN, 3, 10, QLatin1Char('0')).arg(request_.appendix, 2, 10, QLatin1Char('0')));
         path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty())
             return false;
@@ -539,7 +539,7 @@ void PreviewWindow::formClose()
         return;
     closed_ = true;
     if (adjustmentsChanged())
-        saveAdjustments(catalogue(), request_.formN, request_.verN, request_.dopKey);
+        saveAdjustments(catalogue(), request_.formN, request_.version, request_.lineKey);
 }
 
 void PreviewWindow::done(int r)

@@ -66,11 +66,11 @@ PrintDialog::PrintDialog(const PrintDialogInput &in, QWidget *parent) : QDialog(
 {
     setObjectName(QStringLiteral("TPrint_f"));
     setWindowTitle(in.blankMode ? QStringLiteral("Печать формы") : QStringLiteral("Печать на бланке"));
-    const bool dop = !in.dopKey.isEmpty();
+    const bool dop = !in.lineKey.isEmpty();
 
-    QString form = QStringLiteral("%1.%2").arg(in.formN, 3, 10, QLatin1Char('0')).arg(in.prilN, 2, 10, QLatin1Char('0'));
+    QString form = QStringLiteral("%1.%2").arg(in.formN, 3, 10, QLatin1Char('0')).arg(in.appendix, 2, 10, QLatin1Char('0'));
     if (dop)
-        form += QLatin1Char('.') + in.dopKey.left(3);
+        form += QLatin1Char('.') + in.lineKey.left(3);
     auto *formLabel = new QLabel(QStringLiteral("Форма: ") + form, this);
     formLabel->setObjectName(QStringLiteral("l_Form"));
 

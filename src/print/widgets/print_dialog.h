@@ -20,8 +20,8 @@ class QToolButton;
 namespace formia {
 
 struct PrintDialogInput {
-    int formN = 0, prilN = 0;
-    QString dopKey;
+    int formN = 0, appendix = 0;
+    QString lineKey;
     int page = 1, pageCount = 1;
     int sheet = 1, sheetCount = 1;
     bool hasSheets = false;

@@ -267,9 +267,9 @@ void FillStateWindow::refresh()
     selectionChanged();
 }
 
-bool FillStateWindow::addDeclaration(int decIndex)
+bool FillStateWindow::addDeclaration(int declarationIndex)
 {
-    const bool added = project_.addDeclaration(decIndex);
+    const bool added = project_.addDeclaration(declarationIndex);
     const auto nodes = project_.tree().allNodes();
     const int sel = project_.tree().selectedIndex;
     if (sel >= 0 && sel < int(nodes.size())) {
@@ -330,8 +330,8 @@ void FillStateWindow::updateInfo()
     name_->setText(info.name);
     name_->setVisible(!info.name.isEmpty());
     const Catalogue &cat = project_.cat();
-    const int dec = cat.declarationIndex(info.decN, project_.variantOf(info.decN));
-    const QColor light = dec >= 0 ? fromTColor(cat.decs()[size_t(dec)].lightColour) : QColor(Qt::white);
+    const int dec = cat.declarationIndex(info.declaration, project_.versionOf(info.declaration));
+    const QColor light = dec >= 0 ? fromTColor(cat.declarations()[size_t(dec)].lightColour) : QColor(Qt::white);
     QPalette pal = infoFrame_->palette();
     pal.setColor(QPalette::Window, light);
     infoFrame_->setPalette(pal);
@@ -345,7 +345,7 @@ void FillStateWindow::updateInfo()
         state_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid gray; padding: 2px 8px; }")
                                   .arg((s == 0 ? light : back[s]).name(), text[s].name()));
     }
-    fillRichView(rv_, info.text, info.prilN, info.decN);
+    fillRichView(rv_, info.text, info.appendix, info.declaration);
 }
 
 void FillStateWindow::openSelected()
@@ -359,7 +359,7 @@ void FillStateWindow::openSelected()
         return;
     }
     if (openForm)
-        openForm(t.decN, t.prilN, t.variant, t.strNList);
+        openForm(t.declaration, t.appendix, t.variant, t.lineList);
 }
 
 void FillStateWindow::enter()
@@ -375,7 +375,7 @@ void FillStateWindow::markSelected(int state, bool alt)
     const FormTarget t = decodeFormNode(project_, selectedNode());
     if (!t.ok)
         return;
-    project_.markForm(t.decN, t.prilN, t.strNList, state, false, alt);
+    project_.markForm(t.declaration, t.appendix, t.lineList, state, false, alt);
     updateInfo();
     updateButtons();
 }
@@ -422,7 +422,7 @@ void FillStateWindow::recalcSelected()
         for (const ProjectNode *f : forms) {
             const FormTarget t = decodeFormNode(project_, f);
             if (t.ok)
-                project_.engine().recalcFormHidden(t.decN, t.prilN, t.variant, t.strNList);
+                project_.engine().recalcFormHidden(t.declaration, t.appendix, t.variant, t.lineList);
             QCoreApplication::processEvents();
         }
     }

@@ -25,7 +25,7 @@ public:
 
     // --- What the main window plugs in ------------------------------------------------------
     // Opens the form window of (declaration, appendix, variant, line list of an additional form).
-    std::function<void(int decN, int prilN, int variant, const QString &strNList)> openForm;
+    std::function<void(int declaration, int appendix, int variant, const QString &lineList)> openForm;
     std::function<void(ProjectNode *node)> printForm;
     std::function<void(ProjectNode *declaration)> printAll;
     // `CheckFImagesAllCmd` (authoring mode): the page images of every form from the node on.
@@ -48,7 +48,7 @@ public:
     void selectNode(const ProjectNode *node);
 
     // `addDeclaration` with the window's part: the new root expanded, its first appendix selected.
-    bool addDeclaration(int decIndex);
+    bool addDeclaration(int declarationIndex);
     // After a change from outside (a form window saved, a project loaded): selection, caption,
     // information and commands from the model.
     void refresh();

@@ -40,7 +40,7 @@ LanguageSwitch switchFormLanguage(Project &project, bool english, const Language
         return LanguageSwitch::Refused;
     if (english) {
         for (int n : project.formNumbers()) {
-            const int v = project.variantOf(n);
+            const int v = project.versionOf(n);
             const bool was = cat.english();
             cat.setEnglish(true);
             const bool has = QFileInfo(cat.fullPath(cat.formFolder(n, v))).isDir();

@@ -48,13 +48,13 @@ FormTarget decodeFormNode(const Project &project, const ProjectNode *node)
     if (!node || !node->parent)
         return t;
     if (node->level() == 1) {
-        t.decN = rootDeclaration(node->parent->text);
-        t.prilN = appendixNodeNumber(node->text);
-    } else if (!parseAdditionalKey(additionalNodeKey(node->text), &t.decN, &t.prilN, &t.strNList)) {
+        t.declaration = rootDeclaration(node->parent->text);
+        t.appendix = appendixNodeNumber(node->text);
+    } else if (!parseAdditionalKey(additionalNodeKey(node->text), &t.declaration, &t.appendix, &t.lineList)) {
         return t;
     }
-    t.variant = project.variantOf(t.decN);
-    t.ok = t.prilN >= 0;
+    t.variant = project.versionOf(t.declaration);
+    t.ok = t.appendix >= 0;
     return t;
 }
 
@@ -74,22 +74,22 @@ NodeInfo projectNodeInfo(const Project &project, const ProjectNode *node)
     const ProjectNode *root = node;
     while (root->parent)
         root = root->parent;
-    info.decN = rootDeclaration(root->text);
+    info.declaration = rootDeclaration(root->text);
     if (!node->parent) {
-        for (const Declaration &d : cat.decs())
+        for (const Declaration &d : cat.declarations())
             if (d.name == root->text)
                 info.text = d.info;
         return info;
     }
     const FormTarget t = decodeFormNode(project, node);
-    info.prilN = t.prilN;
+    info.appendix = t.appendix;
     if (node->level() == 1) {
         info.caption = QStringLiteral("Форма");
-        info.number = formNumberText(t.decN, t.prilN);
-        const int i = cat.appendixIndex(t.decN, t.prilN);
+        info.number = formNumberText(t.declaration, t.appendix);
+        const int i = cat.appendixIndex(t.declaration, t.appendix);
         if (i >= 0) {
-            info.name = cat.prils(t.decN)[size_t(i)].name;
-            info.text = cat.prils(t.decN)[size_t(i)].info;
+            info.name = cat.appendices(t.declaration)[size_t(i)].name;
+            info.text = cat.appendices(t.declaration)[size_t(i)].info;
         }
         return info;
     }
@@ -97,8 +97,8 @@ NodeInfo projectNodeInfo(const Project &project, const ProjectNode *node)
     info.caption = info.number.size() <= 10 ? QStringLiteral("Дополнительная форма к строке")
                                             : QStringLiteral("Дополнительная форма к строкам");
     info.name = node->text.mid(info.number.size()).trimmed();
-    for (const Item &p : cat.punkts(t.decN, t.prilN))
-        if (p.ownerKey == t.strNList && p.lineNo.startsWith(QLatin1Char('_'))) {
+    for (const Item &p : cat.items(t.declaration, t.appendix))
+        if (p.ownerKey == t.lineList && p.lineNo.startsWith(QLatin1Char('_'))) {
             info.text = p.info;
             break;
         }
@@ -144,19 +144,19 @@ bool saveProjectOrAsk(QWidget *parent, Project &project)
     return saveProjectAsDialog(parent, project);
 }
 
-bool checkForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec)
+bool checkForAddForm(Project &project, int n, bool confirm, const std::function<void(int declarationIndex)> &addDec)
 {
     Catalogue &cat = project.cat();
-    if (n >= 0 && n <= kMaxFormN && cat.loadedVersion(n) != kNotLoaded)
+    if (n >= 0 && n <= kMaxDeclaration && cat.loadedVersion(n) != kNotLoaded)
         return true;
     const QString three = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
     int dec = -1;
-    for (size_t i = 0; i < cat.decs().size(); ++i) {
-        const Declaration &d = cat.decs()[i];
+    for (size_t i = 0; i < cat.declarations().size(); ++i) {
+        const Declaration &d = cat.declarations()[i];
         if (d.number != n)
             continue;
         if (dec < 0 || normalVersion(d.version) == cat.taxYear() ||
-            (normalVersion(cat.decs()[size_t(dec)].version) != cat.taxYear() && d.version > cat.decs()[size_t(dec)].version))
+            (normalVersion(cat.declarations()[size_t(dec)].version) != cat.taxYear() && d.version > cat.declarations()[size_t(dec)].version))
             dec = int(i);
     }
     if (dec < 0) {
@@ -164,7 +164,7 @@ bool checkForAddForm(Project &project, int n, bool confirm, const std::function<
         return false;
     }
     if (confirm) {
-        const QString text = QStringLiteral("Формы \"") + cat.decs()[size_t(dec)].name + QStringLiteral("\"\r\n") +
+        const QString text = QStringLiteral("Формы \"") + cat.declarations()[size_t(dec)].name + QStringLiteral("\"\r\n") +
                              QStringLiteral("нет в списке заполняемых форм.\r\nЗаполнять можно только формы из списка."
                                             "\r\n\r\nДобавить эту форму в спиок?");
         if (askConfirmation(text, QStringLiteral("Открытие формы ") + three) != Answer::Yes)

@@ -29,10 +29,10 @@ ProjectCommands enabledProjectCommands(const Project &project, const ProjectNode
 // The form a node of the list names; ok is false for a declaration node.
 struct FormTarget {
     bool ok = false;
-    int decN = 0;
-    int prilN = 0;
+    int declaration = 0;
+    int appendix = 0;
     int variant = 0;
-    QString strNList; // additional forms: the line list with "/"
+    QString lineList; // additional forms: the line list with "/"
 };
 FormTarget decodeFormNode(const Project &project, const ProjectNode *node);
 
@@ -46,8 +46,8 @@ struct NodeInfo {
     QString number;
     QString name;
     QString text; // the explanation
-    int decN = 0;
-    int prilN = -1;
+    int declaration = 0;
+    int appendix = -1;
 };
 NodeInfo projectNodeInfo(const Project &project, const ProjectNode *node);
 
@@ -66,7 +66,7 @@ bool saveProjectOrAsk(QWidget *parent, Project &project);
 // `checkForAddForm`(N) before a link opens form N: true when it is in the project; otherwise
 // its declaration (the one of the reporting year, else the newest) is added through `addDec`
 // after the question when `confirm` is on. False with a message when there is no such form.
-bool checkForAddForm(Project &project, int n, bool confirm, const std::function<void(int decIndex)> &addDec);
+bool checkForAddForm(Project &project, int n, bool confirm, const std::function<void(int declarationIndex)> &addDec);
 
 // The autoload 500 ms after start: the project named on the command line, else the last one.
 bool autoloadProject(Project &project, const QString &commandLineFile);

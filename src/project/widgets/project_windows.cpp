@@ -46,10 +46,10 @@ ProjectWindows::ProjectWindows(QMdiArea *area, Project &project, Faces &faces, c
     : QObject(parent), area_(area), project_(project), faces_(faces), root_(root)
 {
     rvRoutes().form = [this](const RichViewLink &link) {
-        if (!checkForAddForm(project_, link.decN, confirmAdditions, [this](int i) { addDeclaration(i); }))
+        if (!checkForAddForm(project_, link.declaration, confirmAdditions, [this](int i) { addDeclaration(i); }))
             return;
         if (openForm)
-            openForm(link.decN, link.prilN, project_.variantOf(link.decN), {}, link.cell);
+            openForm(link.declaration, link.appendix, project_.versionOf(link.declaration), {}, link.cell);
     };
 }
 
@@ -83,7 +83,7 @@ FillStateWindow *ProjectWindows::showProjectWindow()
         projectWindow_->printForm = [this](ProjectNode *node) {
             const FormTarget t = decodeFormNode(project_, node);
             if (t.ok && printForm)
-                printForm(t.decN, t.prilN, t.variant, t.strNList);
+                printForm(t.declaration, t.appendix, t.variant, t.lineList);
         };
         projectWindow_->printAll = [this](ProjectNode *declaration) {
             if (printAll)
@@ -108,9 +108,9 @@ bool ProjectWindows::ensureTaxpayer()
     return faces_.currentFace() != nullptr;
 }
 
-bool ProjectWindows::addDeclaration(int decIndex)
+bool ProjectWindows::addDeclaration(int declarationIndex)
 {
-    return showProjectWindow()->addDeclaration(decIndex);
+    return showProjectWindow()->addDeclaration(declarationIndex);
 }
 
 bool ProjectWindows::loadProject(const QString &fileName, bool autoload)

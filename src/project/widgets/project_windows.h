@@ -27,11 +27,11 @@ public:
 
     // --- What the main window plugs in ------------------------------------------------------
     // Opens a form window; `cell` names the cell a link points at (empty: none).
-    std::function<void(int decN, int prilN, int variant, const QString &strNList, const QString &cell)> openForm;
+    std::function<void(int declaration, int appendix, int variant, const QString &lineList, const QString &cell)> openForm;
     // The print preview of a form of the project (`PrintFormCmd`).
-    std::function<void(int decN, int prilN, int variant, const QString &strNList)> printForm;
+    std::function<void(int declaration, int appendix, int variant, const QString &lineList)> printForm;
     // `PrintAllCmd` after its question: every form of the declaration printed without preview.
-    std::function<void(int decN)> printAll;
+    std::function<void(int declaration)> printAll;
     // `CheckFImagesAllCmd`: the page images of every form from the node on.
     std::function<void(ProjectNode *from)> checkImages;
     // `CloseForms`: every form window asked to close; false when one refuses.
@@ -47,7 +47,7 @@ public:
     FillStateWindow *projectWindow() const { return projectWindow_; }
 
     // A declaration into the project (the declarations list, links, the import).
-    bool addDeclaration(int decIndex);
+    bool addDeclaration(int declarationIndex);
     // `LoadProjectCmd` after the file is chosen, and the autoload: the open project's window is
     // asked first; false when it refuses or loading failed.
     bool loadProject(const QString &fileName, bool autoload = false);

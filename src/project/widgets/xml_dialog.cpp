@@ -30,7 +30,7 @@ namespace {
 QString itemText(const Catalogue &cat, const FormRef &f)
 {
     QString name;
-    for (const Appendix &p : cat.prils(f.declaration))
+    for (const Appendix &p : cat.appendices(f.declaration))
         if (p.appendix == f.appendix)
             name = p.name;
     name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
