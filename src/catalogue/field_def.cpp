@@ -53,7 +53,7 @@ FieldDef parseFieldDef(QStringView rest)
     d.groupDigits = f.nextPlus();
     d.alignment = f.next().left(1).toString();
     d.percent = f.nextPlus();
-    d.tag = f.nextInt16();
+    d.tag = fieldTag(f.nextInt16());
     d.paperX = readMillimetres(f.next());
     d.paperY = readMillimetres(f.next());
     d.printInCells = f.nextPlus();
@@ -94,7 +94,7 @@ QString fieldDefLine(int kind, int appendix, const FieldDef &d)
         plus(d.groupDigits),
         d.alignment,
         plus(d.percent),
-        num(d.tag),
+        num(tagNumber(d.tag)),
         writeMillimetres(d.paperX),
         writeMillimetres(d.paperY),
         plus(d.printInCells),
@@ -133,7 +133,7 @@ QString cellIdentifier(int kind, int formN, int appendix, const FieldDef &f)
     QString id = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
     if (kind == 1)
         id += f.lineKey;
-    id += f.lineNo.isEmpty() ? QStringLiteral("t%1").arg(int(f.tag), 3, 10, QLatin1Char('0')) : f.lineNo;
+    id += f.lineNo.isEmpty() ? QStringLiteral("t%1").arg(tagNumber(f.tag), 3, 10, QLatin1Char('0')) : f.lineNo;
     id += QLatin1Char('_');
     id += (!f.letter.isEmpty() || f.lineNo.size() == 3) ? f.letter : num(f.page);
     if (kind == 1)

@@ -1,6 +1,8 @@
 #pragma once
 // One field definition of a form page: 34 persisted attributes (in file order) and the run-time
 // value of its cells. Attribute captions of the field editor are given in the comments.
+#include "catalogue/field_codes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +29,7 @@ struct FieldDef {
     bool groupDigits = false;       // 13 "Разр?"
     QString alignment;             // 14 "Выр": L R C or empty
     bool percent = false;       // 15 "Проц?"
-    std::int16_t tag = 0;    // 16 "TAG"
+    FieldTag tag = FieldTag::None; // 16 "TAG"
     double paperX = 0;         // 17 "БумX", millimetres
     double paperY = 0;         // 18 "БумY"
     bool printInCells = false;         // 19 "Кл?"

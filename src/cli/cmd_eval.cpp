@@ -52,7 +52,7 @@ int runEval(Context &ctx)
     FormulaTarget target;
     target.dec = dec.value_or(0);
     target.len = len.value_or(-1);
-    target.tag = tag.value_or(0);
+    target.tag = fieldTag(tag.value_or(0));
     const FormulaOutcome o = evaluateFieldFormula(p[0], target, env);
     const QStringList names{QStringLiteral("result")};
     switch (o.status) {

@@ -63,7 +63,7 @@ void printField(Context &ctx, const QString &id, const FieldDef &f, int kind, bo
         }
         if (flags) {
             names << kGetNames[4];
-            values << ((f.tag == 10 && (f.flags & kFlagFromFormula)) ? QStringLiteral("computed") : QStringLiteral("-"));
+            values << ((f.tag == FieldTag::DoubleEntry && (f.flags & kFlagFromFormula)) ? QStringLiteral("computed") : QStringLiteral("-"));
         }
         ctx.out->line(names, values);
     };
@@ -112,7 +112,7 @@ int runGet(Context &ctx)
     if (flags) {
         // Double fields are refreshed as their window would on opening.
         forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
-            if (f.tag == 10 && !f.formula.isEmpty())
+            if (f.tag == FieldTag::DoubleEntry && !f.formula.isEmpty())
                 cache.form(n, pril, kind ? f.lineKey : QString());
         });
     }

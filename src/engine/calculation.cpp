@@ -60,7 +60,7 @@ CellNameParts partsOf(int kind, int declaration, int appendix, const FieldDef &f
 }
 
 
-int quarterOrYear(const std::vector<FieldDef> &list, int tag)
+int quarterOrYear(const std::vector<FieldDef> &list, FieldTag tag)
 {
     for (const FieldDef &f : list)
         if (!f.perSheet && f.tag == tag)
@@ -128,8 +128,8 @@ public:
     QString previousPeriodValue(QStringView name, bool onlyPrevious, bool previousYear) override
     {
         const auto &list = cat_.fieldDefs(kind_, declaration_, appendix_);
-        const int q = quarterOrYear(list, 5);
-        const int y = quarterOrYear(list, 2);
+        const int q = quarterOrYear(list, FieldTag::Quarter);
+        const int y = quarterOrYear(list, FieldTag::Year);
         if (q <= 0 || y <= 0)
             return QStringLiteral("0");
         const int sheet = self_.perSheet ? std::max(index_, 0) : 0;
@@ -345,7 +345,7 @@ void refreshInputs(int kind, int declaration, int appendix, int pos, int index)
                 continue;
             }
             in.text = displayText(f, isTableColumn(f) ? valueEntry(f, index) : f.perSheet ? valueEntry(f, form->sheetNo) : f.value);
-            if (f.tag == 10)
+            if (f.tag == FieldTag::DoubleEntry)
                 in.readOnly = !in.text.isEmpty() || (f.flags & kFlagFromFormula);
             form->notifyInput(i);
         }
@@ -365,7 +365,7 @@ bool storeResult(FormState &chain, int kind, int declaration, int appendix, Fiel
         return true;
     }
     QString value = result;
-    if (doubleRule && f.tag == 10) {
+    if (doubleRule && f.tag == FieldTag::DoubleEntry) {
         const bool typed = !(f.flags & kFlagFromFormula);
         if (!f.value.isEmpty() && (value == QLatin1String("0") || value.isEmpty()) && typed)
             return false;
@@ -386,11 +386,11 @@ bool storeResult(FormState &chain, int kind, int declaration, int appendix, Fiel
 class PeriodOfForm : public FormPeriod {
 public:
     PeriodOfForm(int kind, int declaration, int appendix) : list_(catalogue().fieldDefs(kind, declaration, appendix)) {}
-    std::optional<QString> quarterText() const override { return find(5); }
-    std::optional<QString> yearText() const override { return find(2); }
+    std::optional<QString> quarterText() const override { return find(FieldTag::Quarter); }
+    std::optional<QString> yearText() const override { return find(FieldTag::Year); }
 
 private:
-    std::optional<QString> find(int tag) const
+    std::optional<QString> find(FieldTag tag) const
     {
         for (const FieldDef &f : list_)
             if (!f.perSheet && f.tag == tag)
@@ -767,7 +767,7 @@ void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, 
         }
     }
     const QString old = valueEntry(f, 0);
-    const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == 18 && list[pos + 1].perSheet;
+    const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal && list[pos + 1].perSheet;
 
     double sum = 0;
     std::array<double, 3> months{0, 0, 0};
@@ -786,9 +786,9 @@ void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, 
             continue;
         bool admitted = false;
         switch (f.tag) {
-        case 0: case 15: case 21: admitted = true; break;
-        case 11: admitted = v > 0; break;
-        case 12: admitted = v < 0; break;
+        case FieldTag::None: case FieldTag::VatRate: case FieldTag::XmlRoundedTotal: admitted = true; break;
+        case FieldTag::PositiveOnly: admitted = v > 0; break;
+        case FieldTag::NegativeOnly: admitted = v < 0; break;
         default: break;
         }
         if (!admitted)
@@ -812,7 +812,7 @@ void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, 
     QString total;
     if (monthField >= 0)
         total = totalText(months[0]) + QLatin1Char('|') + totalText(months[1]) + QLatin1Char('|') + totalText(months[2]);
-    else if (f.tag == 0 || f.tag == 15 || f.tag == 21 || f.tag == 11 || f.tag == 12)
+    else if (f.tag == FieldTag::None || f.tag == FieldTag::VatRate || f.tag == FieldTag::XmlRoundedTotal || f.tag == FieldTag::PositiveOnly || f.tag == FieldTag::NegativeOnly)
         total = totalText(sum);
     if (f.hasTotal) {
         if (f.values.isEmpty())

@@ -161,7 +161,7 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
                 auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
                     FieldDef &g = list[pos];
-                    if (g.formula != name || g.tag == 13 || &g == &item)
+                    if (g.formula != name || g.tag == FieldTag::SheetValueCount || &g == &item)
                         continue;
                     QString v = g.kind == QLatin1String("T") ? text.trimmed() : withoutSpaces(text);
                     if (g.length > 0 && v.size() > g.length)
@@ -228,7 +228,7 @@ QString displayText(const FieldDef &f, const QString &value)
         return value;
     if (value.isEmpty())
         return value;
-    if (f.tag != 15 && cellNumber(value) == 0)
+    if (f.tag != FieldTag::VatRate && cellNumber(value) == 0)
         return {};
     return f.groupDigits ? groupDigits(value) : value;
 }
@@ -279,7 +279,7 @@ void fillValues(FormState &form, bool refresh)
         in.message.clear();
         if (in.sheetNumber) {
             form.multiSheet = true;
-            if (f.tag == 208)
+            if (f.tag == FieldTag::SheetNumberSingle)
                 form.singleSheet = true;
             in.text = form.handNumbering() ? storedShown(form, in, f) : padded(form.sheetNo, f.length);
             continue;
@@ -314,7 +314,7 @@ void fillValues(FormState &form, bool refresh)
     for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
         InputControl &in = form.inputs[i];
         FieldDef &f = list[in.fieldPos];
-        if (f.tag != 10 || f.formula.isEmpty() || in.kind != InputKind::Edit)
+        if (f.tag != FieldTag::DoubleEntry || f.formula.isEmpty() || in.kind != InputKind::Edit)
             continue;
         form.inDoubleRefill = true;
         try {
@@ -349,12 +349,12 @@ QString readOnlyMessage(const FormState &form, int input)
     const FieldDef *f = form.field(in.fieldPos);
     if (!f)
         return {};
-    if ((f->tag == 2 || f->tag == 3 || f->tag == 5) && f->lineNo.size() < 3 && !f->formula.isEmpty())
+    if ((f->tag == FieldTag::Year || f->tag == FieldTag::Month || f->tag == FieldTag::Quarter) && f->lineNo.size() < 3 && !f->formula.isEmpty())
         return QStringLiteral("Налоговый период указывается на первой странице главной формы декларации (расчёта, заявления) - ") +
                f->formula.left(6);
-    if (f->tag == 10)
+    if (f->tag == FieldTag::DoubleEntry)
         return QStringLiteral("Эта ячейка может быть заполнена как вручную так и автоматически в зависимости от условий заполнения (см. информацию по заполнению)");
-    if (f->tag >= 801 && f->tag <= 850)
+    if (isRequisite(f->tag))
         return QStringLiteral("Значение этой ячейки заполняется данными из реквизитов. \r\nЧтобы изменить реквизиты налогоплательщика выберите Меню - Файл - Реквизиты.");
     QString text = QStringLiteral("Значение этой ячейки рассчитывается автоматически и его нельзя исправить вручную при включенном авторасчёте.");
     if (in.tabStop)
@@ -403,10 +403,10 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 3. Identification numbers.
     if (!form.inRecalc && !withoutSpaces(text).isEmpty()) {
-        if (f.tag == 1 && !checkRnn(withoutSpaces(text))) {
+        if (f.tag == FieldTag::Rnn && !checkRnn(withoutSpaces(text))) {
             message = QStringLiteral("РНН указан не верно");
             text.clear();
-        } else if (f.tag == 33 && !checkIinBin(withoutSpaces(text))) {
+        } else if (f.tag == FieldTag::IinBin && !checkIinBin(withoutSpaces(text))) {
             message = QStringLiteral("ИИН (БИН) указан не верно");
             text.clear();
         }
@@ -417,7 +417,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     // 5. Numbers.
     const bool numberish = (kom == u'N' || kom == u'T') && (f.decimals > 0 || f.groupDigits);
     const bool plainArithmetic = kom == u'N' && !numberish && hasArithmetic(withoutSpaces(text)) &&
-                                 f.tag != 1 && f.tag != 33 && !(f.tag >= 2 && f.tag <= 5);
+                                 f.tag != FieldTag::Rnn && f.tag != FieldTag::IinBin && !(f.tag >= FieldTag::Year && f.tag <= FieldTag::Quarter);
     if ((numberish || plainArithmetic) && !withoutSpaces(text).isEmpty() && !(numbering && form.handNumbering())) {
         QString expr = withoutSpaces(text);
         expr.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -425,7 +425,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         QString full;
         if (!f.formula.isEmpty() && f.lineNo.size() == 3 && f.decimals == 0)
             full = roundCellValue(r.value, 0, -1);
-        else if (f.tag != 2)
+        else if (f.tag != FieldTag::Year)
             full = roundCellValue(r.value, f.decimals, -1);
         else
             full = withoutSpaces(text);
@@ -434,13 +434,13 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         digits.remove(QLatin1Char('-'));
         if (f.alignment != QLatin1String("C") && f.length > 0 && digits.size() > f.length)
             message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
-        if (!(f.tag == 15 && !recommit) && f.tag != 2)
+        if (!(f.tag == FieldTag::VatRate && !recommit) && f.tag != FieldTag::Year)
             text = f.decimals > 0 ? cutToCell(full, f.decimals, f.length) : (f.length > 0 && full.size() > f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0) ? full.left(f.length) : full);
         else
             text = full;
     }
     // 6. No negatives where the form forbids them.
-    if (kom == u'N' && f.length <= 12 && f.st == 1 && f.tag != 2 && editable && cellNumber(text) < 0) {
+    if (kom == u'N' && f.length <= 12 && f.st == 1 && f.tag != FieldTag::Year && editable && cellNumber(text) < 0) {
         text.clear();
         message = QStringLiteral("Значение этой ячейки не может быть отрицательным");
     }
@@ -456,7 +456,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         bool ok = false;
         const int v = withoutSpaces(text).toInt(&ok);
         switch (f.tag) {
-        case 2: {
+        case FieldTag::Year: {
             QString m;
             text = normaliseYear(f, text, &m);
             if (!m.isEmpty())
@@ -472,7 +472,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             }
             break;
         }
-        case 3:
+        case FieldTag::Month:
             if (ok && v >= 1 && v <= 12)
                 text = padded(v, 2);
             else {
@@ -480,7 +480,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
                 message = QStringLiteral("Месяц указан неверно");
             }
             break;
-        case 4:
+        case FieldTag::Day:
             if (f.length <= 2) {
                 if (ok && v >= 1 && v <= 31)
                     text = padded(v, f.length);
@@ -492,7 +492,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
                 text = ok && v >= 1 && v <= 99999 ? padded(v, f.length) : QString();
             }
             break;
-        case 5:
+        case FieldTag::Quarter:
             if (ok && v >= 1 && v <= 4)
                 text = f.length == 2 ? padded(v, 2) : QString::number(v);
             else {
@@ -505,7 +505,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         }
     }
     // 10. Zero is held empty.
-    if (kom == u'N' && f.tag != 15 && f.tag != 2 && !text.isEmpty() && cellNumber(text) == 0 &&
+    if (kom == u'N' && f.tag != FieldTag::VatRate && f.tag != FieldTag::Year && !text.isEmpty() && cellNumber(text) == 0 &&
         !(in.sheetNumber || numbering)) {
         const QString t = withoutSpaces(typed);
         if (!t.isEmpty() && t != QLatin1String("0") && message.isEmpty())
@@ -546,7 +546,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             const QString prefix = form.formNumber() + QLatin1Char('.');
             if (isTableColumn(f)) {
                 const bool subtotal = in.fieldPos + 1 < static_cast<int>(form.fields().size()) &&
-                                      form.fields()[in.fieldPos + 1].tag == 18 && form.fields()[in.fieldPos + 1].perSheet;
+                                      form.fields()[in.fieldPos + 1].tag == FieldTag::SheetSubtotal && form.fields()[in.fieldPos + 1].perSheet;
                 if (!numbering && (f.hasTotal || subtotal))
                     updateColumnTotal(form, form.kind, form.declaration, recommit, idx, in.fieldPos, form.appendix);
                 announceChange(form, announceName(form.kind, form.declaration, form.appendix, f), idx);

@@ -12,19 +12,14 @@ namespace formia {
 
 namespace {
 
-bool isRequisiteTag(int tag)
-{
-    return tag >= 801 && tag <= 850;
-}
-
 // The formula counts for building: requisites fill themselves, except TAG 850 lines.
 bool hasBuildFormula(const FieldDef &f)
 {
     if (f.formula.isEmpty())
         return false;
-    if (!isRequisiteTag(f.tag))
+    if (!isRequisite(f.tag))
         return true;
-    return f.tag == 850 && !f.lineNo.isEmpty() && !f.letter.isEmpty();
+    return f.tag == FieldTag::TaxAuthority && !f.lineNo.isEmpty() && !f.letter.isEmpty();
 }
 
 // References of a formula to other forms: "Ф. NNN.PP" and, in declaration windows,
@@ -230,10 +225,10 @@ public:
     void buildField(int pos, int page)
     {
         const FieldDef &f = fields_[pos];
-        const int tag = f.tag;
-        if (((tag >= 822 && tag <= 826 && f.st == 0) || (tag >= 840 && tag <= 849)) && form_.declaration != 328)
+        const FieldTag tag = f.tag;
+        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.st == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form_.declaration != 328)
             return;
-        if (tag == 850 && f.lineNo.isEmpty() && f.letter.isEmpty())
+        if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             return;
         if (f.kind.isEmpty())
             return;
@@ -271,10 +266,10 @@ public:
             return;
         }
         InputControl in = baseInput(f, pos, page, kom);
-        if (tag == 8 || tag == 108 || tag == 208) {
+        if (isSheetNumber(tag)) {
             in.name = QStringLiteral("e_") + f.lineNo + QStringLiteral("_ListN_") + pageText;
             in.sheetNumber = true;
-        } else if (tag == 9) {
+        } else if (tag == FieldTag::SheetCount) {
             in.name = QStringLiteral("e_") + f.lineNo + QStringLiteral("_ListKol_") + pageText;
             in.sheetCount = true;
         } else if (kom == u'C') {
@@ -320,10 +315,10 @@ private:
             if (ok && !f.wrapSpec.contains(QLatin1Char('/')) && hgt > 0)
                 in.h = hgt;
         }
-        in.unicode = kom == u'T' && f.referenceBinding.isEmpty() && f.tag == 0 && f.alignment != QLatin1String("C");
-        if (f.tag == 802 || f.tag == 805 || f.tag == 809 || f.tag == 811)
+        in.unicode = kom == u'T' && f.referenceBinding.isEmpty() && f.tag == FieldTag::None && f.alignment != QLatin1String("C");
+        if (f.tag == FieldTag::RequisitePersonName || f.tag == FieldTag::RequisiteEntrepreneurName || f.tag == FieldTag::RequisiteCompanyName || f.tag == FieldTag::RequisiteNameStart)
             in.unicode = true;
-        in.referenceButton = f.formula.isEmpty() && (f.referenceBinding.contains(QLatin1Char('/')) || f.tag == 7);
+        in.referenceButton = f.formula.isEmpty() && (f.referenceBinding.contains(QLatin1Char('/')) || f.tag == FieldTag::Currency);
         return in;
     }
 
@@ -354,7 +349,7 @@ private:
             }
         }
         if (hasBuildFormula(f)) {
-            const bool editable = f.tag == 10 || f.formula.startsWith(QLatin1Char('=')) || calculationOff();
+            const bool editable = f.tag == FieldTag::DoubleEntry || f.formula.startsWith(QLatin1Char('=')) || calculationOff();
             const bool totalLine = column && line == 0 && f.hasTotal;
             in.readOnly = in.readOnly || !editable || totalLine;
             const bool button = !f.formula.startsWith(QLatin1Char('_')) &&
@@ -362,18 +357,18 @@ private:
                                  f.formula.contains(QLatin1Char('g')));
             if (button)
                 in.openTargets = openFormTargets(f, form_.kind, form_.declaration, form_.appendix);
-            in.tabStop = in.tabStop && (!in.openTargets.isEmpty() || f.tag == 10 || !in.readOnly);
+            in.tabStop = in.tabStop && (!in.openTargets.isEmpty() || f.tag == FieldTag::DoubleEntry || !in.readOnly);
         } else if (column && line == 0 && f.hasTotal) {
             in.readOnly = true; // totals are computed
             in.tabStop = false;
         }
-        if (isRequisiteTag(f.tag) && f.st == 0 && !formSettings().requisitesEditable) {
+        if (isRequisite(f.tag) && f.st == 0 && !formSettings().requisitesEditable) {
             in.readOnly = true;
             in.tabStop = false;
         }
-        if (f.tag == 850 && !f.lineNo.isEmpty() && !f.letter.isEmpty())
+        if (f.tag == FieldTag::TaxAuthority && !f.lineNo.isEmpty() && !f.letter.isEmpty())
             in.tabStop = true;
-        if (f.tag == 18) {
+        if (f.tag == FieldTag::SheetSubtotal) {
             in.enabled = true;
             in.tabStop = false;
         }
@@ -392,7 +387,7 @@ private:
         int placed = 0;
         for (int p = 1; p <= f.length; ++p) {
             const bool known = std::any_of(appendices.begin(), appendices.end(), [p](const Appendix &r) { return r.appendix == p; });
-            if (!known && f.tag != 16)
+            if (!known && f.tag != FieldTag::MarkByHand)
                 continue;
             InputControl in;
             in.kind = InputKind::Mark;
@@ -506,9 +501,9 @@ std::unique_ptr<FormState> buildForm(int declaration, int appendix, const QStrin
         const FieldDef &f = list[pos];
         if (!form->ownsField(f) || f.perSheet)
             continue;
-        if (f.tag == 5 && form->quarterField < 0)
+        if (f.tag == FieldTag::Quarter && form->quarterField < 0)
             form->quarterField = pos;
-        if (f.tag == 2 && form->yearField < 0)
+        if (f.tag == FieldTag::Year && form->yearField < 0)
             form->yearField = pos;
     }
     return form;

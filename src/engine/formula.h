@@ -1,6 +1,8 @@
 #pragma once
 // Evaluating the formula ("Откуда") of one cell into the text the cell stores. Storing the
 // text and propagating the change belong to the calculation, not here.
+#include "catalogue/field_codes.h"
+
 #include "engine/formula_arith.h"
 #include "engine/formula_environment.h"
 
@@ -13,7 +15,7 @@ struct FormulaTarget {
     QChar kom = u'N'; // "Ком"
     int dec = 0;      // "Дроб"
     int len = -1;     // "Длина"; -1: no cutting
-    int tag = 0;      // "TAG"
+    FieldTag tag = FieldTag::None; // "TAG"
     bool additional = false; // a field of an additional form: bare column letters are read
 };
 

@@ -60,7 +60,7 @@ QString declarationReferenceValue(const FormulaFieldValues &field, const Formula
         }
         if (referrer.sheet)
             return valueAt(field.values, referrer.index);
-        if (referrer.tag == 13)
+        if (referrer.tag == FieldTag::SheetValueCount)
             return QString::number(field.values.size() > 1 ? field.values.size() - 1 : 0);
         if (suffixIndex >= 0)
             return valueAt(field.values, suffixIndex);
@@ -75,9 +75,9 @@ QString additionalReferenceValue(const FormulaFieldValues &field, const FormulaR
                                  int suffixIndex, const FormulaLineFilter *filter)
 {
     if (field.column && field.total) {
-        if (referrer.tag == 11)
+        if (referrer.tag == FieldTag::PositiveOnly)
             return fixedDecimalText(sumLineValues(field.values, nullptr, LineSign::Positive), field.dec);
-        if (referrer.tag == 12)
+        if (referrer.tag == FieldTag::NegativeOnly)
             return fixedDecimalText(sumLineValues(field.values, nullptr, LineSign::Negative), field.dec);
         if (referrer.sheet)
             return valueAt(field.values, referrer.index);

@@ -2,6 +2,8 @@
 // What a referenced field is worth to the formula that names it. The store finds the field by
 // the parsed reference; these rules pick the value from its plain value or its list of values,
 // depending on the field and on the field whose formula is evaluated.
+#include "catalogue/field_codes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +24,7 @@ struct FormulaFieldValues {
 // The field whose formula is evaluated.
 struct FormulaReferrer {
     bool sheet = false; // "Лист?"
-    int tag = 0;
+    FieldTag tag = FieldTag::None;
     int index = -1;     // the current index (sheet or line); -1 when none applies
 };
 

@@ -166,12 +166,12 @@ QString cutToCell(const QString &text, int dec, int len)
     return latin1(s);
 }
 
-QString numberCellText(const QString &text, int tag)
+QString numberCellText(const QString &text, FieldTag tag)
 {
     QString t = text;
     if (t.contains(u' '))
         t.remove(u' ');
-    if (tag != 15 && isZeroNumber(t))
+    if (tag != FieldTag::VatRate && isZeroNumber(t))
         return {};
     return t;
 }

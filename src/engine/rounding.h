@@ -1,6 +1,8 @@
 #pragma once
 // How a computed number becomes the text a cell stores: "Дроб" decimals with "," and the
 // cut to the cell's "Длина", or a whole number.
+#include "catalogue/field_codes.h"
+
 #include <QString>
 
 namespace formia {
@@ -23,6 +25,6 @@ QString cutToCell(const QString &text, int dec, int len);
 long double roundWhole(long double value);
 
 // An N cell: spaces removed; a value that reads as 0 is held empty, except with TAG 15.
-QString numberCellText(const QString &text, int tag);
+QString numberCellText(const QString &text, FieldTag tag);
 
 } // namespace formia

@@ -146,7 +146,7 @@ bool moveLines(FormState &form, int a, bool insert)
                 if (form.evaluationCount > 1000)
                     break;
                 FieldDef &f = list[i];
-                const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].tag == 18 && list[i + 1].perSheet;
+                const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].tag == FieldTag::SheetSubtotal && list[i + 1].perSheet;
                 if (f.hasTotal || subtotal) {
                     updateColumnTotal(form, form.kind, form.declaration, false, a, i, form.appendix);
                 } else if (!isNumberingLabel(f.label) || hand) {
@@ -320,7 +320,7 @@ void clearForm(FormState &form)
             continue;
         if (!f.predefined.isEmpty() && !f.predefined.startsWith(QLatin1Char('=')) && !isNumberingLabel(f.label))
             continue;
-        if (f.tag >= 801 && f.tag <= 850)
+        if (isRequisite(f.tag))
             continue;
         if (f.perSheet) {
             for (const QString &v : f.values)

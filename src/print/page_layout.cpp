@@ -330,7 +330,7 @@ void Layouter::putMarks(const FieldDef &f, const QString &value, double x, doubl
     int inRow = 0;
     double cx = x, cy = y;
     for (int c = 1; c <= f.length; ++c) {
-        if (f.tag != 16 && cat_.appendixIndex(req_.formN, c) < 0)
+        if (f.tag != FieldTag::MarkByHand && cat_.appendixIndex(req_.formN, c) < 0)
             continue;
         const QString code = QStringLiteral("%1|").arg(c, 2, 10, QLatin1Char('0'));
         putCells({value.contains(code) ? QStringLiteral("X") : QStringLiteral(" "), QStringLiteral(" ")}, cx, cy, true);
@@ -385,12 +385,12 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
         value = noSpaces(value);
         if (vyr.isEmpty() || vyr == QLatin1String("L") || vyr == QLatin1String("C")) {
             const bool sheetTag = vyr == QLatin1String("C") &&
-                                  (((f.tag == 8 || f.tag == 108 || f.tag == 208) && !req_.handNumbering) || f.tag == 9);
+                                  ((isSheetNumber(f.tag) && !req_.handNumbering) || f.tag == FieldTag::SheetCount);
             if (sheetTag) {
                 QString t;
-                if (f.tag == 8 || f.tag == 208)
+                if (f.tag == FieldTag::SheetNumber || f.tag == FieldTag::SheetNumberSingle)
                     t = QString::number(req_.sheet);
-                else if (f.tag == 9)
+                else if (f.tag == FieldTag::SheetCount)
                     t = QString::number(req_.sheetCount);
                 if (!t.isEmpty())
                     t = t.rightJustified(len, QLatin1Char('0'));
@@ -414,7 +414,7 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
                 value.replace(QLatin1Char('.'), QLatin1Char(','));
                 bool ok = false;
                 const double v = parseNumber(value, &ok);
-                if (!ok || (v == 0 && f.tag != 15))
+                if (!ok || (v == 0 && f.tag != FieldTag::VatRate))
                     value.clear();
                 else
                     value = formatNumber(v, f.decimals);
@@ -432,11 +432,11 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
     if (kom == QLatin1String("D") || kom == QLatin1String("T")) {
         if (hasDefault)
             return;
-        if (!(s_.keepRequisiteCase && f.tag >= 801 && f.tag <= 850))
+        if (!(s_.keepRequisiteCase && isRequisite(f.tag)))
             value = value.toUpper();
-        if (f.tag >= 822 && f.tag <= 825 && !s_.printTag822to825[f.tag - 822])
+        if (f.tag >= FieldTag::RequisitePerson1 && f.tag <= FieldTag::RequisitePerson4 && !s_.printTag822to825[tagNumber(f.tag) - tagNumber(FieldTag::RequisitePerson1)])
             return;
-        if ((kom == QLatin1String("T") && !f.printInCells) || (kom == QLatin1String("D") && !f.printInCells && f.tag < 1)) {
+        if ((kom == QLatin1String("T") && !f.printInCells) || (kom == QLatin1String("D") && !f.printInCells && f.tag < FieldTag::Rnn)) {
             putBox(f, value, f.st > 0 ? f.st : 1, x + 1, y);
             return;
         }
@@ -466,10 +466,10 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
 
 QString Layouter::plainValue(const FieldDef &f) const
 {
-    const bool sheetNumberTag = f.tag == 8 || f.tag == 108 || f.tag == 208;
+    const bool sheetNumberTag = isSheetNumber(f.tag);
     if (f.perSheet || (sheetNumberTag && req_.handNumbering))
         return listEntry(f, req_.sheet);
-    if (f.tag == 840)
+    if (f.tag == FieldTag::FilingDate)
         return s_.printDate ? req_.filingDate.trimmed() : QString();
     if (f.kind.trimmed().toUpper() == QLatin1String("P") && !f.predefined.isEmpty()) {
         QString v = f.predefined;

@@ -144,7 +144,7 @@ void setFilingDate(Catalogue &cat, int formN, const QString &date)
 {
     for (int p = 0; p < kAppendixSlots; ++p)
         for (FieldDef &f : cat.fieldDefs(0, formN, p))
-            if (f.tag == 840) {
+            if (f.tag == FieldTag::FilingDate) {
                 f.value = date;
                 break;
             }

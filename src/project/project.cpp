@@ -167,13 +167,13 @@ void Project::fillDefaultPeriods(int declaration)
 {
     const QDate today = currentDate();
     forEachField(cat_, declaration, [&](int, int, FieldDef &f) {
-        if ((f.tag != 2 && f.tag != 3 && f.tag != 5) || !f.predefined.isEmpty() || !f.value.isEmpty())
+        if ((f.tag != FieldTag::Year && f.tag != FieldTag::Month && f.tag != FieldTag::Quarter) || !f.predefined.isEmpty() || !f.value.isEmpty())
             return;
         if (f.lineNo.size() != 1 || f.lineNo[0] < QLatin1Char('1') || f.lineNo[0] > QLatin1Char('9'))
             return;
-        if (f.tag == 2)
+        if (f.tag == FieldTag::Year)
             f.value = QString::number(cat_.taxYear());
-        else if (f.tag == 3)
+        else if (f.tag == FieldTag::Month)
             f.value = QStringLiteral("%1").arg(today.month(), qMax<int>(f.length, 1), 10, QLatin1Char('0'));
         else
             f.value = QString::number((today.month() - 1) / 3 + 1);
@@ -438,7 +438,7 @@ QString Project::closeQuestion() const
     return q;
 }
 
-QString setFace(const Face &face, int tag, int st, int length)
+QString setFace(const Face &face, FieldTag tag, int st, int length)
 {
     return requisiteValue(face, tag, st, length);
 }
@@ -451,10 +451,10 @@ void Project::fillRequisites(int declaration, bool refresh)
     if (!face)
         return;
     forEachField(cat_, declaration, [&](int, int, FieldDef &f) {
-        if (!isRequisiteTag(f.tag))
+        if (!isRequisite(f.tag))
             return;
         if (isSheet(f)) {
-            if (f.tag != 850)
+            if (f.tag != FieldTag::TaxAuthority)
                 return;
             // Sheet 1 is entry 1: entry 0 is the total.
             while (f.values.size() < 2)

@@ -3,6 +3,7 @@
 // project-wide state (file, saved flag, earlier-quarter store) that the GUI and the CLI share.
 // The cell values themselves live in the catalogue's field definitions.
 #include "engine/last_data.h"
+#include "catalogue/field_codes.h"
 #include "project/project_engine.h"
 #include "project/project_tree.h"
 
@@ -110,7 +111,7 @@ private:
 };
 
 // A text with its "Ст?" word and length applied, as a requisite cell stores it.
-QString setFace(const Face &face, int tag, int st, int length);
+QString setFace(const Face &face, FieldTag tag, int st, int length);
 
 // The appendix mark list with a number put in (sorted) or taken out.
 QString markListWith(const QString &list, int appendix, bool on);

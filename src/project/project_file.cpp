@@ -127,9 +127,9 @@ QString extractTaxFileName(const QString &path)
 
 bool isUnicodeValueField(const FieldDef &f)
 {
-    if (f.kind == QLatin1String("T") && f.referenceBinding.isEmpty() && f.tag == 0 && f.alignment != QLatin1String("C"))
+    if (f.kind == QLatin1String("T") && f.referenceBinding.isEmpty() && f.tag == FieldTag::None && f.alignment != QLatin1String("C"))
         return true;
-    return !f.perSheet && f.tag >= 801 && f.tag <= 850;
+    return !f.perSheet && isRequisite(f.tag);
 }
 
 // --- Main file ------------------------------------------------------------------------------
@@ -304,7 +304,7 @@ void readValuesMember(Project &project, int kind, const QByteArray &bytes)
         const QByteArray rawNote = at < 0 ? QByteArray() : valuePart.mid(at + 1);
         const int prefix = prefixLength(kind, formN);
         for (FieldDef &f : fields) {
-            if (project.storeKey.isEmpty() && f.tag == 801 && !f.value.isEmpty())
+            if (project.storeKey.isEmpty() && f.tag == FieldTag::RequisiteRnn && !f.value.isEmpty())
                 project.storeKey = f.value;
             if (f.kind.isEmpty())
                 continue;
@@ -655,7 +655,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
         for (int kind = 0; kind < 2; ++kind)
             for (int p = 0; p < kAppendixSlots; ++p)
                 for (FieldDef &f : cat.fieldDefs(kind, n, p))
-                    if (f.tag == 840)
+                    if (f.tag == FieldTag::FilingDate)
                         f.value = today;
 
     if (!reloadTemporary) {

@@ -157,13 +157,13 @@ int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text)
         const int n = v.toInt();
         int period = 1;
         QString t;
-        if (f.tag == 2) {
+        if (f.tag == FieldTag::Year) {
             period = n > catalogue.taxYear() ? 2 : 1;
             t = QStringLiteral("год ") + v;
         } else {
-            if (f.tag == 3)
+            if (f.tag == FieldTag::Month)
                 period = n > 6 ? 2 : 1;
-            else if (f.tag == 5)
+            else if (f.tag == FieldTag::Quarter)
                 period = n > 2 ? 2 : 1;
             t = QStringLiteral("полугодие %1").arg(period);
         }

@@ -426,9 +426,9 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
                 continue;
             if (part.count > 0)
                 return joined(i, part.count, part.date, sheet);
-            if (f.tag == 8 || f.tag == 108 || f.tag == 208)
+            if (isSheetNumber(f.tag))
                 return QString::number(sheet);
-            if (f.tag == 9)
+            if (f.tag == FieldTag::SheetCount)
                 return QString::number(layout_.sheets);
             return formatted(f, f.perSheet ? f.values.value(sheet) : f.value);
         }

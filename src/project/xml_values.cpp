@@ -13,7 +13,10 @@ namespace {
 
 bool keepsDigits(const FieldDef &f)
 {
-    static const int tags[] = {1, 13, 15, 19, 33, 801, 826, 833};
+    static const FieldTag tags[] = {FieldTag::Rnn,          FieldTag::SheetValueCount,
+                                    FieldTag::VatRate,      FieldTag::XmlBoolean,
+                                    FieldTag::IinBin,       FieldTag::RequisiteRnn,
+                                    FieldTag::RequisiteRepresentativeRnn, FieldTag::RequisiteIinBin};
     return std::find(std::begin(tags), std::end(tags), f.tag) != std::end(tags) || f.referenceBinding.contains(u'/');
 }
 
@@ -89,22 +92,22 @@ QString formatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
     if (kom == u'D')
         return escapeXmlText(dateText(v));
     if (kom == u'N') {
-        if (f.tag == 14 && f.length == 1)
+        if (f.tag == FieldTag::XmlOneOrZero && f.length == 1)
             return v == u"1" ? QStringLiteral("1") : QStringLiteral("0");
-        if (f.tag == 19 && f.length == 1)
+        if (f.tag == FieldTag::XmlBoolean && f.length == 1)
             return v == u"1" ? QStringLiteral("true") : QStringLiteral("false");
-        if (f.tag == 17)
+        if (f.tag == FieldTag::XmlCustomsCode)
             return escapeXmlText(v.remove(u' '));
-        if (f.tag == 21) {
+        if (f.tag == FieldTag::XmlRoundedTotal) {
             if (v.trimmed().isEmpty())
                 return {};
             return QString::number(std::llround(parseNumber(v)));
         }
-        if ((f.tag == 22 || f.tag == 15) && v.trimmed().isEmpty())
+        if ((f.tag == FieldTag::XmlEmptyAsZero || f.tag == FieldTag::VatRate) && v.trimmed().isEmpty())
             return QStringLiteral("0");
-        if (!efno && f.tag == 3 && f.xmlTags == u"p_month" && !v.trimmed().isEmpty())
+        if (!efno && f.tag == FieldTag::Month && f.xmlTags == u"p_month" && !v.trimmed().isEmpty())
             return escapeXmlText(v.trimmed().rightJustified(2, u'0'));
-        if (!efno && f.tag == 3 && f.xmlTags == u"p_month1" && !v.trimmed().isEmpty()) {
+        if (!efno && f.tag == FieldTag::Month && f.xmlTags == u"p_month1" && !v.trimmed().isEmpty()) {
             static const char16_t *const months[] = {u"январь", u"февраль", u"март",     u"апрель",  u"май",    u"июнь",
                                                      u"июль",   u"август",  u"сентябрь", u"октябрь", u"ноябрь", u"декабрь"};
             const int m = v.trimmed().toInt();
@@ -121,7 +124,7 @@ QString formatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
             }
             if (!efno && v.isEmpty())
                 v = QStringLiteral("0");
-            if (f.tag != 20 && !options.dotDecimal)
+            if (f.tag != FieldTag::XmlDotDecimal && !options.dotDecimal)
                 v.replace(u'.', options.decimalSeparator);
             return escapeXmlText(v);
         }
@@ -132,7 +135,7 @@ QString formatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
     }
     // Text: upper case except sheet fields, hand-kept requisites and reference-table values.
     v.replace(u'№', u'N');
-    const bool requisite = f.tag >= 801 && f.tag <= 850;
+    const bool requisite = isRequisite(f.tag);
     if (!f.perSheet && !(requisite && options.requisitesByHand) && f.referenceBinding.isEmpty())
         v = v.toUpper();
     v.replace(u'\'', u'"');

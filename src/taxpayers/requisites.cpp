@@ -14,7 +14,7 @@ QString nthWord(const QString &text, int k)
     return k <= words.size() ? words[k - 1].trimmed() : QString();
 }
 
-QString requisiteValue(const Face &f, int tag, int st, int length)
+QString requisiteValue(const Face &f, FieldTag requisite, int st, int length)
 {
     const bool person = f.type == FacePerson;
     const bool company = f.type == FaceCompany;
@@ -22,6 +22,8 @@ QString requisiteValue(const Face &f, int tag, int st, int length)
     const bool business = company || entrepreneur;
     auto when = [](bool applies, const QString &value) { return applies ? value : QString(); };
 
+    // The requisite codes are a table of their own: each number names one item of the record.
+    const int tag = tagNumber(requisite);
     switch (tag) {
     case 801:
         return f.rnn;

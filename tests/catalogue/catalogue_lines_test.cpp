@@ -207,7 +207,7 @@ TEST(FieldLines, CellIdentifiers)
     f.letter.clear();
     EXPECT_EQ(cellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_"));
     f.lineNo.clear();
-    f.tag = 801;
+    f.tag = FieldTag::RequisiteRnn;
     f.page = 1;
     EXPECT_EQ(cellIdentifier(0, 100, 1, f), QStringLiteral("100.01.t801_1"));
     f.lineKey = QStringLiteral("005/006");

@@ -377,7 +377,7 @@ TEST(XmlValues, FormattingByKindAndTag)
         {"T", 0, 0, 40, "№ 5 ''a''", XmlDialect::Sono, "N 5 \"A\""},
     };
     FieldDef month = Field("001", "", "N");
-    month.tag = 3;
+    month.tag = FieldTag::Month;
     month.xmlTags = QStringLiteral("p_month1");
     XmlFormatOptions sono;
     EXPECT_EQ(formatXmlValue(month, QStringLiteral("03"), sono), QStringLiteral("март"));
@@ -386,7 +386,7 @@ TEST(XmlValues, FormattingByKindAndTag)
         FieldDef f = Field("001", "", c.kom);
         f.xmlTags = QStringLiteral("p_month");
         f.decimals = std::uint8_t(c.dec);
-        f.tag = std::int16_t(c.tag);
+        f.tag = fieldTag(c.tag);
         f.length = std::int16_t(c.len);
         XmlFormatOptions o;
         o.dialect = c.dialect;

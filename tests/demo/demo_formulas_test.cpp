@@ -123,7 +123,7 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
         for (int kind : {0, 1})
             for (int pril = 0; pril < kAppendixSlots; ++pril)
                 for (const FieldDef &f : cat.fieldDefs(kind, d.number, pril)) {
-                    if (f.formula.isEmpty() || (f.tag >= 801 && f.tag <= 850) || f.kind == QLatin1String("P"))
+                    if (f.formula.isEmpty() || isRequisite(f.tag) || f.kind == QLatin1String("P"))
                         continue;
                     env.setField(kind, d.number, pril, &f);
                     const FormulaTarget target{f.kind.isEmpty() ? QChar(u'N') : f.kind.at(0), f.decimals, f.length, f.tag,

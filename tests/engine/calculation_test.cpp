@@ -84,7 +84,7 @@ TEST_F(Calculation, DoubleFieldKeepsTypedValueUntilItsFormulaGivesOne)
     auto &main = fields(0);
     main.push_back(numberField("001", ""));
     main.push_back(numberField("002", "", "100.00.001*2"));
-    main.back().tag = 10;
+    main.back().tag = FieldTag::DoubleEntry;
     FormState &form = open(0);
     EXPECT_TRUE(commit(form, QStringLiteral("e_002_"), QStringLiteral("75")));
     fillValues(form, true);

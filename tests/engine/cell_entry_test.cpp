@@ -145,7 +145,7 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         forms.clear();
         FieldDef f = numberField(c.cell.lineNo, "", "", c.cell.dec, c.cell.len);
         f.kind = QString::fromUtf8(c.cell.kom);
-        f.tag = static_cast<std::int16_t>(c.cell.tag);
+        f.tag = fieldTag(c.cell.tag);
         f.st = c.cell.st;
         f.groupDigits = c.cell.razr;
         f.alignment = QString::fromUtf8(c.cell.vyr);

@@ -32,7 +32,7 @@ inline FieldDef columnField(const char *bs, bool total, int tag = 0, const char 
     f.isColumn = true;
     f.perSheet = true;
     f.hasTotal = total;
-    f.tag = static_cast<std::int16_t>(tag);
+    f.tag = fieldTag(tag);
     return f;
 }
 

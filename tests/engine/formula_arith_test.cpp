@@ -196,9 +196,9 @@ TEST(CellRounding, DecimalsCutAndZero)
 
     EXPECT_EQ(cutToCell(QStringLiteral("12345,678"), 2, 6), QStringLiteral("1234,67"));
     EXPECT_EQ(cutToCell(QStringLiteral("0,00"), 2, 6), QString());
-    EXPECT_EQ(numberCellText(QStringLiteral("0"), 0), QString());
-    EXPECT_EQ(numberCellText(QStringLiteral("0"), 15), QStringLiteral("0"));
-    EXPECT_EQ(numberCellText(QStringLiteral(" 1 200 "), 0), QStringLiteral("1200"));
+    EXPECT_EQ(numberCellText(QStringLiteral("0"), FieldTag::None), QString());
+    EXPECT_EQ(numberCellText(QStringLiteral("0"), FieldTag::VatRate), QStringLiteral("0"));
+    EXPECT_EQ(numberCellText(QStringLiteral(" 1 200 "), FieldTag::None), QStringLiteral("1200"));
 }
 
 TEST(CellRounding, FieldFormulaResultText)
@@ -221,7 +221,7 @@ TEST(CellRounding, FieldFormulaResultText)
     };
     NullFormulaEnvironment env;
     for (const F &c : cases) {
-        const FormulaTarget t{u'N', c.dec, c.len, c.tag, false};
+        const FormulaTarget t{u'N', c.dec, c.len, fieldTag(c.tag), false};
         const FormulaOutcome o = evaluateFieldFormula(QString::fromUtf8(c.formula), t, env);
         EXPECT_EQ(o.status, FormulaStatus::Stored) << c.formula;
         EXPECT_EQ(o.text, QString::fromUtf8(c.text)) << c.formula;

@@ -28,9 +28,9 @@ FormulaFieldValues sheetField(QChar kom, int dec, QStringList values)
 TEST(FormulaValues, DeclarationSheetFields)
 {
     const FormulaFieldValues n = sheetField(u'N', 2, {QString(), QStringLiteral("1,50"), QString(), QStringLiteral("-0,25")});
-    const FormulaReferrer plain{false, 0, 1};
-    const FormulaReferrer onSheet{true, 0, 3};
-    const FormulaReferrer counter{false, 13, -1};
+    const FormulaReferrer plain{false, FieldTag::None, 1};
+    const FormulaReferrer onSheet{true, FieldTag::None, 3};
+    const FormulaReferrer counter{false, FieldTag::SheetValueCount, -1};
     EXPECT_EQ(declarationReferenceValue(n, plain, -1, nullptr), QStringLiteral("1,25")); // the sum of the sheets
     EXPECT_EQ(declarationReferenceValue(n, onSheet, -1, nullptr), QStringLiteral("-0,25"));
     EXPECT_EQ(declarationReferenceValue(n, counter, -1, nullptr), QStringLiteral("3"));
@@ -77,19 +77,19 @@ TEST(FormulaValues, AdditionalFormColumns)
                                                   QStringLiteral("7")});
     col.column = true;
     col.total = true;
-    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, -1, nullptr), QStringLiteral("1500||200"));
-    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, 3, nullptr), QStringLiteral("200"));
-    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, 2, nullptr), QString());
-    EXPECT_EQ(additionalReferenceValue(col, {false, 11, -1}, -1, nullptr), QStringLiteral("107"));
-    EXPECT_EQ(additionalReferenceValue(col, {false, 12, -1}, -1, nullptr), QStringLiteral("-40"));
-    EXPECT_EQ(additionalReferenceValue(col, {true, 0, 2}, 3, nullptr), QStringLiteral("-40"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, FieldTag::None, -1}, -1, nullptr), QStringLiteral("1500||200"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, FieldTag::None, -1}, 3, nullptr), QStringLiteral("200"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, FieldTag::None, -1}, 2, nullptr), QString());
+    EXPECT_EQ(additionalReferenceValue(col, {false, FieldTag::PositiveOnly, -1}, -1, nullptr), QStringLiteral("107"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, FieldTag::NegativeOnly, -1}, -1, nullptr), QStringLiteral("-40"));
+    EXPECT_EQ(additionalReferenceValue(col, {true, FieldTag::None, 2}, 3, nullptr), QStringLiteral("-40"));
     const QStringList test{QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")};
     const FormulaLineFilter f{&test, QStringLiteral("1")};
-    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, -1, &f), QStringLiteral("107"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, FieldTag::None, -1}, -1, &f), QStringLiteral("107"));
 
     col.total = false;
     col.dec = 2;
-    EXPECT_EQ(additionalReferenceValue(col, {false, 0, -1}, -1, nullptr), QStringLiteral("67,00"));
+    EXPECT_EQ(additionalReferenceValue(col, {false, FieldTag::None, -1}, -1, nullptr), QStringLiteral("67,00"));
 }
 
 TEST(FormulaValues, TableTokensAndDates)
@@ -103,7 +103,7 @@ TEST(FormulaValues, TableTokensAndDates)
     EXPECT_EQ(dateDayNumber(QStringLiteral("31.12.99")), QStringLiteral("36525"));
     EXPECT_EQ(dateDayNumber(QStringLiteral("  .  .    ")), QString());
     const FormulaFieldValues col = sheetField(u'N', 2, {QString(), QStringLiteral("1,5"), QStringLiteral("2")});
-    EXPECT_EQ(tableTokenFieldValue(col, {true, 0, 2}), QStringLiteral("2"));
-    EXPECT_EQ(tableTokenFieldValue(col, {false, 0, -1}), QStringLiteral("3,50"));
+    EXPECT_EQ(tableTokenFieldValue(col, {true, FieldTag::None, 2}), QStringLiteral("2"));
+    EXPECT_EQ(tableTokenFieldValue(col, {false, FieldTag::None, -1}), QStringLiteral("3,50"));
     EXPECT_EQ(fixedDecimalText(2.5L, 0), QStringLiteral("3"));
 }

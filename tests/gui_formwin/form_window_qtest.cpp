@@ -332,7 +332,7 @@ private slots:
         for (int i = 0; i < int(f.inputs.size()); ++i) {
             const InputControl &in = f.inputs[size_t(i)];
             const FieldDef *fd = f.field(in.fieldPos);
-            if (in.line == 1 && in.tabStop && !in.readOnly && in.kind == InputKind::Edit && fd->tag == 0 &&
+            if (in.line == 1 && in.tabStop && !in.readOnly && in.kind == InputKind::Edit && fd->tag == FieldTag::None &&
                 fd->formula.isEmpty()) {
                 first = i;
                 break;
@@ -406,7 +406,7 @@ private slots:
         f.lineNo = QStringLiteral("001");
         f.kind = kom;
         f.decimals = std::uint8_t(dec);
-        f.tag = std::int16_t(tag);
+        f.tag = fieldTag(tag);
         f.length = std::int16_t(len);
         f.referenceBinding = QString();
         list.push_back(f);

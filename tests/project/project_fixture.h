@@ -22,7 +22,7 @@ inline FieldDef field(const char *lineNo, const char *bs, const char *kom, int t
     f.lineNo = QString::fromUtf8(lineNo);
     f.letter = QString::fromUtf8(bs);
     f.kind = QString::fromUtf8(kom);
-    f.tag = std::int16_t(tag);
+    f.tag = fieldTag(tag);
     f.length = 20;
     f.inputX = 10;
     f.inputY = 10;

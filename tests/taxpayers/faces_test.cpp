@@ -261,12 +261,12 @@ TEST(Requisites, ValueByTagAndType)
         {c, 849, 0, 0, QString()},
     };
     for (const Case &k : cases)
-        EXPECT_EQ(requisiteValue(k.face, k.tag, k.st, k.length), k.expected) << k.tag << " type " << k.face.type;
+        EXPECT_EQ(requisiteValue(k.face, fieldTag(k.tag), k.st, k.length), k.expected) << k.tag << " type " << k.face.type;
     setCurrentDate(QDate());
-    EXPECT_TRUE(isRequisiteTag(801));
-    EXPECT_TRUE(isRequisiteTag(850));
-    EXPECT_FALSE(isRequisiteTag(800));
-    EXPECT_FALSE(isRequisiteTag(851));
+    EXPECT_TRUE(isRequisite(fieldTag(801)));
+    EXPECT_TRUE(isRequisite(fieldTag(850)));
+    EXPECT_FALSE(isRequisite(fieldTag(800)));
+    EXPECT_FALSE(isRequisite(fieldTag(851)));
     EXPECT_EQ(faceStatusText(c), QStringLiteral("     Альфа"));
     Face longName = c;
     longName.shortName = QStringLiteral("0123456789");

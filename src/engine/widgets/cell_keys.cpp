@@ -81,7 +81,7 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
             v.accept = false;
             return v;
         }
-        if (f->tag == 1 || f->length == 1)
+        if (f->tag == FieldTag::Rnn || f->length == 1)
             return v.ch.isDigit() ? v : refuse(kOnlyDigits);
         if (numberChar(v.ch))
             return v;
@@ -92,7 +92,7 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
         v.accept = false;
         return v;
     }
-    if (f->tag == 7) {
+    if (f->tag == FieldTag::Currency) {
         if (!isLatin(ch)) {
             v.accept = false;
             return v;

@@ -169,10 +169,10 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
         const FieldDef &f = list[static_cast<size_t>(pos)];
         if (f.page != page || !form.ownsField(f))
             continue;
-        const int tag = f.tag;
-        if (((tag >= 822 && tag <= 826 && f.st == 0) || (tag >= 840 && tag <= 849)) && form.declaration != 328)
+        const FieldTag tag = f.tag;
+        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.st == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form.declaration != 328)
             continue;
-        if (tag == 850 && f.lineNo.isEmpty() && f.letter.isEmpty())
+        if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             continue;
         const bool column = f.isColumn && f.lineNo == QLatin1String("g");
         const QString key = f.lineNo + QLatin1Char('_') + f.letter;
@@ -248,7 +248,7 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
         }
 
         // An item of the form: number box, bar and text.
-        const bool sheetField = tag == 8 || tag == 108 || tag == 208 || tag == 9;
+        const bool sheetField = isSheetNumber(tag) || tag == FieldTag::SheetCount;
         if ((f.lineNo.size() <= 3 && f.letter.isEmpty()) || sheetField) {
             QString number = f.lineNo;
             int w = 11 + 4 * static_cast<int>(f.lineNo.size());

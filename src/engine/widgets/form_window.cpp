@@ -482,7 +482,7 @@ void FormWindow::applyColours(int index)
     if (in.grey) {
         fore = Qt::gray;
     } else if (in.kind == InputKind::Edit || in.kind == InputKind::Date) {
-        const bool hasFormula = !f->formula.isEmpty() && !(f->tag >= 801 && f->tag <= 850);
+        const bool hasFormula = !f->formula.isEmpty() && !isRequisite(f->tag);
         if (shownNumber(in.text) < 0)
             fore = Qt::red;
         else if (isColumn(*f) ? hasFormula || in.line == 0 : hasFormula && !calculationOff())
