@@ -39,7 +39,7 @@ FieldDef number(const QString &lineNo, const QString &bs, const QString &formula
     f.page = 1;
     f.lineNo = lineNo;
     f.letter = bs;
-    f.kind = QStringLiteral("N");
+    f.fieldKind = FieldKind::Number;
     f.length = 15;
     f.decimals = 2;
     f.formula = formula;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         for (int n : {100, 1001}) {
             cat.setLoadedVersion(n, 0);
             FieldDef f;
-            f.kind = QStringLiteral("T");
+            f.fieldKind = FieldKind::Text;
             f.lineNo = QStringLiteral("001");
             f.letter = QStringLiteral("A");
             cat.fieldDefs(0, n, 0).push_back(f);

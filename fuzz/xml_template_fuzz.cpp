@@ -29,11 +29,11 @@ formia::Catalogue &fixture()
         formia::FieldDef f;
         f.page = 1;
         f.lineNo = QStringLiteral("001");
-        f.kind = QStringLiteral("T");
+        f.fieldKind = FieldKind::Text;
         f.xmlTags = QStringLiteral("a/b_#/c@1D");
         f.value = QStringLiteral("<&>");
         a.push_back(f);
-        f.kind = QStringLiteral("N");
+        f.fieldKind = FieldKind::Number;
         f.perSheet = f.isColumn = f.hasTotal = true;
         f.xmlTags = QStringLiteral("t/r_#");
         f.values = {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};

@@ -2,6 +2,8 @@
 // The codes that the form data store as numbers or letters: what a field's "TAG" switches on,
 // the component kind "Ком" of a field, and the two kinds of forms. The stored values never
 // change; a code the program does not name still loads, keeps its value and means nothing.
+#include <QChar>
+
 #include <cstdint>
 
 namespace formia {
@@ -91,6 +93,11 @@ enum class FieldKind : char16_t {
     Check = u'C',
     Marks = u'P', // choice of appendices
 };
+
+// The letter as stored ("" for a label) and back. Letters are held in upper case; a blank
+// counts as no letter; any other letter is kept as it is and means no known kind.
+QChar kindLetter(FieldKind kind);
+FieldKind fieldKindFromLetter(QChar letter);
 
 // Pages of declarations and appendices ("Fields.dat"), or additional forms ("DFields.dat").
 // The files and the field definition store index them 0 and 1.

@@ -9,6 +9,18 @@
 
 namespace formia {
 
+QChar kindLetter(FieldKind kind)
+{
+    return QChar(static_cast<char16_t>(kind));
+}
+
+FieldKind fieldKindFromLetter(QChar letter)
+{
+    if (letter.isNull() || letter.isSpace())
+        return FieldKind::Label;
+    return static_cast<FieldKind>(letter.toUpper().unicode());
+}
+
 namespace {
 
 // Paper coordinates are written with a comma; a dot does not parse (it reads as 0).
@@ -45,7 +57,8 @@ FieldDef parseFieldDef(QStringView rest)
     d.label = restoreLineBreaks(f.nextText());
     d.labelX = f.nextInt16();
     d.labelY = f.nextInt16();
-    d.kind = f.next().left(1).toString();
+    const QStringView kindText = f.next();
+    d.fieldKind = fieldKindFromLetter(kindText.isEmpty() ? QChar() : kindText[0]);
     d.inputX = f.nextInt16();
     d.inputY = f.nextInt16();
     d.length = f.nextInt16();
@@ -86,7 +99,7 @@ QString fieldDefLine(int kind, int appendix, const FieldDef &d)
         oneLineText(removeSeparators(d.label)),
         num(d.labelX),
         num(d.labelY),
-        d.kind,
+        d.fieldKind == FieldKind::Label ? QString() : QString(kindLetter(d.fieldKind)),
         num(d.inputX),
         num(d.inputY),
         num(d.length),

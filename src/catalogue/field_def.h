@@ -21,7 +21,7 @@ struct FieldDef {
     QString label;           //  5 "Метка/текст", multi-line (CR LF)
     std::int16_t labelX = 0;     //  6 "М.X"
     std::int16_t labelY = 0;     //  7 "М.Y"
-    QString kind;             //  8 "Ком": N T D C P or empty
+    FieldKind fieldKind = FieldKind::Label; //  8 "Ком"
     std::int16_t inputX = 0;     //  9 "К.X"
     std::int16_t inputY = 0;     // 10 "K.Y"
     std::int16_t length = 0;    // 11 "Длина"

@@ -142,7 +142,7 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
                     continue;
                 }
                 ctx.out->line(names, {num(kind), num(p), num(static_cast<long long>(i)), f.lineKey, num(f.page), f.lineNo,
-                                      f.letter, f.kind, num(f.length), num(f.decimals), num(tagNumber(f.tag)), f.formula, yesNo(f.perSheet),
+                                      f.letter, f.fieldKind == FieldKind::Label ? QString() : QString(kindLetter(f.fieldKind)), num(f.length), num(f.decimals), num(tagNumber(f.tag)), f.formula, yesNo(f.perSheet),
                                       yesNo(f.isColumn), yesNo(f.hasTotal), num(f.st), f.xmlTags, cellIdentifier(kind, n, p, f),
                                       referenceName(kind, n, p, f)});
             }

@@ -119,7 +119,7 @@ int runGet(Context &ctx)
     if (positions) {
         forEachField([&](int kind, int n, int pril, int pos, const FieldDef &f) {
             const QString form = QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
-            const QString id = f.kind.isEmpty() ? QString() : cellIdentifier(kind, n, pril, f);
+            const QString id = f.fieldKind == FieldKind::Label ? QString() : cellIdentifier(kind, n, pril, f);
             const QStringList cols = {QStringLiteral("form"), QStringLiteral("kind"), QStringLiteral("pos"), QStringLiteral("cell"),
                                       QStringLiteral("index"), QStringLiteral("value")};
             if (!f.perSheet) {
@@ -133,7 +133,7 @@ int runGet(Context &ctx)
     }
     if (p.size() == 1) {
         forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
-            if (f.kind.isEmpty() || (f.perSheet ? f.values.isEmpty() : f.value.isEmpty()))
+            if (f.fieldKind == FieldKind::Label || (f.perSheet ? f.values.isEmpty() : f.value.isEmpty()))
                 return;
             printField(ctx, cellIdentifier(kind, n, pril, f), f, kind, notes, flags, -1);
         });

@@ -52,7 +52,7 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
     const auto &list = catalogue().fieldDefs(out->kind, out->declaration, out->appendix);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
         const FieldDef &f = list[pos];
-        if (f.kind.isEmpty())
+        if (f.fieldKind == FieldKind::Label)
             continue;
         bool match;
         if (!referenceNames) {

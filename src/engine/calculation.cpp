@@ -94,7 +94,7 @@ const FieldDef *declarationField(const Catalogue &cat, int declaration, int appe
 FormulaTarget targetOf(int kind, const FieldDef &f)
 {
     FormulaTarget target;
-    target.kom = f.kind.isEmpty() ? QChar(u' ') : f.kind[0];
+    target.kind = f.fieldKind;
     target.dec = f.decimals;
     target.len = f.length;
     target.tag = f.tag;
@@ -187,7 +187,7 @@ private:
     static FormulaFieldValues fieldValues(const FieldDef &g)
     {
         FormulaFieldValues v;
-        v.kom = g.kind.isEmpty() ? QChar(u' ') : g.kind[0];
+        v.kind = g.fieldKind;
         v.dec = g.decimals;
         v.sheet = g.perSheet;
         v.column = g.isColumn;
@@ -316,7 +316,7 @@ void cycleWarning(const QString &inputName)
 QString inputNameOf(int kind, const FieldDef &f, int index)
 {
     const QString key = f.lineNo + QLatin1Char('_') + f.letter;
-    const QString prefix = f.kind == QLatin1String("D") ? QStringLiteral("d_") : f.kind == QLatin1String("C") ? QStringLiteral("c_") : QStringLiteral("e_");
+    const QString prefix = f.fieldKind == FieldKind::Date ? QStringLiteral("d_") : f.fieldKind == FieldKind::Check ? QStringLiteral("c_") : QStringLiteral("e_");
     if (isTableColumn(f))
         return prefix + key + QLatin1Char('_') + QString::number(std::max(index, 0));
     Q_UNUSED(kind);
@@ -331,7 +331,7 @@ void refreshInputs(int kind, int declaration, int appendix, int pos, int index)
     for (FormState *form : formRegistry().forms()) {
         if (form->kind != kind || form->declaration != declaration || form->appendix != appendix || !form->ownsField(f))
             continue;
-        if (f.kind == QLatin1String("C")) {
+        if (f.fieldKind == FieldKind::Check) {
             fillValues(*form, false);
             continue;
         }
@@ -531,7 +531,7 @@ QString displayName(int kind, int declaration, int appendix, const FieldDef &f)
 void checkOverflow(const QString &value, int kind, int declaration, int appendix, const FieldDef &f)
 {
     OverflowList &ol = overflowList();
-    if (!ol.enabled || f.kind == QLatin1String("C"))
+    if (!ol.enabled || f.fieldKind == FieldKind::Check)
         return;
     QString v = value;
     v.remove(QLatin1Char('.'));
@@ -683,7 +683,7 @@ void evaluateColumnCell(FormState &chain, int kind, int declaration, int index, 
     auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     FieldDef &f = e->field;
     QString result = e->out.text;
-    if (f.kind == QLatin1String("N"))
+    if (f.fieldKind == FieldKind::Number)
         result = numberCellText(result, f.tag);
     if (evalTrace)
         evalTrace(announceName(kind, declaration, appendix, f), index, result);
@@ -915,7 +915,7 @@ bool recalcHiddenForm(int declaration, int appendix, const QString &lineKey, int
 void recalcCell(FormState &form, int fieldPos)
 {
     FieldDef *f = form.field(fieldPos);
-    if (!f || f->kind != QLatin1String("N") || f->formula.isEmpty() || !f->predefined.isEmpty() || isTableColumn(*f))
+    if (!f || f->fieldKind != FieldKind::Number || f->formula.isEmpty() || !f->predefined.isEmpty() || isTableColumn(*f))
         return;
     form.evaluationCount = 0;
     try {

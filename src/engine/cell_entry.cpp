@@ -163,7 +163,7 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
                     FieldDef &g = list[pos];
                     if (g.formula != name || g.tag == FieldTag::SheetValueCount || &g == &item)
                         continue;
-                    QString v = g.kind == QLatin1String("T") ? text.trimmed() : withoutSpaces(text);
+                    QString v = g.fieldKind == FieldKind::Text ? text.trimmed() : withoutSpaces(text);
                     if (g.length > 0 && v.size() > g.length)
                         v = v.right(g.length);
                     const QString old = g.perSheet ? valueEntry(g, form.sheetNo) : g.value;
@@ -224,7 +224,7 @@ QString groupDigits(const QString &number)
 
 QString displayText(const FieldDef &f, const QString &value)
 {
-    if (f.kind != QLatin1String("N"))
+    if (f.fieldKind != FieldKind::Number)
         return value;
     if (value.isEmpty())
         return value;
@@ -373,7 +373,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     if (!fp || in.kind == InputKind::Check || in.kind == InputKind::Mark)
         return true;
     FieldDef &f = *fp;
-    const QChar kom = f.kind.isEmpty() ? QChar(u' ') : f.kind[0];
+    const FieldKind kind = f.fieldKind;
     QString text = typed;
     QString message;
     const QDate today = currentDate();
@@ -395,7 +395,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         }
     }
     // 2. Grouped numbers are arithmetic.
-    if (kom == u'N' && f.groupDigits && f.alignment == QLatin1String("R") && editable && !withoutSpaces(text).isEmpty()) {
+    if (kind == FieldKind::Number && f.groupDigits && f.alignment == QLatin1String("R") && editable && !withoutSpaces(text).isEmpty()) {
         QString expr = withoutSpaces(text);
         expr.replace(QLatin1Char(','), QLatin1Char('.'));
         const ArithmeticResult r = evaluateExpression(expr);
@@ -415,8 +415,8 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     if (!recommit)
         f.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
     // 5. Numbers.
-    const bool numberish = (kom == u'N' || kom == u'T') && (f.decimals > 0 || f.groupDigits);
-    const bool plainArithmetic = kom == u'N' && !numberish && hasArithmetic(withoutSpaces(text)) &&
+    const bool numberish = (kind == FieldKind::Number || kind == FieldKind::Text) && (f.decimals > 0 || f.groupDigits);
+    const bool plainArithmetic = kind == FieldKind::Number && !numberish && hasArithmetic(withoutSpaces(text)) &&
                                  f.tag != FieldTag::Rnn && f.tag != FieldTag::IinBin && !(f.tag >= FieldTag::Year && f.tag <= FieldTag::Quarter);
     if ((numberish || plainArithmetic) && !withoutSpaces(text).isEmpty() && !(numbering && form.handNumbering())) {
         QString expr = withoutSpaces(text);
@@ -440,7 +440,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             text = full;
     }
     // 6. No negatives where the form forbids them.
-    if (kom == u'N' && f.length <= 12 && f.st == 1 && f.tag != FieldTag::Year && editable && cellNumber(text) < 0) {
+    if (kind == FieldKind::Number && f.length <= 12 && f.st == 1 && f.tag != FieldTag::Year && editable && cellNumber(text) < 0) {
         text.clear();
         message = QStringLiteral("Значение этой ячейки не может быть отрицательным");
     }
@@ -452,7 +452,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 8, 9. Periods.
     const QString oldShown = storedShown(form, in, f);
-    if (kom == u'N' && !withoutSpaces(text).isEmpty()) {
+    if (kind == FieldKind::Number && !withoutSpaces(text).isEmpty()) {
         bool ok = false;
         const int v = withoutSpaces(text).toInt(&ok);
         switch (f.tag) {
@@ -505,7 +505,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         }
     }
     // 10. Zero is held empty.
-    if (kom == u'N' && f.tag != FieldTag::VatRate && f.tag != FieldTag::Year && !text.isEmpty() && cellNumber(text) == 0 &&
+    if (kind == FieldKind::Number && f.tag != FieldTag::VatRate && f.tag != FieldTag::Year && !text.isEmpty() && cellNumber(text) == 0 &&
         !(in.sheetNumber || numbering)) {
         const QString t = withoutSpaces(typed);
         if (!t.isEmpty() && t != QLatin1String("0") && message.isEmpty())
@@ -514,11 +514,11 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 11. Store.
     QString stored = text;
-    if (kom != u'T' && (f.perSheet || isTableColumn(f)))
+    if (kind != FieldKind::Text && (f.perSheet || isTableColumn(f)))
         stored = withoutSpaces(stored);
-    else if (kom == u'T' && (f.perSheet || isTableColumn(f)))
+    else if (kind == FieldKind::Text && (f.perSheet || isTableColumn(f)))
         stored = stored.trimmed();
-    if (kom == u'N')
+    if (kind == FieldKind::Number)
         stored = withoutSpaces(stored);
     const bool periodField = in.fieldPos == form.quarterField || in.fieldPos == form.yearField;
     if (periodField && stored != oldShown) {
@@ -655,7 +655,7 @@ bool clickCheck(FormState &form, int input, bool bulk)
         // A month mark changes the month sums of the form.
         if (form.monthField >= 0 && list[form.monthField].lineNo == f.lineNo) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (isTableColumn(list[i]) && list[i].hasTotal && list[i].kind == QLatin1String("N") && form.ownsField(list[i]))
+                if (isTableColumn(list[i]) && list[i].hasTotal && list[i].fieldKind == FieldKind::Number && form.ownsField(list[i]))
                     updateColumnTotal(form, form.kind, form.declaration, true, (form.sheetNo - 1) * form.linesPerSheet + 1, i, form.appendix);
         }
         announceChange(form, form.formNumber() + QLatin1Char('.') + f.lineNo + f.letter, form.sheetNo);

@@ -230,24 +230,24 @@ public:
             return;
         if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             return;
-        if (f.kind.isEmpty())
+        if (f.fieldKind == FieldKind::Label)
             return;
-        const QChar kom = f.kind[0];
+        const FieldKind kind = f.fieldKind;
         const QString key = f.lineNo + QLatin1Char('_') + f.letter;
         const bool column = f.isColumn && f.lineNo == QLatin1String("g");
         const bool numbering = column && isNumberingLabel(f.label);
         const bool shortItemNoLetter = f.lineNo.size() < 3 && f.letter.isEmpty();
         const QString pageText = QString::number(page);
 
-        if (kom == u'P') {
+        if (kind == FieldKind::Marks) {
             buildMarks(pos, page, key);
             return;
         }
         if (column) {
             const int first = f.hasTotal ? 0 : 1;
             for (int line = first; line <= form_.linesPerSheet; ++line) {
-                InputControl in = baseInput(f, pos, page, kom);
-                QString name = prefixFor(kom) + key;
+                InputControl in = baseInput(f, pos, page, kind);
+                QString name = prefixFor(kind) + key;
                 if (form_.linesPerSheet > 1 || line == 0)
                     name += QLatin1Char('_') + QString::number(line);
                 if (numbering || f.letter == QLatin1String("A"))
@@ -265,17 +265,17 @@ public:
             }
             return;
         }
-        InputControl in = baseInput(f, pos, page, kom);
+        InputControl in = baseInput(f, pos, page, kind);
         if (isSheetNumber(tag)) {
             in.name = QStringLiteral("e_") + f.lineNo + QStringLiteral("_ListN_") + pageText;
             in.sheetNumber = true;
         } else if (tag == FieldTag::SheetCount) {
             in.name = QStringLiteral("e_") + f.lineNo + QStringLiteral("_ListKol_") + pageText;
             in.sheetCount = true;
-        } else if (kom == u'C') {
+        } else if (kind == FieldKind::Check) {
             in.name = QStringLiteral("c_") + key + (f.lineNo.size() < 3 ? QLatin1Char('_') + pageText : QString());
         } else {
-            in.name = prefixFor(kom) + key + (shortItemNoLetter ? pageText : QString());
+            in.name = prefixFor(kind) + key + (shortItemNoLetter ? pageText : QString());
         }
         applyRules(in, f, false, 0);
         if (in.sheetNumber || in.sheetCount) {
@@ -288,21 +288,21 @@ public:
     }
 
 private:
-    static QString prefixFor(QChar kom)
+    static QString prefixFor(FieldKind kind)
     {
-        return kom == u'D' ? QStringLiteral("d_") : kom == u'C' ? QStringLiteral("c_") : QStringLiteral("e_");
+        return kind == FieldKind::Date ? QStringLiteral("d_") : kind == FieldKind::Check ? QStringLiteral("c_") : QStringLiteral("e_");
     }
 
-    InputControl baseInput(const FieldDef &f, int pos, int page, QChar kom)
+    InputControl baseInput(const FieldDef &f, int pos, int page, FieldKind kind)
     {
         InputControl in;
         in.fieldPos = pos;
         in.page = page;
         in.x = f.inputX;
         in.y = f.inputY;
-        in.kind = kom == u'D' ? InputKind::Date : kom == u'C' ? InputKind::Check : InputKind::Edit;
+        in.kind = kind == FieldKind::Date ? InputKind::Date : kind == FieldKind::Check ? InputKind::Check : InputKind::Edit;
         in.maxLength = f.length + (f.decimals > 0 ? 1 : 0);
-        if (kom == u'N' && f.groupDigits && f.alignment == QLatin1String("R"))
+        if (kind == FieldKind::Number && f.groupDigits && f.alignment == QLatin1String("R"))
             in.maxLength = 0;
         if (in.kind == InputKind::Date) {
             in.w = f.inputWidth > 0 ? f.inputWidth : (f.length == 8 ? 95 : 80);
@@ -315,7 +315,7 @@ private:
             if (ok && !f.wrapSpec.contains(QLatin1Char('/')) && hgt > 0)
                 in.h = hgt;
         }
-        in.unicode = kom == u'T' && f.referenceBinding.isEmpty() && f.tag == FieldTag::None && f.alignment != QLatin1String("C");
+        in.unicode = kind == FieldKind::Text && f.referenceBinding.isEmpty() && f.tag == FieldTag::None && f.alignment != QLatin1String("C");
         if (f.tag == FieldTag::RequisitePersonName || f.tag == FieldTag::RequisiteEntrepreneurName || f.tag == FieldTag::RequisiteCompanyName || f.tag == FieldTag::RequisiteNameStart)
             in.unicode = true;
         in.referenceButton = f.formula.isEmpty() && (f.referenceBinding.contains(QLatin1Char('/')) || f.tag == FieldTag::Currency);
@@ -493,7 +493,7 @@ std::unique_ptr<FormState> buildForm(int declaration, int appendix, const QStrin
         if (part.startsWith(QLatin1Char('='))) {
             if (f.value.isEmpty())
                 f.value = part.mid(1);
-        } else if (f.kind != QLatin1String("C")) {
+        } else if (f.fieldKind != FieldKind::Check) {
             f.value = part;
         }
     }

@@ -44,7 +44,7 @@ FormulaOutcome finish(const QString &text, const QString &formula, const Formula
         return o;
     }
     o.text = roundCellValue(o.value, target.dec, target.len);
-    if (target.kom == u'N')
+    if (target.kind == FieldKind::Number)
         o.text = numberCellText(o.text, target.tag);
     return o;
 }
@@ -93,7 +93,7 @@ FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget
     text = processLastValues(text, env);
     text = substituteTableTokens(text, env);
     text = substituteMainFormItems(text, env);
-    if (target.kom == u'T')
+    if (target.kind == FieldKind::Text)
         return {FormulaStatus::Stored, text, 0};
     return finish(text, formula, target, false);
 }

@@ -12,7 +12,7 @@ namespace formia {
 
 // The attributes of the evaluated field that shape its text.
 struct FormulaTarget {
-    QChar kom = u'N'; // "Ком"
+    FieldKind kind = FieldKind::Number; // "Ком"
     int dec = 0;      // "Дроб"
     int len = -1;     // "Длина"; -1: no cutting
     FieldTag tag = FieldTag::None; // "TAG"

@@ -51,8 +51,8 @@ QString declarationReferenceValue(const FormulaFieldValues &field, const Formula
     if ((field.sheet && field.total && !filter) || field.numbering)
         return valueAt(field.values, referrer.sheet ? referrer.index : 0);
     if (field.sheet) {
-        if (field.kom != u'N') {
-            if (field.kom == u'C' || referrer.sheet)
+        if (field.kind != FieldKind::Number) {
+            if (field.kind == FieldKind::Check || referrer.sheet)
                 return fixedDecimalText(parseNumber(withoutSpaces(valueAt(field.values, referrer.index))), field.dec);
             if (nonNumericSheet)
                 *nonNumericSheet = true;
@@ -66,7 +66,7 @@ QString declarationReferenceValue(const FormulaFieldValues &field, const Formula
             return valueAt(field.values, suffixIndex);
         return fixedDecimalText(sumLineValues(field.values, filter), field.dec);
     }
-    if (field.kom == u'T')
+    if (field.kind == FieldKind::Text)
         return field.value.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
     return withoutSpaces(field.value);
 }
@@ -109,7 +109,7 @@ QString tableTokenFieldValue(const FormulaFieldValues &field, const FormulaRefer
     if (field.sheet && !referrer.sheet)
         return fixedDecimalText(sumLineValues(field.values), field.dec);
     const QString v = field.sheet ? valueAt(field.values, referrer.index) : field.value;
-    return field.kom == u'D' ? dateDayNumber(v) : v;
+    return field.kind == FieldKind::Date ? dateDayNumber(v) : v;
 }
 
 QString dateDayNumber(const QString &text)

@@ -11,7 +11,7 @@ namespace formia {
 
 // The attributes and values of a referenced field that the rules read.
 struct FormulaFieldValues {
-    QChar kom = u'N';       // "Ком"
+    FieldKind kind = FieldKind::Number; // "Ком"
     int dec = 0;            // "Дроб"
     bool sheet = false;     // "Лист?"
     bool column = false;    // "Граф?"

@@ -354,7 +354,7 @@ bool clearColumn(FormState &form, int fieldPos)
         return false;
     f->values.clear();
     form.changed = true;
-    if (f->kind == QLatin1String("T") || f->alignment != QLatin1String("R")) {
+    if (f->fieldKind == FieldKind::Text || f->alignment != QLatin1String("R")) {
         fillValues(form, true);
         return true;
     }

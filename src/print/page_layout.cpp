@@ -193,7 +193,7 @@ void applyCellOverrides(const PageRequest &r, int year, const FieldDef &f, doubl
         *width = 4;
         *step = 4.5;
     }
-    if (n == 500 && year > 2017 && f.kind == QLatin1String("P"))
+    if (n == 500 && year > 2017 && f.fieldKind == FieldKind::Marks)
         *step = 5.7;
     if ((n == 1016 || n == 1007) && year == 2018)
         *step = 5.48;
@@ -369,16 +369,16 @@ void Layouter::putBox(const FieldDef &f, const QString &text, int rows, double x
 
 void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bool tableColumn)
 {
-    const QString kom = f.kind.trimmed().toUpper();
+    const FieldKind kind = f.fieldKind;
     const bool hasDefault = !f.predefined.isEmpty();
     const QString vyr = f.alignment.trimmed().toUpper();
     const int len = f.length;
-    if (kom == QLatin1String("T") && len > 0)
+    if (kind == FieldKind::Text && len > 0)
         value = value.left(len);
-    if (kom == QLatin1String("D"))
+    if (kind == FieldKind::Date)
         value = dateCellText(value, len);
 
-    if (kom == QLatin1String("N")) {
+    if (kind == FieldKind::Number) {
         // Pre-printed values are not printed onto a paper blank.
         if (hasDefault && (!isNumberLabel(f) || !tableColumn) && req_.toPrinter)
             return;
@@ -429,22 +429,22 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
         return;
     }
 
-    if (kom == QLatin1String("D") || kom == QLatin1String("T")) {
+    if (kind == FieldKind::Date || kind == FieldKind::Text) {
         if (hasDefault)
             return;
         if (!(s_.keepRequisiteCase && isRequisite(f.tag)))
             value = value.toUpper();
         if (f.tag >= FieldTag::RequisitePerson1 && f.tag <= FieldTag::RequisitePerson4 && !s_.printTag822to825[tagNumber(f.tag) - tagNumber(FieldTag::RequisitePerson1)])
             return;
-        if ((kom == QLatin1String("T") && !f.printInCells) || (kom == QLatin1String("D") && !f.printInCells && f.tag < FieldTag::Rnn)) {
+        if ((kind == FieldKind::Text && !f.printInCells) || (kind == FieldKind::Date && !f.printInCells && f.tag < FieldTag::Rnn)) {
             putBox(f, value, f.st > 0 ? f.st : 1, x + 1, y);
             return;
         }
-        if (kom == QLatin1String("D"))
+        if (kind == FieldKind::Date)
             value.remove(QLatin1Char('.'));
         if (!f.wrapSpec.trimmed().isEmpty()) {
             putWrapped(f.wrapSpec, value.leftJustified(len, QLatin1Char(' ')), x, y);
-        } else if (kom == QLatin1String("T")) {
+        } else if (kind == FieldKind::Text) {
             putCells(charCells(value.leftJustified(len, QLatin1Char(' ')), 0, 0), x, y);
         } else if (len == 8) {
             putCells(charCells(value.left(6).trimmed().leftJustified(6, QLatin1Char(' ')), 6, 2), x, y);
@@ -455,12 +455,12 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
         return;
     }
 
-    if (kom == QLatin1String("C")) {
+    if (kind == FieldKind::Check) {
         const QString v = value.isEmpty() ? f.predefined : value;
         putCells({v == QLatin1String("-1") ? QStringLiteral("X") : QStringLiteral(" "), QStringLiteral(" ")}, x, y, true);
         return;
     }
-    if (kom == QLatin1String("P"))
+    if (kind == FieldKind::Marks)
         putMarks(f, value, x, y);
 }
 
@@ -471,7 +471,7 @@ QString Layouter::plainValue(const FieldDef &f) const
         return listEntry(f, req_.sheet);
     if (f.tag == FieldTag::FilingDate)
         return s_.printDate ? req_.filingDate.trimmed() : QString();
-    if (f.kind.trimmed().toUpper() == QLatin1String("P") && !f.predefined.isEmpty()) {
+    if (f.fieldKind == FieldKind::Marks && !f.predefined.isEmpty()) {
         QString v = f.predefined;
         return v.replace(QLatin1Char('/'), QLatin1Char('|'));
     }
@@ -565,11 +565,11 @@ PageLayout Layouter::run()
         width_ = s_.cellWidth;
         step_ = s_.cellStep;
         applyCellOverrides(req_, cat_.taxYear(), f, &width_, &step_);
-        if (f.isColumn && f.perSheet && f.kind.trimmed() == QLatin1String("N") && isNumberLabel(f) && f.page == 1)
+        if (f.isColumn && f.perSheet && f.fieldKind == FieldKind::Number && isNumberLabel(f) && f.page == 1)
             numberCount_ = fieldInt(listEntry(f, 0), 0);
         if (f.isColumn && f.hasTotal)
             totalSeen_ = true;
-        if (f.page != req_.page || f.kind.trimmed().isEmpty() || (f.paperX <= 0 && f.paperY <= 0))
+        if (f.page != req_.page || f.fieldKind == FieldKind::Label || (f.paperX <= 0 && f.paperY <= 0))
             continue;
         out_.hasCoordinates = true;
         if (f.isColumn)

@@ -90,7 +90,7 @@ namespace {
 bool holdsValues(const Catalogue &cat, int formN, int appendix, const QString &key)
 {
     for (const FieldDef &f : cat.fieldDefs(1, formN, appendix))
-        if (f.lineKey == key && !f.kind.isEmpty() &&
+        if (f.lineKey == key && f.fieldKind != FieldKind::Label &&
             (!f.value.isEmpty() || std::any_of(f.values.begin(), f.values.end(), [](const QString &v) { return !v.isEmpty(); })))
             return true;
     return false;

@@ -103,7 +103,7 @@ bool isNumberingLabel(const QString &label)
     return l.trimmed() == u"№";
 }
 
-QChar kindOf(const FieldDef &f) { return f.kind.isEmpty() ? QChar() : f.kind[0]; }
+QChar kindOf(const FieldDef &f) { return f.fieldKind == FieldKind::Label ? QChar() : kindLetter(f.fieldKind); }
 
 } // namespace
 
@@ -421,7 +421,7 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     const auto &list = catalogue_.fieldDefs(0, declaration, appendix);
     int pos = -1;
     for (int i = 0; i < int(list.size()); ++i) {
-        if (!list[i].kind.isEmpty() && list[i].lineNo + list[i].letter == cell) {
+        if (list[i].fieldKind != FieldKind::Label && list[i].lineNo + list[i].letter == cell) {
             pos = i;
             break;
         }
@@ -431,7 +431,7 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     *found = true;
     const FieldDef &f = list[pos];
     remember(f, 0, declaration, appendix, QString(), pos);
-    const QChar kom = kindOf(f);
+    const FieldKind kind = f.fieldKind;
     const bool totalled = (f.perSheet && f.hasTotal) || isNumberingLabel(f.label);
     if ((f.perSheet || totalled) && index >= 0)
         indexUsed_ = true;
@@ -447,19 +447,19 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
             stop_ = true;
             return {};
         }
-        if (kom == u'N')
+        if (kind == FieldKind::Number)
             return index < 0 ? sumOfEntries(f.values) : f.values[index];
-        if (index >= 0 && kom == u'C')
+        if (index >= 0 && kind == FieldKind::Check)
             return formatSignificant(parseNumber(f.values[index]), 15, u'.');
-        if (index >= 0 && (kom == u'T' || kom == u'D')) {
+        if (index >= 0 && (kind == FieldKind::Text || kind == FieldKind::Date)) {
             const QString v = f.values[index];
-            if (kom == u'D' && v.contains(u'.')) {
+            if (kind == FieldKind::Date && v.contains(u'.')) {
                 const int day = dayNumber(v);
                 return day >= 0 ? QString::number(day) : QString();
             }
             if (v.isEmpty())
                 return isApplication(declaration) ? emptyTextMarker() : QString();
-            if (kom == u'T' && !isApplication(declaration))
+            if (kind == FieldKind::Text && !isApplication(declaration))
                 return QStringLiteral("-1");
             return v;
         }
@@ -471,9 +471,9 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     QString v = f.value;
     v.remove(u' ');
     // Longer texts are no sums the single-precision comparison could take.
-    if (kom == u'N' && v.size() <= 12)
+    if (kind == FieldKind::Number && v.size() <= 12)
         return v;
-    if (kom == u'D' && !v.isEmpty()) {
+    if (kind == FieldKind::Date && !v.isEmpty()) {
         const int day = dayNumber(v);
         return day >= 0 ? QString::number(day) : v;
     }
@@ -506,7 +506,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
         return {};
     const auto &list = catalogue_.fieldDefs(1, declaration, appendix);
     auto belongs = [&](const FieldDef &f) {
-        return !f.kind.isEmpty() && (f.lineKey == dop->lineList || f.lineKey.contains(dop->lineList));
+        return f.fieldKind != FieldKind::Label && (f.lineKey == dop->lineList || f.lineKey.contains(dop->lineList));
     };
     int pos = -1;
     if (remainder.startsWith(u'p')) {

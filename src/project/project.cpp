@@ -187,7 +187,7 @@ void Project::recalcLinkedForms(int declarationIndex)
     std::vector<std::pair<int, int>> referenced;
     std::set<std::pair<int, int>> seen;
     forEachField(cat_, n, [&](int, int, FieldDef &f) {
-        if (f.formula.isEmpty() || f.kind == QLatin1String("P"))
+        if (f.formula.isEmpty() || f.fieldKind == FieldKind::Marks)
             return;
         for (int other : others) {
             if (other == n)
@@ -305,7 +305,7 @@ void Project::updateAppendixMarks(int declaration, int appendix, bool hasData)
     if (appendix <= 0)
         return;
     for (FieldDef &f : cat_.fieldDefs(0, declaration, 0))
-        if (f.kind == QLatin1String("P"))
+        if (f.fieldKind == FieldKind::Marks)
             f.value = markListWith(f.value, appendix, hasData);
 }
 

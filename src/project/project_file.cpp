@@ -127,7 +127,7 @@ QString extractTaxFileName(const QString &path)
 
 bool isUnicodeValueField(const FieldDef &f)
 {
-    if (f.kind == QLatin1String("T") && f.referenceBinding.isEmpty() && f.tag == FieldTag::None && f.alignment != QLatin1String("C"))
+    if (f.fieldKind == FieldKind::Text && f.referenceBinding.isEmpty() && f.tag == FieldTag::None && f.alignment != QLatin1String("C"))
         return true;
     return !f.perSheet && isRequisite(f.tag);
 }
@@ -243,7 +243,7 @@ QByteArray valuesFileBytes(const Project &project, int kind)
     forProjectForms(cat, [&](int n) {
         for (int p = 0; p < kAppendixSlots; ++p) {
             for (const FieldDef &f : cat.fieldDefs(kind, n, p)) {
-                if (f.kind.isEmpty())
+                if (f.fieldKind == FieldKind::Label)
                     continue;
                 QString value;
                 if (f.perSheet) {
@@ -306,7 +306,7 @@ void readValuesMember(Project &project, int kind, const QByteArray &bytes)
         for (FieldDef &f : fields) {
             if (project.storeKey.isEmpty() && f.tag == FieldTag::RequisiteRnn && !f.value.isEmpty())
                 project.storeKey = f.value;
-            if (f.kind.isEmpty())
+            if (f.fieldKind == FieldKind::Label)
                 continue;
             const bool holds = !f.value.isEmpty() || !f.values.isEmpty();
             if (holds) {

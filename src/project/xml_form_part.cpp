@@ -343,7 +343,7 @@ QString XmlFormPart::joined(size_t index, int count, bool asDate, int sheet) con
     QStringList parts;
     for (size_t i = index; i < fields_.size() && int(parts.size()) <= count; ++i) {
         const FieldDef &f = *fields_[i].def;
-        if (f.kind.isEmpty())
+        if (f.fieldKind == FieldKind::Label)
             continue;
         parts << (f.perSheet ? f.values.value(sheet) : f.value).trimmed();
     }
@@ -362,7 +362,7 @@ QString XmlFormPart::joined(size_t index, int count, bool asDate, int sheet) con
     else if (!parts.isEmpty())
         date = parts.mid(0, 3).join(u'.');
     FieldDef asDateField = f;
-    asDateField.kind = QStringLiteral("D");
+    asDateField.fieldKind = FieldKind::Date;
     return date.isEmpty() ? QString() : formatted(asDateField, date);
 }
 
@@ -372,7 +372,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
         for (size_t i = 0; i < fields_.size(); ++i) {
             const Field &field = fields_[i];
             const FieldDef &f = *field.def;
-            if (field.tags.isEmpty() || f.kind.isEmpty())
+            if (field.tags.isEmpty() || f.fieldKind == FieldKind::Label)
                 continue;
             const bool samePage = page == 0 || f.page == page;
             if ((pass == 0) != samePage)
@@ -402,7 +402,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
             }
             if (line > 0)
                 continue;
-            if (f.kind.startsWith(u'P') && tags[0].contains(u'#')) {
+            if (f.fieldKind == FieldKind::Marks && tags[0].contains(u'#')) {
                 const QStringList marks = f.value.split(u'|', Qt::SkipEmptyParts);
                 for (int k = 1; k <= f.length; ++k) {
                     const QString number = two(k);

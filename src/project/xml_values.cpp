@@ -82,16 +82,16 @@ QString escapeXmlText(const QString &text)
 QString formatXmlValue(const FieldDef &f, const QString &value, const XmlFormatOptions &options)
 {
     const bool efno = options.dialect == XmlDialect::Efno;
-    const QChar kom = f.kind.isEmpty() ? QChar() : f.kind[0].toUpper();
+    const FieldKind kind = f.fieldKind;
     QString v = value;
-    if (kom == u'C' || kom == u'P') {
+    if (kind == FieldKind::Check || kind == FieldKind::Marks) {
         const bool on = !v.isEmpty() && v != u"0";
         return efno ? (on ? QStringLiteral("1") : QStringLiteral("0"))
                     : (on ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    if (kom == u'D')
+    if (kind == FieldKind::Date)
         return escapeXmlText(dateText(v));
-    if (kom == u'N') {
+    if (kind == FieldKind::Number) {
         if (f.tag == FieldTag::XmlOneOrZero && f.length == 1)
             return v == u"1" ? QStringLiteral("1") : QStringLiteral("0");
         if (f.tag == FieldTag::XmlBoolean && f.length == 1)

@@ -45,7 +45,7 @@ protected:
         f.page = 1;
         f.lineNo = QStringLiteral("001");
         f.letter = QStringLiteral("A");
-        f.kind = QStringLiteral("N");
+        f.fieldKind = FieldKind::Number;
         f.formula = QStringLiteral("100.00.002A*2");
         f.paperX = 12.5;
         FieldDef g = f;

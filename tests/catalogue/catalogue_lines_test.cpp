@@ -125,7 +125,7 @@ TEST(FieldLines, Encodings)
     f.lineNo = QStringLiteral("001");
     f.letter = QStringLiteral("A");
     f.label = QStringLiteral("Первая|@ строка\r\nвторая");
-    f.kind = QStringLiteral("N");
+    f.fieldKind = FieldKind::Number;
     f.length = 15;
     f.decimals = 2;
     f.groupDigits = true;
@@ -180,7 +180,7 @@ TEST(FieldLines, ReadingRules)
     // Cut lengths, yes only for "+", non-numbers as 0.
     const FieldDef c = parseFieldDef(QStringLiteral("|1|0012|a|t|1|2|NT|3|4|x|2|yes|LR|+"));
     EXPECT_EQ(c.lineNo, QStringLiteral("001"));
-    EXPECT_EQ(c.kind, QStringLiteral("N"));
+    EXPECT_EQ(c.fieldKind, FieldKind::Number);
     EXPECT_EQ(c.alignment, QStringLiteral("L"));
     EXPECT_EQ(c.length, 0);
     EXPECT_FALSE(c.groupDigits);

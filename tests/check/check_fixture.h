@@ -17,7 +17,7 @@ inline FieldDef Field(const char *str, const char *bs, const char *kom, int page
     f.page = std::int16_t(page);
     f.lineNo = QString::fromUtf8(str);
     f.letter = QString::fromUtf8(bs);
-    f.kind = QString::fromUtf8(kom);
+    f.fieldKind = fieldKindFromLetter(QLatin1Char(*kom ? *kom : 0));
     f.length = 15;
     return f;
 }

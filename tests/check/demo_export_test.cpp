@@ -62,16 +62,16 @@ protected:
             for (int kind = 0; kind < 2; ++kind) {
                 for (int p = 0; p < 100; ++p) {
                     for (FieldDef &f : cat.fieldDefs(kind, d.number, p)) {
-                        if (f.kind.isEmpty())
+                        if (f.fieldKind == FieldKind::Label)
                             continue;
                         QString v = QStringLiteral("1");
-                        if (f.kind == u"T")
+                        if (f.fieldKind == FieldKind::Text)
                             v = QStringLiteral("Т&<1>");
-                        else if (f.kind == u"D")
+                        else if (f.fieldKind == FieldKind::Date)
                             v = QStringLiteral("01.07.%1").arg(year);
-                        else if (f.kind == u"C")
+                        else if (f.fieldKind == FieldKind::Check)
                             v = QStringLiteral("-1");
-                        else if (f.kind == u"P")
+                        else if (f.fieldKind == FieldKind::Marks)
                             v = QStringLiteral("01|");
                         if (f.perSheet || f.isColumn)
                             f.values = {f.hasTotal ? QStringLiteral("3") : QString(), v, v, v};

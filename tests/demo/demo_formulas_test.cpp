@@ -123,10 +123,10 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
         for (int kind : {0, 1})
             for (int pril = 0; pril < kAppendixSlots; ++pril)
                 for (const FieldDef &f : cat.fieldDefs(kind, d.number, pril)) {
-                    if (f.formula.isEmpty() || isRequisite(f.tag) || f.kind == QLatin1String("P"))
+                    if (f.formula.isEmpty() || isRequisite(f.tag) || f.fieldKind == FieldKind::Marks)
                         continue;
                     env.setField(kind, d.number, pril, &f);
-                    const FormulaTarget target{f.kind.isEmpty() ? QChar(u'N') : f.kind.at(0), f.decimals, f.length, f.tag,
+                    const FormulaTarget target{f.fieldKind == FieldKind::Label ? FieldKind::Number : f.fieldKind, f.decimals, f.length, f.tag,
                                                kind == 1};
                     const FormulaOutcome out = kind == 1 && f.isColumn ? evaluateColumnFormula(f.formula, target, env)
                                                                    : evaluateFieldFormula(f.formula, target, env);

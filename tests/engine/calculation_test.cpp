@@ -136,7 +136,7 @@ TEST_F(Calculation, RadioGroupAndFollowingBoxes)
         c.page = 1;
         c.lineNo = QStringLiteral("01");
         c.letter = QString::fromLatin1(bs);
-        c.kind = QStringLiteral("C");
+        c.fieldKind = FieldKind::Check;
         c.st = 1;
         main.push_back(c);
     }

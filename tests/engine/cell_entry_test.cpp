@@ -144,7 +144,7 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
                                           << c.cell.len << " tag " << c.cell.tag << " st " << c.cell.st);
         forms.clear();
         FieldDef f = numberField(c.cell.lineNo, "", "", c.cell.dec, c.cell.len);
-        f.kind = QString::fromUtf8(c.cell.kom);
+        f.fieldKind = fieldKindFromLetter(QLatin1Char(*c.cell.kom ? *c.cell.kom : 0));
         f.tag = fieldTag(c.cell.tag);
         f.st = c.cell.st;
         f.groupDigits = c.cell.razr;

@@ -83,7 +83,7 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
                 const InputControl &in = form.inputs[i];
                 const FieldDef *fd = form.field(in.fieldPos);
                 if (in.kind == InputKind::Edit && in.enabled && !in.readOnly && in.tabStop && fd &&
-                    fd->kind == QLatin1String("N") && fd->tag == FieldTag::None)
+                    fd->fieldKind == FieldKind::Number && fd->tag == FieldTag::None)
                     editable.push_back(i);
             }
             if (editable.empty())

@@ -19,7 +19,7 @@ inline FieldDef numberField(const char *lineNo, const char *bs, const char *form
     f.page = 1;
     f.lineNo = QString::fromUtf8(lineNo);
     f.letter = QString::fromUtf8(bs);
-    f.kind = QStringLiteral("N");
+    f.fieldKind = FieldKind::Number;
     f.length = static_cast<std::int16_t>(len);
     f.decimals = static_cast<std::uint8_t>(dec);
     f.formula = QString::fromUtf8(formula);

@@ -221,7 +221,7 @@ TEST(CellRounding, FieldFormulaResultText)
     };
     NullFormulaEnvironment env;
     for (const F &c : cases) {
-        const FormulaTarget t{u'N', c.dec, c.len, fieldTag(c.tag), false};
+        const FormulaTarget t{FieldKind::Number, c.dec, c.len, fieldTag(c.tag), false};
         const FormulaOutcome o = evaluateFieldFormula(QString::fromUtf8(c.formula), t, env);
         EXPECT_EQ(o.status, FormulaStatus::Stored) << c.formula;
         EXPECT_EQ(o.text, QString::fromUtf8(c.text)) << c.formula;

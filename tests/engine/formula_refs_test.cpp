@@ -71,7 +71,7 @@ public:
     }
 };
 
-QString run(const char *formula, MapEnvironment &env, FormulaTarget t = {u'N', 2, -1, FieldTag::None, false})
+QString run(const char *formula, MapEnvironment &env, FormulaTarget t = {FieldKind::Number, 2, -1, FieldTag::None, false})
 {
     const FormulaOutcome o = evaluateFieldFormula(QString::fromUtf8(formula), t, env);
     EXPECT_EQ(o.status, FormulaStatus::Stored) << formula;
@@ -131,7 +131,7 @@ TEST(FormulaReferences, ColumnLettersOfAdditionalForms)
     MapEnvironment env;
     env.columns[u'A'] = QStringLiteral("2");
     env.columns[u'B'] = QStringLiteral("1,5");
-    const FormulaTarget t{u'N', 2, -1, FieldTag::None, true};
+    const FormulaTarget t{FieldKind::Number, 2, -1, FieldTag::None, true};
     // C has no column and counts 0; MAX and AB are not column letters.
     EXPECT_EQ(run("A*B+MAX(C,1)", env, t), QStringLiteral("4,00"));
     EXPECT_EQ(substituteColumnLetters(u"AB+A", env), QStringLiteral("AB+2"));
@@ -145,7 +145,7 @@ TEST(FormulaReferences, TableColumnTokensAndMainFormItems)
     env.tokens[QStringLiteral("A1")] = QStringLiteral("3");
     env.tokens[QStringLiteral("C")] = QStringLiteral("2,5");
     env.items[QStringLiteral("100.00.5")] = QStringLiteral("1,5");
-    const FormulaTarget t{u'N', 2, -1, FieldTag::None, true};
+    const FormulaTarget t{FieldKind::Number, 2, -1, FieldTag::None, true};
     const FormulaOutcome o = evaluateColumnFormula(QStringLiteral("A1*2+B+C+100.00.5+100.00.7"), t, env);
     EXPECT_EQ(o.text, QStringLiteral("10,00"));
     EXPECT_EQ(env.log, QStringList({QStringLiteral("token A1"), QStringLiteral("token B"), QStringLiteral("token C")}));
@@ -154,7 +154,7 @@ TEST(FormulaReferences, TableColumnTokensAndMainFormItems)
     // A three-digit line is not a short item reference.
     EXPECT_EQ(substituteMainFormItems(u"100.00.005+100.00.00", env), QStringLiteral("100.00.005+100.00.00"));
     // A text column keeps the substituted text.
-    const FormulaTarget text{u'T', 0, -1, FieldTag::None, true};
+    const FormulaTarget text{FieldKind::Text, 0, -1, FieldTag::None, true};
     EXPECT_EQ(evaluateColumnFormula(QStringLiteral("C 100.00.5"), text, env).text, QStringLiteral("2.5 1.5"));
 }
 
@@ -188,7 +188,7 @@ TEST(FormulaOutcomes, MarkKeepAndOverflow)
 {
     MapEnvironment env;
     env.cells[QStringLiteral("100.00.010")] = QStringLiteral("1");
-    const FormulaTarget t{u'N', 0, 10, FieldTag::None, false};
+    const FormulaTarget t{FieldKind::Number, 0, 10, FieldTag::None, false};
     EXPECT_EQ(evaluateFieldFormula(QStringLiteral("=100.00.010*2"), t, env, true).status, FormulaStatus::Skipped);
     const FormulaOutcome marked = evaluateFieldFormula(QStringLiteral("=100.00.010*2"), t, env, false);
     EXPECT_EQ(marked.text, QStringLiteral("2"));
@@ -266,7 +266,7 @@ TEST(FormulaRobustness, RandomTextsTerminate)
         const int len = gen.bounded(1, 60);
         for (int k = 0; k < len; ++k)
             f += alphabet[gen.bounded(static_cast<int>(alphabet.size()))];
-        const FormulaTarget t{u'N', gen.bounded(0, 4), gen.bounded(-1, 12), FieldTag::None, (i & 1) != 0};
+        const FormulaTarget t{FieldKind::Number, gen.bounded(0, 4), gen.bounded(-1, 12), FieldTag::None, (i & 1) != 0};
         evaluateFieldFormula(f, t, env);
         evaluateColumnFormula(f, t, env);
         formulaUsesName(f, u"100.00.001");

@@ -16,7 +16,7 @@ namespace {
 FormulaFieldValues sheetField(QChar kom, int dec, QStringList values)
 {
     FormulaFieldValues f;
-    f.kom = kom;
+    f.kind = fieldKindFromLetter(kom);
     f.dec = dec;
     f.sheet = true;
     f.values = std::move(values);
@@ -61,7 +61,7 @@ TEST(FormulaValues, DeclarationSheetFields)
 TEST(FormulaValues, DeclarationPlainFields)
 {
     FormulaFieldValues t;
-    t.kom = u'T';
+    t.kind = fieldKindFromLetter(u'T');
     const FormulaReferrer r;
     EXPECT_EQ(declarationReferenceValue(t, r, -1, nullptr), QStringLiteral("0"));
     t.value = QStringLiteral("ТОО");
@@ -95,7 +95,7 @@ TEST(FormulaValues, AdditionalFormColumns)
 TEST(FormulaValues, TableTokensAndDates)
 {
     FormulaFieldValues d;
-    d.kom = u'D';
+    d.kind = fieldKindFromLetter(u'D');
     d.value = QStringLiteral("01.01.2020");
     EXPECT_EQ(tableTokenFieldValue(d, {}), QStringLiteral("43831"));
     d.value = QStringLiteral("43832");

@@ -404,7 +404,7 @@ private slots:
         FieldDef f;
         f.page = 1;
         f.lineNo = QStringLiteral("001");
-        f.kind = kom;
+        f.fieldKind = fieldKindFromLetter(kom.isEmpty() ? QChar() : kom[0]);
         f.decimals = std::uint8_t(dec);
         f.tag = fieldTag(tag);
         f.length = std::int16_t(len);

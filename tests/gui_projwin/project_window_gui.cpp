@@ -40,7 +40,7 @@ void typeInto(int declaration, int appendix, const QString &lineNo, const QStrin
     const auto &fields = cat.fieldDefs(0, declaration, appendix);
     int pos = -1;
     for (size_t i = 0; i < fields.size(); ++i)
-        if (fields[i].lineNo == lineNo && !fields[i].kind.isEmpty())
+        if (fields[i].lineNo == lineNo && fields[i].fieldKind != FieldKind::Label)
             pos = int(i);
     ASSERT_GE(pos, 0);
     EXPECT_TRUE(commitInput(*form, form->inputOf(pos), text));
@@ -50,7 +50,7 @@ void typeInto(int declaration, int appendix, const QString &lineNo, const QStrin
 QString fieldValue(int declaration, int appendix, const QString &lineNo)
 {
     for (const FieldDef &f : catalogue().fieldDefs(0, declaration, appendix))
-        if (f.lineNo == lineNo && !f.kind.isEmpty())
+        if (f.lineNo == lineNo && f.fieldKind != FieldKind::Label)
             return f.value;
     return {};
 }

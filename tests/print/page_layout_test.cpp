@@ -293,7 +293,7 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     for (const char *bs : {"A", "B", "C"}) {
         FieldDef c = month;
         c.letter = QString::fromLatin1(bs);
-        c.kind = QStringLiteral("C");
+        c.fieldKind = FieldKind::Check;
         c.perSheet = true;
         c.values = {QString(), QString(), QString()};
         fields.push_back(c);
@@ -302,7 +302,7 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     FieldDef sum;
     sum.lineKey = QStringLiteral("001");
     sum.page = 1;
-    sum.kind = QStringLiteral("N");
+    sum.fieldKind = FieldKind::Number;
     sum.alignment = QStringLiteral("L");
     sum.printInCells = true;
     sum.length = 2;

@@ -46,7 +46,7 @@ protected:
     {
         FieldDef f;
         f.page = 1;
-        f.kind = QString::fromLatin1(kom);
+        f.fieldKind = fieldKindFromLetter(QLatin1Char(*kom ? *kom : 0));
         f.length = static_cast<std::int16_t>(len);
         f.printInCells = true;
         f.paperX = x;

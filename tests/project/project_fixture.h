@@ -21,7 +21,7 @@ inline FieldDef field(const char *lineNo, const char *bs, const char *kom, int t
     f.page = 1;
     f.lineNo = QString::fromUtf8(lineNo);
     f.letter = QString::fromUtf8(bs);
-    f.kind = QString::fromUtf8(kom);
+    f.fieldKind = fieldKindFromLetter(QLatin1Char(*kom ? *kom : 0));
     f.tag = fieldTag(tag);
     f.length = 20;
     f.inputX = 10;

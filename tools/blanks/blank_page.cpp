@@ -85,7 +85,7 @@ private:
 
 bool printed(const FieldDef &f)
 {
-    return !f.kind.isEmpty() && (f.paperX > 0 || f.paperY > 0);
+    return f.fieldKind != FieldKind::Label && (f.paperX > 0 || f.paperY > 0);
 }
 
 QString oneLine(QString s)
@@ -97,12 +97,12 @@ QString oneLine(QString s)
 // The cells of one printed value at (x, y); the same layout the renderer prints into.
 void drawCells(Canvas &c, const FieldDef &f, double x, double y)
 {
-    const QString kom = f.kind;
-    if (kom == QLatin1String("C")) {
+    const FieldKind kom = f.fieldKind;
+    if (kom == FieldKind::Check) {
         c.cell(x, y);
         return;
     }
-    if (kom == QLatin1String("P")) {
+    if (kom == FieldKind::Marks) {
         int perRow = 999;
         double dy = 9;
         if (f.wrapSpec.contains(QLatin1Char('/'))) {
@@ -125,7 +125,7 @@ void drawCells(Canvas &c, const FieldDef &f, double x, double y)
             c.underline(x0, x0 + w, y + r * kCellHeight);
         return;
     }
-    if (kom == QLatin1String("D")) {
+    if (kom == FieldKind::Date) {
         const int n = f.length == 8 ? 8 : 6;
         for (int i = 0; i < n; ++i)
             c.cell(x + i * kCellStep, y);
@@ -153,18 +153,18 @@ void drawCells(Canvas &c, const FieldDef &f, double x, double y)
     for (int i = 0; i < f.length; ++i)
         c.cell(x + i * kCellStep, y);
     // Group marks of sums: a dot after every third cell counted from the right.
-    if (kom == QLatin1String("N") && f.alignment == QLatin1String("R") && f.groupDigits && f.decimals == 0)
+    if (kom == FieldKind::Number && f.alignment == QLatin1String("R") && f.groupDigits && f.decimals == 0)
         for (int j = f.length - 3; j > 0; j -= 3)
             c.dot(x + j * kCellStep - (kCellStep - kCellWidth) / 2, y + kCellHeight - 0.5);
 }
 
 double cellsWidth(const FieldDef &f)
 {
-    if (f.kind == QLatin1String("C"))
+    if (f.fieldKind == FieldKind::Check)
         return kCellWidth;
     if (!f.printInCells)
         return f.paperLength > 0 ? f.paperLength : 2.0 * f.length + 2.1;
-    if (f.kind == QLatin1String("D"))
+    if (f.fieldKind == FieldKind::Date)
         return (f.length == 8 ? 8 : 6) * kCellStep;
     if (f.wrapSpec.contains(QLatin1Char('/')))
         return f.wrapSpec.section(QLatin1Char('/'), 0, 0).toInt() * kCellStep;
@@ -206,11 +206,11 @@ QImage drawBlank(const BlankPage &page, int dpi)
             order.push_back(f->lineNo);
         }
         Line &l = it->second;
-        if (l.label.isEmpty() && !f->label.isEmpty() && f->kind != QLatin1String("C")) {
+        if (l.label.isEmpty() && !f->label.isEmpty() && f->fieldKind != FieldKind::Check) {
             l.label = oneLine(f->label);
             l.owner = f;
         }
-        if (printed(*f) && f->kind != QLatin1String("C")) {
+        if (printed(*f) && f->fieldKind != FieldKind::Check) {
             l.x = std::min(l.x, f->paperX);
             l.y = std::min(l.y, f->paperY);
         } else if (printed(*f)) {
@@ -252,7 +252,7 @@ QImage drawBlank(const BlankPage &page, int dpi)
             bottom = std::max(bottom, f.paperY + kCellHeight);
             continue;
         }
-        if (!f.kind.isEmpty() || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.trimmed().isEmpty())
+        if (f.fieldKind != FieldKind::Label || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.trimmed().isEmpty())
             continue;
         double top = 1e9;
         for (size_t j = i + 1; j < page.fields.size(); ++j) {
@@ -261,7 +261,7 @@ QImage drawBlank(const BlankPage &page, int dpi)
                 top = g.isColumn ? g.paperY - 9 : g.paperY;
                 if (!g.lineNo.isEmpty() && lines.count(g.lineNo))
                     top = std::min(top, lines[g.lineNo].y);
-                if (!g.isColumn && g.paperX - 2 < 60 && g.kind != QLatin1String("C"))
+                if (!g.isColumn && g.paperX - 2 < 60 && g.fieldKind != FieldKind::Check)
                     top -= 6.5; // the line's text stands above its cells
                 break;
             }
@@ -300,7 +300,7 @@ QImage drawBlank(const BlankPage &page, int dpi)
         }
         drawCells(c, f, f.paperX, f.paperY);
         const QString label = oneLine(f.label);
-        if (f.kind == QLatin1String("C")) {
+        if (f.fieldKind == FieldKind::Check) {
             c.text(label, f.paperX + kCellStep, f.paperY - 0.5, 28, kCellHeight + 1, 2.4, Qt::AlignLeft | Qt::AlignVCenter);
         } else if (f.lineNo.isEmpty() && !label.isEmpty()) { // sheet number and count
             c.text(label, f.paperX - 12, f.paperY, 11.5, kCellHeight, 2.6, Qt::AlignRight | Qt::AlignVCenter);

@@ -52,7 +52,7 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
         return v;
     if (in.readOnly || !in.tabStop || !in.enabled)
         return refuse(readOnlyMessage(form, input));
-    const QChar kom = f->kind.isEmpty() ? QChar() : f->kind[0];
+    const FieldKind kind = f->fieldKind;
 
     if (in.kind == InputKind::Date) {
         // The dots of the date mask are typed over, so "." passes as well.
@@ -65,7 +65,7 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
             return v;
         return refuse(QStringLiteral("Чтобы отметить или снять отметку с ячейки нажмите клавишу <Пробел> или щёлкните по ней мышью"));
     }
-    if (kom == u'N') {
+    if (kind == FieldKind::Number) {
         if (f->decimals > 0) {
             static const QString toComma = QStringLiteral(" ./<>БЮбю");
             if (toComma.contains(ch))

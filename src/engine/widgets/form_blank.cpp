@@ -229,7 +229,7 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             const bool numbered = f.letter.size() == 1 && f.letter[0].isDigit();
             QColor back = numbered ? formColor : QColor(Qt::white);
             QColor fore = numbering ? QColor(Qt::black) : textColor;
-            if (f.percent && f.kind.isEmpty()) {
+            if (f.percent && f.fieldKind == FieldKind::Label) {
                 back = QColor(std::min(255, int(textColor.red() * 1.3333334)), std::min(255, int(textColor.green() * 1.3333334)),
                               std::min(255, int(textColor.blue() * 1.3333334)));
                 fore = Qt::white;
@@ -284,7 +284,7 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             colourise(l, formColor, textColor, false);
             clipBefore(l, form, pos);
         }
-        if (isLineLetter(f.letter, false) && !f.kind.isEmpty()) {
+        if (isLineLetter(f.letter, false) && f.fieldKind != FieldKind::Label) {
             const int in = form.inputOf(pos);
             const int x = in >= 0 ? form.inputs[static_cast<size_t>(in)].x : f.inputX;
             const int y = in >= 0 ? form.inputs[static_cast<size_t>(in)].y : f.inputY;
@@ -297,7 +297,7 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             letter->resize(15 + extra, 19);
             colourise(letter, textColor, formColor);
         }
-        if (f.percent && !f.kind.isEmpty()) {
+        if (f.percent && f.fieldKind != FieldKind::Label) {
             const int in = form.inputOf(pos);
             if (in >= 0) {
                 const InputControl &c = form.inputs[static_cast<size_t>(in)];

@@ -1128,7 +1128,7 @@ void FormWindow::clearColumnCmd()
         (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !calculationOff()))
         return;
     QString text = QStringLiteral("Очистить графу ") + f->letter + QLatin1Char('?');
-    if (f->kind != QLatin1String("T") && f->alignment == QLatin1String("R") && form_->sheetCount > 1000)
+    if (f->fieldKind != FieldKind::Text && f->alignment == QLatin1String("R") && form_->sheetCount > 1000)
         text += QStringLiteral("\r\rПредупреждение: пересчёт значений формы может\rзанять длительное время.");
     if (askConfirmation(text, QStringLiteral("Очистка графы")) != Answer::Yes)
         return;
