@@ -103,7 +103,6 @@ bool isNumberingLabel(const QString &label)
     return l.trimmed() == u"№";
 }
 
-QChar kindOf(const FieldDef &f) { return f.fieldKind == FieldKind::Label ? QChar() : kindLetter(f.fieldKind); }
 
 } // namespace
 
@@ -551,7 +550,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
         else
             v = f.isColumn && f.hasTotal ? f.values[0] : sumOfEntries(f.values);
     }
-    if (kindOf(f) == u'D') {
+    if (f.fieldKind == FieldKind::Date) {
         if (v.isEmpty())
             return QStringLiteral("0");
         bool integer = false;
