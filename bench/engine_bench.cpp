@@ -72,7 +72,7 @@ void generate(const QString &root)
     dop.tableLines = 50;
     dop.firstLineNo = 1;
     cat.additionalForms(kDec) = {dop};
-    auto &main = cat.fieldDefs(0, kDec, 0);
+    auto &main = cat.fieldDefs(FormKind::Page, kDec, 0);
     main.clear();
     for (int g = 0; g < kGroups; ++g) {
         const int root = g * 8 + 1;
@@ -85,7 +85,7 @@ void generate(const QString &root)
                 main.push_back(number(str3(root + level), letter, formula));
             }
     }
-    auto &table = cat.fieldDefs(1, kDec, 0);
+    auto &table = cat.fieldDefs(FormKind::Additional, kDec, 0);
     table.clear();
     const char *formulas[] = {"", "", "A*B", "C*0.12", "C+D", "E-A"};
     for (int c = 0; c < 6; ++c) {
@@ -99,14 +99,14 @@ void generate(const QString &root)
     cat.saveDeclarations();
     cat.saveAppendices(kDec, 0);
     cat.saveAdditionalForms(kDec, 0);
-    cat.saveFieldDefs(0, kDec, 0);
-    cat.saveFieldDefs(1, kDec, 0);
+    cat.saveFieldDefs(FormKind::Page, kDec, 0);
+    cat.saveFieldDefs(FormKind::Additional, kDec, 0);
     cat.releaseAll();
     cat.loadGroups();
     cat.loadDeclarations();
     cat.ensureLoaded(kDec, 0);
     // The table's inputs: lines of A and B.
-    auto &loaded = cat.fieldDefs(1, kDec, 0);
+    auto &loaded = cat.fieldDefs(FormKind::Additional, kDec, 0);
     for (int c = 0; c < 2; ++c) {
         QStringList values{QString()};
         for (int l = 1; l <= gLines; ++l)
@@ -124,7 +124,7 @@ struct Env {
         setMessages(&rec);
         setKeyMaterial(defaultKeyMaterial());
         generate(dir.path());
-        form = buildForm(kDec, 0, {}, 0, true);
+        form = buildForm(FormId::of(kDec, 0, {}), 0, true);
         formRegistry().add(form.get());
         fillValues(*form, true);
     }
@@ -164,14 +164,14 @@ void BM_RecalcDeclaration(benchmark::State &state)
 {
     env();
     for (auto _ : state)
-        recalcHiddenForm(kDec, 0, {}, 0);
+        recalcHiddenForm(FormId::of(kDec, 0, {}), 0);
 }
 
 void BM_RecalcTableForm(benchmark::State &state)
 {
     env();
     for (auto _ : state)
-        recalcHiddenForm(kDec, 0, QStringLiteral("900"), 0);
+        recalcHiddenForm(FormId::of(kDec, 0, QStringLiteral("900")), 0);
 }
 
 BENCHMARK(BM_CommitIndexed)->Unit(benchmark::kMicrosecond);

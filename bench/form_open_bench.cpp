@@ -26,7 +26,7 @@ Largest findLargest()
     Catalogue &cat = catalogue();
     for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
         auto consider = [&](int appendix, const QString &key, int pages) {
-            auto form = buildForm(d.number, appendix, key, d.version, false);
+            auto form = buildForm(FormId::of(d.number, appendix, key), d.version, false);
             if (form && int(form->inputs.size()) > best.inputs)
                 best = {d.number, appendix, d.version, int(form->inputs.size()), pages, key};
         };

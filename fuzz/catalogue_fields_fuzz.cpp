@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (p.appendix < 0 || p.appendix > 99)
                 std::abort();
         // Whatever was read writes out again.
-        cat->saveFieldDefs(0, 100, 0);
-        cat->saveFieldDefs(1, 100, 0);
+        cat->saveFieldDefs(FormKind::Page, 100, 0);
+        cat->saveFieldDefs(FormKind::Additional, 100, 0);
         cat->saveItems(100, 0);
     }
     return 0;

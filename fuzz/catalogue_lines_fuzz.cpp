@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const Item p = parseItemLine(l, &pril);
             return itemLine(pril, p);
         });
-        for (int kind = 0; kind <= 1; ++kind)
+        for (const FormKind kind : kFormKinds)
             stable(line, [kind](const QString &l) {
                 const qsizetype bar = l.indexOf(QLatin1Char('|'));
                 const QStringView rest = bar < 0 ? QStringView() : QStringView(l).mid(bar + 1);

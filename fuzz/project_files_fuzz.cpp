@@ -28,16 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             f.fieldKind = FieldKind::Text;
             f.lineNo = QStringLiteral("001");
             f.letter = QStringLiteral("A");
-            cat.fieldDefs(0, n, 0).push_back(f);
+            cat.fieldDefs(FormKind::Page, n, 0).push_back(f);
             f.perSheet = true;
             f.lineNo = QStringLiteral("002");
-            cat.fieldDefs(0, n, 0).push_back(f);
+            cat.fieldDefs(FormKind::Page, n, 0).push_back(f);
             f.lineKey = QStringLiteral("010/011");
-            cat.fieldDefs(1, n, 1).push_back(f);
+            cat.fieldDefs(FormKind::Additional, n, 1).push_back(f);
         }
     }
     Project project(cat);
-    for (int kind = 0; kind < 2; ++kind) {
+    for (const FormKind kind : kFormKinds) {
         readValuesMember(project, kind, bytes);
         for (int n : {100, 1001})
             for (int p = 0; p < 2; ++p)

@@ -25,7 +25,7 @@ formia::Catalogue &fixture()
         d.lineList = QStringLiteral("001");
         d.tableLines = 2;
         cat->additionalForms(100).push_back(d);
-        auto &a = cat->fieldDefs(0, 100, 0);
+        auto &a = cat->fieldDefs(FormKind::Page, 100, 0);
         formia::FieldDef f;
         f.page = 1;
         f.lineNo = QStringLiteral("001");
@@ -39,7 +39,7 @@ formia::Catalogue &fixture()
         f.values = {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
         a.push_back(f);
         f.lineKey = QStringLiteral("001");
-        cat->fieldDefs(1, 100, 0).push_back(f);
+        cat->fieldDefs(FormKind::Additional, 100, 0).push_back(f);
         return cat;
     }();
     return *c;

@@ -23,9 +23,9 @@ enum FormFile { PrilsFile = 0, DopsFile = 1, PunktsFile = 2, FieldsFile = 3 };
 
 const char *const kFileNames[] = {"Prils.dat", "Dops.dat", "Punkts.dat", "Fields.dat", "DFields.dat"};
 
-QString formFileName(int what, int kind)
+QString formFileName(int what, FormKind kind)
 {
-    return QString::fromLatin1(kFileNames[what == FieldsFile ? FieldsFile + kind : what]);
+    return QString::fromLatin1(kFileNames[what == FieldsFile ? FieldsFile + kindIndex(kind) : what]);
 }
 
 QString loadFailedText(int what)
@@ -403,7 +403,7 @@ bool Catalogue::loadFormFile(int n, int version, int what)
         items_[n].reset();
     loadDeclarationIndex_ = declarationIndex(n, version);
 
-    const QString path = fullPath(formFolder(n, version) + formFileName(what, 0));
+    const QString path = fullPath(formFolder(n, version) + formFileName(what, FormKind::Page));
     if (!QFile::exists(path))
         return true;
     CodecStatus st;
@@ -465,11 +465,11 @@ bool Catalogue::loadFieldDefs(int n, int version)
     loadDeclarationIndex_ = declarationIndex(n, version);
     const QString folder = formFolder(n, version);
     bool allRead = true;
-    for (int kind = 0; kind <= 1; ++kind) {
+    for (const FormKind kind : kFormKinds) {
         const QString path = fullPath(folder + formFileName(FieldsFile, kind));
         if (!QFile::exists(path))
             continue;
-        const CodecOptions o = codecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, n);
+        const CodecOptions o = codecOptionsFor(kind == FormKind::Page ? CodecFileKind::Fields : CodecFileKind::DFields, year_, n);
         CodecStatus st;
         QByteArray body;
         {
@@ -501,7 +501,7 @@ bool Catalogue::loadFieldDefs(int n, int version)
     return allRead;
 }
 
-QByteArray Catalogue::formFileBody(int what, int kind, int n) const
+QByteArray Catalogue::formFileBody(int what, FormKind kind, int n) const
 {
     QStringList lines;
     if (what == PrilsFile) {
@@ -525,7 +525,7 @@ QByteArray Catalogue::formFileBody(int what, int kind, int n) const
     return joinLines(lines);
 }
 
-bool Catalogue::saveFormFiles(int what, int kind, const std::vector<FormKey> &forms)
+bool Catalogue::saveFormFiles(int what, FormKind kind, const std::vector<FormKey> &forms)
 {
     QString failed;
     for (const FormKey &k : forms) {
@@ -538,7 +538,7 @@ bool Catalogue::saveFormFiles(int what, int kind, const std::vector<FormKey> &fo
         }
         CodecOptions o;
         if (what == FieldsFile)
-            o = codecOptionsFor(kind == 0 ? CodecFileKind::Fields : CodecFileKind::DFields, year_, k.number);
+            o = codecOptionsFor(kind == FormKind::Page ? CodecFileKind::Fields : CodecFileKind::DFields, year_, k.number);
         std::optional<KeyScope> scope;
         if (o.encipher)
             scope.emplace(o.key);
@@ -556,22 +556,22 @@ bool Catalogue::saveFormFiles(int what, int kind, const std::vector<FormKey> &fo
 
 bool Catalogue::saveAppendices(const std::vector<FormKey> &forms)
 {
-    return saveFormFiles(PrilsFile, 0, forms);
+    return saveFormFiles(PrilsFile, FormKind::Page, forms);
 }
 
 bool Catalogue::saveAdditionalForms(const std::vector<FormKey> &forms)
 {
-    return saveFormFiles(DopsFile, 0, forms);
+    return saveFormFiles(DopsFile, FormKind::Page, forms);
 }
 
 bool Catalogue::saveItems(const std::vector<FormKey> &forms)
 {
-    return saveFormFiles(PunktsFile, 0, forms);
+    return saveFormFiles(PunktsFile, FormKind::Page, forms);
 }
 
-bool Catalogue::saveFieldDefs(int kind, const std::vector<FormKey> &forms)
+bool Catalogue::saveFieldDefs(FormKind kind, const std::vector<FormKey> &forms)
 {
-    return saveFormFiles(FieldsFile, kind == 1 ? 1 : 0, forms);
+    return saveFormFiles(FieldsFile, kind, forms);
 }
 
 void Catalogue::ensureLoaded(int n, int version)
@@ -664,11 +664,11 @@ int Catalogue::firstItemIndex(int n, int appendix, const QString &key) const
     return -1;
 }
 
-int Catalogue::firstFieldDefIndex(int kind, int n, const QString &key, int page, int appendix) const
+int Catalogue::firstFieldDefIndex(FormKind kind, int n, const QString &key, int page, int appendix) const
 {
     const auto &list = fieldDefs_->get(kind, n, appendix);
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].page == page && (kind != 1 || list[i].lineKey.contains(key)))
+        if (list[i].page == page && (kind != FormKind::Additional || list[i].lineKey.contains(key)))
             return static_cast<int>(i);
     return -1;
 }

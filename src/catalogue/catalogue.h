@@ -60,8 +60,13 @@ public:
     // The field definitions, addressed by kind, declaration number and appendix.
     FieldDefStore &fieldDefs() { return *fieldDefs_; }
     const FieldDefStore &fieldDefs() const { return *fieldDefs_; }
-    std::vector<FieldDef> &fieldDefs(int kind, int n, int appendix) { return fieldDefs_->at(kind, n, appendix); }
-    const std::vector<FieldDef> &fieldDefs(int kind, int n, int appendix) const { return fieldDefs_->get(kind, n, appendix); }
+    std::vector<FieldDef> &fieldDefs(FormKind kind, int n, int appendix) { return fieldDefs_->at(kind, n, appendix); }
+    const std::vector<FieldDef> &fieldDefs(FormKind kind, int n, int appendix) const { return fieldDefs_->get(kind, n, appendix); }
+    // The list that holds the form's definitions (with the other additional forms of its appendix).
+    std::vector<FieldDef> &fieldDefs(const FormId &form) { return fieldDefs_->at(form.kind, form.declaration, form.appendix); }
+    const std::vector<FieldDef> &fieldDefs(const FormId &form) const { return fieldDefs_->get(form.kind, form.declaration, form.appendix); }
+    FieldDef *fieldDef(const FieldId &field);
+    const FieldDef *fieldDef(const FieldId &field) const;
 
     // Grows whenever field definitions are loaded or released, so that what is derived from
     // them (the engine's name index) knows when to look again.
@@ -96,11 +101,11 @@ public:
     bool saveAppendices(int n, int version) { return saveAppendices(std::vector<FormKey>{{n, version}}); }
     bool saveAdditionalForms(int n, int version) { return saveAdditionalForms(std::vector<FormKey>{{n, version}}); }
     bool saveItems(int n, int version) { return saveItems(std::vector<FormKey>{{n, version}}); }
-    bool saveFieldDefs(int kind, int n, int version) { return saveFieldDefs(kind, std::vector<FormKey>{{n, version}}); }
+    bool saveFieldDefs(FormKind kind, int n, int version) { return saveFieldDefs(kind, std::vector<FormKey>{{n, version}}); }
     bool saveAppendices(const std::vector<FormKey> &forms);
     bool saveAdditionalForms(const std::vector<FormKey> &forms);
     bool saveItems(const std::vector<FormKey> &forms);
-    bool saveFieldDefs(int kind, const std::vector<FormKey> &forms);
+    bool saveFieldDefs(FormKind kind, const std::vector<FormKey> &forms);
 
     // Loading on first use: nothing happens when this version of N is in memory; otherwise the
     // appendices, additional forms, items and field definitions are loaded with progress.
@@ -119,7 +124,7 @@ public:
     int additionalFormIndex(int n, int appendix, const QString &lineNo) const;
     int firstItemIndex(int n, int appendix, const QString &key) const;
     // The first definition of (kind, N, PrilN) on `page` (kind 1: whose key contains `key`).
-    int firstFieldDefIndex(int kind, int n, const QString &key, int page, int appendix) const;
+    int firstFieldDefIndex(FormKind kind, int n, const QString &key, int page, int appendix) const;
     // The group sub-folder of forms from 1001 ("<group name>/"), empty below.
     QString groupFolder(int n) const;
     // Element k (from 1) of a "/"-separated list; empty when k < 1 or the list is shorter.
@@ -130,9 +135,9 @@ public:
 
 private:
     bool loadFormFile(int n, int version, int what);
-    bool saveFormFiles(int what, int kind, const std::vector<FormKey> &forms);
+    bool saveFormFiles(int what, FormKind kind, const std::vector<FormKey> &forms);
     void countLoaded(int n, int version, bool step);
-    QByteArray formFileBody(int what, int kind, int n) const;
+    QByteArray formFileBody(int what, FormKind kind, int n) const;
 
     QString root_;
     int year_ = 0;

@@ -103,6 +103,8 @@ FieldKind fieldKindFromLetter(QChar letter);
 // The files and the field definition store index them 0 and 1.
 enum class FormKind : std::uint8_t { Page = 0, Additional = 1 };
 
+constexpr FormKind kFormKinds[] = {FormKind::Page, FormKind::Additional};
+
 constexpr int kindIndex(FormKind kind)
 {
     return static_cast<int>(kind);

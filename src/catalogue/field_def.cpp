@@ -88,11 +88,11 @@ FieldDef parseFieldDef(QStringView rest)
     return d;
 }
 
-QString fieldDefLine(int kind, int appendix, const FieldDef &d)
+QString fieldDefLine(FormKind kind, int appendix, const FieldDef &d)
 {
     const QStringList fields{
         num(appendix),
-        kind == 1 ? d.lineKey : QString(),
+        kind == FormKind::Additional ? d.lineKey : QString(),
         num(d.page),
         d.lineNo,
         d.letter,
@@ -141,15 +141,15 @@ bool isDefaultFieldDefLine(const QString &line)
     return line.endsWith(tail);
 }
 
-QString cellIdentifier(int kind, int formN, int appendix, const FieldDef &f)
+QString cellIdentifier(FormKind kind, int formN, int appendix, const FieldDef &f)
 {
     QString id = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
-    if (kind == 1)
+    if (kind == FormKind::Additional)
         id += f.lineKey;
     id += f.lineNo.isEmpty() ? QStringLiteral("t%1").arg(tagNumber(f.tag), 3, 10, QLatin1Char('0')) : f.lineNo;
     id += QLatin1Char('_');
     id += (!f.letter.isEmpty() || f.lineNo.size() == 3) ? f.letter : num(f.page);
-    if (kind == 1)
+    if (kind == FormKind::Additional)
         id.prepend(QLatin1Char('d'));
     return id;
 }

@@ -62,13 +62,13 @@ constexpr std::uint8_t kFlagFromFormula = 0x80;
 // fails: missing fields take their defaults, texts are cut to their lengths.
 FieldDef parseFieldDef(QStringView rest);
 // The appendix number and the record as the writer writes it; kind 0 writes an empty key.
-QString fieldDefLine(int kind, int appendix, const FieldDef &f);
+QString fieldDefLine(FormKind kind, int appendix, const FieldDef &f);
 // The line ends in the default tail: every attribute from "Стр./П" on at its default.
 bool isDefaultFieldDefLine(const QString &line);
 // The 51 characters of the default tail.
 QString defaultFieldDefTail();
 
 // The cell identifier of project files: 100.00.001_A, d100.02.005/006g_C.
-QString cellIdentifier(int kind, int formN, int appendix, const FieldDef &f);
+QString cellIdentifier(FormKind kind, int formN, int appendix, const FieldDef &f);
 
 } // namespace formia

@@ -5,29 +5,29 @@ namespace formia {
 FieldDefStore::FieldDefStore() = default;
 FieldDefStore::~FieldDefStore() = default;
 
-bool FieldDefStore::valid(int kind, int formN, int appendix)
+bool FieldDefStore::valid(FormKind kind, int formN, int appendix)
 {
-    return kind >= 0 && kind <= 1 && formN >= 0 && formN < kFormSlots && appendix >= 0 && appendix < kAppendixSlots;
+    return (kind == FormKind::Page || kind == FormKind::Additional) && formN >= 0 && formN < kFormSlots && appendix >= 0 && appendix < kAppendixSlots;
 }
 
-FieldDefStore::List &FieldDefStore::at(int kind, int formN, int appendix)
+FieldDefStore::List &FieldDefStore::at(FormKind kind, int formN, int appendix)
 {
     if (!valid(kind, formN, appendix)) {
         scratch_.clear();
         return scratch_;
     }
-    auto &cells = forms_[kind][formN];
+    auto &cells = forms_[kindIndex(kind)][formN];
     if (!cells)
         cells = std::make_unique<Slots>();
     return (*cells)[appendix];
 }
 
-const FieldDefStore::List &FieldDefStore::get(int kind, int formN, int appendix) const
+const FieldDefStore::List &FieldDefStore::get(FormKind kind, int formN, int appendix) const
 {
     static const List empty;
     if (!valid(kind, formN, appendix))
         return empty;
-    const auto &cells = forms_[kind][formN];
+    const auto &cells = forms_[kindIndex(kind)][formN];
     return cells ? (*cells)[appendix] : empty;
 }
 

@@ -4,6 +4,7 @@
 // when the form first holds something.
 #include "catalogue/catalogue_records.h"
 #include "catalogue/field_def.h"
+#include "catalogue/form_id.h"
 
 #include <array>
 #include <memory>
@@ -20,11 +21,11 @@ public:
     FieldDefStore(const FieldDefStore &) = delete;
     FieldDefStore &operator=(const FieldDefStore &) = delete;
 
-    static bool valid(int kind, int formN, int appendix);
+    static bool valid(FormKind kind, int formN, int appendix);
     // The list of the slot; an invalid address gives an empty scratch list.
-    List &at(int kind, int formN, int appendix);
+    List &at(FormKind kind, int formN, int appendix);
     // An empty list when the slot holds nothing or the address is invalid.
-    const List &get(int kind, int formN, int appendix) const;
+    const List &get(FormKind kind, int formN, int appendix) const;
     // Both kinds of one form number.
     void clearForm(int formN);
     void clearAll();

@@ -40,10 +40,10 @@ bool parseForm(const Catalogue &c, const QString &text, FormKey *key)
 }
 
 // The name under which formulas refer to the field (without a list index).
-QString referenceName(int kind, int formN, int appendix, const FieldDef &f)
+QString referenceName(FormKind kind, int formN, int appendix, const FieldDef &f)
 {
     const QString form = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
-    if (kind == 1)
+    if (kind == FormKind::Additional)
         return QStringLiteral("d") + form + f.lineKey.section(QLatin1Char('/'), 0, 0) + f.letter;
     if (f.isColumn)
         return form + QStringLiteral("g") + f.letter;
@@ -122,8 +122,8 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
                             QStringLiteral("list"), QStringLiteral("graf"),   QStringLiteral("itog"),
                             QStringLiteral("st"),   QStringLiteral("xml"),    QStringLiteral("cellid"),
                             QStringLiteral("refname")};
-    for (int kind = 0; kind <= 1; ++kind) {
-        if (onlyKind >= 0 && kind != onlyKind)
+    for (const FormKind kind : kFormKinds) {
+        if (onlyKind >= 0 && kindIndex(kind) != onlyKind)
             continue;
         for (int p = 0; p < kAppendixSlots; ++p) {
             if (onlyPril >= 0 && p != onlyPril)
@@ -141,7 +141,7 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
                         ctx.out->raw(line.toUtf8() + '\n');
                     continue;
                 }
-                ctx.out->line(names, {num(kind), num(p), num(static_cast<long long>(i)), f.lineKey, num(f.page), f.lineNo,
+                ctx.out->line(names, {num(kindIndex(kind)), num(p), num(static_cast<long long>(i)), f.lineKey, num(f.page), f.lineNo,
                                       f.letter, f.fieldKind == FieldKind::Label ? QString() : QString(kindLetter(f.fieldKind)), num(f.length), num(f.decimals), num(tagNumber(f.tag)), f.formula, yesNo(f.perSheet),
                                       yesNo(f.isColumn), yesNo(f.hasTotal), num(f.st), f.xmlTags, cellIdentifier(kind, n, p, f),
                                       referenceName(kind, n, p, f)});
@@ -229,9 +229,9 @@ int runCatalogue(Context &ctx)
         else if (w == QLatin1String("punkts"))
             ok = c.saveItems(key.number, key.version);
         else if (w == QLatin1String("fields"))
-            ok = c.saveFieldDefs(0, key.number, key.version);
+            ok = c.saveFieldDefs(FormKind::Page, key.number, key.version);
         else if (w == QLatin1String("dfields"))
-            ok = c.saveFieldDefs(1, key.number, key.version);
+            ok = c.saveFieldDefs(FormKind::Additional, key.number, key.version);
         else
             return usage(ctx, QStringLiteral("--what takes groups, decs, prils, dops, punkts, fields or dfields"));
         return ok ? ExitOk : ExitData;

@@ -52,7 +52,7 @@ struct Opened {
     }
 };
 
-void printField(Context &ctx, const QString &id, const FieldDef &f, int kind, bool notes, bool flags, int onlyIndex)
+void printField(Context &ctx, const QString &id, const FieldDef &f, FormKind kind, bool notes, bool flags, int onlyIndex)
 {
     auto line = [&](const QString &index, const QString &value) {
         QStringList names = {kGetNames[0], kGetNames[1], kGetNames[2]};
@@ -88,7 +88,7 @@ void forEachField(Fn fn)
     for (int n = 0; n < kFormSlots; ++n) {
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
-        for (int kind = 0; kind < 2; ++kind)
+        for (const FormKind kind : kFormKinds)
             for (int p = 0; p < kAppendixSlots; ++p) {
                 auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
@@ -111,28 +111,28 @@ int runGet(Context &ctx)
     FormCache cache;
     if (flags) {
         // Double fields are refreshed as their window would on opening.
-        forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
+        forEachField([&](FormKind kind, int n, int pril, int, const FieldDef &f) {
             if (f.tag == FieldTag::DoubleEntry && !f.formula.isEmpty())
-                cache.form(n, pril, kind ? f.lineKey : QString());
+                cache.form(n, pril, kind == FormKind::Additional ? f.lineKey : QString());
         });
     }
     if (positions) {
-        forEachField([&](int kind, int n, int pril, int pos, const FieldDef &f) {
+        forEachField([&](FormKind kind, int n, int pril, int pos, const FieldDef &f) {
             const QString form = QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
             const QString id = f.fieldKind == FieldKind::Label ? QString() : cellIdentifier(kind, n, pril, f);
             const QStringList cols = {QStringLiteral("form"), QStringLiteral("kind"), QStringLiteral("pos"), QStringLiteral("cell"),
                                       QStringLiteral("index"), QStringLiteral("value")};
             if (!f.perSheet) {
-                ctx.out->line(cols, {form, QString::number(kind), QString::number(pos), id, QString(), f.value});
+                ctx.out->line(cols, {form, QString::number(kindIndex(kind)), QString::number(pos), id, QString(), f.value});
                 return;
             }
             for (int i = 0; i < f.values.size(); ++i)
-                ctx.out->line(cols, {form, QString::number(kind), QString::number(pos), id, QString::number(i), f.values[i]});
+                ctx.out->line(cols, {form, QString::number(kindIndex(kind)), QString::number(pos), id, QString::number(i), f.values[i]});
         });
         return ExitOk;
     }
     if (p.size() == 1) {
-        forEachField([&](int kind, int n, int pril, int, const FieldDef &f) {
+        forEachField([&](FormKind kind, int n, int pril, int, const FieldDef &f) {
             if (f.fieldKind == FieldKind::Label || (f.perSheet ? f.values.isEmpty() : f.value.isEmpty()))
                 return;
             printField(ctx, cellIdentifier(kind, n, pril, f), f, kind, notes, flags, -1);
@@ -230,8 +230,8 @@ int runSet(Context &ctx)
             try {
                 form->evaluationCount = 0;
                 if (isColumn(f) && f.hasTotal)
-                    updateColumnTotal(*form, cell.kind, cell.declaration, true, idx, cell.pos, cell.appendix);
-                announceChange(*form, announceName(cell.kind, cell.declaration, cell.appendix, f), idx < 0 ? form->sheetNo : idx);
+                    updateColumnTotal(*form, cell.field(), idx, true);
+                announceChange(*form, announceName(cell.form(), f), idx < 0 ? form->sheetNo : idx);
             } catch (const CalcAborted &) {
             }
         } else if (in.kind == InputKind::Check) {
@@ -277,10 +277,10 @@ int runRecalc(Context &ctx)
         for (int n : project.formNumbers()) {
             const int variant = project.versionOf(n);
             for (const Appendix &pril : catalogue().appendices(n)) {
-                recalcHiddenForm(n, pril.appendix, QString(), variant);
+                recalcHiddenForm(FormId::of(n, pril.appendix, QString()), variant);
                 for (const AdditionalForm &dop : catalogue().additionalForms(n))
                     if (dop.appendix == pril.appendix)
-                        recalcHiddenForm(n, pril.appendix, dop.lineList, variant);
+                        recalcHiddenForm(FormId::of(n, pril.appendix, dop.lineList), variant);
             }
         }
     } else {
@@ -288,7 +288,7 @@ int runRecalc(Context &ctx)
             FormAddress form;
             if (!parseFormAddress(text, &form))
                 return usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + text);
-            if (!recalcHiddenForm(form.declaration, form.appendix, form.lineKey, project.versionOf(form.declaration)))
+            if (!recalcHiddenForm(FormId::of(form.declaration, form.appendix, form.lineKey), project.versionOf(form.declaration)))
                 return dataError(ctx, QStringLiteral("the form cannot be opened: ") + text);
         }
     }

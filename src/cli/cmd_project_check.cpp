@@ -60,7 +60,7 @@ int runCheck(Context &ctx)
     }
     const RuleViolation &v = r.violations.front();
     QString cell;
-    if (v.location.kind >= 0) {
+    if (v.location.position >= 0) {
         const auto &list = cat.fieldDefs(v.location.kind, v.location.form.declaration, v.location.form.appendix);
         if (v.location.position >= 0 && v.location.position < int(list.size()))
             cell = cellIdentifier(v.location.kind, v.location.form.declaration, v.location.form.appendix,

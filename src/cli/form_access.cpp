@@ -44,8 +44,8 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
             return false;
         t = t.left(at);
     }
-    out->kind = t.startsWith(QLatin1Char('d')) ? 1 : 0;
-    const QString body = out->kind ? t.mid(1) : t;
+    out->kind = t.startsWith(QLatin1Char('d')) ? FormKind::Additional : FormKind::Page;
+    const QString body = out->kind == FormKind::Additional ? t.mid(1) : t;
     qsizetype rest = 0;
     if (!parsePrefix(body, &out->declaration, &out->appendix, &rest))
         return false;
@@ -57,7 +57,7 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
         bool match;
         if (!referenceNames) {
             match = cellIdentifier(out->kind, out->declaration, out->appendix, f) == t;
-        } else if (out->kind == 0) {
+        } else if (out->kind == FormKind::Page) {
             const bool column = f.isColumn && f.perSheet;
             match = (column ? QStringLiteral("g") + f.letter : f.lineNo + f.letter) == body.mid(rest);
         } else {
@@ -69,7 +69,7 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
         }
         if (match) {
             out->pos = pos;
-            out->lineKey = out->kind ? f.lineKey : QString();
+            out->lineKey = out->kind == FormKind::Additional ? f.lineKey : QString();
             return true;
         }
     }
@@ -104,7 +104,7 @@ FormState *FormCache::form(int declaration, int appendix, const QString &lineKey
         return nullptr;
     if (version > 9)
         version += 2000;
-    std::unique_ptr<FormState> f = buildForm(declaration, appendix, lineKey, version, false);
+    std::unique_ptr<FormState> f = buildForm(FormId::of(declaration, appendix, lineKey), version, false);
     FormState *raw = f.get();
     if (raw) {
         formRegistry().add(raw);

@@ -13,12 +13,15 @@
 namespace formia::cli {
 
 struct CellAddress {
-    int kind = 0;
+    FormKind kind = FormKind::Page;
     int declaration = 0;
     int appendix = 0;
     int pos = -1;
     int index = -1; // "@n"; -1 when not given
-    QString lineKey;  // the owning additional form's full key (kind 1)
+    QString lineKey;  // the owning additional form's full key (additional forms)
+
+    FormId form() const { return FormId{kind, declaration, appendix, lineKey}; }
+    FieldId field() const { return FieldId{form(), pos}; }
 };
 
 // False when the text names no field of the loaded project.

@@ -45,11 +45,10 @@ QString lineNumberText(const QString &lineNo)
     return ok ? QString::number(n) : lineNo;
 }
 
-// Sets entry `index`, growing the list, and drops trailing empty entries.
-CellNameParts partsOf(int kind, int declaration, int appendix, const FieldDef &f)
+CellNameParts partsOf(FormKind kind, int declaration, int appendix, const FieldDef &f)
 {
     CellNameParts p;
-    p.additional = kind == 1;
+    p.additional = kind == FormKind::Additional;
     p.declaration = declaration;
     p.appendix = appendix;
     p.lineKey = f.lineKey;
@@ -79,7 +78,7 @@ std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kAppend
 const FieldDef *declarationField(const Catalogue &cat, int declaration, int appendix, QStringView rest)
 {
     auto &slot = fieldNames()[declaration][appendix];
-    const auto &list = cat.fieldDefs(0, declaration, appendix);
+    const auto &list = cat.fieldDefs(FormKind::Page, declaration, appendix);
     if (!slot || slot->value(QStringLiteral("\u0001count"), -1) != static_cast<int>(list.size())) {
         slot = std::make_unique<QHash<QString, int>>();
         slot->reserve(static_cast<qsizetype>(list.size()) + 1);
@@ -91,27 +90,27 @@ const FieldDef *declarationField(const Catalogue &cat, int declaration, int appe
     return it == slot->constEnd() ? nullptr : &list[it.value()];
 }
 
-FormulaTarget targetOf(int kind, const FieldDef &f)
+FormulaTarget targetOf(FormKind kind, const FieldDef &f)
 {
     FormulaTarget target;
     target.kind = f.fieldKind;
     target.dec = f.decimals;
     target.len = f.length;
     target.tag = f.tag;
-    target.additional = kind == 1;
+    target.additional = kind == FormKind::Additional;
     return target;
 }
 
 // The store seen by one evaluation.
 class StoreEnvironment : public FormulaEnvironment {
 public:
-    StoreEnvironment(int kind, int declaration, int appendix, int pos, int index)
+    StoreEnvironment(FormKind kind, int declaration, int appendix, int pos, int index)
         : kind_(kind), declaration_(declaration), appendix_(appendix), index_(index), cat_(catalogue()),
           self_(cat_.fieldDefs(kind, declaration, appendix)[pos])
     {
     }
     // A formula of no field: a plain referring cell of no form.
-    StoreEnvironment() : kind_(0), declaration_(0), appendix_(0), index_(-1), cat_(catalogue()), self_(noField()) {}
+    StoreEnvironment() : kind_(FormKind::Page), declaration_(0), appendix_(0), index_(-1), cat_(catalogue()), self_(noField()) {}
 
     bool nonNumericMulti = false;
 
@@ -171,7 +170,7 @@ public:
     {
         if (declaration < 0 || declaration > kMaxDeclaration || appendix < 0 || appendix >= kAppendixSlots)
             return std::nullopt;
-        for (const FieldDef &f : cat_.fieldDefs(0, declaration, appendix))
+        for (const FieldDef &f : cat_.fieldDefs(FormKind::Page, declaration, appendix))
             if (f.lineNo == item && f.letter.isEmpty())
                 return f.value;
         return std::nullopt;
@@ -237,7 +236,7 @@ private:
     QString additionalValue(const FormulaReference &ref)
     {
         const FormulaCellName &n = ref.name;
-        const auto &list = cat_.fieldDefs(1, n.declaration, n.appendix);
+        const auto &list = cat_.fieldDefs(FormKind::Additional, n.declaration, n.appendix);
         const FieldDef *g = nullptr;
         for (const FieldDef &f : list) {
             if (keyPart(f.lineKey) != n.keyPart)
@@ -261,7 +260,8 @@ private:
         return additionalReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr);
     }
 
-    int kind_, declaration_, appendix_, index_;
+    FormKind kind_;
+    int declaration_, appendix_, index_;
     const Catalogue &cat_;
     const FieldDef &self_;
 };
@@ -290,14 +290,14 @@ void keepIndexCurrent()
     }
 }
 
-std::vector<FieldRef> dependentsOf(const QString &name)
+std::vector<FieldId> dependentsOf(const QString &name)
 {
     if (literalScan)
         return LinkIndex::scanDependents(catalogue(), name);
     keepIndexCurrent();
-    std::vector<FieldRef> out = linkIndex().dependents(catalogue(), name);
+    std::vector<FieldId> out = linkIndex().dependents(catalogue(), name);
     // Entries of forms released since indexing are dropped.
-    std::erase_if(out, [](const FieldRef &r) { return catalogue().loadedVersion(r.declaration) == kNotLoaded; });
+    std::erase_if(out, [](const FieldId &r) { return catalogue().loadedVersion(r.form.declaration) == kNotLoaded; });
     return out;
 }
 
@@ -313,7 +313,7 @@ void cycleWarning(const QString &inputName)
 }
 
 // The name of the input that shows the cell, for the cycle message.
-QString inputNameOf(int kind, const FieldDef &f, int index)
+QString inputNameOf(FormKind kind, const FieldDef &f, int index)
 {
     const QString key = f.lineNo + QLatin1Char('_') + f.letter;
     const QString prefix = f.fieldKind == FieldKind::Date ? QStringLiteral("d_") : f.fieldKind == FieldKind::Check ? QStringLiteral("c_") : QStringLiteral("e_");
@@ -324,12 +324,12 @@ QString inputNameOf(int kind, const FieldDef &f, int index)
 }
 
 // Shows a computed value in every open form that shows the cell.
-void refreshInputs(int kind, int declaration, int appendix, int pos, int index)
+void refreshInputs(FormKind kind, int declaration, int appendix, int pos, int index)
 {
     const auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     const FieldDef &f = list[pos];
     for (FormState *form : formRegistry().forms()) {
-        if (form->kind != kind || form->declaration != declaration || form->appendix != appendix || !form->ownsField(f))
+        if (form->id.kind != kind || form->id.declaration != declaration || form->id.appendix != appendix || !form->ownsField(f))
             continue;
         if (f.fieldKind == FieldKind::Check) {
             fillValues(*form, false);
@@ -353,15 +353,15 @@ void refreshInputs(int kind, int declaration, int appendix, int pos, int index)
 }
 
 // Stores an evaluated result (B step 3, C step 3). False when a typed TAG 10 value was kept.
-bool storeResult(FormState &chain, int kind, int declaration, int appendix, FieldDef &f, int index, const QString &result,
+bool storeResult(FormState &chain, FormKind kind, int declaration, int appendix, FieldDef &f, int index, const QString &result,
                  bool doubleRule, bool nonNumericMulti)
 {
-    const QString key = kind == 1 ? f.lineKey : QString();
+    const QString key = kind == FormKind::Additional ? f.lineKey : QString();
     if (f.perSheet) {
         const QString old = valueEntry(f, index);
         setValueEntry(f, index, result);
         if (!chain.inDoubleRefill)
-            updateFillCounters(chain, kind, declaration, appendix, key, result, old);
+            updateFillCounters(chain, FormId{kind, declaration, appendix, key}, result, old);
         return true;
     }
     QString value = result;
@@ -379,13 +379,13 @@ bool storeResult(FormState &chain, int kind, int declaration, int appendix, Fiel
     const QString old = f.value;
     f.value = value;
     if (!chain.inDoubleRefill)
-        updateFillCounters(chain, kind, declaration, appendix, key, value, old);
+        updateFillCounters(chain, FormId{kind, declaration, appendix, key}, value, old);
     return true;
 }
 
 class PeriodOfForm : public FormPeriod {
 public:
-    PeriodOfForm(int kind, int declaration, int appendix) : list_(catalogue().fieldDefs(kind, declaration, appendix)) {}
+    PeriodOfForm(FormKind kind, int declaration, int appendix) : list_(catalogue().fieldDefs(kind, declaration, appendix)) {}
     std::optional<QString> quarterText() const override { return find(FieldTag::Quarter); }
     std::optional<QString> yearText() const override { return find(FieldTag::Year); }
 
@@ -400,9 +400,9 @@ private:
     const std::vector<FieldDef> &list_;
 };
 
-void carry(int kind, int declaration, int appendix, const FieldDef &f, int index, const QString &value)
+void carry(FormKind kind, int declaration, int appendix, const FieldDef &f, int index, const QString &value)
 {
-    if (kind != 0 || isTableColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
+    if (kind != FormKind::Page || isTableColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
         return;
     PeriodOfForm period(kind, declaration, appendix);
     savePeriodValue(lastDataStore(), period, carryName(declaration, appendix, f.lineNo, f.letter), f.perSheet ? std::max(index, 0) : 0, value);
@@ -510,9 +510,12 @@ QString totalText(double value)
     return formatSignificant(value, 15, u',');
 }
 
-QString announceName(int kind, int declaration, int appendix, const FieldDef &f)
+QString announceName(const FormId &form, const FieldDef &f)
 {
-    if (kind == 1) {
+    const FormKind kind = form.kind;
+    const int declaration = form.declaration;
+    const int appendix = form.appendix;
+    if (kind == FormKind::Additional) {
         QString name = QLatin1Char('d') + threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
         if (!isTableColumn(f) && f.lineNo.size() == 3)
             name += lineNumberText(f.lineNo);
@@ -523,19 +526,19 @@ QString announceName(int kind, int declaration, int appendix, const FieldDef &f)
     return threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + f.lineNo + f.letter;
 }
 
-QString displayName(int kind, int declaration, int appendix, const FieldDef &f)
+QString displayName(const FormId &form, const FieldDef &f)
 {
-    return cellDisplayName(partsOf(kind, declaration, appendix, f));
+    return cellDisplayName(partsOf(form.kind, form.declaration, form.appendix, f));
 }
 
-void checkOverflow(const QString &value, int kind, int declaration, int appendix, const FieldDef &f)
+void checkOverflow(const QString &value, const FormId &form, const FieldDef &f)
 {
     OverflowList &ol = overflowList();
     if (!ol.enabled || f.fieldKind == FieldKind::Check)
         return;
     QString v = value;
     v.remove(QLatin1Char('.'));
-    const QString name = displayName(kind, declaration, appendix, f);
+    const QString name = displayName(form, f);
     const bool over = v.size() > f.length + f.decimals;
     const bool listed = ol.names.contains(name);
     if (over && !listed)
@@ -544,14 +547,17 @@ void checkOverflow(const QString &value, int kind, int declaration, int appendix
         ol.names.removeAll(name);
 }
 
-void updateFillCounters(const FormState &chain, int kind, int declaration, int appendix, const QString &lineKey, const QString &newText,
-            const QString &oldText)
+void updateFillCounters(const FormState &chain, const FormId &form, const QString &newText, const QString &oldText)
 {
+    const FormKind kind = form.kind;
+    const int declaration = form.declaration;
+    const int appendix = form.appendix;
+    const QString &lineKey = form.lineKey;
     if (newText.isEmpty() == oldText.isEmpty())
         return;
     Catalogue &cat = catalogue();
     FormRuntime *rt = nullptr;
-    if (kind == 1) {
+    if (kind == FormKind::Additional) {
         for (AdditionalForm &d : cat.additionalForms(declaration))
             if (d.appendix == appendix && d.lineList == lineKey) {
                 rt = &d.runtime;
@@ -564,7 +570,7 @@ void updateFillCounters(const FormState &chain, int kind, int declaration, int a
     }
     if (!rt)
         return;
-    const bool own = chain.sameForm(kind, declaration, appendix, lineKey);
+    const bool own = chain.sameForm(form);
     int &counter = own ? rt->filledOwn : rt->filledOther;
     counter = newText.isEmpty() ? std::max(counter - 1, 0) : counter + 1;
 }
@@ -573,17 +579,17 @@ void announceChange(FormState &chain, const QString &name, int index)
 {
     if (calculationOff() || name.isEmpty())
         return;
-    const std::vector<FieldRef> deps = dependentsOf(name);
-    for (const FieldRef &r : deps) {
+    const std::vector<FieldId> deps = dependentsOf(name);
+    for (const FieldId &r : deps) {
         if (chainStopped(chain))
             return;
-        const auto &list = catalogue().fieldDefs(r.kind, r.declaration, r.appendix);
-        if (r.pos >= static_cast<int>(list.size()))
+        const auto &list = catalogue().fieldDefs(r.form);
+        if (r.position >= static_cast<int>(list.size()))
             continue;
         try {
-            evaluateField(chain, r.kind, r.declaration, index, r.pos, r.appendix);
+            evaluateField(chain, r, index);
         } catch (const CalcAborted &) {
-            showWarning(calcAbortedText(displayName(r.kind, r.declaration, r.appendix, list[r.pos])), calcAbortedCaption());
+            showWarning(calcAbortedText(displayName(r.form, list[r.position])), calcAbortedCaption());
             throw;
         }
     }
@@ -600,7 +606,7 @@ struct Evaluated {
     bool nonNumericMulti = false;
 };
 
-std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int declaration, int appendix, int pos, int index, bool column)
+std::optional<Evaluated> evaluateAt(const FormState &chain, FormKind kind, int declaration, int appendix, int pos, int index, bool column)
 {
     auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
@@ -622,8 +628,13 @@ std::optional<Evaluated> evaluateAt(const FormState &chain, int kind, int declar
 
 } // namespace
 
-void evaluateField(FormState &chain, int kind, int declaration, int index, int pos, int appendix)
+void evaluateField(FormState &chain, const FieldId &field, int index)
 {
+    const FormId &form = field.form;
+    const FormKind kind = form.kind;
+    const int declaration = form.declaration;
+    const int appendix = form.appendix;
+    const int pos = field.position;
     const std::optional<Evaluated> e = evaluateAt(chain, kind, declaration, appendix, pos, index, false);
     if (!e)
         return;
@@ -631,10 +642,10 @@ void evaluateField(FormState &chain, int kind, int declaration, int index, int p
     FieldDef &f = e->field;
     const FormulaOutcome &out = e->out;
     if (evalTrace)
-        evalTrace(announceName(kind, declaration, appendix, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
+        evalTrace(announceName(form, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
     const int storeIndex = f.perSheet ? index : -1;
     if (out.status != FormulaStatus::Kept) {
-        checkOverflow(out.text, kind, declaration, appendix, f);
+        checkOverflow(out.text, form, f);
         if (storeResult(chain, kind, declaration, appendix, f, storeIndex, out.text, true, e->nonNumericMulti)) {
             refreshInputs(kind, declaration, appendix, pos, f.perSheet ? index : -1);
             if (++chain.evaluationCount > 1000) {
@@ -644,10 +655,10 @@ void evaluateField(FormState &chain, int kind, int declaration, int index, int p
         }
     }
     // Propagation.
-    if (kind == 1) {
+    if (kind == FormKind::Additional) {
         if (isTableColumn(f) && f.hasTotal)
-            updateColumnTotal(chain, kind, declaration, false, index, pos, appendix);
-        announceChange(chain, announceName(kind, declaration, appendix, f), index);
+            updateColumnTotal(chain, FieldId{form, pos}, index, false);
+        announceChange(chain, announceName(form, f), index);
         const QString letter = f.letter;
         const QString lineToken = f.lineNo.size() == 3 && !isTableColumn(f) ? f.letter + lineNumberText(f.lineNo) : QString();
         for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
@@ -655,26 +666,31 @@ void evaluateField(FormState &chain, int kind, int declaration, int index, int p
             if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
                 continue;
             if (formulaUsesToken(g.formula, letter) || (!lineToken.isEmpty() && formulaUsesToken(g.formula, lineToken)))
-                evaluateColumnCell(chain, kind, declaration, index, i, appendix);
+                evaluateColumnCell(chain, FieldId{form, i}, index);
         }
         return;
     }
     if (isTableColumn(f) && f.hasTotal)
-        updateColumnTotal(chain, kind, declaration, false, index, pos, appendix);
+        updateColumnTotal(chain, FieldId{form, pos}, index, false);
     if (!isTableColumn(f))
         carry(kind, declaration, appendix, f, index, f.perSheet ? valueEntry(f, index) : f.value);
-    const QString name = announceName(kind, declaration, appendix, f);
-    for (const FieldRef &r : dependentsOf(name)) {
+    const QString name = announceName(form, f);
+    for (const FieldId &r : dependentsOf(name)) {
         if (chainStopped(chain))
             return;
-        if (r.kind == kind && r.declaration == declaration && r.appendix == appendix && r.pos == pos)
+        if (r == field)
             continue;
-        evaluateField(chain, r.kind, r.declaration, index, r.pos, r.appendix);
+        evaluateField(chain, r, index);
     }
 }
 
-void evaluateColumnCell(FormState &chain, int kind, int declaration, int index, int pos, int appendix)
+void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
 {
+    const FormId &form = field.form;
+    const FormKind kind = form.kind;
+    const int declaration = form.declaration;
+    const int appendix = form.appendix;
+    const int pos = field.position;
     if (calculationOff())
         return;
     const std::optional<Evaluated> e = evaluateAt(chain, kind, declaration, appendix, pos, index, true);
@@ -686,9 +702,9 @@ void evaluateColumnCell(FormState &chain, int kind, int declaration, int index, 
     if (f.fieldKind == FieldKind::Number)
         result = numberCellText(result, f.tag);
     if (evalTrace)
-        evalTrace(announceName(kind, declaration, appendix, f), index, result);
+        evalTrace(announceName(form, f), index, result);
     storeResult(chain, kind, declaration, appendix, f, f.perSheet ? index : -1, result, false, false);
-    checkOverflow(result, kind, declaration, appendix, f);
+    checkOverflow(result, form, f);
     refreshInputs(kind, declaration, appendix, pos, f.perSheet ? index : -1);
     if (!isTableColumn(f))
         carry(kind, declaration, appendix, f, index, f.perSheet ? valueEntry(f, index) : f.value);
@@ -706,17 +722,17 @@ void evaluateColumnCell(FormState &chain, int kind, int declaration, int index, 
             continue;
         if (column) {
             if (isTableColumn(g) && formulaUsesToken(g.formula, f.letter))
-                evaluateColumnCell(chain, kind, declaration, index, i, appendix);
+                evaluateColumnCell(chain, FieldId{form, i}, index);
         } else if ((g.lineNo != f.lineNo || g.letter != f.letter) && !plainNumber && formulaUsesToken(g.formula, lineToken)) {
-            evaluateColumnCell(chain, kind, declaration, index, i, appendix);
+            evaluateColumnCell(chain, FieldId{form, i}, index);
         }
     }
     if (f.hasTotal)
-        updateColumnTotal(chain, kind, declaration, false, index, pos, appendix);
-    else if (kind == 0)
+        updateColumnTotal(chain, FieldId{form, pos}, index, false);
+    else if (kind == FormKind::Page)
         announceChange(chain, threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + f.lineNo + f.letter, index);
-    if (kind == 1) {
-        const QString name = announceName(kind, declaration, appendix, f);
+    if (kind == FormKind::Additional) {
+        const QString name = announceName(form, f);
         int announceIndex = index;
         if (declaration == 600 && appendix == 1) {
             static const char *fixed[3][3] = {{"d600.01.028A1", "d600.01.028B1", "d600.01.028C1"},
@@ -731,17 +747,22 @@ void evaluateColumnCell(FormState &chain, int kind, int declaration, int index, 
     }
 }
 
-void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, int index, int pos, int appendix)
+void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool force)
 {
+    const FormId &form = column.form;
+    const FormKind kind = form.kind;
+    const int declaration = form.declaration;
+    const int appendix = form.appendix;
+    const int pos = column.position;
     // A whole-form recalculation re-commits every line: each column total is summed once at
     // its end instead of at every line.
     if (chain.inRecalc) {
         for (auto &d : chain.deferredTotals)
-            if (d[0] == kind && d[1] == declaration && d[2] == appendix && d[3] == pos) {
-                d[4] = index;
+            if (d.first == column) {
+                d.second = index;
                 return;
             }
-        chain.deferredTotals.push_back({kind, declaration, appendix, pos, index});
+        chain.deferredTotals.emplace_back(column, index);
         return;
     }
     Catalogue &cat = catalogue();
@@ -753,7 +774,7 @@ void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, 
     // Month-keyed additional forms sum per month of each sheet.
     int monthField = -1;
     int runLength = std::max(chain.linesPerSheet, 1);
-    if (kind == 1) {
+    if (kind == FormKind::Additional) {
         for (const AdditionalForm &d : cat.additionalForms(declaration)) {
             if (d.appendix != appendix || !f.lineKey.contains(d.lineList) || d.monthLineNo.isEmpty())
                 continue;
@@ -823,9 +844,9 @@ void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, 
     }
     if (valueEntry(f, 0) == old && !force)
         return;
-    checkOverflow(valueEntry(f, 0), kind, declaration, appendix, f);
+    checkOverflow(valueEntry(f, 0), form, f);
     for (FormState *form : formRegistry().forms()) {
-        if (form->kind != kind || form->declaration != declaration || form->appendix != appendix || !form->ownsField(f))
+        if (form->id.kind != kind || form->id.declaration != declaration || form->id.appendix != appendix || !form->ownsField(f))
             continue;
         const int i = form->inputOf(pos, 0);
         if (i < 0)
@@ -833,16 +854,16 @@ void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, 
         form->inputs[i].text = totalInputText(*form, f);
         form->notifyInput(i);
     }
-    announceChange(chain, announceName(kind, declaration, appendix, f), index);
+    announceChange(chain, announceName(form, f), index);
 }
 
 namespace {
 void flushDeferredTotals(FormState &form)
 {
-    std::vector<std::array<int, 5>> totals;
+    std::vector<std::pair<FieldId, int>> totals;
     totals.swap(form.deferredTotals);
     for (const auto &t : totals)
-        updateColumnTotal(form, t[0], t[1], true, t[4], t[3], t[2]);
+        updateColumnTotal(form, t.first, t.second, true);
 }
 } // namespace
 
@@ -850,8 +871,8 @@ void recalcForm(FormState &form)
 {
     const int controls = static_cast<int>(form.inputs.size());
     prepareProgress(std::max(controls * form.sheetCount, 1),
-                    QStringLiteral("Пересчёт ") + (form.kind == 1 ? QStringLiteral("d") : QString()) + threeDigits(form.declaration) +
-                        QLatin1Char('.') + twoDigits(form.appendix),
+                    QStringLiteral("Пересчёт ") + (form.id.kind == FormKind::Additional ? QStringLiteral("d") : QString()) + threeDigits(form.id.declaration) +
+                        QLatin1Char('.') + twoDigits(form.id.appendix),
                     true);
     form.filledOwn() = 0;
     form.inBulkChange = true;
@@ -895,9 +916,9 @@ void recalcForm(FormState &form)
     fillValues(form, true);
 }
 
-bool recalcHiddenForm(int declaration, int appendix, const QString &lineKey, int version)
+bool recalcHiddenForm(const FormId &id, int version)
 {
-    std::unique_ptr<FormState> form = buildForm(declaration, appendix, lineKey, version, false);
+    std::unique_ptr<FormState> form = buildForm(id, version, false);
     if (!form)
         return false;
     formRegistry().add(form.get());
@@ -919,7 +940,7 @@ void recalcCell(FormState &form, int fieldPos)
         return;
     form.evaluationCount = 0;
     try {
-        evaluateField(form, form.kind, form.declaration, form.sheetNo, fieldPos, form.appendix);
+        evaluateField(form, FieldId{form.id, fieldPos}, form.sheetNo);
     } catch (const CalcAborted &) {
     }
 }
@@ -933,7 +954,7 @@ void updatePeriodReferences(FormState &form)
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
         const auto &appendices = cat.appendices(n);
-        for (int kind = 0; kind < 2; ++kind) {
+        for (const FormKind kind : kFormKinds) {
             for (int k = 0; k < static_cast<int>(appendices.size()); ++k) {
                 const int appendix = appendices[k].appendix;
                 const int count = std::max(lastDataStore().maxStoredValues(y, appendix), 1);
@@ -942,7 +963,7 @@ void updatePeriodReferences(FormState &form)
                     if (!list[pos].formula.contains(QLatin1Char('[')))
                         continue;
                     for (int idx = 1; idx <= count && !chainStopped(form); ++idx)
-                        evaluateField(form, kind, n, idx, pos, k);
+                        evaluateField(form, FieldId{FormId{kind, n, k, {}}, pos}, idx);
                 }
             }
         }

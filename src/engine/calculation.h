@@ -38,7 +38,7 @@ struct OverflowList {
     QStringList names;
 };
 OverflowList &overflowList();
-void checkOverflow(const QString &value, int kind, int declaration, int appendix, const FieldDef &f);
+void checkOverflow(const QString &value, const FormId &form, const FieldDef &f);
 
 // An arithmetic fault ends the chain; every announcement on the way out names its cell.
 struct CalcAborted : std::runtime_error {
@@ -52,25 +52,24 @@ void setEvalTrace(std::function<void(const QString &name, int index, const QStri
 // A: announce a change. index: sheet, line index, or -1.
 void announceChange(FormState &chain, const QString &name, int index);
 // B: evaluate one field's formula, store and propagate.
-void evaluateField(FormState &chain, int kind, int declaration, int index, int pos, int appendix);
+void evaluateField(FormState &chain, const FieldId &field, int index);
 // C: the same for a table cell of an additional form (and bare-letter column formulas).
-void evaluateColumnCell(FormState &chain, int kind, int declaration, int index, int pos, int appendix);
+void evaluateColumnCell(FormState &chain, const FieldId &field, int index);
 // D: the total of a column (with month sums and per-sheet subtotals).
-void updateColumnTotal(FormState &chain, int kind, int declaration, bool force, int index, int pos, int appendix);
+void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool force);
 
 // updateFillCounters: the filled-cell counters of the cell's form move when a cell turns filled or empty.
-void updateFillCounters(const FormState &chain, int kind, int declaration, int appendix, const QString &lineKey, const QString &newText,
-            const QString &oldText);
+void updateFillCounters(const FormState &chain, const FormId &form, const QString &newText, const QString &oldText);
 
 // The names under which a cell's change is announced.
-QString announceName(int kind, int declaration, int appendix, const FieldDef &f);
+QString announceName(const FormId &form, const FieldDef &f);
 // The display name of messages.
-QString displayName(int kind, int declaration, int appendix, const FieldDef &f);
+QString displayName(const FormId &form, const FieldDef &f);
 
 // G: whole-form recalculation (cancellable through the progress indicator).
 void recalcForm(FormState &form);
 // The hidden recalculation of a form that no window shows: read-only inputs are re-committed too.
-bool recalcHiddenForm(int declaration, int appendix, const QString &lineKey, int version);
+bool recalcHiddenForm(const FormId &form, int version);
 // recalcCellCmd: an N field with a formula, no fixed value and not a column, at the current sheet.
 void recalcCell(FormState &form, int fieldPos);
 

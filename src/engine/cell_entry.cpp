@@ -148,7 +148,7 @@ QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
 void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
 {
     QString name;
-    if (form.kind == 1)
+    if (form.id.kind == FormKind::Additional)
         name = QLatin1Char('d') + form.formNumber() + QLatin1Char('.') + item.lineKey.section(QLatin1Char('/'), 0, 0) + item.lineNo + item.letter;
     else
         name = form.formNumber() + QLatin1Char('.') + item.lineNo + item.letter;
@@ -156,7 +156,7 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
     for (int n = 0; n < kFormSlots; ++n) {
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
-        for (int kind = 0; kind < 2; ++kind) {
+        for (const FormKind kind : kFormKinds) {
             for (int p = 0; p < kAppendixSlots; ++p) {
                 auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
@@ -171,9 +171,9 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
                         setValueEntry(g, form.sheetNo, v);
                     else
                         g.value = v;
-                    updateFillCounters(form, kind, n, p, kind == 1 ? g.lineKey : QString(), v, old);
+                    updateFillCounters(form, FormId{kind, n, p, kind == FormKind::Additional ? g.lineKey : QString()}, v, old);
                     for (FormState *other : formRegistry().forms()) {
-                        if (other->kind != kind || other->declaration != n || other->appendix != p)
+                        if (other->id.kind != kind || other->id.declaration != n || other->id.appendix != p)
                             continue;
                         const int i = other->inputOf(pos);
                         if (i >= 0) {
@@ -262,8 +262,8 @@ QString totalInputText(const FormState &form, const FieldDef &f)
 void fillValues(FormState &form, bool refresh)
 {
     auto &list = form.fields();
-    if (form.monthField < 0 && form.kind == 1) {
-        const auto &additionalForms = catalogue().additionalForms(form.declaration);
+    if (form.monthField < 0 && form.id.kind == FormKind::Additional) {
+        const auto &additionalForms = catalogue().additionalForms(form.id.declaration);
         if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) && !additionalForms[form.additionalIndex].monthLineNo.isEmpty()) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
                 if (form.ownsField(list[i]) && list[i].lineNo == additionalForms[form.additionalIndex].monthLineNo && list[i].letter.isEmpty()) {
@@ -318,7 +318,7 @@ void fillValues(FormState &form, bool refresh)
             continue;
         form.inDoubleRefill = true;
         try {
-            evaluateField(form, form.kind, form.declaration, form.sheetNo, in.fieldPos, form.appendix);
+            evaluateField(form, FieldId{form.id, in.fieldPos}, form.sheetNo);
         } catch (const CalcAborted &) {
         }
         form.inDoubleRefill = false;
@@ -533,7 +533,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     in.text = displayText(f, stored);
     in.message = message;
     if (!message.isEmpty())
-        messages().cellMessage({cellIdentifier(form.kind, form.declaration, form.appendix, f) +
+        messages().cellMessage({cellIdentifier(form.id.kind, form.id.declaration, form.id.appendix, f) +
                                     (idx >= 0 ? QLatin1Char('@') + QString::number(idx) : QString()),
                                 message});
     form.notifyInput(input);
@@ -548,33 +548,33 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
                 const bool subtotal = in.fieldPos + 1 < static_cast<int>(form.fields().size()) &&
                                       form.fields()[in.fieldPos + 1].tag == FieldTag::SheetSubtotal && form.fields()[in.fieldPos + 1].perSheet;
                 if (!numbering && (f.hasTotal || subtotal))
-                    updateColumnTotal(form, form.kind, form.declaration, recommit, idx, in.fieldPos, form.appendix);
-                announceChange(form, announceName(form.kind, form.declaration, form.appendix, f), idx);
-                if (form.kind == 1) {
+                    updateColumnTotal(form, FieldId{form.id, in.fieldPos}, idx, recommit);
+                announceChange(form, announceName(form.id, f), idx);
+                if (form.id.kind == FormKind::Additional) {
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
                         if (i == in.fieldPos || g.lineKey != f.lineKey || !isTableColumn(g) || g.formula.isEmpty())
                             continue;
                         if (formulaUsesToken(g.formula, f.letter))
-                            evaluateColumnCell(form, form.kind, form.declaration, idx, i, form.appendix);
+                            evaluateColumnCell(form, FieldId{form.id, i}, idx);
                     }
                 }
                 // A whole-form recalculation numbers each sheet once at its end.
                 if (!form.inRecalc)
                     renumberTable(form, true);
             } else if (f.lineNo.size() == 3) {
-                if (form.kind == 0) {
+                if (form.id.kind == FormKind::Page) {
                     announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
                 } else {
-                    const QString name = announceName(form.kind, form.declaration, form.appendix, f);
+                    const QString name = announceName(form.id, f);
                     announceChange(form, name, -1);
                     const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.lineKey.section(QLatin1Char('/'), 0, 0).size());
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
                         if (i != in.fieldPos && g.lineKey == f.lineKey && !g.formula.isEmpty() && formulaUsesToken(g.formula, token))
-                            evaluateColumnCell(form, form.kind, form.declaration, -1, i, form.appendix);
+                            evaluateColumnCell(form, FieldId{form.id, i}, -1);
                     }
                 }
             } else if (!f.lineNo.isEmpty() && f.groupDigits) {
@@ -592,8 +592,8 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 14. Counters and overflow.
     if (!form.inDoubleRefill)
-        updateFillCounters(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? f.lineKey : QString(), stored, oldShown);
-    checkOverflow(stored, form.kind, form.declaration, form.appendix, f);
+        updateFillCounters(form, FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()}, stored, oldShown);
+    checkOverflow(stored, form.id, f);
     return message.isEmpty();
 }
 
@@ -619,7 +619,7 @@ bool clickCheck(FormState &form, int input, bool bulk)
     else
         setValueEntry(f, idx, value);
     form.changed = true;
-    updateFillCounters(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? f.lineKey : QString(), value, old);
+    updateFillCounters(form, FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()}, value, old);
     auto &list = form.fields();
     const QString self = f.lineNo + QLatin1Char('.') + f.letter;
     try {
@@ -647,7 +647,7 @@ bool clickCheck(FormState &form, int input, bool bulk)
                     g.value.clear();
                 else
                     setValueEntry(g, gi, QString());
-                updateFillCounters(form, form.kind, form.declaration, form.appendix, form.kind == 1 ? g.lineKey : QString(), QString(), gold);
+                updateFillCounters(form, FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? g.lineKey : QString()}, QString(), gold);
                 form.notifyInput(i);
                 announceChange(form, form.formNumber() + QLatin1Char('.') + g.lineNo + g.letter, form.sheetNo);
             }
@@ -656,7 +656,7 @@ bool clickCheck(FormState &form, int input, bool bulk)
         if (form.monthField >= 0 && list[form.monthField].lineNo == f.lineNo) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
                 if (isTableColumn(list[i]) && list[i].hasTotal && list[i].fieldKind == FieldKind::Number && form.ownsField(list[i]))
-                    updateColumnTotal(form, form.kind, form.declaration, true, (form.sheetNo - 1) * form.linesPerSheet + 1, i, form.appendix);
+                    updateColumnTotal(form, FieldId{form.id, i}, (form.sheetNo - 1) * form.linesPerSheet + 1, true);
         }
         announceChange(form, form.formNumber() + QLatin1Char('.') + f.lineNo + f.letter, form.sheetNo);
     } catch (const CalcAborted &) {
@@ -688,7 +688,7 @@ void clickMark(FormState &form, int input, bool shift)
     const QString old = fp->value;
     fp->value = value;
     form.changed = true;
-    updateFillCounters(form, form.kind, form.declaration, form.appendix, QString(), value, old);
+    updateFillCounters(form, FormId{form.id.kind, form.id.declaration, form.id.appendix, QString()}, value, old);
     form.notifyFilled();
 }
 

@@ -24,7 +24,7 @@ bool hasBuildFormula(const FieldDef &f)
 
 // References of a formula to other forms: "Ф. NNN.PP" and, in declaration windows,
 // "Д. NNN.PP.LLL".
-QStringList openFormTargets(const FieldDef &f, int kind, int declaration, int appendix)
+QStringList openFormTargets(const FieldDef &f, const FormId &form)
 {
     QStringList targets;
     const QString &text = f.formula;
@@ -36,9 +36,9 @@ QStringList openFormTargets(const FieldDef &f, int kind, int declaration, int ap
             continue;
         QString target;
         if (name.additional) {
-            if (kind == 0)
+            if (!form.isAdditional())
                 target = QStringLiteral("Д. %1.%2.%3").arg(threeDigits(name.declaration), twoDigits(name.appendix), name.keyPart.toString());
-        } else if (name.declaration != declaration || name.appendix != appendix) {
+        } else if (name.declaration != form.declaration || name.appendix != form.appendix) {
             target = QStringLiteral("Ф. %1.%2").arg(threeDigits(name.declaration), twoDigits(name.appendix));
         }
         if (!target.isEmpty() && !targets.contains(target))
@@ -83,17 +83,17 @@ void FormRegistry::remove(FormState *form)
     forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
 }
 
-FormState *FormRegistry::findShown(int kind, int declaration, int appendix, const QString &lineKey) const
+FormState *FormRegistry::findShown(const FormId &form) const
 {
     for (FormState *f : forms_)
-        if (f->shown && f->sameForm(kind, declaration, appendix, lineKey))
+        if (f->shown && f->sameForm(form))
             return f;
     return nullptr;
 }
 
 std::vector<FieldDef> &FormState::fields() const
 {
-    return catalogue().fieldDefs(kind, declaration, appendix);
+    return catalogue().fieldDefs(id.kind, id.declaration, id.appendix);
 }
 
 FieldDef *FormState::field(int pos) const
@@ -104,22 +104,22 @@ FieldDef *FormState::field(int pos) const
 
 bool FormState::handNumbering() const
 {
-    if (kind == 1) {
-        auto &additionalForms = catalogue().additionalForms(declaration);
+    if (id.kind == FormKind::Additional) {
+        auto &additionalForms = catalogue().additionalForms(id.declaration);
         return additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()) && additionalForms[additionalIndex].runtime.handNumbering;
     }
-    auto &appendices = catalogue().appendices(declaration);
+    auto &appendices = catalogue().appendices(id.declaration);
     return appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()) && appendices[appendixIndex].runtime.handNumbering;
 }
 
 void FormState::setHandNumbering(bool on)
 {
-    if (kind == 1) {
-        auto &additionalForms = catalogue().additionalForms(declaration);
+    if (id.kind == FormKind::Additional) {
+        auto &additionalForms = catalogue().additionalForms(id.declaration);
         if (additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()))
             additionalForms[additionalIndex].runtime.handNumbering = on;
     } else {
-        auto &appendices = catalogue().appendices(declaration);
+        auto &appendices = catalogue().appendices(id.declaration);
         if (appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()))
             appendices[appendixIndex].runtime.handNumbering = on;
     }
@@ -128,12 +128,12 @@ void FormState::setHandNumbering(bool on)
 int &FormState::filledOwn() const
 {
     static int scratch = 0;
-    if (kind == 1) {
-        auto &additionalForms = catalogue().additionalForms(declaration);
+    if (id.kind == FormKind::Additional) {
+        auto &additionalForms = catalogue().additionalForms(id.declaration);
         if (additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()))
             return additionalForms[additionalIndex].runtime.filledOwn;
     } else {
-        auto &appendices = catalogue().appendices(declaration);
+        auto &appendices = catalogue().appendices(id.declaration);
         if (appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()))
             return appendices[appendixIndex].runtime.filledOwn;
     }
@@ -162,18 +162,12 @@ int FormState::inputOf(int fieldPos, int line) const
 
 bool FormState::ownsField(const FieldDef &f) const
 {
-    return kind == 0 || f.lineKey.contains(lineKey);
-}
-
-bool FormState::sameForm(int otherKind, int otherDeclaration, int otherAppendix, const QString &otherLineKey) const
-{
-    return kind == otherKind && declaration == otherDeclaration && appendix == otherAppendix
-           && (kind == 0 || lineKey == otherLineKey);
+    return id.kind == FormKind::Page || f.lineKey.contains(id.lineKey);
 }
 
 QString FormState::formNumber() const
 {
-    return threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix);
+    return threeDigits(id.declaration) + QLatin1Char('.') + twoDigits(id.appendix);
 }
 
 void FormState::notifyInput(int index)
@@ -226,7 +220,7 @@ public:
     {
         const FieldDef &f = fields_[pos];
         const FieldTag tag = f.tag;
-        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.st == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form_.declaration != 328)
+        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.st == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form_.id.declaration != 328)
             return;
         if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             return;
@@ -255,7 +249,7 @@ public:
                 in.name = name;
                 in.line = form_.linesPerSheet > 1 || line == 0 ? line : 1;
                 in.y = f.inputY + in.line * formSettings().lineStep;
-                if (in.line > 0 && form_.kind == 1 && form_.firstLineBase > 1) {
+                if (in.line > 0 && form_.id.kind == FormKind::Additional && form_.firstLineBase > 1) {
                     in.y += (form_.firstLineBase - 2) * formSettings().lineStep;
                     if (form_.firstLineBase > 2)
                         in.y += 4;
@@ -356,7 +350,7 @@ private:
                                 (f.lineNo.size() == 3 || (f.length >= 12 && f.alignment == QLatin1String("R")) ||
                                  f.formula.contains(QLatin1Char('g')));
             if (button)
-                in.openTargets = openFormTargets(f, form_.kind, form_.declaration, form_.appendix);
+                in.openTargets = openFormTargets(f, form_.id);
             in.tabStop = in.tabStop && (!in.openTargets.isEmpty() || f.tag == FieldTag::DoubleEntry || !in.readOnly);
         } else if (column && line == 0 && f.hasTotal) {
             in.readOnly = true; // totals are computed
@@ -381,7 +375,7 @@ private:
     void buildMarks(int pos, int page, const QString &key)
     {
         const FieldDef &f = fields_[pos];
-        const auto &appendices = catalogue().appendices(form_.declaration);
+        const auto &appendices = catalogue().appendices(form_.id.declaration);
         bool ok = false;
         const int perRow = f.wrapSpec.section(QLatin1Char('/'), 0, 0).toInt(&ok);
         int placed = 0;
@@ -418,8 +412,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<FormState> buildForm(int declaration, int appendix, const QString &lineKey, int version, bool shown, int page)
+std::unique_ptr<FormState> buildForm(const FormId &id, int version, bool shown, int page)
 {
+    const int declaration = id.declaration;
+    const int appendix = id.appendix;
+    const QString lineKey = id.additionalKey();
     Catalogue &cat = catalogue();
     if (version >= 10 && version <= 99)
         version += 2000;
@@ -427,8 +424,8 @@ std::unique_ptr<FormState> buildForm(int declaration, int appendix, const QStrin
     if (declarationIndex < 0)
         return nullptr;
     auto form = std::make_unique<FormState>();
-    form->declaration = declaration;
-    form->appendix = appendix;
+    form->id.declaration = declaration;
+    form->id.appendix = appendix;
     form->version = version;
     form->declarationIndex = declarationIndex;
     form->shown = shown;
@@ -447,9 +444,9 @@ std::unique_ptr<FormState> buildForm(int declaration, int appendix, const QStrin
         const AdditionalForm &dop = cat.additionalForms(declaration)[di];
         if (page > dop.pageCount)
             return nullptr;
-        form->kind = 1;
+        form->id.kind = FormKind::Additional;
         form->additionalIndex = di;
-        form->lineKey = dop.lineList;
+        form->id.lineKey = dop.lineList;
         form->pageCount = std::max<int>(1, dop.pageCount);
         form->linesPerSheet = std::max<int>(1, dop.tableLines);
         form->firstLineBase = dop.firstLineNo;

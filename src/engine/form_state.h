@@ -4,6 +4,7 @@
 // and hands typed text back; a form that no window shows (recalculation, printing, the CLI)
 // is the same object with `shown` false.
 #include "catalogue/field_def.h"
+#include "catalogue/form_id.h"
 
 #include <QHash>
 #include <QString>
@@ -52,11 +53,8 @@ public:
 class FormState {
 public:
     // Identity
-    int kind = 0; // 0 declaration or appendix, 1 additional form
-    int declaration = 0;
-    int appendix = 0;
+    FormId id;
     int version = 0;
-    QString lineKey;
     int declarationIndex = -1, appendixIndex = -1, additionalIndex = -1;
 
     // Paging, sheets, tables
@@ -75,9 +73,9 @@ public:
     // Calculation state of the chains started here
     int evaluationCount = 0;
     bool inRecalc = false, inDoubleRefill = false, inBulkChange = false, recalcReadOnly = false;
-    // column totals met during a whole-form recalculation, computed once when it ends:
-    // (kind, declaration, appendix, position, index).
-    std::vector<std::array<int, 5>> deferredTotals;
+    // Column totals met during a whole-form recalculation, computed once when it ends: the
+    // column and the last index met.
+    std::vector<std::pair<FieldId, int>> deferredTotals;
 
     bool shown = false;
     FormView *view = nullptr;
@@ -101,7 +99,7 @@ public:
     int inputOf(int fieldPos, int line = -1) const;
     // The field belongs to this form (kind 1: its key contains the form's key).
     bool ownsField(const FieldDef &f) const;
-    bool sameForm(int kind, int declaration, int appendix, const QString &lineKey) const;
+    bool sameForm(const FormId &form) const { return id == form; }
 
     // NNN.PP
     QString formNumber() const;
@@ -119,8 +117,7 @@ private:
 // Builds the form (openForm without a window): false when the declaration, appendix,
 // additional form or its fields are missing. An additional form whose appendix is missing is
 // told to the user. A version from 10 to 99 is raised by 2000.
-std::unique_ptr<FormState> buildForm(int declaration, int appendix, const QString &lineKey, int version, bool shown,
-                                     int page = 1);
+std::unique_ptr<FormState> buildForm(const FormId &form, int version, bool shown, int page = 1);
 
 // The open forms of the process, shown or not; calculation refreshes every one that shows
 // the changed form.
@@ -129,7 +126,7 @@ public:
     void add(FormState *form);
     void remove(FormState *form);
     const std::vector<FormState *> &forms() const { return forms_; }
-    FormState *findShown(int kind, int declaration, int appendix, const QString &lineKey) const;
+    FormState *findShown(const FormId &form) const;
 
 private:
     std::vector<FormState *> forms_;

@@ -4,7 +4,6 @@
 #include "engine/formula_refs.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace formia {
 
@@ -40,11 +39,6 @@ bool blocksStart(QChar before)
 
 } // namespace
 
-bool FieldRef::operator<(const FieldRef &o) const
-{
-    return std::tie(declaration, kind, appendix, pos) < std::tie(o.declaration, o.kind, o.appendix, o.pos);
-}
-
 std::vector<QString> LinkIndex::candidateNames(const QString &formula)
 {
     std::vector<QString> out;
@@ -79,19 +73,19 @@ void LinkIndex::rebuildForm(const Catalogue &cat, int declaration)
 {
     for (auto it = byName_.begin(); it != byName_.end();) {
         auto &v = it.value();
-        v.erase(std::remove_if(v.begin(), v.end(), [declaration](const FieldRef &r) { return r.declaration == declaration; }), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [declaration](const FieldId &r) { return r.form.declaration == declaration; }), v.end());
         if (v.empty())
             it = byName_.erase(it);
         else
             ++it;
     }
-    for (int kind = 0; kind < 2; ++kind) {
+    for (const FormKind kind : kFormKinds) {
         for (int pril = 0; pril < kAppendixSlots; ++pril) {
             const auto &list = cat.fieldDefs(kind, declaration, pril);
             for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
                 if (list[pos].formula.isEmpty())
                     continue;
-                const FieldRef ref{kind, declaration, pril, pos};
+                const FieldId ref{FormId{kind, declaration, pril, {}}, pos};
                 for (const QString &name : candidateNames(list[pos].formula)) {
                     auto &v = byName_[name];
                     v.insert(std::upper_bound(v.begin(), v.end(), ref), ref);
@@ -101,7 +95,7 @@ void LinkIndex::rebuildForm(const Catalogue &cat, int declaration)
     }
 }
 
-std::vector<FieldRef> LinkIndex::dependents(const Catalogue &cat, const QString &name) const
+std::vector<FieldId> LinkIndex::dependents(const Catalogue &cat, const QString &name) const
 {
     if (name.isEmpty() || nameContainsSeparator(name))
         return scanDependents(cat, name);
@@ -111,18 +105,18 @@ std::vector<FieldRef> LinkIndex::dependents(const Catalogue &cat, const QString 
     return it.value();
 }
 
-std::vector<FieldRef> LinkIndex::scanDependents(const Catalogue &cat, const QString &name)
+std::vector<FieldId> LinkIndex::scanDependents(const Catalogue &cat, const QString &name)
 {
-    std::vector<FieldRef> out;
+    std::vector<FieldId> out;
     for (int n = 0; n < kFormSlots; ++n) {
         if (cat.loadedVersion(n) == kNotLoaded)
             continue;
-        for (int kind = 0; kind < 2; ++kind) {
+        for (const FormKind kind : kFormKinds) {
             for (int pril = 0; pril < kAppendixSlots; ++pril) {
                 const auto &list = cat.fieldDefs(kind, n, pril);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
                     if (formulaUsesName(list[pos].formula, name))
-                        out.push_back({kind, n, pril, pos});
+                        out.push_back(FieldId{FormId{kind, n, pril, {}}, pos});
             }
         }
     }

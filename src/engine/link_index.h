@@ -3,6 +3,8 @@
 // whose formula uses the changed cell's name as a whole token, in walk order: declaration
 // number ascending, kind 0 before kind 1, appendix ascending, list position ascending. The
 // index answers exactly what the literal scan over all formulas answers, without the scan.
+#include "catalogue/form_id.h"
+
 #include <QHash>
 #include <QString>
 
@@ -12,15 +14,6 @@ namespace formia {
 
 class Catalogue;
 
-struct FieldRef {
-    int kind = 0;
-    int declaration = 0;
-    int appendix = 0;
-    int pos = 0;
-    bool operator==(const FieldRef &) const = default;
-    bool operator<(const FieldRef &o) const;
-};
-
 class LinkIndex {
 public:
     // Rebuilds the entries of one declaration number from the store (after loading or
@@ -29,17 +22,17 @@ public:
     void clear();
 
     // The definitions whose formula uses the name, in walk order.
-    std::vector<FieldRef> dependents(const Catalogue &cat, const QString &name) const;
+    std::vector<FieldId> dependents(const Catalogue &cat, const QString &name) const;
 
     // The literal scan that the index replaces; kept as the reference behaviour.
-    static std::vector<FieldRef> scanDependents(const Catalogue &cat, const QString &name);
+    static std::vector<FieldId> scanDependents(const Catalogue &cat, const QString &name);
 
     // The names a formula may be found under: every substring that the whole-token rule lets
     // stand as a name, within one run of characters that a name can contain.
     static std::vector<QString> candidateNames(const QString &formula);
 
 private:
-    QHash<QString, std::vector<FieldRef>> byName_;
+    QHash<QString, std::vector<FieldId>> byName_;
 };
 
 } // namespace formia

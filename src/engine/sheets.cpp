@@ -26,9 +26,9 @@ QString padded(int value, int length)
 
 const AdditionalForm *dopOf(const FormState &form)
 {
-    if (form.kind != 1)
+    if (form.id.kind != FormKind::Additional)
         return nullptr;
-    const auto &additionalForms = catalogue().additionalForms(form.declaration);
+    const auto &additionalForms = catalogue().additionalForms(form.id.declaration);
     return form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) ? &additionalForms[form.additionalIndex] : nullptr;
 }
 
@@ -148,10 +148,10 @@ bool moveLines(FormState &form, int a, bool insert)
                 FieldDef &f = list[i];
                 const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].tag == FieldTag::SheetSubtotal && list[i + 1].perSheet;
                 if (f.hasTotal || subtotal) {
-                    updateColumnTotal(form, form.kind, form.declaration, false, a, i, form.appendix);
+                    updateColumnTotal(form, FieldId{form.id, i}, a, false);
                 } else if (!isNumberingLabel(f.label) || hand) {
                     form.changed = true;
-                    announceChange(form, announceName(form.kind, form.declaration, form.appendix, f), a);
+                    announceChange(form, announceName(form.id, f), a);
                 }
             }
         } catch (const CalcAborted &) {
@@ -193,7 +193,7 @@ void renumberTable(FormState &form, bool recount)
         if (num.values[0] != text) {
             num.values[0] = text;
             try {
-                announceChange(form, announceName(form.kind, form.declaration, form.appendix, num), -1);
+                announceChange(form, announceName(form.id, num), -1);
             } catch (const CalcAborted &) {
             }
         }
@@ -264,7 +264,7 @@ bool deleteLineAt(FormState &form, int sheet, int line)
 
 bool duplicateLastSheet(FormState &form)
 {
-    if (form.kind != 0)
+    if (form.id.kind != FormKind::Page)
         return false;
     for (FieldDef &f : form.fields())
         if (sheetMoves(form, f) && !f.values.isEmpty())
@@ -281,7 +281,7 @@ bool duplicateLastSheet(FormState &form)
 
 bool removeCurrentSheet(FormState &form)
 {
-    if (form.kind != 0 || form.sheetNo > form.sheetCount || !form.multiSheet || form.singleSheet || form.fitAll)
+    if (form.id.kind != FormKind::Page || form.sheetNo > form.sheetCount || !form.multiSheet || form.singleSheet || form.fitAll)
         return false;
     const int s = form.sheetNo;
     for (FieldDef &f : form.fields()) {

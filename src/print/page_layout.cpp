@@ -535,7 +535,7 @@ PageLayout Layouter::run()
     }
 
     const bool dop = !req_.lineKey.isEmpty();
-    const auto &fields = cat_.fieldDefs(dop ? 1 : 0, req_.formN, req_.appendix);
+    const auto &fields = cat_.fieldDefs(dop ? FormKind::Additional : FormKind::Page, req_.formN, req_.appendix);
     auto ours = [&](const FieldDef &f) { return !dop || f.lineKey == req_.lineKey; };
 
     // The month of this sheet in additional forms kept by month: three marks after the month field.

@@ -215,7 +215,7 @@ int formSheetCount(const Catalogue &cat, int formN, int appendix, const QString 
 {
     const bool dop = !lineKey.isEmpty();
     int count = 1;
-    for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, appendix)) {
+    for (const FieldDef &f : cat.fieldDefs(dop ? FormKind::Additional : FormKind::Page, formN, appendix)) {
         if ((dop && f.lineKey != lineKey) || !f.perSheet)
             continue;
         int last = 0;
@@ -233,7 +233,7 @@ int formSheetCount(const Catalogue &cat, int formN, int appendix, const QString 
 bool formHasSheets(const Catalogue &cat, int formN, int appendix, const QString &lineKey)
 {
     const bool dop = !lineKey.isEmpty();
-    for (const FieldDef &f : cat.fieldDefs(dop ? 1 : 0, formN, appendix))
+    for (const FieldDef &f : cat.fieldDefs(dop ? FormKind::Additional : FormKind::Page, formN, appendix))
         if (f.perSheet && (!dop || f.lineKey == lineKey))
             return true;
     return false;

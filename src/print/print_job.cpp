@@ -89,7 +89,7 @@ namespace {
 
 bool holdsValues(const Catalogue &cat, int formN, int appendix, const QString &key)
 {
-    for (const FieldDef &f : cat.fieldDefs(1, formN, appendix))
+    for (const FieldDef &f : cat.fieldDefs(FormKind::Additional, formN, appendix))
         if (f.lineKey == key && f.fieldKind != FieldKind::Label &&
             (!f.value.isEmpty() || std::any_of(f.values.begin(), f.values.end(), [](const QString &v) { return !v.isEmpty(); })))
             return true;
@@ -143,7 +143,7 @@ std::vector<PageRequest> declarationPrintForms(const Project &project, int formN
 void setFilingDate(Catalogue &cat, int formN, const QString &date)
 {
     for (int p = 0; p < kAppendixSlots; ++p)
-        for (FieldDef &f : cat.fieldDefs(0, formN, p))
+        for (FieldDef &f : cat.fieldDefs(FormKind::Page, formN, p))
             if (f.tag == FieldTag::FilingDate) {
                 f.value = date;
                 break;

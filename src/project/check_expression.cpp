@@ -401,7 +401,7 @@ QString RuleEvaluator::lookup(const QString &name, int index)
     return value;
 }
 
-void RuleEvaluator::remember(const FieldDef &f, int kind, int declaration, int appendix,
+void RuleEvaluator::remember(const FieldDef &f, FormKind kind, int declaration, int appendix,
                              const QString &lineList, int position)
 {
     lastField_ = RuleLocation();
@@ -411,13 +411,13 @@ void RuleEvaluator::remember(const FieldDef &f, int kind, int declaration, int a
     lastField_.form.lineList = lineList;
     lastField_.form.version = declaration == form_.declaration ? form_.version : 0;
     lastField_.position = position;
-    lastField_.tableColumn = f.isColumn && (kind == 1 || f.perSheet);
+    lastField_.tableColumn = f.isColumn && (kind == FormKind::Additional || f.perSheet);
     lastField_.sheetField = f.perSheet && !f.isColumn;
 }
 
 QString RuleEvaluator::appendixValue(int declaration, int appendix, const QString &cell, int index, bool *found)
 {
-    const auto &list = catalogue_.fieldDefs(0, declaration, appendix);
+    const auto &list = catalogue_.fieldDefs(FormKind::Page, declaration, appendix);
     int pos = -1;
     for (int i = 0; i < int(list.size()); ++i) {
         if (list[i].fieldKind != FieldKind::Label && list[i].lineNo + list[i].letter == cell) {
@@ -429,7 +429,7 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
         return {};
     *found = true;
     const FieldDef &f = list[pos];
-    remember(f, 0, declaration, appendix, QString(), pos);
+    remember(f, FormKind::Page, declaration, appendix, QString(), pos);
     const FieldKind kind = f.fieldKind;
     const bool totalled = (f.perSheet && f.hasTotal) || isNumberingLabel(f.label);
     if ((f.perSheet || totalled) && index >= 0)
@@ -503,7 +503,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
     }
     if (!dop || remainder.isEmpty())
         return {};
-    const auto &list = catalogue_.fieldDefs(1, declaration, appendix);
+    const auto &list = catalogue_.fieldDefs(FormKind::Additional, declaration, appendix);
     auto belongs = [&](const FieldDef &f) {
         return f.fieldKind != FieldKind::Label && (f.lineKey == dop->lineList || f.lineKey.contains(dop->lineList));
     };
@@ -534,7 +534,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
         return {};
     *found = true;
     const FieldDef &f = list[pos];
-    remember(f, 1, declaration, appendix, dop->lineList, pos);
+    remember(f, FormKind::Additional, declaration, appendix, dop->lineList, pos);
     QString v;
     if ((f.perSheet || f.isColumn) && index >= 0)
         indexUsed_ = true;

@@ -40,7 +40,7 @@ private:
     QString appendixValue(int declaration, int appendix, const QString &cell, int index, bool *found);
     QString additionalValue(int declaration, int appendix, const QString &rest, int index, bool *found);
     bool decide(QString left, const QString &op, QString right) const;
-    void remember(const FieldDef &f, int kind, int declaration, int appendix, const QString &lineList,
+    void remember(const FieldDef &f, FormKind kind, int declaration, int appendix, const QString &lineList,
                   int position);
     void record(int index, bool indexed);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The identity of one form of a project as the check and the export take it: an appendix of a
 // declaration, or an additional form attached to lines of an appendix.
+#include "catalogue/form_id.h"
 #include <QString>
 
 #include <vector>
@@ -14,6 +15,7 @@ struct FormRef {
     int version = 0;     // the declaration's VerN
 
     bool isAdditional() const { return !lineList.isEmpty(); }
+    FormId id() const { return FormId::of(declaration, appendix, lineList); }
     // 200.01, 200.01.001 (the way forms are named in messages and on the command line).
     QString text() const;
 };

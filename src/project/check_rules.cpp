@@ -69,7 +69,7 @@ bool findTable(const Catalogue &catalogue, const FormRef &form, RuleTable *table
 // A table column with a total, on sheets, headed "№".
 bool hasNumberingColumn(const Catalogue &catalogue, const FormRef &form)
 {
-    for (const FieldDef &f : catalogue.fieldDefs(0, form.declaration, form.appendix)) {
+    for (const FieldDef &f : catalogue.fieldDefs(FormKind::Page, form.declaration, form.appendix)) {
         QString label = f.label;
         label.remove(u'\r').remove(u'\n');
         if (f.isColumn && f.hasTotal && f.perSheet && label.trimmed() == u"№")

@@ -1,6 +1,7 @@
 #pragma once
 // Check rules of the forms: the control table of an appendix or additional form ("Если",
 // "То (должно быть)", "Иначе (сообщение)") evaluated against the values in the field store.
+#include "catalogue/field_codes.h"
 #include "project/check_form_ref.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ struct RuleLocation {
     bool tableColumn = false;
     bool sheetField = false;
     // The field itself; kind -1 when no field was found.
-    int kind = -1;
+    FormKind kind = FormKind::Page; // with position, when a field was found
     FormRef form;
     int position = -1;       // position of the definition in the field definition store (kind, declaration, appendix)
 };

@@ -9,12 +9,12 @@ namespace formia {
 
 void CoreProjectEngine::recalcFormHidden(int declaration, int appendix, int variant, const QString &lineList)
 {
-    recalcHiddenForm(declaration, appendix, lineList, variant);
+    recalcHiddenForm(FormId::of(declaration, appendix, lineList), variant);
 }
 
 void CoreProjectEngine::clearFormHidden(int declaration, int appendix, int variant, const QString &lineList)
 {
-    std::unique_ptr<FormState> form = buildForm(declaration, appendix, lineList, variant, false);
+    std::unique_ptr<FormState> form = buildForm(FormId::of(declaration, appendix, lineList), variant, false);
     if (!form)
         return;
     formRegistry().add(form.get());

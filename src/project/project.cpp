@@ -32,7 +32,7 @@ bool isSheet(const FieldDef &f)
 template <typename Fn>
 void forEachField(Catalogue &cat, int declaration, Fn fn)
 {
-    for (int kind = 0; kind < 2; ++kind)
+    for (const FormKind kind : kFormKinds)
         for (int p = 0; p < kAppendixSlots; ++p)
             for (FieldDef &f : cat.fieldDefs(kind, declaration, p))
                 fn(kind, p, f);
@@ -78,12 +78,12 @@ bool Project::appendixAvailable(int declaration, int appendix) const
     const int i = cat_.appendixIndex(declaration, appendix);
     if (i < 0 || cat_.appendices(declaration)[size_t(i)].notReady)
         return false;
-    return !cat_.fieldDefs(0, declaration, appendix).empty();
+    return !cat_.fieldDefs(FormKind::Page, declaration, appendix).empty();
 }
 
 bool Project::additionalFormAvailable(int declaration, int appendix, const QString &lineList) const
 {
-    for (const FieldDef &f : cat_.fieldDefs(1, declaration, appendix))
+    for (const FieldDef &f : cat_.fieldDefs(FormKind::Additional, declaration, appendix))
         if (f.lineKey == lineList)
             return true;
     return false;
@@ -91,7 +91,7 @@ bool Project::additionalFormAvailable(int declaration, int appendix, const QStri
 
 QString Project::additionalFormTitle(int declaration, int appendix, const QString &lineList) const
 {
-    for (const FieldDef &f : cat_.fieldDefs(1, declaration, appendix)) {
+    for (const FieldDef &f : cat_.fieldDefs(FormKind::Additional, declaration, appendix)) {
         if (f.lineKey != lineList || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.isEmpty())
             continue;
         if (f.label.contains(QStringLiteral("Общая информация")) || f.label.contains(QLatin1String("General Information")))
@@ -166,7 +166,7 @@ bool Project::addDeclaration(int declarationIndex)
 void Project::fillDefaultPeriods(int declaration)
 {
     const QDate today = currentDate();
-    forEachField(cat_, declaration, [&](int, int, FieldDef &f) {
+    forEachField(cat_, declaration, [&](FormKind, int, FieldDef &f) {
         if ((f.tag != FieldTag::Year && f.tag != FieldTag::Month && f.tag != FieldTag::Quarter) || !f.predefined.isEmpty() || !f.value.isEmpty())
             return;
         if (f.lineNo.size() != 1 || f.lineNo[0] < QLatin1Char('1') || f.lineNo[0] > QLatin1Char('9'))
@@ -186,7 +186,7 @@ void Project::recalcLinkedForms(int declarationIndex)
     const std::vector<int> others = formNumbers();
     std::vector<std::pair<int, int>> referenced;
     std::set<std::pair<int, int>> seen;
-    forEachField(cat_, n, [&](int, int, FieldDef &f) {
+    forEachField(cat_, n, [&](FormKind, int, FieldDef &f) {
         if (f.formula.isEmpty() || f.fieldKind == FieldKind::Marks)
             return;
         for (int other : others) {
@@ -304,7 +304,7 @@ void Project::updateAppendixMarks(int declaration, int appendix, bool hasData)
     // The main sheet does not mark itself.
     if (appendix <= 0)
         return;
-    for (FieldDef &f : cat_.fieldDefs(0, declaration, 0))
+    for (FieldDef &f : cat_.fieldDefs(FormKind::Page, declaration, 0))
         if (f.fieldKind == FieldKind::Marks)
             f.value = markListWith(f.value, appendix, hasData);
 }
@@ -450,7 +450,7 @@ void Project::fillRequisites(int declaration, bool refresh)
     const Face *face = currentFace();
     if (!face)
         return;
-    forEachField(cat_, declaration, [&](int, int, FieldDef &f) {
+    forEachField(cat_, declaration, [&](FormKind, int, FieldDef &f) {
         if (!isRequisite(f.tag))
             return;
         if (isSheet(f)) {

@@ -103,9 +103,9 @@ QString decodeText(const QByteArray &raw, bool unicode, bool entry)
     return fromCp1251(raw);
 }
 
-int prefixLength(int kind, int formN)
+int prefixLength(FormKind kind, int formN)
 {
-    return (kind == 1 ? 1 : 0) + std::max<int>(3, int(QString::number(formN).size())) + 4;
+    return (kind == FormKind::Additional ? 1 : 0) + std::max<int>(3, int(QString::number(formN).size())) + 4;
 }
 
 template <typename Fn>
@@ -236,7 +236,7 @@ bool parseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines)
 
 // --- Values files ---------------------------------------------------------------------------
 
-QByteArray valuesFileBytes(const Project &project, int kind)
+QByteArray valuesFileBytes(const Project &project, FormKind kind)
 {
     const Catalogue &cat = project.cat();
     QByteArray body;
@@ -267,10 +267,10 @@ QByteArray valuesFileBytes(const Project &project, int kind)
 }
 
 // Reads one values member into the fields of the forms in the project.
-void readValuesMember(Project &project, int kind, const QByteArray &bytes)
+void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
 {
     Catalogue &cat = project.cat();
-    const int p0 = kind == 1 ? 1 : 0;
+    const int p0 = kind == FormKind::Additional ? 1 : 0;
     for (const QByteArray &rawLine : bytes.split('\n')) {
         QByteArray line = rawLine;
         if (line.endsWith('\r'))
@@ -403,8 +403,8 @@ ProjectMembers buildMembers(const Project &project, const QString &name)
     m.name = name;
     m.main = mainFileBytes(project);
     m.tree = treeMemberBytes(project.tree());
-    m.values = valuesFileBytes(project, 0);
-    m.dvalues = valuesFileBytes(project, 1);
+    m.values = valuesFileBytes(project, FormKind::Page);
+    m.dvalues = valuesFileBytes(project, FormKind::Additional);
     return m;
 }
 
@@ -643,16 +643,16 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
     tree.selectedIndex = selected < count ? selected : 0;
 
     prepareProgress(int(qMin<qsizetype>(m.values.size() + m.dvalues.size(), INT_MAX)), QStringLiteral("Заполнение..."));
-    readValuesMember(project, 0, m.values);
+    readValuesMember(project, FormKind::Page, m.values);
     stepProgress(int(qMin<qsizetype>(m.values.size(), INT_MAX)));
-    readValuesMember(project, 1, m.dvalues);
+    readValuesMember(project, FormKind::Additional, m.dvalues);
     closeProgress();
     if (!reloadTemporary)
         project.lastData.load(cat.root(), project.storeKey);
 
     const QString today = formatDate(currentDate());
     for (int n : project.formNumbers())
-        for (int kind = 0; kind < 2; ++kind)
+        for (const FormKind kind : kFormKinds)
             for (int p = 0; p < kAppendixSlots; ++p)
                 for (FieldDef &f : cat.fieldDefs(kind, n, p))
                     if (f.tag == FieldTag::FilingDate)

@@ -17,6 +17,7 @@
 //   NAME._v    values of page fields, NAME._dv values of additional-form fields: the codec
 //              header, then "key=value@note" lines ended by CR LF; 8-bit text except the
 //              values of Unicode text and requisite fields, which are UTF-8.
+#include "catalogue/field_codes.h"
 #include "project/project_archive.h"
 
 #include <QByteArray>
@@ -56,7 +57,7 @@ MainFileInfo parseMainFile(const QByteArray &bytes);
 // The members of the open project.
 QByteArray mainFileBytes(const Project &project);
 QByteArray treeMemberBytes(const ProjectTreeModel &tree);
-QByteArray valuesFileBytes(const Project &project, int kind);
+QByteArray valuesFileBytes(const Project &project, FormKind kind);
 ProjectMembers buildMembers(const Project &project, const QString &name);
 
 struct TreeLine {
@@ -70,7 +71,7 @@ bool parseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines);
 // Reads a values member ("._v" kind 0, "._dv" kind 1) into the fields of the forms in the
 // project; lines that match no field are ignored. The first non-empty TAG 801 value met becomes
 // the earlier-quarter store key when there is none.
-void readValuesMember(Project &project, int kind, const QByteArray &bytes);
+void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes);
 
 // Reads the members of a ".tax6" or ".tax" file into memory. False with a message-ready reason
 // when the file is damaged; a missing file gives false with an empty reason.

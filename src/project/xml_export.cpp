@@ -36,8 +36,8 @@ bool unavailable(const ProjectForms &project, int declaration, int appendix, con
 bool hasFields(const Catalogue &catalogue, const FormRef &form)
 {
     if (!form.isAdditional())
-        return !catalogue.fieldDefs(0, form.declaration, form.appendix).empty();
-    for (const FieldDef &f : catalogue.fieldDefs(1, form.declaration, form.appendix))
+        return !catalogue.fieldDefs(FormKind::Page, form.declaration, form.appendix).empty();
+    for (const FieldDef &f : catalogue.fieldDefs(FormKind::Additional, form.declaration, form.appendix))
         if (f.lineKey.contains(form.lineList))
             return true;
     return false;
@@ -145,7 +145,7 @@ bool xmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialec
 
 int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text)
 {
-    for (const FieldDef &f : catalogue.fieldDefs(0, form.declaration, form.appendix)) {
+    for (const FieldDef &f : catalogue.fieldDefs(FormKind::Page, form.declaration, form.appendix)) {
         if (!f.keepZeros || !f.xmlTags.contains(QStringLiteral("period")))
             continue;
         QString v = f.value.trimmed();

@@ -61,11 +61,11 @@ TagPart splitTag(const QString &tag)
 XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const XmlPartOptions &options)
     : catalogue_(catalogue), form_(form), options_(options)
 {
-    const int kind = form.isAdditional() ? 1 : 0;
-    const auto &list = catalogue.fieldDefs(kind, form.declaration, form.appendix);
+    const FormKind kind = form.id().kind;
+    const auto &list = catalogue.fieldDefs(form.id());
     for (int i = 0; i < int(list.size()); ++i) {
         const FieldDef &f = list[i];
-        if (kind == 1 && !f.lineKey.contains(form.lineList))
+        if (kind == FormKind::Additional && !f.lineKey.contains(form.lineList))
             continue;
         fields_.push_back({&f, i, f.xmlTags.split(u'/', Qt::SkipEmptyParts)});
         if (f.isColumn)

@@ -154,7 +154,7 @@ int sheetCount(int lines, int linesPerSheet, int sheetValues)
 SheetLayout formSheetLayout(const Catalogue &catalogue, const FormRef &form)
 {
     SheetLayout layout;
-    const int kind = form.isAdditional() ? 1 : 0;
+    const FormKind kind = form.id().kind;
     if (form.isAdditional()) {
         for (const AdditionalForm &d : catalogue.additionalForms(form.declaration))
             if (d.appendix == form.appendix && d.lineList == form.lineList)
@@ -168,7 +168,7 @@ SheetLayout formSheetLayout(const Catalogue &catalogue, const FormRef &form)
     for (const FieldDef &f : catalogue.fieldDefs(kind, form.declaration, form.appendix)) {
         if (!f.perSheet || isNumberingLabel(f.label))
             continue;
-        if (kind == 1 && !f.lineKey.contains(form.lineList))
+        if (kind == FormKind::Additional && !f.lineKey.contains(form.lineList))
             continue;
         const int count = std::max<int>(0, int(f.values.size()) - 1);
         if (f.isColumn) {

@@ -54,10 +54,10 @@ protected:
         g.letter = QStringLiteral("C");
         g.isColumn = true;
         g.perSheet = true;
-        c->fieldDefs(0, 100, 0) = {f};
-        c->fieldDefs(1, 100, 2) = {g};
-        lines = {fieldDefLine(0, 0, f), fieldDefLine(1, 2, g)};
-        ASSERT_TRUE(c->saveGroups() && c->saveDeclarations() && c->saveFieldDefs(0, 100, 2015) && c->saveFieldDefs(1, 100, 2015));
+        c->fieldDefs(FormKind::Page, 100, 0) = {f};
+        c->fieldDefs(FormKind::Additional, 100, 2) = {g};
+        lines = {fieldDefLine(FormKind::Page, 0, f), fieldDefLine(FormKind::Additional, 2, g)};
+        ASSERT_TRUE(c->saveGroups() && c->saveDeclarations() && c->saveFieldDefs(FormKind::Page, 100, 2015) && c->saveFieldDefs(FormKind::Additional, 100, 2015));
     }
 
     QString run(const QStringList &args, int *rc = nullptr)

@@ -136,7 +136,7 @@ TEST(FieldLines, Encodings)
     f.st = 70000;
     f.xmlTags = QStringLiteral("field_#");
     f.referenceBinding = QStringLiteral("01/2");
-    const QString line = fieldDefLine(0, 3, f);
+    const QString line = fieldDefLine(FormKind::Page, 3, f);
     const QStringList cols = line.split(QLatin1Char('|'));
     ASSERT_EQ(cols.size(), 35);
     EXPECT_EQ(cols[0], QStringLiteral("3"));
@@ -152,12 +152,12 @@ TEST(FieldLines, Encodings)
     EXPECT_EQ(r.label, QStringLiteral("Первая строка\r\nвторая"));
     EXPECT_EQ(r.predefined, QStringLiteral("x\r\ny"));
     EXPECT_EQ(r.st, 70000);
-    EXPECT_EQ(fieldDefLine(0, 3, r), line);
+    EXPECT_EQ(fieldDefLine(FormKind::Page, 3, r), line);
 
     // Kind 0 writes no key; kind 1 does.
     f.lineKey = QStringLiteral("005/006");
-    EXPECT_EQ(fieldDefLine(0, 3, f).section(QLatin1Char('|'), 1, 1), QString());
-    EXPECT_EQ(fieldDefLine(1, 3, f).section(QLatin1Char('|'), 1, 1), QStringLiteral("005/006"));
+    EXPECT_EQ(fieldDefLine(FormKind::Page, 3, f).section(QLatin1Char('|'), 1, 1), QString());
+    EXPECT_EQ(fieldDefLine(FormKind::Additional, 3, f).section(QLatin1Char('|'), 1, 1), QStringLiteral("005/006"));
 }
 
 TEST(FieldLines, ReadingRules)
@@ -193,9 +193,9 @@ TEST(FieldLines, DefaultDefinitionsAreRecognised)
     FieldDef f;
     f.lineKey = QStringLiteral("005/006");
     f.page = 2;
-    EXPECT_TRUE(isDefaultFieldDefLine(fieldDefLine(1, 4, f)));
+    EXPECT_TRUE(isDefaultFieldDefLine(fieldDefLine(FormKind::Additional, 4, f)));
     f.bold = true;
-    EXPECT_FALSE(isDefaultFieldDefLine(fieldDefLine(1, 4, f)));
+    EXPECT_FALSE(isDefaultFieldDefLine(fieldDefLine(FormKind::Additional, 4, f)));
 }
 
 TEST(FieldLines, CellIdentifiers)
@@ -203,17 +203,17 @@ TEST(FieldLines, CellIdentifiers)
     FieldDef f;
     f.lineNo = QStringLiteral("001");
     f.letter = QStringLiteral("A");
-    EXPECT_EQ(cellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_A"));
+    EXPECT_EQ(cellIdentifier(FormKind::Page, 100, 0, f), QStringLiteral("100.00.001_A"));
     f.letter.clear();
-    EXPECT_EQ(cellIdentifier(0, 100, 0, f), QStringLiteral("100.00.001_"));
+    EXPECT_EQ(cellIdentifier(FormKind::Page, 100, 0, f), QStringLiteral("100.00.001_"));
     f.lineNo.clear();
     f.tag = FieldTag::RequisiteRnn;
     f.page = 1;
-    EXPECT_EQ(cellIdentifier(0, 100, 1, f), QStringLiteral("100.01.t801_1"));
+    EXPECT_EQ(cellIdentifier(FormKind::Page, 100, 1, f), QStringLiteral("100.01.t801_1"));
     f.lineKey = QStringLiteral("005/006");
     f.lineNo = QStringLiteral("g");
     f.letter = QStringLiteral("C");
-    EXPECT_EQ(cellIdentifier(1, 100, 2, f), QStringLiteral("d100.02.005/006g_C"));
+    EXPECT_EQ(cellIdentifier(FormKind::Additional, 100, 2, f), QStringLiteral("d100.02.005/006g_C"));
 }
 
 TEST(CatalogueLookups, ExDefCountsFromOne)

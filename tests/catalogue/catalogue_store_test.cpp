@@ -95,9 +95,9 @@ protected:
         c.additionalForms(100) = {dop};
         c.items(100, 0) = {{QString(), QStringLiteral("001"), QStringLiteral("Доход"), QStringLiteral("a | b")}};
         c.items(100, 2) = {{QStringLiteral("005/006"), QStringLiteral("g1"), QStringLiteral("Графа"), QString()}};
-        c.fieldDefs(0, 100, 0) = {field(1, "001", "A"), field(1, "002", "")};
-        c.fieldDefs(0, 100, 3) = {field(2, "010", "B")};
-        c.fieldDefs(1, 100, 2) = {field(1, "g", "A", "005/006"), field(1, "g", "B", "005/006")};
+        c.fieldDefs(FormKind::Page, 100, 0) = {field(1, "001", "A"), field(1, "002", "")};
+        c.fieldDefs(FormKind::Page, 100, 3) = {field(2, "010", "B")};
+        c.fieldDefs(FormKind::Additional, 100, 2) = {field(1, "g", "A", "005/006"), field(1, "g", "B", "005/006")};
     }
 
     QString formFile(const char *name) const
@@ -122,8 +122,8 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     ASSERT_TRUE(cat->saveAppendices(100, 2015));
     ASSERT_TRUE(cat->saveAdditionalForms(100, 2015));
     ASSERT_TRUE(cat->saveItems(100, 2015));
-    ASSERT_TRUE(cat->saveFieldDefs(0, 100, 15));
-    ASSERT_TRUE(cat->saveFieldDefs(1, 100, 2015));
+    ASSERT_TRUE(cat->saveFieldDefs(FormKind::Page, 100, 15));
+    ASSERT_TRUE(cat->saveFieldDefs(FormKind::Additional, 100, 2015));
     EXPECT_TRUE(QFileInfo::exists(formFile("Prils.dat")));
 
     // Before 2020 the declarations are enciphered; field files from 2014 carry a prefix.
@@ -152,16 +152,16 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     EXPECT_EQ(c->appendices(100)[0].tableLinesNext, 20);
     EXPECT_FALSE(c->appendices(100)[0].enableColumnDy);
     EXPECT_EQ(c->items(100, 0)[0].info, QStringLiteral("a | b"));
-    EXPECT_EQ(c->fieldDefs(0, 100, 3).size(), 1u);
-    EXPECT_EQ(c->fieldDefs(1, 100, 2).size(), 2u);
-    EXPECT_EQ(c->fieldDefs(0, 100, 0)[0].label, QStringLiteral("Сумма\r\nдохода"));
-    EXPECT_DOUBLE_EQ(c->fieldDefs(0, 100, 0)[0].paperY, 101.25);
+    EXPECT_EQ(c->fieldDefs(FormKind::Page, 100, 3).size(), 1u);
+    EXPECT_EQ(c->fieldDefs(FormKind::Additional, 100, 2).size(), 2u);
+    EXPECT_EQ(c->fieldDefs(FormKind::Page, 100, 0)[0].label, QStringLiteral("Сумма\r\nдохода"));
+    EXPECT_DOUBLE_EQ(c->fieldDefs(FormKind::Page, 100, 0)[0].paperY, 101.25);
     // Every record read counts towards the next load's progress.
     EXPECT_EQ(c->declarations()[0].loadCount, 1 + 1 + 2 + 5);
 
     ASSERT_TRUE(c->saveGroups());
     ASSERT_TRUE(c->saveAppendices(100, 2015) && c->saveAdditionalForms(100, 2015) && c->saveItems(100, 2015));
-    ASSERT_TRUE(c->saveFieldDefs(0, 100, 2015) && c->saveFieldDefs(1, 100, 2015));
+    ASSERT_TRUE(c->saveFieldDefs(FormKind::Page, 100, 2015) && c->saveFieldDefs(FormKind::Additional, 100, 2015));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(readBytes(formFile(plain[i])), before[i]) << plain[i];
     EXPECT_EQ(readBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat")), groupsBefore);
@@ -181,7 +181,7 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
         c->setNames(ownYearNames(y.year));
         fill(*c);
         c->declarations()[0].version = 0;
-        ASSERT_TRUE(c->saveDeclarations() && c->saveFieldDefs(0, 100, 0));
+        ASSERT_TRUE(c->saveDeclarations() && c->saveFieldDefs(FormKind::Page, 100, 0));
         const QString year = QString::number(y.year);
         const QByteArray declarations = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
         const QByteArray fields = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
@@ -240,11 +240,11 @@ TEST_F(CatalogueStore, LookupsAndFormFolders)
     EXPECT_EQ(cat->firstItemIndex(100, 2, QStringLiteral("005/006")), 0);
     EXPECT_EQ(cat->firstItemIndex(100, 0, QStringLiteral("005/006")), -1);
 
-    cat->fieldDefs(1, 100, 2).insert(cat->fieldDefs(1, 100, 2).begin(), field(2, "g", "A", "001/002"));
-    EXPECT_EQ(cat->firstFieldDefIndex(1, 100, QStringLiteral("002"), 2, 2), 0);
-    EXPECT_EQ(cat->firstFieldDefIndex(1, 100, QStringLiteral("006"), 1, 2), 1);
-    EXPECT_EQ(cat->firstFieldDefIndex(1, 100, QStringLiteral("006"), 2, 2), -1);
-    EXPECT_EQ(cat->firstFieldDefIndex(0, 100, QStringLiteral("anything"), 2, 3), 0);
+    cat->fieldDefs(FormKind::Additional, 100, 2).insert(cat->fieldDefs(FormKind::Additional, 100, 2).begin(), field(2, "g", "A", "001/002"));
+    EXPECT_EQ(cat->firstFieldDefIndex(FormKind::Additional, 100, QStringLiteral("002"), 2, 2), 0);
+    EXPECT_EQ(cat->firstFieldDefIndex(FormKind::Additional, 100, QStringLiteral("006"), 1, 2), 1);
+    EXPECT_EQ(cat->firstFieldDefIndex(FormKind::Additional, 100, QStringLiteral("006"), 2, 2), -1);
+    EXPECT_EQ(cat->firstFieldDefIndex(FormKind::Page, 100, QStringLiteral("anything"), 2, 3), 0);
 
     EXPECT_EQ(cat->formFolder(100, 2015), QStringLiteral("Data/Forms/2015/100_2015/"));
     EXPECT_EQ(cat->formFolder(100, 15), QStringLiteral("Data/Forms/2015/100_2015/"));
@@ -285,13 +285,13 @@ TEST_F(CatalogueStore, ApplicationsLiveInTheirGroupFolder)
 TEST_F(CatalogueStore, LoadingTwiceKeepsOneCopy)
 {
     fill(*cat);
-    ASSERT_TRUE(cat->saveFieldDefs(0, 100, 2015));
+    ASSERT_TRUE(cat->saveFieldDefs(FormKind::Page, 100, 2015));
     ASSERT_TRUE(cat->saveItems(100, 2015));
     for (int i = 0; i < 2; ++i) {
         cat->loadFieldDefs(100, 2015);
         cat->loadItems(100, 2015);
     }
-    EXPECT_EQ(cat->fieldDefs(0, 100, 0).size(), 2u);
+    EXPECT_EQ(cat->fieldDefs(FormKind::Page, 100, 0).size(), 2u);
     EXPECT_EQ(cat->fieldDefs().count(100), 3);
     EXPECT_EQ(cat->items(100, 0).size(), 1u);
 
@@ -302,9 +302,9 @@ TEST_F(CatalogueStore, LoadingTwiceKeepsOneCopy)
     EXPECT_EQ(cat->appendices(100).size(), 1u); // the appendices stay
     cat->ensureLoaded(100, 2015);
     EXPECT_EQ(cat->loadedVersion(100), 15);
-    cat->fieldDefs(0, 100, 0).clear();
+    cat->fieldDefs(FormKind::Page, 100, 0).clear();
     cat->ensureLoaded(100, 15);
-    EXPECT_TRUE(cat->fieldDefs(0, 100, 0).empty()); // already in memory
+    EXPECT_TRUE(cat->fieldDefs(FormKind::Page, 100, 0).empty()); // already in memory
     cat->ensureLoaded(100, 2016);
     EXPECT_EQ(cat->loadedVersion(100), 16);
     EXPECT_EQ(cat->fieldDefs().count(100), 0);
@@ -321,10 +321,10 @@ TEST_F(CatalogueStore, DefaultDefinitionsAreDroppedOnSave)
     FieldDef bare;
     bare.lineKey = QStringLiteral("005");
     bare.page = 1;
-    cat->fieldDefs(1, 100, 2).push_back(bare);
-    ASSERT_TRUE(cat->saveFieldDefs(1, 100, 2015));
+    cat->fieldDefs(FormKind::Additional, 100, 2).push_back(bare);
+    ASSERT_TRUE(cat->saveFieldDefs(FormKind::Additional, 100, 2015));
     cat->loadFieldDefs(100, 2015);
-    EXPECT_EQ(cat->fieldDefs(1, 100, 2).size(), 2u);
+    EXPECT_EQ(cat->fieldDefs(FormKind::Additional, 100, 2).size(), 2u);
 }
 
 TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
@@ -336,8 +336,8 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
     cat->declarations()[0].version = 2015;
     cat->loadFieldDefs(100, 2015);
     cat->loadItems(100, 2015);
-    EXPECT_EQ(cat->fieldDefs(1, 100, 2).size(), 1u);
-    EXPECT_EQ(cat->fieldDefs(1, 100, 3).size(), 1u);
+    EXPECT_EQ(cat->fieldDefs(FormKind::Additional, 100, 2).size(), 1u);
+    EXPECT_EQ(cat->fieldDefs(FormKind::Additional, 100, 3).size(), 1u);
     EXPECT_EQ(cat->items(100, 0).size(), 1u);
     ASSERT_EQ(rec.shown.size(), 2u);
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("DFields.dat")));

@@ -42,7 +42,7 @@ inline std::vector<FieldDef> &addAppendix(Catalogue &c, int n, int pril, const c
     p.checkThen = QString::fromUtf8(ctrlThen);
     p.checkElse = QString::fromUtf8(ctrlElse);
     c.appendices(n).push_back(p);
-    return c.fieldDefs(0, n, pril);
+    return c.fieldDefs(FormKind::Page, n, pril);
 }
 
 inline AdditionalForm &addAdditionalForm(Catalogue &c, int n, int pril, const char *lines, const char *ctrlIf = "",
@@ -62,7 +62,7 @@ inline AdditionalForm &addAdditionalForm(Catalogue &c, int n, int pril, const ch
 
 inline FieldDef &find(Catalogue &c, int kind, int n, int pril, const QString &strBs)
 {
-    for (auto &f : c.fieldDefs(kind, n, pril))
+    for (auto &f : c.fieldDefs(formKind(kind), n, pril))
         if (f.lineNo + f.letter == strBs)
             return f;
     static FieldDef none;

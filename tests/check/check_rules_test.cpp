@@ -128,7 +128,7 @@ TEST_F(CheckRules, MessageNamesTheCellAndTheSheet)
     EXPECT_EQ(errorListText(v.message), QStringLiteral("Пусто на листе (лист 2)"));
     EXPECT_EQ(v.references, QStringList{QStringLiteral("100.01.003")});
     EXPECT_EQ(v.location.index, 2);
-    EXPECT_EQ(v.location.kind, 0);
+    EXPECT_EQ(v.location.kind, FormKind::Page);
     EXPECT_EQ(v.location.position, 2);
 
     // after the last filled sheet the range stops without an error
@@ -152,7 +152,7 @@ TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
 {
     AdditionalForm &d = addAdditionalForm(cat, 100, 1, "001", "", "B>=A/C=[IIN/", "Меньше/ИИН/");
     d.firstLineNo = 3;
-    auto &list = cat.fieldDefs(1, 100, 1);
+    auto &list = cat.fieldDefs(FormKind::Additional, 100, 1);
     for (const char *l : {"A", "B", "C"}) {
         list.push_back(column(l, "N", false));
         list.back().lineKey = QStringLiteral("001");

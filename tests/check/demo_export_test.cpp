@@ -59,7 +59,7 @@ protected:
     void fillEverything()
     {
         for (const Declaration &d : cat.declarations()) {
-            for (int kind = 0; kind < 2; ++kind) {
+            for (const FormKind kind : kFormKinds) {
                 for (int p = 0; p < 100; ++p) {
                     for (FieldDef &f : cat.fieldDefs(kind, d.number, p)) {
                         if (f.fieldKind == FieldKind::Label)

@@ -91,11 +91,11 @@ protected:
         // An additional form with a table: columns A (total) and B, 10 lines per sheet.
         addAppendix(cat, 100, 1).push_back(Field("001", "", "N"));
         cat.appendices(100)[1].childAppendix = true;
-        cat.fieldDefs(0, 100, 1).back().xmlTags = QStringLiteral("field_100_01_001");
+        cat.fieldDefs(FormKind::Page, 100, 1).back().xmlTags = QStringLiteral("field_100_01_001");
         AdditionalForm &d = addAdditionalForm(cat, 100, 1, "001");
         d.tableLines = 10;
         d.formId = QStringLiteral("100_01_001");
-        auto &dl = cat.fieldDefs(1, 100, 1);
+        auto &dl = cat.fieldDefs(FormKind::Additional, 100, 1);
         dl.push_back(column("A", "N", true));
         dl.back().xmlTags = QStringLiteral("total_a/line_a");
         dl.push_back(column("B", "T", false));
@@ -124,8 +124,8 @@ protected:
             a << QString::number(i);
             b << QStringLiteral("b%1").arg(i);
         }
-        cat.fieldDefs(1, 100, 1)[0].values = a;
-        cat.fieldDefs(1, 100, 1)[1].values = b;
+        cat.fieldDefs(FormKind::Additional, 100, 1)[0].values = a;
+        cat.fieldDefs(FormKind::Additional, 100, 1)[1].values = b;
     }
 
     QTemporaryDir root, out;
@@ -177,7 +177,7 @@ const char *kSono = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fieldDefs(0, 100, 0)[1].value = QStringLiteral("a&b <c> 'x'");
+    cat.fieldDefs(FormKind::Page, 100, 0)[1].value = QStringLiteral("a&b <c> 'x'");
     fillTable(25);
     const QStringList files = exportXml(cat, project, {FormRef{100, 0, {}, 0}}, options);
     ASSERT_EQ(files.size(), 1) << sink.texts().join(u'\n').toStdString();
@@ -220,7 +220,7 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
                                                     "<form name=\"form_100_00\">\n<sheetGroup>\n<sheet name=\"page_100_00_01\">\n"
                                                     "<field name=\"name_1\"/>\n<field name=\"name_2\"/>\n<field name=\"name_3\"/>\n"
                                                     "</sheet>\n</sheetGroup>\n</form>\n</fno>\n"));
-    FieldDef &name = cat.fieldDefs(0, 100, 0)[1];
+    FieldDef &name = cat.fieldDefs(FormKind::Page, 100, 0)[1];
     name.xmlTags = QStringLiteral("name_1/name_2/name_3");
     name.wrapSpec = QStringLiteral("6/0/5/5/0/5");
     name.value = QStringLiteral("Восток Строй Сервис");
@@ -234,7 +234,7 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
 TEST_F(XmlExport, ValuesCannotChangeTheStructure)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fieldDefs(0, 100, 0)[1].value = QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
+    cat.fieldDefs(FormKind::Page, 100, 0)[1].value = QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
     const QString file = exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
     const Parsed p = parse(read(file));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
@@ -276,8 +276,8 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
 TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
 {
     addAppendix(cat, 300, 0).push_back(Field("001", "", "N"));
-    cat.fieldDefs(0, 300, 0).back().xmlTags = QStringLiteral("f300");
-    cat.fieldDefs(0, 300, 0).back().value = QStringLiteral("3");
+    cat.fieldDefs(FormKind::Page, 300, 0).back().xmlTags = QStringLiteral("f300");
+    cat.fieldDefs(FormKind::Page, 300, 0).back().value = QStringLiteral("3");
     project.push_back({FormRef{300, 0, {}, 0}, 1});
     writeTemplate("100.00.sono.xml", QStringLiteral("<!-- include=\"300 910\" -->\n<fno>\n"
                                                     "<form name=\"form_100_00\"><sheetGroup><sheet name=\"page_100_00_01\">"
@@ -324,7 +324,7 @@ TEST_F(XmlExport, FileNamesWithTheOptions)
 TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
 {
     addAppendix(cat, 200, 0).push_back(Field("001", "", "N"));
-    cat.fieldDefs(0, 200, 0).back().xmlTags = QStringLiteral("field_001");
+    cat.fieldDefs(FormKind::Page, 200, 0).back().xmlTags = QStringLiteral("field_001");
     project.push_back({FormRef{200, 0, {}, 0}, 0});
     writeTemplate("100.00.sono.xml", QStringLiteral("<fno><form name=\"form_100_00\"><sheetGroup></form></fno>"));
     const QString folder200 = cat.fullPath(cat.formFolder(200, 0));
@@ -334,7 +334,7 @@ TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
     f.write("<fno><form name=\"form_200_00\"><sheetGroup><sheet name=\"page_200_00_01\"><field name=\"field_001\"/>"
             "</sheet></sheetGroup></form></fno>");
     f.close();
-    cat.fieldDefs(0, 200, 0).back().value = QStringLiteral("7");
+    cat.fieldDefs(FormKind::Page, 200, 0).back().value = QStringLiteral("7");
 
     const std::vector<FormRef> items = xmlExportItems(cat, project);
     ASSERT_EQ(items.size(), 2u); // 100.01 is an appendix of its declaration, not listed on its own

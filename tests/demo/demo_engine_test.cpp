@@ -46,7 +46,7 @@ protected:
 
     FormState &open(int n, int pril, const QString &key = {})
     {
-        auto form = buildForm(n, pril, key, year(), false);
+        auto form = buildForm(FormId::of(n, pril, key), year(), false);
         EXPECT_TRUE(form) << n << "." << pril << " " << qPrintable(key);
         FormState &ref = *form;
         formRegistry().add(form.get());
@@ -81,7 +81,7 @@ protected:
 
     static QString value(int kind, int n, int pril, const char *str, const char *bs, const QString &key = {})
     {
-        for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
+        for (const FieldDef &f : catalogue().fieldDefs(formKind(kind), n, pril))
             if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs) && (key.isEmpty() || f.lineKey == key))
                 return f.value;
         ADD_FAILURE() << "no field " << n << "." << pril << "." << str << bs;

@@ -46,7 +46,7 @@ public:
 
     std::optional<QString> columnValue(QChar letter) override
     {
-        for (const FieldDef &o : cat_.fieldDefs(1, n_, pril_))
+        for (const FieldDef &o : cat_.fieldDefs(FormKind::Additional, n_, pril_))
             if (o.lineKey == field_->lineKey && o.isColumn && o.perSheet && o.letter == QString(letter))
                 return QStringLiteral("7");
         unresolved << QString(letter);
@@ -55,7 +55,7 @@ public:
 
     QString tableTokenValue(QStringView token) override
     {
-        for (const FieldDef &o : cat_.fieldDefs(1, n_, pril_))
+        for (const FieldDef &o : cat_.fieldDefs(FormKind::Additional, n_, pril_))
             if (o.lineKey == field_->lineKey
                 && ((o.isColumn && o.letter == token) || (o.lineNo.size() == 3 && o.letter + QString::number(o.lineNo.toInt()) == token)))
                 return QStringLiteral("7");
@@ -70,7 +70,7 @@ private:
         const QStringList p = name.split(QLatin1Char('.'));
         if (p.size() < 3)
             return nullptr;
-        for (const FieldDef &o : cat_.fieldDefs(0, p[0].toInt(), p[1].toInt()))
+        for (const FieldDef &o : cat_.fieldDefs(FormKind::Page, p[0].toInt(), p[1].toInt()))
             if (o.lineNo + o.letter == p.mid(2).join(QLatin1Char('.')))
                 return &o;
         return nullptr;
@@ -81,12 +81,12 @@ private:
         if (name.declaration < 0 || name.appendix < 0)
             return false;
         if (!name.additional) {
-            for (const FieldDef &o : cat_.fieldDefs(0, name.declaration, name.appendix))
+            for (const FieldDef &o : cat_.fieldDefs(FormKind::Page, name.declaration, name.appendix))
                 if (o.lineNo + o.letter == name.rest)
                     return true;
             return false;
         }
-        for (const FieldDef &o : cat_.fieldDefs(1, name.declaration, name.appendix)) {
+        for (const FieldDef &o : cat_.fieldDefs(FormKind::Additional, name.declaration, name.appendix)) {
             if (o.lineKey.section(QLatin1Char('/'), 0, 0) != name.keyPart)
                 continue;
             if ((o.isColumn && o.letter == name.field)
@@ -120,15 +120,15 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
     for (const Declaration &d : cat.declarations()) {
         cat.ensureLoaded(d.number, d.version);
         EXPECT_FALSE(cat.appendices(d.number).empty()) << d.number;
-        for (int kind : {0, 1})
+        for (const FormKind kind : kFormKinds)
             for (int pril = 0; pril < kAppendixSlots; ++pril)
                 for (const FieldDef &f : cat.fieldDefs(kind, d.number, pril)) {
                     if (f.formula.isEmpty() || isRequisite(f.tag) || f.fieldKind == FieldKind::Marks)
                         continue;
-                    env.setField(kind, d.number, pril, &f);
+                    env.setField(kindIndex(kind), d.number, pril, &f);
                     const FormulaTarget target{f.fieldKind == FieldKind::Label ? FieldKind::Number : f.fieldKind, f.decimals, f.length, f.tag,
-                                               kind == 1};
-                    const FormulaOutcome out = kind == 1 && f.isColumn ? evaluateColumnFormula(f.formula, target, env)
+                                               kind == FormKind::Additional};
+                    const FormulaOutcome out = kind == FormKind::Additional && f.isColumn ? evaluateColumnFormula(f.formula, target, env)
                                                                    : evaluateFieldFormula(f.formula, target, env);
                     EXPECT_NE(out.status, FormulaStatus::Overflow) << year << " " << qPrintable(f.formula);
                     ++formulas;

@@ -31,7 +31,7 @@ QStringList snapshot()
 {
     QStringList all;
     for (int n : {200, 300, 910, 1001})
-        for (int kind = 0; kind < 2; ++kind)
+        for (const FormKind kind : kFormKinds)
             for (int p = 0; p < kAppendixSlots; ++p)
                 for (const FieldDef &f : catalogue().fieldDefs(kind, n, p))
                     all << f.value << f.values.join(QLatin1Char('/'));
@@ -62,11 +62,11 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
         OpenForms open;
         for (int n : {200, 300, 910, 1001}) {
             for (const Appendix &p : cat.appendices(n)) {
-                if (auto f = buildForm(n, p.appendix, {}, 2026, false))
+                if (auto f = buildForm(FormId::of(n, p.appendix, {}), 2026, false))
                     open.forms.push_back(std::move(f));
                 for (const AdditionalForm &d : cat.additionalForms(n))
                     if (d.appendix == p.appendix)
-                        if (auto f = buildForm(n, p.appendix, d.lineList, 2026, false))
+                        if (auto f = buildForm(FormId::of(n, p.appendix, d.lineList), 2026, false))
                             open.forms.push_back(std::move(f));
             }
         }

@@ -72,12 +72,12 @@ protected:
         return list.back();
     }
 
-    std::vector<FieldDef> &fields(int appendix, int kind = 0) { return catalogue().fieldDefs(kind, 100, appendix); }
+    std::vector<FieldDef> &fields(int appendix, int kind = 0) { return catalogue().fieldDefs(formKind(kind), 100, appendix); }
 
     FormState &open(int appendix, const QString &lineKey = {})
     {
         invalidateLinks(100);
-        auto form = buildForm(100, appendix, lineKey, 0, true);
+        auto form = buildForm(FormId::of(100, appendix, lineKey), 0, true);
         EXPECT_TRUE(form) << appendix;
         FormState &ref = *form;
         formRegistry().add(form.get());

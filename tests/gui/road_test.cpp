@@ -170,9 +170,9 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         window.autoload();
         QApplication::processEvents();
         QCOMPARE(wiring.project().fillState(910, 0), 1);
-        QCOMPARE(catalogue().fieldDefs(0, 910, 0).empty(), false);
+        QCOMPARE(catalogue().fieldDefs(FormKind::Page, 910, 0).empty(), false);
         QString tax;
-        for (const FieldDef &f : catalogue().fieldDefs(0, 910, 0))
+        for (const FieldDef &f : catalogue().fieldDefs(FormKind::Page, 910, 0))
             if (f.lineNo == QLatin1String("004") && f.letter.isEmpty())
                 tax = f.value;
         QCOMPARE(tax, QStringLiteral("1940000"));

@@ -29,7 +29,7 @@ const int kYear = 2025;
 
 QString fieldValue(int kind, int n, int pril, const char *str, const char *bs)
 {
-    for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
+    for (const FieldDef &f : catalogue().fieldDefs(formKind(kind), n, pril))
         if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs))
             return f.value;
     return QStringLiteral("<none>");
@@ -37,7 +37,7 @@ QString fieldValue(int kind, int n, int pril, const char *str, const char *bs)
 
 const FieldDef *fieldOf(int kind, int n, int pril, const char *str, const char *bs)
 {
-    for (const FieldDef &f : catalogue().fieldDefs(kind, n, pril))
+    for (const FieldDef &f : catalogue().fieldDefs(formKind(kind), n, pril))
         if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs))
             return &f;
     return nullptr;
@@ -230,7 +230,7 @@ private slots:
     {
         FormWindow *w = FormWindow::openForm(200, 1, {}, QStringLiteral("001"), kYear);
         QVERIFY(w);
-        QCOMPARE(w->form().kind, 1);
+        QCOMPARE(w->form().id.kind, FormKind::Additional);
         QCOMPARE(FormWindow::openForm(200, 1, {}, QStringLiteral("001"), kYear), w);
         // A longer key that matches no record falls back to its first three characters.
         QCOMPARE(FormWindow::openForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
@@ -399,7 +399,7 @@ private slots:
         QFETCH(QString, result);
         QFETCH(bool, balloon);
         const int declaration = 999;
-        auto &list = catalogue().fieldDefs(0, declaration, 0);
+        auto &list = catalogue().fieldDefs(FormKind::Page, declaration, 0);
         list.clear();
         FieldDef f;
         f.page = 1;
@@ -411,7 +411,7 @@ private slots:
         f.referenceBinding = QString();
         list.push_back(f);
         FormState form;
-        form.declaration = declaration;
+        form.id.declaration = declaration;
         InputControl in;
         in.name = QStringLiteral("e_001_");
         in.fieldPos = 0;

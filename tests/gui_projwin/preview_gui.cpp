@@ -51,7 +51,7 @@ protected:
     PageRequest form910()
     {
         EXPECT_TRUE(project->addDeclaration(declarationIndex(910)));
-        for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
+        for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 910, 0))
             if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
                 f.value = QStringLiteral("48500000");
         return formPageRequest(catalogue(), 910, 2025, 0, {});
@@ -244,7 +244,7 @@ TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
 {
     ASSERT_TRUE(project->addDeclaration(declarationIndex(200)));
     // 200.02 is kept by sheets: values on sheet 2 make two of them.
-    for (FieldDef &f : catalogue().fieldDefs(0, 200, 2))
+    for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 200, 2))
         if (f.perSheet && !f.isColumn) {
             f.values = {QString(), QStringLiteral("1"), QStringLiteral("2")};
             break;

@@ -33,11 +33,11 @@ const QString k910 = QStringLiteral("910 Упрощённая деклараци
 void typeInto(int declaration, int appendix, const QString &lineNo, const QString &text)
 {
     Catalogue &cat = catalogue();
-    auto form = buildForm(declaration, appendix, {}, int(cat.loadedVersion(declaration)) > 9 ? cat.loadedVersion(declaration) + 2000 : 0, false);
+    auto form = buildForm(FormId::of(declaration, appendix, {}), int(cat.loadedVersion(declaration)) > 9 ? cat.loadedVersion(declaration) + 2000 : 0, false);
     ASSERT_TRUE(form);
     formRegistry().add(form.get());
     fillValues(*form, true);
-    const auto &fields = cat.fieldDefs(0, declaration, appendix);
+    const auto &fields = cat.fieldDefs(FormKind::Page, declaration, appendix);
     int pos = -1;
     for (size_t i = 0; i < fields.size(); ++i)
         if (fields[i].lineNo == lineNo && fields[i].fieldKind != FieldKind::Label)
@@ -49,7 +49,7 @@ void typeInto(int declaration, int appendix, const QString &lineNo, const QStrin
 
 QString fieldValue(int declaration, int appendix, const QString &lineNo)
 {
-    for (const FieldDef &f : catalogue().fieldDefs(0, declaration, appendix))
+    for (const FieldDef &f : catalogue().fieldDefs(FormKind::Page, declaration, appendix))
         if (f.lineNo == lineNo && f.fieldKind != FieldKind::Label)
             return f.value;
     return {};

@@ -19,7 +19,7 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
 {
     ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
     ASSERT_TRUE(project->addDeclaration(declarationIndex(300)));
-    for (FieldDef &f : catalogue().fieldDefs(0, 910, 0))
+    for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 910, 0))
         if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
             f.value = QStringLiteral("5000000 & <более>");
     const ProjectForms forms = projectFormsOf(project->tree());

@@ -74,7 +74,7 @@ using PageLayoutTest = PrintFixture;
 TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
 {
     add("N", 10, 20, 30, QStringLiteral("-1234,5")).alignment = QStringLiteral("R");
-    cat->fieldDefs(0, 100, 1).back().decimals = 2;
+    cat->fieldDefs(FormKind::Page, 100, 1).back().decimals = 2;
     add("N", 6, 20, 40, QStringLiteral("-1234")).alignment = QStringLiteral("R");
     add("N", 5, 20, 50, QStringLiteral("12,3")).alignment = QStringLiteral("L");
     add("D", 8, 20, 60, QStringLiteral("15.03.2024"));
@@ -83,7 +83,7 @@ TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
     add("C", 1, 20, 90, QStringLiteral("-1"));
     add("C", 1, 30, 90, QString());
     add("N", 5, 20, 100, QStringLiteral("0")).alignment = QStringLiteral("R");
-    cat->fieldDefs(0, 100, 1).back().decimals = 2;
+    cat->fieldDefs(FormKind::Page, 100, 1).back().decimals = 2;
     const PageLayout l = layOutPage(*cat, req, settings);
     EXPECT_TRUE(l.hasCoordinates);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("-   123450"));
@@ -140,7 +140,7 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
     // Lines are numbered up to the count of used lines (5): 04, 05, then empty.
     EXPECT_EQ(cellsText(l, 1), QStringLiteral("0405  "));
 
-    cat->fieldDefs(0, 100, 1)[0].st = 3; // no total on later sheets
+    cat->fieldDefs(FormKind::Page, 100, 1)[0].st = 3; // no total on later sheets
     l = layOutPage(*cat, req, settings);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("   4  5  6  "));
 }
@@ -166,8 +166,8 @@ TEST_F(PageLayoutTest, OffsetsMarginsAndPagesWithoutCoordinates)
     EXPECT_FALSE(l.hasCoordinates);
     EXPECT_TRUE(l.items.empty());
     req.page = 1;
-    cat->fieldDefs(0, 100, 1).front().paperX = 0;
-    cat->fieldDefs(0, 100, 1).front().paperY = 0;
+    cat->fieldDefs(FormKind::Page, 100, 1).front().paperX = 0;
+    cat->fieldDefs(FormKind::Page, 100, 1).front().paperY = 0;
     EXPECT_FALSE(layOutPage(*cat, req, settings).hasCoordinates);
 }
 
@@ -284,7 +284,7 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     d.printLineSpacing = QStringLiteral("7/");
     d.monthLineNo = QStringLiteral("01");
     cat->additionalForms(100).push_back(d);
-    auto &fields = cat->fieldDefs(1, 100, 1);
+    auto &fields = cat->fieldDefs(FormKind::Additional, 100, 1);
     FieldDef month;
     month.lineKey = QStringLiteral("001");
     month.page = 1;

@@ -92,7 +92,7 @@ TEST_F(PageRender, ValuesLandInsideTheirCellsAt300Dpi)
 {
     writeBlank(QStringLiteral("01-1.gif"));
     add("N", 10, 20, 30, QStringLiteral("-1234,5")).alignment = QStringLiteral("R");
-    cat->fieldDefs(0, 100, 1).back().decimals = 2;
+    cat->fieldDefs(FormKind::Page, 100, 1).back().decimals = 2;
     add("D", 8, 20, 45, QStringLiteral("15.03.2024"));
     add("T", 6, 20, 60, QStringLiteral("Жук W8"));
     FieldDef &box = add("T", 30, 20, 75, QStringLiteral("Товарищество Восток"));
@@ -258,7 +258,7 @@ TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
     sheetField.perSheet = true;
     sheetField.values = {QString(), "a", "b"};
     EXPECT_EQ(formSheetCount(*cat, 100, 1, {}, 3), 2);
-    cat->fieldDefs(0, 100, 1)[1].values = {QString(), "", "", "c"};
+    cat->fieldDefs(FormKind::Page, 100, 1)[1].values = {QString(), "", "", "c"};
     EXPECT_EQ(formSheetCount(*cat, 100, 1, {}, 3), 3);
     const PageRequest form = formPageRequest(*cat, 100, 2015, 1, {});
     EXPECT_EQ(form.linesPerSheet, 3);

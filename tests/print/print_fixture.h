@@ -52,7 +52,7 @@ protected:
         f.paperX = x;
         f.paperY = y;
         f.value = value;
-        auto &list = cat->fieldDefs(0, 100, 1);
+        auto &list = cat->fieldDefs(FormKind::Page, 100, 1);
         list.push_back(f);
         return list.back();
     }

@@ -94,8 +94,8 @@ TEST_F(PrintToPaper, FilingDateGoesIntoTheFirstDateFieldOfEachAppendix)
     add("D", 10, 20, 30).tag = FieldTag::FilingDate;
     add("D", 10, 20, 40).tag = FieldTag::FilingDate;
     setFilingDate(*cat, 100, QStringLiteral("20.07.2026"));
-    EXPECT_EQ(cat->fieldDefs(0, 100, 1)[0].value, QStringLiteral("20.07.2026"));
-    EXPECT_TRUE(cat->fieldDefs(0, 100, 1)[1].value.isEmpty());
+    EXPECT_EQ(cat->fieldDefs(FormKind::Page, 100, 1)[0].value, QStringLiteral("20.07.2026"));
+    EXPECT_TRUE(cat->fieldDefs(FormKind::Page, 100, 1)[1].value.isEmpty());
 }
 
 } // namespace

@@ -57,17 +57,17 @@ protected:
     {
         ASSERT_TRUE(p.addDeclaration(declarationIndex(c, 100)));
         ASSERT_TRUE(p.addDeclaration(declarationIndex(c, 1001)));
-        auto &m = c.fieldDefs(0, 100, 0);
+        auto &m = c.fieldDefs(FormKind::Page, 100, 0);
         m[0].value = QStringLiteral("1234,50");
         m[0].note = QStringLiteral("примечание");
         m[1].value = QStringLiteral("Әлем құрылыс | ok");
         m[6].value = QStringLiteral("Центр, info@firma.kz");
-        auto &p1 = c.fieldDefs(0, 100, 1);
+        auto &p1 = c.fieldDefs(FormKind::Page, 100, 1);
         p1[0].values = {QString(), QStringLiteral("5"), QString(), QStringLiteral("7")};
         p1[1].values = {QStringLiteral("итог"), QStringLiteral("а"), QString(), QStringLiteral("в")};
         p1[1].note = QStringLiteral("таблица");
-        c.fieldDefs(1, 100, 1)[1].value = QStringLiteral("Қазақ");
-        c.fieldDefs(0, 1001, 0)[0].value = QStringLiteral("0");
+        c.fieldDefs(FormKind::Additional, 100, 1)[1].value = QStringLiteral("Қазақ");
+        c.fieldDefs(FormKind::Page, 1001, 0)[0].value = QStringLiteral("0");
         c.appendices(100)[1].runtime = {4, 2, 1};
         c.additionalForms(100)[0].runtime = {1, 0, 0};
         p.markAllForms();
@@ -113,12 +113,12 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     p2.setFaces(&faces);
     ASSERT_TRUE(doLoadProject(p2, path("Report.tax6")));
     EXPECT_TRUE(p2.saved);
-    EXPECT_EQ(cat2.fieldDefs(0, 100, 1)[0].values, QStringList({QString(), QStringLiteral("5"), QString(), QStringLiteral("7")}));
-    EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[1].value, QStringLiteral("Әлем құрылыс | ok"));
-    EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[0].note, QStringLiteral("примечание"));
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 1)[0].values, QStringList({QString(), QStringLiteral("5"), QString(), QStringLiteral("7")}));
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[1].value, QStringLiteral("Әлем құрылыс | ok"));
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].note, QStringLiteral("примечание"));
     // Notes hold no "@": the last one ends the value, so an address keeps its domain.
-    EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[6].value, QStringLiteral("Центр, info@firma.kz"));
-    EXPECT_TRUE(cat2.fieldDefs(0, 100, 0)[7].value.isEmpty()); // the second field of the same key
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[6].value, QStringLiteral("Центр, info@firma.kz"));
+    EXPECT_TRUE(cat2.fieldDefs(FormKind::Page, 100, 0)[7].value.isEmpty()); // the second field of the same key
     EXPECT_EQ(cat2.appendices(100)[1].runtime.filledOwn, 4);
     EXPECT_TRUE(cat2.appendices(100)[1].runtime.handNumbering);
     EXPECT_EQ(p2.fillState(100, 0), StFilled);
@@ -148,7 +148,7 @@ TEST_F(ProjectFileTest, FormMissingFromTheCatalogueIsSkipped)
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("01 Заявление"))) << rec.shown[0].text.toStdString();
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Загрузка проекта"));
     ASSERT_EQ(p2.tree().rootCount(), 1);
-    EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[0].value, QStringLiteral("1234,50"));
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
     EXPECT_EQ(cat2.appendices(100)[1].runtime.filledOwn, 4);
 }
 
@@ -162,7 +162,7 @@ TEST_F(ProjectFileTest, DateStampAndStoreKeyOnLoad)
     resetCatalogue(cat2);
     Project p2(cat2);
     ASSERT_TRUE(doLoadProject(p2, path("P.tax6")));
-    EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[4].value, QStringLiteral("03.01.2022"));
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[4].value, QStringLiteral("03.01.2022"));
     EXPECT_EQ(p2.storeKey, QStringLiteral("600400012345"));
 }
 
@@ -216,7 +216,7 @@ TEST_F(ProjectFileTest, OldLooseTaxWithoutHeaderLoadsWithoutYearQuestion)
     ASSERT_TRUE(doLoadProject(project, path("old.tax")));
     EXPECT_TRUE(msgs.shown.empty());
     EXPECT_EQ(project.formNumbers(), std::vector<int>{100});
-    EXPECT_EQ(cat.fieldDefs(0, 100, 0)[0].value, QStringLiteral("12,00"));
+    EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("12,00"));
     EXPECT_EQ(cat.appendices(100)[1].runtime.filledOwn, 6);
     EXPECT_EQ(cat.additionalForms(100)[0].runtime.filledOwn, 2);
     EXPECT_TRUE(QFileInfo::exists(path("old.tax"))); // a loose project is never deleted
@@ -266,7 +266,7 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
         ASSERT_EQ(msgs.shown.size(), 1u);
         EXPECT_TRUE(msgs.shown[0].text.contains(QLatin1String(name)));
         EXPECT_EQ(project.tree().rootCount(), 2);
-        EXPECT_EQ(cat.fieldDefs(0, 100, 0)[0].value, QStringLiteral("1234,50"));
+        EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
         EXPECT_EQ(project.path, pathBefore);
         EXPECT_EQ(readAll(path(name)), before);
     }
@@ -282,7 +282,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
     buildFilled(project, cat);
     ASSERT_TRUE(doSaveProject(project, path("K.tax6")));
     const QByteArray before = readAll(path("K.tax6"));
-    cat.fieldDefs(0, 100, 0)[0].value = QStringLiteral("999");
+    cat.fieldDefs(FormKind::Page, 100, 0)[0].value = QStringLiteral("999");
 
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -301,7 +301,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
     resetCatalogue(cat2);
     Project p2(cat2);
     ASSERT_TRUE(doLoadProject(p2, path("K.tax6")));
-    EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[0].value, QStringLiteral("1234,50"));
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
 }
 
 TEST(ProjectTreeMember, RoundTripAndVersion)
@@ -352,7 +352,7 @@ TEST_F(ProjectFileTest, SavingNeedsAFileNameAndProposesOne)
     ASSERT_TRUE(doSaveProject(project, path("S.tax")));
     EXPECT_TRUE(QFileInfo::exists(path("S.tax6")));
     EXPECT_FALSE(QFileInfo::exists(path("S.tax")));
-    cat.fieldDefs(0, 100, 0)[0].value = QStringLiteral("5");
+    cat.fieldDefs(FormKind::Page, 100, 0)[0].value = QStringLiteral("5");
     project.setUnsaved();
     ASSERT_TRUE(saveAll(project));
     EXPECT_TRUE(project.saved);
@@ -376,7 +376,7 @@ TEST_F(ProjectFileTest, MissingEnglishFormsOfferRussian)
     ASSERT_FALSE(msgs.shown.empty());
     EXPECT_EQ(msgs.shown[0].caption, QStringLiteral("Загрузка проекта"));
     EXPECT_FALSE(cat2.english());
-    EXPECT_EQ(cat2.fieldDefs(0, 100, 0)[0].value, QStringLiteral("1234,50"));
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
 }
 
 } // namespace

@@ -100,7 +100,7 @@ private:
         d.lineList = QStringLiteral("010/011");
         c.additionalForms(100) = {d};
 
-        auto &main = c.fieldDefs(0, 100, 0);
+        auto &main = c.fieldDefs(FormKind::Page, 100, 0);
         main.push_back(field("001", "A", "N"));
         main.back().decimals = 2;
         main.push_back(field("002", "B", "T"));
@@ -112,7 +112,7 @@ private:
         main.push_back(field("004", "C", "T")); // a text with alignment "C": 8-bit
         main.back().alignment = QStringLiteral("C");
         main.push_back(field("001", "A", "N")); // same key as the first
-        auto &p1 = c.fieldDefs(0, 100, 1);
+        auto &p1 = c.fieldDefs(FormKind::Page, 100, 1);
         p1.push_back(field("010", "A", "N"));
         p1.back().perSheet = true;
         p1.push_back(field("g", "C", "T"));
@@ -120,8 +120,8 @@ private:
         p1.back().isColumn = true;
         p1.push_back(field("", "", "T", 850));
         p1.back().perSheet = true;
-        c.fieldDefs(0, 100, 2).push_back(field("001", "A", "N"));
-        auto &dop = c.fieldDefs(1, 100, 1);
+        c.fieldDefs(FormKind::Page, 100, 2).push_back(field("001", "A", "N"));
+        auto &dop = c.fieldDefs(FormKind::Additional, 100, 1);
         FieldDef title = field("", "", "");
         title.lineKey = QStringLiteral("010/011");
         title.label = QStringLiteral("Расшифровка\r\nстроки 010");
@@ -131,17 +131,17 @@ private:
         dop.push_back(cell);
 
         c.appendices(200) = {pril(0, "Связанная")};
-        c.fieldDefs(0, 200, 0).push_back(field("001", "A", "N"));
-        c.fieldDefs(0, 200, 0).back().formula = QStringLiteral("100.01.010A+1");
+        c.fieldDefs(FormKind::Page, 200, 0).push_back(field("001", "A", "N"));
+        c.fieldDefs(FormKind::Page, 200, 0).back().formula = QStringLiteral("100.01.010A+1");
 
         c.appendices(1001) = {pril(0, "Заявление")};
-        c.fieldDefs(0, 1001, 0).push_back(field("001", "A", "N"));
+        c.fieldDefs(FormKind::Page, 1001, 0).push_back(field("001", "A", "N"));
 
         for (const FormKey k : {FormKey{100, 0}, FormKey{200, 0}, FormKey{1001, 2020}}) {
             c.saveAppendices(k.number, k.version);
             c.saveAdditionalForms(k.number, k.version);
-            c.saveFieldDefs(0, k.number, k.version);
-            c.saveFieldDefs(1, k.number, k.version);
+            c.saveFieldDefs(FormKind::Page, k.number, k.version);
+            c.saveFieldDefs(FormKind::Additional, k.number, k.version);
         }
     }
 };

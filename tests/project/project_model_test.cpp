@@ -33,7 +33,7 @@ protected:
     }
     void TearDown() override { setCurrentDate({}); }
 
-    FieldDef &main(int pos) { return cat.fieldDefs(0, 100, 0)[size_t(pos)]; }
+    FieldDef &main(int pos) { return cat.fieldDefs(FormKind::Page, 100, 0)[size_t(pos)]; }
     void add(int n) { ASSERT_TRUE(project.addDeclaration(declarationIndex(cat, n))); }
 
     Catalogue cat;
@@ -113,7 +113,7 @@ TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
     EXPECT_EQ(main(3).value, QStringLiteral("600400012345"));   // TAG 801
     EXPECT_EQ(main(4).value, QStringLiteral("17.05.2021"));     // TAG 840
     EXPECT_EQ(main(5).value, QStringLiteral("2020"));           // TAG 2 period
-    EXPECT_EQ(cat.fieldDefs(0, 100, 1)[2].values, QStringList({QString(), QStringLiteral("6205")})); // TAG 850 sheet 1
+    EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 1)[2].values, QStringList({QString(), QStringLiteral("6205")})); // TAG 850 sheet 1
 
     // A declaration is in a project at most once.
     t.selectedIndex = 3;
@@ -198,7 +198,7 @@ TEST_F(ProjectModelTest, RemovingClearsOtherFormsOnlyWhenOthersRemain)
     ASSERT_TRUE(project.removeDeclaration(100));
     EXPECT_EQ(engine.calls, QStringList({QStringLiteral("clear 100.1."), QStringLiteral("clear 100.1.010/011")}));
     EXPECT_EQ(cat.loadedVersion(100), kNotLoaded);
-    EXPECT_TRUE(cat.fieldDefs(0, 100, 0).empty());
+    EXPECT_TRUE(cat.fieldDefs(FormKind::Page, 100, 0).empty());
     EXPECT_EQ(project.formNumbers(), std::vector<int>{1001});
 
     engine.calls.clear();

@@ -66,7 +66,7 @@ int drawYear(const QString &dist, int year, int dpi)
             p.landscape = pr.orientation == 1;
             p.linesPerSheet = pr.tableLines;
             p.rowStep = Catalogue::listElementFromOne(pr.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-            for (const FieldDef &f : cat.fieldDefs(0, d.number, pr.appendix))
+            for (const FieldDef &f : cat.fieldDefs(FormKind::Page, d.number, pr.appendix))
                 p.fields.push_back(&f);
             for (int page = 1; page <= pr.pageCount; ++page) {
                 p.page = page;
@@ -85,7 +85,7 @@ int drawYear(const QString &dist, int year, int dpi)
             p.linesPerSheet = dp.tableLines;
             p.rowStep = Catalogue::listElementFromOne(dp.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
             p.firstLineBase = dp.firstLineNo;
-            for (const FieldDef &f : cat.fieldDefs(1, d.number, dp.appendix))
+            for (const FieldDef &f : cat.fieldDefs(FormKind::Additional, d.number, dp.appendix))
                 if (f.lineKey.contains(dp.lineList))
                     p.fields.push_back(&f);
             QString key = dp.lineList;

@@ -10,7 +10,7 @@ namespace formia::formc {
 
 namespace {
 
-int fieldCount(const Catalogue &cat, int kind, int n)
+int fieldCount(const Catalogue &cat, FormKind kind, int n)
 {
     int c = 0;
     for (int p = 0; p < kAppendixSlots; ++p)
@@ -58,15 +58,15 @@ void resaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
         expect(folder + QStringLiteral("Prils.dat"), int(cat.appendices(n).size()));
         expect(folder + QStringLiteral("Dops.dat"), int(cat.additionalForms(n).size()));
         expect(folder + QStringLiteral("Punkts.dat"), punktCount(cat, n));
-        expect(folder + QStringLiteral("Fields.dat"), fieldCount(cat, 0, n));
-        expect(folder + QStringLiteral("DFields.dat"), fieldCount(cat, 1, n));
+        expect(folder + QStringLiteral("Fields.dat"), fieldCount(cat, FormKind::Page, n));
+        expect(folder + QStringLiteral("DFields.dat"), fieldCount(cat, FormKind::Additional, n));
         cat.saveAppendices(n, ver);
         cat.saveItems(n, ver);
-        cat.saveFieldDefs(0, n, ver);
+        cat.saveFieldDefs(FormKind::Page, n, ver);
         if (!cat.additionalForms(n).empty())
             cat.saveAdditionalForms(n, ver);
-        if (fieldCount(cat, 1, n) > 0)
-            cat.saveFieldDefs(1, n, ver);
+        if (fieldCount(cat, FormKind::Additional, n) > 0)
+            cat.saveFieldDefs(FormKind::Additional, n, ver);
     }
     // Written last: the loads above counted each declaration's records into its LoadCount,
     // which sizes the progress bar of the first load in the program.

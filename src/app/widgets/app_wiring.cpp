@@ -33,7 +33,7 @@ void GuiProjectEngine::closeFormWindows(int declaration, int appendix, const QSt
     const std::vector<FormWindow *> open = FormWindow::openWindows();
     for (FormWindow *w : open) {
         const FormState &f = w->form();
-        if (f.declaration == declaration && f.appendix == appendix && (lineList.isEmpty() || f.lineKey == lineList)) {
+        if (f.id.declaration == declaration && f.id.appendix == appendix && (lineList.isEmpty() || f.id.lineKey == lineList)) {
             if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
                 frame->close();
             else
@@ -58,7 +58,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
                 return;
             project_.setUnsaved();
             if (!calculationOff())
-                project_.markAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
+                project_.markAllForms(f.id.declaration, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
             if (FillStateWindow *pw = windows_->projectWindow())
                 pw->refresh();
         });
@@ -66,8 +66,8 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             const FormState &f = w->form();
             project_.setUnsaved();
             if (filled)
-                project_.markForm(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString(), 2, true);
-            project_.markAllForms(f.declaration, f.appendix, f.kind == 1 ? f.lineKey : QString());
+                project_.markForm(f.id.declaration, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString(), 2, true);
+            project_.markAllForms(f.id.declaration, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         });
     });
     windows_->openForm = [](int declaration, int appendix, int variant, const QString &lineList, const QString &cell) {
@@ -82,7 +82,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
     FormWindow::setPrintHook([this](FormWindow *w) {
         const FormState &f = w->form();
-        PageRequest form = formPageRequest(catalogue(), f.declaration, f.version, f.appendix, f.kind == 1 ? f.lineKey : QString());
+        PageRequest form = formPageRequest(catalogue(), f.id.declaration, f.version, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         form.page = f.page;
         form.sheet = f.sheetNo;
         form.sheetCount = std::max(form.sheetCount, f.sheetCount);
@@ -187,7 +187,7 @@ void AppWiring::gotoViolation(int row)
     if (row < 0 || row >= static_cast<int>(violations_.size()))
         return;
     const RuleLocation &loc = violations_[row];
-    if (loc.kind < 0 || loc.position < 0)
+    if (loc.position < 0)
         return;
     FormWindow *w = FormWindow::openForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList,
                                  loc.form.version, 1, true);

@@ -25,12 +25,12 @@ QString num3(int n)
 QString pageList(const FormState &form, bool widths)
 {
     const Catalogue &cat = catalogue();
-    if (form.kind == 1 && form.additionalIndex >= 0) {
-        const AdditionalForm &d = cat.additionalForms(form.declaration)[static_cast<size_t>(form.additionalIndex)];
+    if (form.id.kind == FormKind::Additional && form.additionalIndex >= 0) {
+        const AdditionalForm &d = cat.additionalForms(form.id.declaration)[static_cast<size_t>(form.additionalIndex)];
         return widths ? d.pageWidths : d.pageHeights;
     }
     if (form.appendixIndex >= 0) {
-        const Appendix &p = cat.appendices(form.declaration)[static_cast<size_t>(form.appendixIndex)];
+        const Appendix &p = cat.appendices(form.id.declaration)[static_cast<size_t>(form.appendixIndex)];
         return widths ? p.pageWidths : p.pageHeights;
     }
     return {};
@@ -85,31 +85,31 @@ QString headerText(const FormState &form)
     const Catalogue &cat = catalogue();
     QString title;
     if (form.appendixIndex >= 0)
-        title = cat.appendices(form.declaration)[static_cast<size_t>(form.appendixIndex)].name;
+        title = cat.appendices(form.id.declaration)[static_cast<size_t>(form.appendixIndex)].name;
     title.replace(QStringLiteral("  "), QStringLiteral(" "));
     if (title.startsWith(QLatin1Char('_')))
         title.remove(0, 1);
-    if (form.kind == 0)
+    if (form.id.kind == FormKind::Page)
         return title;
-    const QString number = num3(form.declaration) + QLatin1Char('.') + num2(form.appendix);
-    if (form.declaration < 10)
-        return title.toUpper() + QStringLiteral("\r\n") + form.lineKey;
+    const QString number = num3(form.id.declaration) + QLatin1Char('.') + num2(form.id.appendix);
+    if (form.id.declaration < 10)
+        return title.toUpper() + QStringLiteral("\r\n") + form.id.lineKey;
     QString text = QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА");
-    if (form.lineKey.contains(QStringLiteral("000"))) {
+    if (form.id.lineKey.contains(QStringLiteral("000"))) {
         text += QStringLiteral(" к форме ") + number;
     } else {
-        QString lines = form.lineKey;
+        QString lines = form.id.lineKey;
         lines.replace(QLatin1Char('/'), QStringLiteral(", "));
-        text += (form.lineKey.size() <= 10 ? QStringLiteral(" к строке ") : QStringLiteral(" к строкам ")) + lines;
+        text += (form.id.lineKey.size() <= 10 ? QStringLiteral(" к строке ") : QStringLiteral(" к строкам ")) + lines;
     }
-    const AdditionalForm &dop = cat.additionalForms(form.declaration)[static_cast<size_t>(form.additionalIndex)];
-    if (form.declaration % 10 == 1) {
+    const AdditionalForm &dop = cat.additionalForms(form.id.declaration)[static_cast<size_t>(form.additionalIndex)];
+    if (form.id.declaration % 10 == 1) {
         if (dop.titledAsAppendix)
             return QStringLiteral("Приложение к Расчёту ") + number;
         text += (title.left(6).contains(QStringLiteral("ОТЧЁТ")) ? QStringLiteral(" отчёта ") : QStringLiteral(" расчёта ")) + number;
     } else {
         if (dop.titledAsAppendix)
-            return QStringLiteral("Приложение ") + (form.appendix > 0 ? QString::number(form.appendix) : QString()) +
+            return QStringLiteral("Приложение ") + (form.id.appendix > 0 ? QString::number(form.id.appendix) : QString()) +
                    QStringLiteral(" к Декларации");
         text += QStringLiteral(" приложения ") + number;
     }
@@ -126,12 +126,12 @@ QString pageImageFile(const FormState &form, int page)
     const Declaration &dec = cat.declarations()[static_cast<size_t>(form.declarationIndex)];
     const QString relative = cat.formFolder(dec.number, dec.version).mid(cat.names().formsDir.size());
     QString file;
-    if (form.kind == 1) {
-        QString key = form.lineKey;
+    if (form.id.kind == FormKind::Additional) {
+        QString key = form.id.lineKey;
         key.replace(QLatin1Char('/'), QLatin1Char(','));
-        file = QStringLiteral("%1.%2-%3.gif").arg(num2(form.appendix), key).arg(page);
+        file = QStringLiteral("%1.%2-%3.gif").arg(num2(form.id.appendix), key).arg(page);
     } else {
-        file = QStringLiteral("%1-%2.gif").arg(num2(form.appendix)).arg(page);
+        file = QStringLiteral("%1-%2.gif").arg(num2(form.id.appendix)).arg(page);
     }
     const QString path = cat.root() + QStringLiteral("/Data/FImages/%1/").arg(cat.taxYear()) + relative + file;
     return QFile::exists(path) ? path : QString();
@@ -154,23 +154,23 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
     if (header) {
         const QString text = headerText(form).remove(QLatin1Char('\r'));
         QLabel *h = label(panel, QStringLiteral("lHeader_") + QString::number(page), text, 0, 2);
-        QFont font(QStringLiteral("Arial"), form.declaration < 10 && form.kind == 0 && !text.contains(u'\n') ? 14 : 12);
+        QFont font(QStringLiteral("Arial"), form.id.declaration < 10 && form.id.kind == FormKind::Page && !text.contains(u'\n') ? 14 : 12);
         font.setBold(true);
         h->setFont(font);
         h->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         h->setWordWrap(true);
-        h->resize(panelW, std::max(h->heightForWidth(panelW), 20) + (form.appendix > 0 ? 7 : 12));
+        h->resize(panelW, std::max(h->heightForWidth(panelW), 20) + (form.id.appendix > 0 ? 7 : 12));
         colourise(h, formColor, Qt::black, false);
     }
 
     const std::vector<FieldDef> &list = form.fields();
-    const QString formNumber = num3(form.declaration > 1000 ? form.declaration - 1000 : form.declaration) + QLatin1Char('.') + num2(form.appendix);
+    const QString formNumber = num3(form.id.declaration > 1000 ? form.id.declaration - 1000 : form.id.declaration) + QLatin1Char('.') + num2(form.id.appendix);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
         const FieldDef &f = list[static_cast<size_t>(pos)];
         if (f.page != page || !form.ownsField(f))
             continue;
         const FieldTag tag = f.tag;
-        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.st == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form.declaration != 328)
+        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.st == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form.id.declaration != 328)
             continue;
         if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             continue;
@@ -191,7 +191,7 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
                 colourise(l, formColor, textColor, false);
                 l->adjustSize();
             } else {
-                if (form.declaration >= 10 && form.declaration <= 1000 && !text.isEmpty() && !text.startsWith(QStringLiteral("Раздел")))
+                if (form.id.declaration >= 10 && form.id.declaration <= 1000 && !text.isEmpty() && !text.startsWith(QStringLiteral("Раздел")))
                     text = QStringLiteral("Раздел. ") + text;
                 QLabel *l = label(panel, QStringLiteral("lRazdel_") + QString::number(pos), text.isEmpty() ? QStringLiteral(" ") : text,
                                   0, f.labelY);

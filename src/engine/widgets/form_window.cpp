@@ -133,10 +133,10 @@ FormWindow *FormWindow::openForm(int declaration, int appendix, const QString &f
 {
     if (version >= 10 && version <= 99)
         version += 2000;
-    const int kind = lineKey.isEmpty() ? 0 : 1;
+    const FormKind kind = lineKey.isEmpty() ? FormKind::Page : FormKind::Additional;
     // The full line designation of the additional form, found as the build finds it.
     QString fullKey = lineKey;
-    if (kind == 1) {
+    if (kind == FormKind::Additional) {
         const Catalogue &cat = catalogue();
         int di = cat.additionalFormIndex(declaration, appendix, lineKey);
         if (di < 0 && lineKey.size() > 3)
@@ -147,9 +147,9 @@ FormWindow *FormWindow::openForm(int declaration, int appendix, const QString &f
     if (asChild) {
         for (FormWindow *w : windows()) {
             const FormState &f = *w->form_;
-            if (f.kind != kind || f.declaration != declaration || f.appendix != appendix)
+            if (f.id.kind != kind || f.id.declaration != declaration || f.id.appendix != appendix)
                 continue;
-            if (kind == 1 && f.lineKey != fullKey)
+            if (kind == FormKind::Additional && f.id.lineKey != fullKey)
                 continue;
             QWidget *frame = w->parentWidget() ? w->parentWidget() : w;
             if (frame->isMinimized())
@@ -162,7 +162,7 @@ FormWindow *FormWindow::openForm(int declaration, int appendix, const QString &f
         }
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<FormState> state = buildForm(declaration, appendix, lineKey, version, asChild, page);
+    std::unique_ptr<FormState> state = buildForm(FormId::of(declaration, appendix, lineKey), version, asChild, page);
     QApplication::restoreOverrideCursor();
     if (!state)
         return nullptr;
@@ -318,7 +318,7 @@ void FormWindow::buildFrame()
                {}, [this] { recalcCellCmd(); });
     tool_->addSeparator();
     handNumber_ = addCommand(QStringLiteral("HandNumberCmd"),
-                             form_->appendix == 0 && form_->kind == 0
+                             form_->id.appendix == 0 && form_->id.kind == FormKind::Page
                                  ? QStringLiteral("#|Ручная пометка представленных приложений")
                                  : QStringLiteral("#|Отключить автоматическую нумерацию строк граф. Распространяется на данную форму."),
                              {}, [this] { handNumberingCmd(); });
@@ -342,7 +342,7 @@ void FormWindow::buildFrame()
     auto *il = new QVBoxLayout(info);
     il->setContentsMargins(0, 0, 0, 0);
     il->addWidget(rv_);
-    info->setVisible(!catalogue().items(form_->declaration, form_->appendix).empty());
+    info->setVisible(!catalogue().items(form_->id.declaration, form_->id.appendix).empty());
     bl->addWidget(info);
     layout->addWidget(bottom);
 }
@@ -622,14 +622,14 @@ void FormWindow::setFocusTo(const QString &name)
 void FormWindow::updateCaption()
 {
     const FormState &f = *form_;
-    QString number = num3(f.declaration > 1000 ? f.declaration - 1000 : f.declaration) + QLatin1Char('.') + num2(f.appendix);
-    if (f.kind == 0) {
+    QString number = num3(f.id.declaration > 1000 ? f.id.declaration - 1000 : f.id.declaration) + QLatin1Char('.') + num2(f.id.appendix);
+    if (f.id.kind == FormKind::Page) {
         stForm_->setText(QStringLiteral(" Форма ") + number + QLatin1Char(' '));
         stPage_->setText(QStringLiteral("Стр. %1/%2").arg(f.page).arg(f.pageCount));
         stList_->setText(QStringLiteral("Лист %1/%2").arg(f.sheetNo).arg(f.sheetCount));
         setWindowTitle(QStringLiteral("Форма ") + number);
     } else {
-        number += QLatin1Char('.') + f.lineKey.left(3);
+        number += QLatin1Char('.') + f.id.lineKey.left(3);
         stForm_->setText(QStringLiteral(" Форма ") + number + QLatin1Char(' '));
         stPage_->setText(QStringLiteral("Лист ") + QChar(u'A' + (f.page - 1)));
         stList_->setText(QStringLiteral("Стр. %1/%2").arg(f.sheetNo).arg(f.sheetCount));
@@ -709,10 +709,10 @@ void FormWindow::inputEntered(int index)
     // The guidance of the line in the information panel.
     const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
     if (f && rv_->parentWidget()->isVisible()) {
-        for (const Item &p : catalogue().items(form_->declaration, form_->appendix))
-            if (p.lineNo == f->lineNo && (form_->kind == 0 ? p.ownerKey.isEmpty() : form_->lineKey.contains(p.ownerKey))) {
+        for (const Item &p : catalogue().items(form_->id.declaration, form_->id.appendix))
+            if (p.lineNo == f->lineNo && (form_->id.kind == FormKind::Page ? p.ownerKey.isEmpty() : form_->id.lineKey.contains(p.ownerKey))) {
                 rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.name.toHtmlEscaped()) +
-                             explanationHtml(p.info, form_->declaration, form_->appendix));
+                             explanationHtml(p.info, form_->id.declaration, form_->id.appendix));
                 break;
             }
     }
@@ -748,7 +748,7 @@ void FormWindow::rebuild()
 {
     commitActive();
     std::unique_ptr<FormState> fresh =
-        buildForm(form_->declaration, form_->appendix, form_->kind == 1 ? form_->lineKey : QString(), form_->version, true, form_->page);
+        buildForm(form_->id, form_->version, true, form_->page);
     if (!fresh)
         return;
     fresh->sheetNo = form_->sheetNo;
@@ -782,7 +782,7 @@ void FormWindow::showInOtherWindows(int index)
     // calculation refreshes only the cells it computes).
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
     for (FormWindow *w : windows()) {
-        if (w == this || !w->form_->sameForm(form_->kind, form_->declaration, form_->appendix, form_->lineKey) ||
+        if (w == this || !w->form_->sameForm(form_->id) ||
             w->form_->sheetNo != form_->sheetNo)
             continue;
         const int j = w->form_->inputIndex(in.name);
@@ -1098,7 +1098,7 @@ void FormWindow::deleteLineCmd()
 void FormWindow::clearCmd(bool currentSheet)
 {
     FormState &f = *form_;
-    if (currentSheet && f.sheetNo <= f.sheetCount && f.multiSheet && !f.singleSheet && !f.fitAll && f.kind == 0) {
+    if (currentSheet && f.sheetNo <= f.sheetCount && f.multiSheet && !f.singleSheet && !f.fitAll && f.id.kind == FormKind::Page) {
         if (askConfirmation(QStringLiteral("Удалить текущий лист?"), QStringLiteral("Удаление листа")) != Answer::Yes)
             return;
         commitActive();
