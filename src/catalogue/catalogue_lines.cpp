@@ -22,7 +22,7 @@ QString colour(std::uint32_t c)
     return QString::number(static_cast<std::int32_t>(c));
 }
 
-// column of "GLinesKol[/GLinesKol2]": the second value only when it is given and differs.
+// Column of "GLinesKol[/GLinesKol2]": the second value only when it is given and differs.
 QString linesColumn(std::int16_t first, std::int16_t second)
 {
     QString s = QString::number(first);

@@ -46,7 +46,7 @@ struct CodecOptions {
 };
 
 CodecOptions codecOptionsFor(CodecFileKind kind, int year, int formNumber = 0);
-// "groups", "declarations", ... as the CLI names them; false when the name is unknown.
+// "groups", "decs", ... as the CLI names them; false when the name is unknown.
 bool parseCodecFileKind(const QString &name, CodecFileKind *kind);
 
 } // namespace formia

@@ -275,12 +275,12 @@ int runRecalc(Context &ctx)
     if (p.size() == 1) {
         // Every appendix and additional form, in tree order.
         for (int n : project.formNumbers()) {
-            const int variant = project.versionOf(n);
+            const int version = project.versionOf(n);
             for (const Appendix &pril : catalogue().appendices(n)) {
-                recalcHiddenForm(FormId::of(n, pril.appendix, QString()), variant);
+                recalcHiddenForm(FormId::of(n, pril.appendix, QString()), version);
                 for (const AdditionalForm &dop : catalogue().additionalForms(n))
                     if (dop.appendix == pril.appendix)
-                        recalcHiddenForm(FormId::of(n, pril.appendix, dop.lineList), variant);
+                        recalcHiddenForm(FormId::of(n, pril.appendix, dop.lineList), version);
             }
         }
     } else {

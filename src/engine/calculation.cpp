@@ -352,7 +352,8 @@ void refreshInputs(FormKind kind, int declaration, int appendix, int pos, int in
     }
 }
 
-// Stores an evaluated result (B step 3, C step 3). False when a typed TAG 10 value was kept.
+// Stores an evaluated result in the field. False when a value the user typed into a TAG 10
+// field was kept instead.
 bool storeResult(FormState &chain, FormKind kind, int declaration, int appendix, FieldDef &f, int index, const QString &result,
                  bool doubleRule, bool nonNumericMulti)
 {

@@ -49,16 +49,22 @@ struct CalcAborted : std::runtime_error {
 // ("KEEP" for a kept value); for tracing chains.
 void setEvalTrace(std::function<void(const QString &name, int index, const QString &result)> trace);
 
-// A: announce a change. index: sheet, line index, or -1.
+// Announces that the cell known by `name` changed: every formula of the project that uses the
+// name is evaluated again, in walk order. index: the sheet or line entry that changed, or -1.
 void announceChange(FormState &chain, const QString &name, int index);
-// B: evaluate one field's formula, store and propagate.
+// Evaluates the formula of a field for `index`, stores the result and announces the change
+// (in an additional form, to the columns of the same line as well).
 void evaluateField(FormState &chain, const FieldId &field, int index);
-// C: the same for a table cell of an additional form (and bare-letter column formulas).
+// The same for a table cell of an additional form, whose formula names columns and lines of
+// its own form by letter.
 void evaluateColumnCell(FormState &chain, const FieldId &field, int index);
-// D: the total of a column (with month sums and per-sheet subtotals).
+// Sums a table column into its total (entry 0): by month in month-keyed additional forms, per
+// sheet into a following TAG 18 field, and announces the total. force: sum even when a
+// whole-form recalculation defers totals to its end.
 void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool force);
 
-// updateFillCounters: the filled-cell counters of the cell's form move when a cell turns filled or empty.
+// The filled-cell counters of the form move when one of its cells turns filled or empty;
+// changes made from the form's own window count apart from those coming from other forms.
 void updateFillCounters(const FormState &chain, const FormId &form, const QString &newText, const QString &oldText);
 
 // The names under which a cell's change is announced.
@@ -66,14 +72,16 @@ QString announceName(const FormId &form, const FieldDef &f);
 // The display name of messages.
 QString displayName(const FormId &form, const FieldDef &f);
 
-// G: whole-form recalculation (cancellable through the progress indicator).
+// Recalculates a whole form by committing every input again (cancellable through the progress
+// indicator); column totals are summed once at the end.
 void recalcForm(FormState &form);
 // The hidden recalculation of a form that no window shows: read-only inputs are re-committed too.
 bool recalcHiddenForm(const FormId &form, int version);
-// recalcCellCmd: an N field with a formula, no fixed value and not a column, at the current sheet.
+// Evaluates one number field with a formula again at the current sheet (not a column, not a
+// field with a fixed value).
 void recalcCell(FormState &form, int fieldPos);
 
-// H: the period of the form changed; earlier-quarter references are evaluated again.
+// The period of the form changed: every formula that reads earlier quarters is evaluated again.
 void updatePeriodReferences(FormState &form);
 
 // Reads cells of the loaded project for a formula that belongs to no field (formia-cli eval).

@@ -28,17 +28,18 @@ int sheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet);
 // Empties the stored entry an input shows (before a whole-form recalculation re-commits it).
 void clearShownEntry(FormState &form, int input);
 
-// eTipaExit: commits `text` typed into the input. recommit: a whole-form recalculation commits
+// Commits `text` typed into the input (on leaving it): filter, validate, normalise, store,
+// announce, copy to followers, count. recommit: a whole-form recalculation commits
 // again. Returns false when the value was rejected (its message waits in the input).
 bool commitInput(FormState &form, int input, const QString &text, bool recommit = false);
 
 // The message that explains why a read-only input refuses typing.
 QString readOnlyMessage(const FormState &form, int input);
 
-// cClick: the check box's new state (`checked` of the input) is stored and announced. A click
+// The check box's new state (`checked` of the input) is stored and announced. A click
 // on a box with a formula while calculation is on is undone (false).
 bool clickCheck(FormState &form, int input, bool bulk = false);
-// shaPClick: toggles an appendix mark (with shift: also the boxes before it).
+// Toggles an appendix mark (with shift: also the boxes before it).
 void clickMark(FormState &form, int input, bool shift = false);
 
 } // namespace formia

@@ -30,9 +30,9 @@ QString lastDataFileName(const QString &root, const QString &key);
 // current-period records (carried while calculating, merged into the stored ones on save).
 class LastDataStore {
 public:
-    // LoadLastData: empties both lists, then reads the taxpayer's file when there is one.
+    // Empties both lists, then reads the taxpayer's file when there is one.
     void load(const QString &root, const QString &key);
-    // SaveLastData: merges, then writes the stored records sorted. Without a usable key the
+    // Merges, then writes the stored records sorted. Without a usable key the
     // records stay in memory and nothing is written.
     bool save(const QString &root, const QString &key);
     void clear();

@@ -8,7 +8,8 @@ namespace formia {
 
 class FormState;
 
-// A: recounts sheets and used lines (with recount) and numbers the lines unless numbered by hand.
+// Recounts the sheets and used lines (with recount) and numbers the table lines unless the
+// user numbers them by hand.
 void renumberTable(FormState &form, bool recount);
 
 // Sheet navigation as the window's commands do it (after committing the focused input).
@@ -16,7 +17,8 @@ bool canGoToPreviousSheet(const FormState &form);
 bool canGoToNextSheet(const FormState &form);
 void goToSheet(FormState &form, int sheet); // capped to 1..sheetCount + 1
 
-// H: insert or delete the table line of `input` (an input of a table column, line > 0).
+// Inserts or deletes the table line of `input` (an input of a table column, line > 0); later
+// lines move by one.
 // False when nothing could be done.
 bool insertLine(FormState &form, int input);
 bool deleteLine(FormState &form, int input);
@@ -24,16 +26,16 @@ bool deleteLine(FormState &form, int input);
 bool insertLineAt(FormState &form, int sheet, int line);
 bool deleteLineAt(FormState &form, int sheet, int line);
 
-// E: duplicates the last sheet (declarations and appendices only).
+// Copies the last sheet into a new one (declarations and appendices only).
 bool duplicateLastSheet(FormState &form);
-// F: removes the current sheet (declarations and appendices only).
+// Removes the current sheet with its table lines (declarations and appendices only).
 bool removeCurrentSheet(FormState &form);
 
-// I: clearForm; clearing a column (all sheets and its total).
+// Empties every input of the form; empties one column on all sheets, with its total.
 void clearForm(FormState &form);
 bool clearColumn(FormState &form, int fieldPos);
 
-// C: hand numbering on or off for the form.
+// Switches hand numbering of the table lines on or off for the form.
 void setHandNumbering(FormState &form, bool on);
 
 } // namespace formia

@@ -56,12 +56,12 @@ QString pageImageFileName(int appendix, const QString &meg, const QString &lineK
 
 namespace {
 
-QString folderOf(const Catalogue &cat, int formN, int version, bool english, bool variant)
+QString folderOf(const Catalogue &cat, int formN, int version, bool english, bool withVersion)
 {
     QString f = cat.names().imagesDir + cat.groupFolder(formN) +
                 QStringLiteral("%1").arg(formN, 3, 10, QLatin1Char('0'));
     const int v = normalVersion(version);
-    if (variant && v > 0)
+    if (withVersion && v > 0)
         f += QLatin1Char('_') + QString::number(v);
     if (english)
         f += QStringLiteral(" eng");
@@ -94,10 +94,10 @@ QStringList pageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
     }
     const QString meg = megOf(cat, q);
     bool english = cat.english();
-    bool variant = true;
+    bool withVersion = true;
     QStringList out;
     auto add = [&] {
-        const QString p = folderOf(cat, q.formN, q.version, english, variant) +
+        const QString p = folderOf(cat, q.formN, q.version, english, withVersion) +
                           pageImageFileName(q.appendix, meg, key, q.page);
         if (!out.contains(p))
             out << p;
@@ -107,7 +107,7 @@ QStringList pageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
         key = key.left(key.indexOf(QLatin1Char('/')));
         add();
     }
-    variant = false;
+    withVersion = false;
     add();
     if (english) {
         english = false;

@@ -7,14 +7,14 @@
 
 namespace formia {
 
-void CoreProjectEngine::recalcFormHidden(int declaration, int appendix, int variant, const QString &lineList)
+void CoreProjectEngine::recalcFormHidden(int declaration, int appendix, int version, const QString &lineList)
 {
-    recalcHiddenForm(FormId::of(declaration, appendix, lineList), variant);
+    recalcHiddenForm(FormId::of(declaration, appendix, lineList), version);
 }
 
-void CoreProjectEngine::clearFormHidden(int declaration, int appendix, int variant, const QString &lineList)
+void CoreProjectEngine::clearFormHidden(int declaration, int appendix, int version, const QString &lineList)
 {
-    std::unique_ptr<FormState> form = buildForm(FormId::of(declaration, appendix, lineList), variant, false);
+    std::unique_ptr<FormState> form = buildForm(FormId::of(declaration, appendix, lineList), version, false);
     if (!form)
         return;
     formRegistry().add(form.get());

@@ -7,8 +7,8 @@ namespace formia {
 
 class CoreProjectEngine : public ProjectEngine {
 public:
-    void recalcFormHidden(int declaration, int appendix, int variant, const QString &lineList) override;
-    void clearFormHidden(int declaration, int appendix, int variant, const QString &lineList) override;
+    void recalcFormHidden(int declaration, int appendix, int version, const QString &lineList) override;
+    void clearFormHidden(int declaration, int appendix, int version, const QString &lineList) override;
 };
 
 } // namespace formia

@@ -232,17 +232,17 @@ bool Project::removeDeclaration(int declaration, bool ask)
             return false;
     }
     const bool others = tree_.rootCount() > 1;
-    const int variant = versionOf(declaration);
+    const int version = versionOf(declaration);
     for (const auto &c : root->children) {
         const int p = appendixNodeNumber(c->text);
         if (others && c->state != StEmpty && c->state != StNone)
-            engine_->clearFormHidden(declaration, p, variant, {});
+            engine_->clearFormHidden(declaration, p, version, {});
         engine_->closeFormWindows(declaration, p, {});
         for (const auto &g : c->children) {
             QString lines;
             parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
             if (others && g->state != StEmpty && g->state != StNone)
-                engine_->clearFormHidden(declaration, p, variant, lines);
+                engine_->clearFormHidden(declaration, p, version, lines);
             engine_->closeFormWindows(declaration, p, lines);
         }
     }

@@ -78,7 +78,7 @@ public:
 
     // Declaration numbers in the project (the loaded-version table), ascending.
     std::vector<int> formNumbers() const;
-    // The decoded variant of a declaration in the project (the loaded-version byte, plus
+    // The decoded version of a declaration in the project (the loaded-version byte, plus
     // 2000 above 9).
     int versionOf(int declaration) const;
 

@@ -8,15 +8,15 @@ namespace formia {
 class ProjectEngine {
 public:
     virtual ~ProjectEngine() = default;
-    // Open the form hidden (variant as the catalogue selects it), recalculate it, close it.
-    virtual void recalcFormHidden(int declaration, int appendix, int variant, const QString &lineList)
+    // Open the form hidden (version as the catalogue selects it), recalculate it, close it.
+    virtual void recalcFormHidden(int declaration, int appendix, int version, const QString &lineList)
     {
-        (void)declaration, (void)appendix, (void)variant, (void)lineList;
+        (void)declaration, (void)appendix, (void)version, (void)lineList;
     }
     // Open the form hidden and clear it, recalculating the forms that took values from it.
-    virtual void clearFormHidden(int declaration, int appendix, int variant, const QString &lineList)
+    virtual void clearFormHidden(int declaration, int appendix, int version, const QString &lineList)
     {
-        (void)declaration, (void)appendix, (void)variant, (void)lineList;
+        (void)declaration, (void)appendix, (void)version, (void)lineList;
     }
     // Close every open window of the form (a window layer answers; the core has none).
     virtual void closeFormWindows(int declaration, int appendix, const QString &lineList)

@@ -14,7 +14,7 @@ QString stateCaption(int state);
 // Declaration number of a root text: its first word; a word of at most two characters is a
 // number from 1001 written less 1000.
 int rootDeclaration(const QString &text);
-// The variant between the first "[" and the following "]"; 0 without brackets.
+// The version between the first "[" and the following "]"; 0 without brackets.
 int rootVersion(const QString &text);
 // The first word of a root text.
 QString rootFirstWord(const QString &text);

@@ -29,7 +29,7 @@ QString escapeXmlText(const QString &text);
 struct SheetLayout {
     int sheets = 1;
     int lines = 0;          // used table lines (largest value count of the columns)
-    int linesPerSheet = 0;  // GLinesKol; 0 = every line on the first sheet
+    int linesPerSheet = 0;  // the record's table lines; 0 = every line on the first sheet
 };
 
 // Number of sheets of a table of `lines` lines at `linesPerSheet` (rounded up), and of sheet

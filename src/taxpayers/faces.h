@@ -13,9 +13,9 @@ public:
     // "Data/Faces.dat" under the program folder.
     static QString fileName(const QString &root);
 
-    // LoadFaces: a missing or unreadable file warns and leaves an empty list with no current.
+    // A missing or unreadable file warns and leaves an empty list with no current.
     bool load(const QString &root);
-    // SaveFaces: UTF-8 lines with CR LF; a write failure is reported and returns false.
+    // Writes UTF-8 lines with CR LF; a write failure is reported and returns false.
     bool save(const QString &root) const;
 
     // The file body and back. With several "+" marks the last one is current.

@@ -89,7 +89,7 @@ TEST(CatalogueLines, FullRecordsRoundTrip)
     const QString dl = additionalFormLine(d);
     EXPECT_EQ(dl.count(QLatin1Char('|')), 21); // 22 columns
     EXPECT_EQ(additionalFormLine(parseAdditionalFormLine(dl)), dl);
-    // column 5 is true for any text, column 9 only for "+".
+    // Column 5 is true for any text, column 9 only for "+".
     EXPECT_TRUE(parseAdditionalFormLine(QStringLiteral("1|1|0|001|x|0|0||y")).enableColumnDy);
     EXPECT_FALSE(parseAdditionalFormLine(QStringLiteral("1|1|0|001|x|0|0||y")).fitColumns);
 

@@ -70,13 +70,13 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             project_.markAllForms(f.id.declaration, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         });
     });
-    windows_->openForm = [](int declaration, int appendix, int variant, const QString &lineList, const QString &cell) {
-        FormWindow::openForm(declaration, appendix, cell, lineList, variant, 1, true);
+    windows_->openForm = [](int declaration, int appendix, int version, const QString &lineList, const QString &cell) {
+        FormWindow::openForm(declaration, appendix, cell, lineList, version, 1, true);
     };
-    windows_->printForm = [this](int declaration, int appendix, int variant, const QString &lineList) {
+    windows_->printForm = [this](int declaration, int appendix, int version, const QString &lineList) {
         for (FormWindow *w : FormWindow::openWindows())
             w->commitActive();
-        preview(formPageRequest(catalogue(), declaration, variant, appendix, lineList));
+        preview(formPageRequest(catalogue(), declaration, version, appendix, lineList));
     };
     windows_->printAll = [this](int declaration) { printAll(declaration); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };

@@ -359,7 +359,7 @@ void FillStateWindow::openSelected()
         return;
     }
     if (openForm)
-        openForm(t.declaration, t.appendix, t.variant, t.lineList);
+        openForm(t.declaration, t.appendix, t.version, t.lineList);
 }
 
 void FillStateWindow::enter()
@@ -422,7 +422,7 @@ void FillStateWindow::recalcSelected()
         for (const ProjectNode *f : forms) {
             const FormTarget t = decodeFormNode(project_, f);
             if (t.ok)
-                project_.engine().recalcFormHidden(t.declaration, t.appendix, t.variant, t.lineList);
+                project_.engine().recalcFormHidden(t.declaration, t.appendix, t.version, t.lineList);
             QCoreApplication::processEvents();
         }
     }

@@ -24,8 +24,8 @@ public:
     ~FillStateWindow() override;
 
     // --- What the main window plugs in ------------------------------------------------------
-    // Opens the form window of (declaration, appendix, variant, line list of an additional form).
-    std::function<void(int declaration, int appendix, int variant, const QString &lineList)> openForm;
+    // Opens the form window of (declaration, appendix, version, line list of an additional form).
+    std::function<void(int declaration, int appendix, int version, const QString &lineList)> openForm;
     std::function<void(ProjectNode *node)> printForm;
     std::function<void(ProjectNode *declaration)> printAll;
     // `CheckFImagesAllCmd` (authoring mode): the page images of every form from the node on.

@@ -53,7 +53,7 @@ FormTarget decodeFormNode(const Project &project, const ProjectNode *node)
     } else if (!parseAdditionalKey(additionalNodeKey(node->text), &t.declaration, &t.appendix, &t.lineList)) {
         return t;
     }
-    t.variant = project.versionOf(t.declaration);
+    t.version = project.versionOf(t.declaration);
     t.ok = t.appendix >= 0;
     return t;
 }

@@ -31,7 +31,7 @@ struct FormTarget {
     bool ok = false;
     int declaration = 0;
     int appendix = 0;
-    int variant = 0;
+    int version = 0;
     QString lineList; // additional forms: the line list with "/"
 };
 FormTarget decodeFormNode(const Project &project, const ProjectNode *node);

@@ -83,7 +83,7 @@ FillStateWindow *ProjectWindows::showProjectWindow()
         projectWindow_->printForm = [this](ProjectNode *node) {
             const FormTarget t = decodeFormNode(project_, node);
             if (t.ok && printForm)
-                printForm(t.declaration, t.appendix, t.variant, t.lineList);
+                printForm(t.declaration, t.appendix, t.version, t.lineList);
         };
         projectWindow_->printAll = [this](ProjectNode *declaration) {
             if (printAll)

@@ -27,9 +27,9 @@ public:
 
     // --- What the main window plugs in ------------------------------------------------------
     // Opens a form window; `cell` names the cell a link points at (empty: none).
-    std::function<void(int declaration, int appendix, int variant, const QString &lineList, const QString &cell)> openForm;
+    std::function<void(int declaration, int appendix, int version, const QString &lineList, const QString &cell)> openForm;
     // The print preview of a form of the project (`PrintFormCmd`).
-    std::function<void(int declaration, int appendix, int variant, const QString &lineList)> printForm;
+    std::function<void(int declaration, int appendix, int version, const QString &lineList)> printForm;
     // `PrintAllCmd` after its question: every form of the declaration printed without preview.
     std::function<void(int declaration)> printAll;
     // `CheckFImagesAllCmd`: the page images of every form from the node on.
