@@ -44,7 +44,7 @@ struct FieldDef {
     bool perSheet = false;       // 28 "Лист?"
     bool isColumn = false;       // 29 "Граф?"
     bool hasTotal = false;       // 30 "Итог?"
-    std::int32_t st = 0;     // 31 "Ст?"
+    std::int32_t st = 0;     // 31 "Ст?": read it through the accessors below
     bool keepZeros = false;        // 32 "Req?"
     QString xmlTags;             // 33 "XML"
     QString referenceBinding;              // 34 "1C"
@@ -54,6 +54,21 @@ struct FieldDef {
     ValueList values;
     QString note;
     std::uint8_t flags = 0; // bit 7: a TAG 10 value now comes from its formula
+
+    // "Ст?" means something else for each kind of field.
+    // A text (or date) not printed in cells: the number of printed lines.
+    int printedLineCount() const { return st > 0 ? st : 1; }
+    // Check boxes with the same non-zero group act as radio buttons.
+    int radioGroup() const { return st; }
+    // Numbers: 1 refuses negative values, 3 prints a column total on the first page only.
+    bool notNegative() const { return st == 1; }
+    bool totalOnFirstPageOnly() const { return st == 3; }
+    // Dates: any non-zero value lets the date lie after today.
+    bool futureDateAllowed() const { return st != 0; }
+    // Year fields: 1 accepts any year, not only the last fifty up to this one.
+    bool anyYearAllowed() const { return st == 1; }
+    // Requisites: which part (word of the name, person) the cell takes; 0 the whole value.
+    int requisitePart() const { return st; }
 };
 
 constexpr std::uint8_t kFlagFromFormula = 0x80;

@@ -137,7 +137,7 @@ QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
         full = (current / 1000) * 1000 + v;
     else if (t.size() <= 2)
         full = (v < 31 ? (current / 100) * 100 : 1900) + v;
-    if (f.st != 1 && (full < current - 50 || full > current)) {
+    if (!f.anyYearAllowed() && (full < current - 50 || full > current)) {
         *message = bad;
         return {};
     }
@@ -388,7 +388,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             if (d > today.addMonths(840) || d < today.addMonths(-600)) {
                 text.clear();
                 message = QStringLiteral("Дата указана не верно");
-            } else if (d > today && f.st == 0) {
+            } else if (d > today && !f.futureDateAllowed()) {
                 text.clear();
                 message = QStringLiteral("Дата не может быть больше текущей");
             }
@@ -440,7 +440,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             text = full;
     }
     // 6. No negatives where the form forbids them.
-    if (kind == FieldKind::Number && f.length <= 12 && f.st == 1 && f.tag != FieldTag::Year && editable && cellNumber(text) < 0) {
+    if (kind == FieldKind::Number && f.length <= 12 && f.notNegative() && f.tag != FieldTag::Year && editable && cellNumber(text) < 0) {
         text.clear();
         message = QStringLiteral("Значение этой ячейки не может быть отрицательным");
     }
@@ -462,7 +462,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             if (!m.isEmpty())
                 message = m;
             const int year = catalogue().taxYear();
-            if (!text.isEmpty() && f.lineNo.size() == 1 && f.st != 1 && !f.perSheet && year > 0) {
+            if (!text.isEmpty() && f.lineNo.size() == 1 && !f.anyYearAllowed() && !f.perSheet && year > 0) {
                 const int y = f.length == 2 ? 2000 + text.toInt() : text.toInt();
                 if (y != year) {
                     message = yearMessage(year);
@@ -638,7 +638,7 @@ bool clickCheck(FormState &form, int input, bool bulk)
                 form.notifyInput(i);
             }
             // Radio groups: the other boxes of the group are cleared and announced.
-            if (f.st > 0 && in.checked && g.st == f.st && other.fieldPos != in.fieldPos && other.checked && !form.inBulkChange &&
+            if (f.radioGroup() > 0 && in.checked && g.radioGroup() == f.radioGroup() && other.fieldPos != in.fieldPos && other.checked && !form.inBulkChange &&
                 g.formula != self) {
                 other.checked = false;
                 const int gi = shownIndex(form, other, g);

@@ -220,7 +220,7 @@ public:
     {
         const FieldDef &f = fields_[pos];
         const FieldTag tag = f.tag;
-        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.st == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form_.id.declaration != 328)
+        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.requisitePart() == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form_.id.declaration != 328)
             return;
         if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             return;
@@ -356,7 +356,7 @@ private:
             in.readOnly = true; // totals are computed
             in.tabStop = false;
         }
-        if (isRequisite(f.tag) && f.st == 0 && !formSettings().requisitesEditable) {
+        if (isRequisite(f.tag) && f.requisitePart() == 0 && !formSettings().requisitesEditable) {
             in.readOnly = true;
             in.tabStop = false;
         }

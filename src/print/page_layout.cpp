@@ -437,7 +437,7 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
         if (f.tag >= FieldTag::RequisitePerson1 && f.tag <= FieldTag::RequisitePerson4 && !s_.printTag822to825[tagNumber(f.tag) - tagNumber(FieldTag::RequisitePerson1)])
             return;
         if ((kind == FieldKind::Text && !f.printInCells) || (kind == FieldKind::Date && !f.printInCells && f.tag < FieldTag::Rnn)) {
-            putBox(f, value, f.st > 0 ? f.st : 1, x + 1, y);
+            putBox(f, value, f.printedLineCount(), x + 1, y);
             return;
         }
         if (kind == FieldKind::Date)
@@ -509,7 +509,7 @@ void Layouter::drawColumn(const FieldDef &f)
                 value = listEntry(f, 0);
             if (month_ > 0 && !g_.monthLineNo.isEmpty())
                 value = value.section(QLatin1Char('|'), month_ - 1, month_ - 1);
-            if (req_.sheet > 1 && f.st == 3)
+            if (req_.sheet > 1 && f.totalOnFirstPageOnly())
                 value.clear();
         } else {
             value = listEntry(f, row);

@@ -464,7 +464,7 @@ void Project::fillRequisites(int declaration, bool refresh)
                 f.values.removeLast();
             return;
         }
-        f.value = setFace(*face, f.tag, f.st, f.length);
+        f.value = setFace(*face, f.tag, f.requisitePart(), f.length);
     });
     if (refresh)
         engine_->valuesReplaced(declaration);

@@ -170,7 +170,7 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
         if (f.page != page || !form.ownsField(f))
             continue;
         const FieldTag tag = f.tag;
-        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.st == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form.id.declaration != 328)
+        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.requisitePart() == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form.id.declaration != 328)
             continue;
         if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             continue;
