@@ -1,5 +1,7 @@
 // A real window under X: Formia starts on a copy of the program folder, its main window appears
 // and is photographed; the settings dialog is photographed too. Skipped without a display.
+#include "widget_test.h"
+
 #include "catalogue/tax_year.h"
 #include "app/widgets/main_window.h"
 #include "settings/config.h"
@@ -21,9 +23,9 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 
 using namespace formia;
+using formia::test::screenshotPath;
 
 namespace {
 
@@ -71,17 +73,17 @@ WId findWindow(const QString &title)
     return 0;
 }
 
-QString screenshotPath(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(FORMIA_SCREENSHOTS));
-    return QStringLiteral(FORMIA_SCREENSHOTS "/") + name;
-}
-
 } // namespace
 
 class RealWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+    }
     void mainWindowOnTheDemoData();
     void settingsDialog();
     void windowMenu();
@@ -188,18 +190,6 @@ void RealWindowTest::windowMenu()
     menu->hide();
 }
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::puts("SKIP: no X display");
-        return 77;
-    }
-    QApplication app(argc, argv);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    RealWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+FORMIA_REAL_WINDOW_TEST(RealWindowTest);
 
 #include "real_window_test.moc"

@@ -1,6 +1,8 @@
 #pragma once
-// A fresh copy of the demo program folder for one test, with the process catalogue, the
-// taxpayers and a project over it, messages recorded.
+// A base of window test classes: before every test function a fresh copy of the demo program
+// folder, with the process catalogue, the taxpayers and a project over it, messages recorded.
+#include "widget_test.h"
+
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -12,16 +14,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QWidget>
 
-#include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << s.toStdString();
-}
-QT_END_NAMESPACE
+#include <memory>
+#include <optional>
 
 namespace formia::test {
 
@@ -39,18 +34,15 @@ inline void copyTree(const QString &from, const QString &to)
     }
 }
 
-// docs/screenshots/<name>.png
-inline void screenshot(QWidget *w, const char *name)
-{
-    QDir().mkpath(QStringLiteral(FORMIA_SCREENSHOTS));
-    w->grab().save(QStringLiteral(FORMIA_SCREENSHOTS "/") + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
-
-class DemoFolder : public ::testing::Test {
-protected:
-    DemoFolder() : scoped(&msgs)
+class DemoFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
     {
-        root = dir.path();
+        dir = std::make_unique<QTemporaryDir>();
+        root = dir->path();
+        msgs = RecordingMessages();
+        scoped.emplace(&msgs);
         copyTree(QStringLiteral(FORMIA_DIST "/Data"), root + QStringLiteral("/Data"));
         setCurrentDate(QDate(2025, 7, 20));
         Catalogue &c = catalogue();
@@ -58,17 +50,23 @@ protected:
         c.setRoot(root);
         c.setEnglish(false);
         c.loadYear(2025);
+        faces = Faces();
         faces.load(root);
         project = std::make_unique<Project>(c);
         project->setFaces(&faces);
     }
-    ~DemoFolder() override
+
+    void cleanup()
     {
         project.reset();
         catalogue().releaseAll();
         catalogue().setEnglish(false);
+        faces = Faces();
+        scoped.reset();
+        dir.reset();
     }
 
+protected:
     int declarationIndex(int n) const
     {
         for (size_t i = 0; i < catalogue().declarations().size(); ++i)
@@ -77,10 +75,10 @@ protected:
         return -1;
     }
 
-    QTemporaryDir dir;
+    std::unique_ptr<QTemporaryDir> dir;
     QString root;
     RecordingMessages msgs;
-    ScopedMessages scoped;
+    std::optional<ScopedMessages> scoped;
     Faces faces;
     std::unique_ptr<Project> project;
 };

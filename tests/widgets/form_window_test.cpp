@@ -1,5 +1,7 @@
 // The form window on the demo forms: typing and leaving a cell, balloons, check-box groups,
 // sheets of a table, and every page of every form opening cleanly.
+#include "widget_test.h"
+
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/clock.h"
@@ -448,13 +450,9 @@ private slots:
         QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
     }
 
-    // FORMIA_SCREENSHOTS=<folder>: pictures of the demo windows.
+    // Pictures of the demo windows.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("FORMIA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("FORMIA_SCREENSHOTS not set");
-        QDir().mkpath(dir);
         struct Shot {
             int n, pril;
             QString key;
@@ -480,7 +478,7 @@ private slots:
             w->setActivePage(s.page);
             QWidget *panel = w->pagePanel(s.page);
             w->resize(std::min(panel->width() + 40, 1000), std::min(panel->height() + 160, 1300));
-            w->grab().save(dir + QLatin1Char('/') + QLatin1String(s.file));
+            w->grab().save(formia::test::screenshotPath(QLatin1String(s.file)));
             delete w;
         }
     }
@@ -489,5 +487,6 @@ private:
     RecordingMessages rec_;
 };
 
-QTEST_MAIN(FormWindowTest)
-#include "form_window_qtest.moc"
+FORMIA_WIDGET_TEST(FormWindowTest);
+
+#include "form_window_test.moc"

@@ -1,4 +1,6 @@
 // The logic of the main window and its services, under the offscreen platform.
+#include "widget_test.h"
+
 #include "app/widgets/main_window.h"
 #include "app/widgets/mdi_child.h"
 #include "app/widgets/tips.h"
@@ -635,5 +637,5 @@ void MainWindowTest::helpers()
     QCOMPARE(w.helpAnchor(), QStringLiteral("#_Tree"));
 }
 
-QTEST_MAIN(MainWindowTest)
+FORMIA_WIDGET_TEST(MainWindowTest);
 #include "main_window_test.moc"
