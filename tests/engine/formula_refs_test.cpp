@@ -2,17 +2,12 @@
 #include "engine/formula.h"
 #include "engine/formula_names.h"
 #include "engine/formula_refs.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
 #include <QMap>
 #include <QRandomGenerator>
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace formia;
 

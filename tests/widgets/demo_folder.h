@@ -7,32 +7,17 @@
 #include "common/clock.h"
 #include "common/messages.h"
 #include "project/project.h"
+#include "support/files.h"
+#include "support/records.h"
 #include "taxpayers/faces.h"
 
 #include <QDate>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
 
 namespace formia::test {
-
-inline void copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(it.filePath());
-        if (it.fileInfo().isDir())
-            QDir().mkpath(target);
-        else
-            QFile::copy(it.filePath(), target);
-    }
-}
 
 class DemoFolder : public QObject {
     Q_OBJECT
@@ -43,7 +28,7 @@ private slots:
         root = dir->path();
         msgs = RecordingMessages();
         scoped.emplace(&msgs);
-        copyTree(QStringLiteral(FORMIA_DIST "/Data"), root + QStringLiteral("/Data"));
+        QVERIFY(copyTree(QStringLiteral(FORMIA_DIST "/Data"), root + QStringLiteral("/Data")));
         setCurrentDate(QDate(2025, 7, 20));
         Catalogue &c = catalogue();
         c.releaseAll();
@@ -67,13 +52,7 @@ private slots:
     }
 
 protected:
-    int declarationIndex(int n) const
-    {
-        for (size_t i = 0; i < catalogue().declarations().size(); ++i)
-            if (catalogue().declarations()[i].number == n)
-                return int(i);
-        return -1;
-    }
+    int declarationIndex(int n) const { return formia::test::declarationIndex(catalogue(), n); }
 
     std::unique_ptr<QTemporaryDir> dir;
     QString root;

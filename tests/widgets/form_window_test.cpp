@@ -12,6 +12,7 @@
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
 #include "project/project_file.h"
+#include "support/records.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -403,14 +404,9 @@ private slots:
         const int declaration = 999;
         auto &list = catalogue().fieldDefs(0, declaration, 0);
         list.clear();
-        FieldDef f;
-        f.page = 1;
-        f.lineNo = QStringLiteral("001");
-        f.fieldKind = fieldKindFromLetter(kom.isEmpty() ? QChar() : kom[0]);
+        FieldDef f = formia::test::makeField("001", "", qPrintable(kom), len);
         f.decimals = std::uint8_t(dec);
         f.tag = fieldTag(tag);
-        f.length = std::int16_t(len);
-        f.referenceBinding = QString();
         list.push_back(f);
         FormState form;
         form.declaration = declaration;

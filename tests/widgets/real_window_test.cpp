@@ -7,10 +7,10 @@
 #include "settings/config.h"
 #include "settings/currency_list.h"
 #include "settings/widgets/options_dialog.h"
+#include "support/files.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -25,27 +25,10 @@
 #include <csignal>
 
 using namespace formia;
+using formia::test::copyTree;
 using formia::test::screenshotPath;
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            QDir().mkpath(dst);
-        } else if (!QFile::copy(src, dst)) {
-            return false;
-        } else {
-            QFile::setPermissions(dst, it.fileInfo().permissions());
-        }
-    }
-    return true;
-}
 
 QString xwininfo(const QStringList &args)
 {

@@ -18,6 +18,7 @@
 #include "project/project_file.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
+#include "support/files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,20 +34,9 @@
 
 
 using namespace formia;
+using formia::test::copyTree;
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    const QDir src(from);
-    for (const QFileInfo &e : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = to + u'/' + e.fileName();
-        if (e.isDir() ? !copyTree(e.filePath(), target) : !QFile::copy(e.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 void shot(QWidget &w, const char *name)
 {
