@@ -1,5 +1,6 @@
 // The catalogue store against files in a temporary program folder.
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_lines.h"
 #include "catalogue/codec.h"
 #include "catalogue/codec_key.h"
 #include "common/cp1251.h"
@@ -376,23 +377,50 @@ TEST_F(CatalogueStore, AFolderThatCannotBeCreatedIsNamedAndOtherFormsAreSaved)
     EXPECT_TRUE(rec.texts().contains(expected)) << rec.texts().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(CatalogueStore, DamagedFieldFilesNeverCrash)
+// Damaged form files load what can be read and nothing the store has no slot for; the good
+// files read the same afterwards, so nothing of the damage stays behind.
+TEST_F(CatalogueStore, DamagedFormFilesLoadOnlyWhatTheStoreHolds)
 {
+    fill(*cat);
+    ASSERT_TRUE(cat->saveAppendices(100, 2015) && cat->saveAdditionalForms(100, 2015) && cat->saveItems(100, 2015));
+    ASSERT_TRUE(cat->saveFieldDefs(0, 100, 2015) && cat->saveFieldDefs(1, 100, 2015));
+    const char *files[] = {"Fields.dat", "DFields.dat", "Prils.dat", "Dops.dat", "Punkts.dat"};
+    QList<QByteArray> good;
+    for (const char *f : files)
+        good << readFile(formFile(f));
+    auto reload = [&] {
+        cat->releaseUnused(100);
+        cat->ensureLoaded(100, 2015);
+        const Catalogue &c = *cat;
+        QStringList lines;
+        for (const Appendix &p : c.appendices(100))
+            lines << appendixLine(p);
+        for (const AdditionalForm &d : c.additionalForms(100))
+            lines << additionalFormLine(d);
+        for (int kind = 0; kind < 2; ++kind)
+            for (int p = 0; p < kAppendixSlots; ++p)
+                for (const FieldDef &f : c.fieldDefs(kind, 100, p))
+                    lines << fieldDefLine(kind, p, f);
+        return lines;
+    };
+    const QStringList before = reload();
+    ASSERT_EQ(before.size(), 7) << before.join(QLatin1Char('\n')).toStdString();
+
     std::mt19937 gen(42);
-    cat->declarations() = {Declaration{}};
-    cat->declarations()[0].number = 100;
-    cat->declarations()[0].version = 2015;
     for (int round = 0; round < 50; ++round) {
         QByteArray junk(static_cast<int>(gen() % 3000), Qt::Uninitialized);
         for (char &ch : junk)
             ch = "0123|\r\n+,./-@9x\xc0"[gen() % 17];
-        ASSERT_TRUE(writeFile(formFile("Fields.dat"), junk));
-        ASSERT_TRUE(writeFile(formFile("DFields.dat"), junk));
-        ASSERT_TRUE(writeFile(formFile("Prils.dat"), junk));
-        ASSERT_TRUE(writeFile(formFile("Dops.dat"), junk));
-        ASSERT_TRUE(writeFile(formFile("Punkts.dat"), junk));
-        cat->releaseUnused(100);
-        cat->ensureLoaded(100, 2015);
+        for (const char *f : files)
+            ASSERT_TRUE(writeFile(formFile(f), junk));
+        reload();
+        for (const Appendix &p : cat->appendices(100))
+            ASSERT_TRUE(p.appendix >= 0 && p.appendix < kAppendixSlots) << round << ": appendix " << p.appendix;
+        for (const AdditionalForm &d : cat->additionalForms(100))
+            ASSERT_TRUE(d.appendix >= 0 && d.appendix < kAppendixSlots) << round << ": additional form " << d.appendix;
     }
-    SUCCEED();
+
+    for (int i = 0; i < good.size(); ++i)
+        ASSERT_TRUE(writeFile(formFile(files[i]), good[i]));
+    EXPECT_EQ(reload(), before);
 }
