@@ -1,9 +1,12 @@
 // The catalogue store against files in a temporary program folder.
 #include "catalogue/catalogue.h"
+#include "catalogue/catalogue_lines.h"
 #include "catalogue/codec.h"
 #include "catalogue/codec_key.h"
 #include "common/cp1251.h"
 #include "common/messages.h"
+#include "support/files.h"
+#include "support/records.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,32 +18,15 @@
 #include <random>
 
 using namespace formia;
+using namespace formia::test;
 
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 FieldDef field(int page, const char *lineNo, const char *bs, const char *key = "")
 {
-    FieldDef f;
+    FieldDef f = makeField(lineNo, bs, "N");
     f.lineKey = QString::fromUtf8(key);
     f.page = static_cast<std::int16_t>(page);
-    f.lineNo = QString::fromUtf8(lineNo);
-    f.letter = QString::fromUtf8(bs);
-    f.fieldKind = FieldKind::Number;
-    f.length = 15;
     f.paperX = 12.5;
     f.paperY = 101.25;
     f.label = QStringLiteral("Сумма\r\nдохода");
@@ -56,8 +42,8 @@ protected:
         root = dir.path();
         QDir(root).mkpath(QStringLiteral("Data/Forms/2015"));
         // The year's own files exist, so that the writers write them and not the fallbacks.
-        writeBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat"), {});
-        writeBytes(root + QStringLiteral("/Data/Forms/2015/Decs.dat"), {});
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/Data/Forms/2015/Groups.dat"), {}));
+        ASSERT_TRUE(writeFile(root + QStringLiteral("/Data/Forms/2015/Decs.dat"), {}));
         cat = fresh();
     }
 
@@ -127,16 +113,16 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     EXPECT_TRUE(QFileInfo::exists(formFile("Prils.dat")));
 
     // Before 2020 the declarations are enciphered; field files from 2014 carry a prefix.
-    const QByteArray declarations = readBytes(root + QStringLiteral("/Data/Forms/2015/Decs.dat"));
+    const QByteArray declarations = readFile(root + QStringLiteral("/Data/Forms/2015/Decs.dat"));
     EXPECT_FALSE(declarations.contains(toCp1251(u"ФНО 100")));
-    EXPECT_FALSE(readBytes(formFile("Fields.dat")).startsWith(codecHeader()));
-    EXPECT_TRUE(readBytes(formFile("DFields.dat")).startsWith(codecHeader()));
+    EXPECT_FALSE(readFile(formFile("Fields.dat")).startsWith(codecHeader()));
+    EXPECT_TRUE(readFile(formFile("DFields.dat")).startsWith(codecHeader()));
 
     const char *plain[] = {"Prils.dat", "Dops.dat", "Punkts.dat", "DFields.dat"};
     QList<QByteArray> before;
     for (const char *f : plain)
-        before << readBytes(formFile(f));
-    const QByteArray groupsBefore = readBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat"));
+        before << readFile(formFile(f));
+    const QByteArray groupsBefore = readFile(root + QStringLiteral("/Data/Forms/2015/Groups.dat"));
     const QByteArray fieldsBefore = [&] {
         KeyScope k(fieldsKey(2015));
         return loadAndDecode(formFile("Fields.dat"), true, fieldPrefixLength(100));
@@ -163,8 +149,8 @@ TEST_F(CatalogueStore, EveryFileRoundTripsThroughTheWriters)
     ASSERT_TRUE(c->saveAppendices(100, 2015) && c->saveAdditionalForms(100, 2015) && c->saveItems(100, 2015));
     ASSERT_TRUE(c->saveFieldDefs(FormKind::Page, 100, 2015) && c->saveFieldDefs(FormKind::Additional, 100, 2015));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(readBytes(formFile(plain[i])), before[i]) << plain[i];
-    EXPECT_EQ(readBytes(root + QStringLiteral("/Data/Forms/2015/Groups.dat")), groupsBefore);
+        EXPECT_EQ(readFile(formFile(plain[i])), before[i]) << plain[i];
+    EXPECT_EQ(readFile(root + QStringLiteral("/Data/Forms/2015/Groups.dat")), groupsBefore);
     KeyScope k(fieldsKey(2015));
     EXPECT_EQ(loadAndDecode(formFile("Fields.dat"), true, fieldPrefixLength(100)), fieldsBefore);
     EXPECT_TRUE(rec.shown.empty()) << rec.texts().join(QLatin1Char('\n')).toStdString();
@@ -183,8 +169,8 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
         c->declarations()[0].version = 0;
         ASSERT_TRUE(c->saveDeclarations() && c->saveFieldDefs(FormKind::Page, 100, 0));
         const QString year = QString::number(y.year);
-        const QByteArray declarations = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
-        const QByteArray fields = readBytes(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
+        const QByteArray declarations = readFile(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
+        const QByteArray fields = readFile(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
         EXPECT_EQ(declarations.contains(toCp1251(u"1|100|0|16777215|12632256|3|0|ФНО 100|Строка 1@Строка 2|0|0\r\n")),
                   !y.decsEnciphered)
             << y.year;
@@ -201,13 +187,13 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
 
 TEST_F(CatalogueStore, TaxCodeSections)
 {
-    writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"),
-               toCp1251(u"Налоговый кодекс\r\n01|1|10|Общие положения\r\n\r\n02|2-11|2-20|Глава\r\n"));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"),
+                          toCp1251(u"Налоговый кодекс\r\n01|1|10|Общие положения\r\n\r\n02|2-11|2-20|Глава\r\n")));
     cat->loadYear(2015);
     ASSERT_EQ(cat->codeSections().size(), 2u);
     EXPECT_EQ(cat->codeSections()[1].firstArticle, QStringLiteral("2-11"));
     EXPECT_EQ(cat->codeSections()[1].name, QStringLiteral("Глава"));
-    writeBytes(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок"));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок")));
     cat->initCodeSections();
     EXPECT_TRUE(cat->codeSections().empty());
 }
@@ -329,8 +315,8 @@ TEST_F(CatalogueStore, DefaultDefinitionsAreDroppedOnSave)
 
 TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
 {
-    writeBytes(formFile("DFields.dat"), codecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n");
-    writeBytes(formFile("Punkts.dat"), codecHeader() + "0||001|a|b\r\n100||002|c|d\r\n");
+    ASSERT_TRUE(writeFile(formFile("DFields.dat"), codecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n"));
+    ASSERT_TRUE(writeFile(formFile("Punkts.dat"), codecHeader() + "0||001|a|b\r\n100||002|c|d\r\n"));
     cat->declarations() = {Declaration{}};
     cat->declarations()[0].number = 100;
     cat->declarations()[0].version = 2015;
@@ -347,8 +333,8 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
     rec.shown.clear();
     auto c = fresh(2021);
     QDir(root).mkpath(QStringLiteral("Data/Forms/2021"));
-    writeBytes(root + QStringLiteral("/Data/Forms/2021/Decs.dat"),
-               codecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n"));
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/Data/Forms/2021/Decs.dat"),
+                          codecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n")));
     c->setTaxYear(2021);
     ASSERT_TRUE(c->loadDeclarations());
     ASSERT_EQ(c->declarations().size(), 2u);
@@ -383,7 +369,7 @@ TEST_F(CatalogueStore, AFolderThatCannotBeCreatedIsNamedAndOtherFormsAreSaved)
 {
     fill(*cat);
     cat->appendices(200) = cat->appendices(100);
-    writeBytes(root + QStringLiteral("/Data/Forms/2015/100_2015"), "a file in the way");
+    ASSERT_TRUE(writeFile(root + QStringLiteral("/Data/Forms/2015/100_2015"), "a file in the way"));
     EXPECT_FALSE(cat->saveAppendices({{100, 2015}, {200, 0}}));
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/Data/Forms/2015/200/Prils.dat")));
     const QString expected = QStringLiteral("Не удалось сохранить список приложений следующих деклараций:\r\n\r\n100"
@@ -391,23 +377,50 @@ TEST_F(CatalogueStore, AFolderThatCannotBeCreatedIsNamedAndOtherFormsAreSaved)
     EXPECT_TRUE(rec.texts().contains(expected)) << rec.texts().join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(CatalogueStore, DamagedFieldFilesNeverCrash)
+// Damaged form files load what can be read and nothing the store has no slot for; the good
+// files read the same afterwards, so nothing of the damage stays behind.
+TEST_F(CatalogueStore, DamagedFormFilesLoadOnlyWhatTheStoreHolds)
 {
+    fill(*cat);
+    ASSERT_TRUE(cat->saveAppendices(100, 2015) && cat->saveAdditionalForms(100, 2015) && cat->saveItems(100, 2015));
+    ASSERT_TRUE(cat->saveFieldDefs(FormKind::Page, 100, 2015) && cat->saveFieldDefs(FormKind::Additional, 100, 2015));
+    const char *files[] = {"Fields.dat", "DFields.dat", "Prils.dat", "Dops.dat", "Punkts.dat"};
+    QList<QByteArray> good;
+    for (const char *f : files)
+        good << readFile(formFile(f));
+    auto reload = [&] {
+        cat->releaseUnused(100);
+        cat->ensureLoaded(100, 2015);
+        const Catalogue &c = *cat;
+        QStringList lines;
+        for (const Appendix &p : c.appendices(100))
+            lines << appendixLine(p);
+        for (const AdditionalForm &d : c.additionalForms(100))
+            lines << additionalFormLine(d);
+        for (const FormKind kind : kFormKinds)
+            for (int p = 0; p < kAppendixSlots; ++p)
+                for (const FieldDef &f : c.fieldDefs(kind, 100, p))
+                    lines << fieldDefLine(kind, p, f);
+        return lines;
+    };
+    const QStringList before = reload();
+    ASSERT_EQ(before.size(), 7) << before.join(QLatin1Char('\n')).toStdString();
+
     std::mt19937 gen(42);
-    cat->declarations() = {Declaration{}};
-    cat->declarations()[0].number = 100;
-    cat->declarations()[0].version = 2015;
     for (int round = 0; round < 50; ++round) {
         QByteArray junk(static_cast<int>(gen() % 3000), Qt::Uninitialized);
         for (char &ch : junk)
             ch = "0123|\r\n+,./-@9x\xc0"[gen() % 17];
-        writeBytes(formFile("Fields.dat"), junk);
-        writeBytes(formFile("DFields.dat"), junk);
-        writeBytes(formFile("Prils.dat"), junk);
-        writeBytes(formFile("Dops.dat"), junk);
-        writeBytes(formFile("Punkts.dat"), junk);
-        cat->releaseUnused(100);
-        cat->ensureLoaded(100, 2015);
+        for (const char *f : files)
+            ASSERT_TRUE(writeFile(formFile(f), junk));
+        reload();
+        for (const Appendix &p : cat->appendices(100))
+            ASSERT_TRUE(p.appendix >= 0 && p.appendix < kAppendixSlots) << round << ": appendix " << p.appendix;
+        for (const AdditionalForm &d : cat->additionalForms(100))
+            ASSERT_TRUE(d.appendix >= 0 && d.appendix < kAppendixSlots) << round << ": additional form " << d.appendix;
     }
-    SUCCEED();
+
+    for (int i = 0; i < good.size(); ++i)
+        ASSERT_TRUE(writeFile(formFile(files[i]), good[i]));
+    EXPECT_EQ(reload(), before);
 }

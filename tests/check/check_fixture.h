@@ -2,32 +2,22 @@
 // A small catalogue held in memory: forms and fields are added directly, values put into the
 // store as the engine would hold them.
 #include "catalogue/catalogue.h"
-
-#include <QString>
-
-#include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "support/qt_print.h"
+#include "support/records.h"
 
 namespace formia::test {
 
 inline FieldDef Field(const char *str, const char *bs, const char *kom, int page = 1)
 {
-    FieldDef f;
+    FieldDef f = makeField(str, bs, kom);
     f.page = std::int16_t(page);
-    f.lineNo = QString::fromUtf8(str);
-    f.letter = QString::fromUtf8(bs);
-    f.fieldKind = fieldKindFromLetter(QLatin1Char(*kom ? *kom : 0));
-    f.length = 15;
     return f;
 }
 
 inline FieldDef column(const char *letter, const char *kom, bool total, int page = 1)
 {
-    FieldDef f = Field("g", letter, kom, page);
-    f.perSheet = true;
-    f.isColumn = true;
-    f.hasTotal = total;
+    FieldDef f = makeColumn(letter, kom, total);
+    f.page = std::int16_t(page);
     return f;
 }
 
@@ -35,9 +25,7 @@ inline FieldDef column(const char *letter, const char *kom, bool total, int page
 inline std::vector<FieldDef> &addAppendix(Catalogue &c, int n, int pril, const char *ctrlIf = "",
                                           const char *ctrlThen = "", const char *ctrlElse = "")
 {
-    Appendix p;
-    p.appendix = std::int16_t(pril);
-    p.pageCount = 1;
+    Appendix p = makeAppendix(pril);
     p.checkIf = QString::fromUtf8(ctrlIf);
     p.checkThen = QString::fromUtf8(ctrlThen);
     p.checkElse = QString::fromUtf8(ctrlElse);

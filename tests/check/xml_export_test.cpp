@@ -5,6 +5,7 @@
 #include "project/xml_export.h"
 #include "project/xml_template.h"
 #include "project/xml_values.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,7 @@ Parsed parse(const QString &text, bool efno = false)
 
 QString read(const QString &path)
 {
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
+    return QString::fromUtf8(readFile(path));
 }
 
 class XmlExport : public ::testing::Test {

@@ -1,16 +1,9 @@
 #include "common/fill_rv.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
 using namespace formia;
-
-QT_BEGIN_NAMESPACE
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << s.toStdString();
-}
-QT_END_NAMESPACE
 
 TEST(fillRichView, PhrasesAreEmphasisedOnlyAtWordStartsAndOnce)
 {

@@ -6,6 +6,7 @@
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
 #include "engine/form_state.h"
+#include "support/records.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace formia::test {
 
 inline FieldDef numberField(const char *lineNo, const char *bs, const char *formula = "", int dec = 0, int len = 15)
 {
-    FieldDef f;
-    f.page = 1;
-    f.lineNo = QString::fromUtf8(lineNo);
-    f.letter = QString::fromUtf8(bs);
-    f.fieldKind = FieldKind::Number;
-    f.length = static_cast<std::int16_t>(len);
+    FieldDef f = makeField(lineNo, bs, "N", len);
     f.decimals = static_cast<std::uint8_t>(dec);
     f.formula = QString::fromUtf8(formula);
     return f;
@@ -28,10 +24,8 @@ inline FieldDef numberField(const char *lineNo, const char *bs, const char *form
 
 inline FieldDef columnField(const char *bs, bool total, int tag = 0, const char *formula = "")
 {
-    FieldDef f = numberField("g", bs, formula);
-    f.isColumn = true;
-    f.perSheet = true;
-    f.hasTotal = total;
+    FieldDef f = makeColumn(bs, "N", total);
+    f.formula = QString::fromUtf8(formula);
     f.tag = fieldTag(tag);
     return f;
 }
@@ -44,10 +38,7 @@ protected:
         Catalogue &cat = catalogue();
         cat.releaseAll();
         cat.setTaxYear(2025);
-        Declaration dec;
-        dec.number = 100;
-        dec.name = QStringLiteral("100 Демо");
-        cat.declarations() = {dec};
+        cat.declarations() = {makeDeclaration(100, 0, "100 Демо")};
         cat.setLoadedVersion(100, 0);
         setCalculationOff(false);
         setUseLiteralScan(false);
@@ -63,9 +54,7 @@ protected:
 
     Appendix &addPril(int appendix, int lines = 0)
     {
-        Appendix p;
-        p.appendix = static_cast<std::int16_t>(appendix);
-        p.pageCount = 1;
+        Appendix p = makeAppendix(appendix);
         p.tableLines = static_cast<std::int16_t>(lines);
         auto &list = catalogue().appendices(100);
         list.push_back(p);

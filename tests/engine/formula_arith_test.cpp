@@ -1,6 +1,7 @@
 #include "engine/formula.h"
 #include "engine/formula_arith.h"
 #include "engine/rounding.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +10,6 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace formia;
 

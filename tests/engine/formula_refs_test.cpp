@@ -2,17 +2,13 @@
 #include "engine/formula.h"
 #include "engine/formula_names.h"
 #include "engine/formula_refs.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
 #include <QMap>
 #include <QRandomGenerator>
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include <QRegularExpression>
 
 using namespace formia;
 
@@ -250,8 +246,11 @@ TEST(FormulaNames, DisplayAndReferenceNames)
     EXPECT_FALSE(parseFormulaCellName(u"10.00.1", &n));
 }
 
-// Any text ends in a result or a message: random formulas of the characters that matter.
-TEST(FormulaRobustness, RandomTextsTerminate)
+// Any text ends in a result or a message: random formulas of the characters that matter. Without
+// a whole-form run nothing is skipped, only a field keeps its value, and a stored number fits its
+// cell: digits, at most `dec` of them after the comma and, with decimals, at most len - dec
+// characters before it.
+TEST(FormulaRobustness, RandomTextsEndInAStoredValueOrAReason)
 {
     RecordingMessages rec;
     ScopedMessages scope(&rec);
@@ -260,6 +259,18 @@ TEST(FormulaRobustness, RandomTextsTerminate)
     env.columns[u'A'] = QStringLiteral("(");
     env.tokens[QStringLiteral("A")] = QStringLiteral("9^9");
     const QString alphabet = QStringLiteral("0123456789.,+-*/^()[]{}=<>@_|dgAMINXTEFZs 100.00.001");
+    const QRegularExpression number(QStringLiteral("^-?[0-9]+(,[0-9]+)?$|^-?,[0-9]+$"));
+    auto fitsTheCell = [&](const QString &text, const FormulaTarget &t) {
+        if (text.isEmpty())
+            return true; // zero
+        if (!number.match(text).hasMatch())
+            return false;
+        const qsizetype comma = text.indexOf(u',');
+        if (t.dec == 0)
+            return comma < 0;
+        const qsizetype whole = comma < 0 ? text.size() : comma;
+        return (comma < 0 || text.size() - comma - 1 <= t.dec) && (t.len < 0 || whole <= std::max(t.len - t.dec, 0));
+    };
     QRandomGenerator gen(42);
     for (int i = 0; i < 3000; ++i) {
         QString f;
@@ -267,9 +278,19 @@ TEST(FormulaRobustness, RandomTextsTerminate)
         for (int k = 0; k < len; ++k)
             f += alphabet[gen.bounded(static_cast<int>(alphabet.size()))];
         const FormulaTarget t{FieldKind::Number, gen.bounded(0, 4), gen.bounded(-1, 12), FieldTag::None, (i & 1) != 0};
-        evaluateFieldFormula(f, t, env);
-        evaluateColumnFormula(f, t, env);
+        const FormulaOutcome field = evaluateFieldFormula(f, t, env);
+        const FormulaOutcome column = evaluateColumnFormula(f, t, env);
         formulaUsesName(f, u"100.00.001");
+        const std::string formula = f.toStdString();
+        ASSERT_NE(field.status, FormulaStatus::Skipped) << formula;
+        ASSERT_NE(column.status, FormulaStatus::Skipped) << formula;
+        ASSERT_NE(column.status, FormulaStatus::Kept) << formula;
+        for (const FormulaOutcome &o : {field, column}) {
+            if (o.status == FormulaStatus::Stored)
+                EXPECT_TRUE(fitsTheCell(o.text, t))
+                    << formula << " -> " << o.text.toStdString() << " (dec " << t.dec << ", len " << t.len << ")";
+            else
+                EXPECT_TRUE(o.text.isEmpty()) << formula << " -> " << o.text.toStdString();
+        }
     }
-    SUCCEED();
 }

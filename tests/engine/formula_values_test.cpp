@@ -1,13 +1,8 @@
 #include "engine/formula_values.h"
 #include "engine/rounding.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
-
-// Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace formia;
 

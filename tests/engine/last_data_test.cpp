@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "engine/last_data.h"
 #include "engine/last_data_period.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace formia;
+using namespace formia::test;
 
 namespace {
 
@@ -21,18 +23,6 @@ struct TestPeriod : FormPeriod {
     std::optional<QString> quarterText() const override { return quarter; }
     std::optional<QString> yearText() const override { return year; }
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -74,14 +64,14 @@ TEST(LastDataFile, RoundTripsByteForByteAndSorts)
                             "2023|2|200.01.005A||10/20/\r\n"
                             "2024|1|d100.02.005A1|@x|\r\n";
     const QString file = lastDataFileName(dir.path(), QStringLiteral("600400012345"));
-    ASSERT_TRUE(writeAll(file, codecHeader() + body));
+    ASSERT_TRUE(writeFile(file, codecHeader() + body));
 
     LastDataStore store;
     store.load(dir.path(), QStringLiteral("600400012345"));
     ASSERT_EQ(store.stored().size(), 4);
     EXPECT_EQ(store.serialize(), body);
     ASSERT_TRUE(store.save(dir.path(), QStringLiteral("600400012345")));
-    EXPECT_EQ(readAll(file), codecHeader() + body);
+    EXPECT_EQ(readFile(file), codecHeader() + body);
 
     store.parse("\r\n2023|1|a|1|\r\n\r\n  \r\n");
     EXPECT_EQ(store.stored().size(), 1) << "blank lines are skipped";
@@ -90,7 +80,7 @@ TEST(LastDataFile, RoundTripsByteForByteAndSorts)
     // Appended records land in their sorted place.
     store.setStored(2022, 4, QStringLiteral("100.00.010"), 0, QStringLiteral("9"));
     ASSERT_TRUE(store.save(dir.path(), QStringLiteral("600400012345")));
-    EXPECT_TRUE(readAll(file).endsWith("\r\n\r\n2022|4|100.00.010|9|\r\n" + body));
+    EXPECT_TRUE(readFile(file).endsWith("\r\n\r\n2022|4|100.00.010|9|\r\n" + body));
 }
 
 TEST(LastDataFile, MissingFileFolderCreationAndUnsafeKeys)

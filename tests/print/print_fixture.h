@@ -4,6 +4,7 @@
 #include "catalogue/catalogue.h"
 #include "print/gif_support.h"
 #include "print/page_layout.h"
+#include "support/records.h"
 
 #include <QDir>
 #include <QImage>
@@ -23,15 +24,11 @@ protected:
         cat->setRoot(dir.path());
         cat->setTaxYear(2015);
         cat->setNames(ownYearNames(2015));
-        Declaration d;
+        Declaration d = makeDeclaration(100, 2015);
         d.groupNumber = 1;
-        d.number = 100;
-        d.version = 2015;
         d.lightColour = 0xE0FFE0;
         cat->declarations().push_back(d);
-        Appendix p;
-        p.appendix = 1;
-        p.pageCount = 2;
+        Appendix p = makeAppendix(1, 2);
         p.tableLines = 3;
         p.printLineSpacing = QStringLiteral("8/");
         cat->appendices(100).push_back(p);
@@ -44,10 +41,7 @@ protected:
 
     FieldDef &add(const char *kom, int len, double x, double y, const QString &value = {})
     {
-        FieldDef f;
-        f.page = 1;
-        f.fieldKind = fieldKindFromLetter(QLatin1Char(*kom ? *kom : 0));
-        f.length = static_cast<std::int16_t>(len);
+        FieldDef f = makeField("", "", kom, len);
         f.printInCells = true;
         f.paperX = x;
         f.paperY = y;

@@ -4,6 +4,7 @@
 #include "common/cp1251.h"
 #include "project/project_file.h"
 #include "project/project_texts.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,19 +19,6 @@ using namespace formia;
 using namespace formia::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 std::vector<ArchiveMember> members(const QString &path)
 {
@@ -210,8 +198,8 @@ TEST_F(ProjectFileTest, OldLooseTaxWithoutHeaderLoadsWithoutYearQuestion)
         file.append(char(v & 0xFF));
         file.append(char((v >> 8) & 0xFF));
     }
-    writeAll(path("old.tax"), file);
-    writeAll(path("old._v"), "100.00.001_A=12,00@\r\n");
+    ASSERT_TRUE(writeFile(path("old.tax"), file));
+    ASSERT_TRUE(writeFile(path("old._v"), "100.00.001_A=12,00@\r\n"));
 
     ASSERT_TRUE(doLoadProject(project, path("old.tax")));
     EXPECT_TRUE(msgs.shown.empty());
@@ -244,11 +232,11 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
 {
     buildFilled(project, cat);
     ASSERT_TRUE(doSaveProject(project, path("Good.tax6")));
-    const QByteArray good = readAll(path("Good.tax6"));
+    const QByteArray good = readFile(path("Good.tax6"));
     const auto goodMembers = members(path("Good.tax6"));
 
-    writeAll(path("truncated.tax6"), good.left(good.size() / 2));
-    writeAll(path("notzip.tax6"), QByteArray(">>2020  ") + QByteArray(2000, 'x'));
+    ASSERT_TRUE(writeFile(path("truncated.tax6"), good.left(good.size() / 2)));
+    ASSERT_TRUE(writeFile(path("notzip.tax6"), QByteArray(">>2020  ") + QByteArray(2000, 'x')));
     writeZip(path("missing.tax6"), {{"M.tax", goodMembers[0].data}, {"M._tr", goodMembers[1].data}});
     writeZip(path("dots.tax6"), {{"../M.tax", goodMembers[0].data}});
     writeZip(path("absolute.tax6"), {{"/tmp/M.tax", goodMembers[0].data}});
@@ -259,7 +247,7 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
     for (const char *name : {"truncated.tax6", "notzip.tax6", "missing.tax6", "dots.tax6", "absolute.tax6", "link.tax6",
                              "tree.tax6"}) {
         SCOPED_TRACE(name);
-        const QByteArray before = readAll(path(name));
+        const QByteArray before = readFile(path(name));
         msgs.shown.clear();
         const QString pathBefore = project.path;
         EXPECT_FALSE(doLoadProject(project, path(name)));
@@ -268,7 +256,7 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
         EXPECT_EQ(project.tree().rootCount(), 2);
         EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
         EXPECT_EQ(project.path, pathBefore);
-        EXPECT_EQ(readAll(path(name)), before);
+        EXPECT_EQ(readFile(path(name)), before);
     }
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/M.tax")));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/M.tax")));
@@ -281,7 +269,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
 {
     buildFilled(project, cat);
     ASSERT_TRUE(doSaveProject(project, path("K.tax6")));
-    const QByteArray before = readAll(path("K.tax6"));
+    const QByteArray before = readFile(path("K.tax6"));
     cat.fieldDefs(FormKind::Page, 100, 0)[0].value = QStringLiteral("999");
 
     const pid_t pid = fork();
@@ -295,7 +283,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    EXPECT_EQ(readAll(path("K.tax6")), before);
+    EXPECT_EQ(readFile(path("K.tax6")), before);
 
     Catalogue cat2;
     resetCatalogue(cat2);

@@ -8,6 +8,7 @@
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
 #include "project/project.h"
+#include "support/records.h"
 #include "taxpayers/faces.h"
 
 #include <QDir>
@@ -15,27 +16,14 @@
 
 namespace formia::test {
 
+// A field with an input on the form.
 inline FieldDef field(const char *lineNo, const char *bs, const char *kom, int tag = 0)
 {
-    FieldDef f;
-    f.page = 1;
-    f.lineNo = QString::fromUtf8(lineNo);
-    f.letter = QString::fromUtf8(bs);
-    f.fieldKind = fieldKindFromLetter(QLatin1Char(*kom ? *kom : 0));
+    FieldDef f = makeField(lineNo, bs, kom, 20);
     f.tag = fieldTag(tag);
-    f.length = 20;
     f.inputX = 10;
     f.inputY = 10;
     return f;
-}
-
-inline Declaration dec(int n, int version, const char *name)
-{
-    Declaration d;
-    d.number = std::uint16_t(n);
-    d.version = version;
-    d.name = QString::fromUtf8(name);
-    return d;
 }
 
 class ProjectFixture {
@@ -56,9 +44,9 @@ public:
         c.releaseAll();
         c.setRoot(root);
         c.setTaxYear(year);
-        c.declarations() = {dec(100, 0, "100 Тестовая декларация"), dec(200, 0, "200 Связанная")};
+        c.declarations() = {makeDeclaration(100, 0, "100 Тестовая декларация"), makeDeclaration(200, 0, "200 Связанная")};
         if (with1001)
-            c.declarations().push_back(dec(1001, 2020, "01 Заявление"));
+            c.declarations().push_back(makeDeclaration(1001, 2020, "01 Заявление"));
     }
 
     void setTaxpayer()
@@ -85,9 +73,7 @@ private:
         Catalogue c;
         resetCatalogue(c);
         auto pril = [](int n, const char *name, bool notReady = false) {
-            Appendix p;
-            p.appendix = std::int16_t(n);
-            p.pageCount = 1;
+            Appendix p = makeAppendix(n);
             p.name = QString::fromUtf8(name);
             p.notReady = notReady;
             return p;
@@ -145,13 +131,5 @@ private:
         }
     }
 };
-
-inline int declarationIndex(const Catalogue &c, int n)
-{
-    for (size_t i = 0; i < c.declarations().size(); ++i)
-        if (c.declarations()[i].number == n)
-            return int(i);
-    return -1;
-}
 
 } // namespace formia::test

@@ -2,6 +2,7 @@
 #include "settings/config.h"
 #include "settings/config_dop.h"
 #include "settings/currency_list.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,25 +12,13 @@
 #include <cstring>
 
 using namespace formia;
+using namespace formia::test;
 
 namespace {
 
 ConfigDefaults testDefaults()
 {
     return {QStringLiteral("/opt/formia/"), QStringLiteral("/home/u/Documents/Formia/"), QDate(2025, 3, 1)};
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
 }
 
 template <class T> T at(const QByteArray &b, int off)
@@ -156,7 +145,7 @@ TEST(Config, EveryFieldSurvivesSaveAndLoad)
     Config r;
     ASSERT_EQ(loadConfigFile(path, testDefaults(), r), ConfigLoad::Loaded);
     // A second encoding of what was read gives the same bytes: no field was lost or clamped.
-    EXPECT_EQ(encodeConfig(r), fileBytes(path));
+    EXPECT_EQ(encodeConfig(r), readFile(path));
     EXPECT_EQ(r.printOffsetY[0], 3.125);
     EXPECT_EQ(r.printFontName, QStringLiteral("Liberation Sans Narrow"));
     EXPECT_EQ(r.lastProject, QStringLiteral("/home/u/Проекты/ИП Иванов"));
@@ -228,7 +217,7 @@ TEST(Config, ShortOrMissingFile)
 
     QByteArray b = encodeConfig(changedConfig());
     b.chop(1);
-    writeBytes(path, b);
+    ASSERT_TRUE(writeFile(path, b));
     EXPECT_EQ(loadConfigFile(path, testDefaults(), c), ConfigLoad::Damaged);
     ASSERT_EQ(rec.shown.size(), 1u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Восстановлены настройки по умолчанию"));
@@ -263,7 +252,7 @@ TEST(Settings, CurrencyList)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Valuta.lst"));
-    writeBytes(path, "RUB\r\n");
+    ASSERT_TRUE(writeFile(path, "RUB\r\n"));
     CurrencyList l;
     l.load(path);
     EXPECT_EQ(l.codes(), QStringList({"KZT", "RUB", "USD"}));
@@ -283,7 +272,7 @@ TEST(Settings, ConfigDopRoundTripKeepsForeignKeys)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("NalogDop.ini"));
-    writeBytes(path, "[Other]\r\nX=5\r\n[xmlSave]\r\nOpenFolder=0\r\nAddDate=1\r\n");
+    ASSERT_TRUE(writeFile(path, "[Other]\r\nX=5\r\n[xmlSave]\r\nOpenFolder=0\r\nAddDate=1\r\n"));
     ExtraConfig c = loadExtraConfig(path);
     EXPECT_FALSE(c.openFolder);
     EXPECT_TRUE(c.addDate);
@@ -294,6 +283,6 @@ TEST(Settings, ConfigDopRoundTripKeepsForeignKeys)
     const ExtraConfig r = loadExtraConfig(path);
     EXPECT_TRUE(r.sign);
     EXPECT_EQ(r.keyPath, c.keyPath);
-    EXPECT_TRUE(fileBytes(path).contains("[Other]\r\nX=5"));
-    EXPECT_TRUE(fileBytes(path).contains("Sign=1"));
+    EXPECT_TRUE(readFile(path).contains("[Other]\r\nX=5"));
+    EXPECT_TRUE(readFile(path).contains("Sign=1"));
 }

@@ -1,5 +1,6 @@
 #include "common/clock.h"
 #include "common/messages.h"
+#include "support/files.h"
 #include "taxpayers/faces.h"
 #include "taxpayers/id_check.h"
 #include "taxpayers/requisites.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace formia;
+using namespace formia::test;
 
 namespace {
 
@@ -50,12 +52,6 @@ Face person()
     f.persons = {QStringLiteral("Иванов И. И."), QString(), QString(), QString()};
     f.taxAuthority = QStringLiteral("6001");
     return f;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -119,7 +115,7 @@ TEST(FacesFile, RoundTripsByteForByte)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data")));
     ASSERT_TRUE(again.save(dir.path()));
-    EXPECT_EQ(readAll(Faces::fileName(dir.path())), bytes);
+    EXPECT_EQ(readFile(Faces::fileName(dir.path())), bytes);
     Faces loaded;
     ASSERT_TRUE(loaded.load(dir.path()));
     EXPECT_EQ(loaded.list(), again.list());

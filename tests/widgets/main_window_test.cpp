@@ -1,4 +1,6 @@
 // The logic of the main window and its services, under the offscreen platform.
+#include "widget_test.h"
+
 #include "app/widgets/main_window.h"
 #include "app/widgets/mdi_child.h"
 #include "app/widgets/tips.h"
@@ -12,6 +14,7 @@
 #include "platform/widgets/fonts.h"
 #include "settings/config.h"
 #include "settings/widgets/options_dialog.h"
+#include "support/files.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -33,6 +36,7 @@
 #include <QToolButton>
 
 using namespace formia;
+using formia::test::writeFile;
 
 namespace {
 
@@ -55,12 +59,7 @@ public:
 
 struct Fixture {
     QTemporaryDir program, user, docs;
-    Fixture()
-    {
-        QDir(program.path()).mkpath(QStringLiteral("Data/Forms/2025"));
-        QFile declarations(program.filePath(QStringLiteral("Data/Forms/2025/Decs.dat")));
-        declarations.open(QIODevice::WriteOnly);
-    }
+    Fixture() { writeFile(program.filePath(QStringLiteral("Data/Forms/2025/Decs.dat")), {}); }
     MainWindow::Options options() const
     {
         MainWindow::Options o;
@@ -73,9 +72,7 @@ struct Fixture {
     QString settings() const { return program.filePath(QStringLiteral("Data/Nalog.ini")); }
     void addTaxpayer() const
     {
-        QFile f(program.filePath(QStringLiteral("Data/Faces.dat")));
-        f.open(QIODevice::WriteOnly);
-        f.write("+|Пример|1|600000000000|123456789012|ТОО Пример\r\n");
+        writeFile(program.filePath(QStringLiteral("Data/Faces.dat")), "+|Пример|1|600000000000|123456789012|ТОО Пример\r\n");
     }
 };
 
@@ -635,5 +632,5 @@ void MainWindowTest::helpers()
     QCOMPARE(w.helpAnchor(), QStringLiteral("#_Tree"));
 }
 
-QTEST_MAIN(MainWindowTest)
+FORMIA_WIDGET_TEST(MainWindowTest);
 #include "main_window_test.moc"

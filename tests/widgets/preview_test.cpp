@@ -1,7 +1,7 @@
 // The preview window and the print dialog over forms of the demo program folder: paging and
 // counters, blank mode, the data offsets, the dialog's choices and what is kept after it, print
 // jobs into a PDF printer and to GIF files, printing without preview, and a PDF of the form.
-#include "demo_folder.hpp"
+#include "demo_folder.h"
 
 #include "print/page_output.h"
 #include "print/print_adjustments.h"
@@ -47,10 +47,20 @@ void type(QWidget *w, const QString &text)
 }
 
 class PreviewTest : public DemoFolder {
+    Q_OBJECT
+private slots:
+    void pagesCountersMouseAndPdf();
+    void additionalFormsCountSheetsAsPagesWithLetters();
+    void printDialogChoicesOffsetsAndKeys();
+    void dialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose();
+    void dataOffsetButtonsAndPrintToFiles();
+    void printWithoutPreviewTakesEverySheet();
+
 protected:
     PageRequest form910()
     {
-        EXPECT_TRUE(project->addDeclaration(declarationIndex(910)));
+        if (!project->addDeclaration(declarationIndex(910)))
+            QTest::qFail("910.00 was not added", __FILE__, __LINE__);
         for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 910, 0))
             if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
                 f.value = QStringLiteral("48500000");
@@ -59,47 +69,47 @@ protected:
     QString counter(PreviewWindow &w, const char *name) { return w.findChild<QLabel *>(QString::fromLatin1(name))->text(); }
 };
 
-TEST_F(PreviewTest, PagesCountersMouseAndPdf)
+void PreviewTest::pagesCountersMouseAndPdf()
 {
     PreviewWindow preview(form910());
     preview.show();
-    EXPECT_EQ(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Форма 910.00"));
-    EXPECT_TRUE(preview.hq()); // 300-dpi blanks of a form after 2009
-    EXPECT_EQ(counter(preview, "st_PageN"), QStringLiteral("Страница: 1 из 2"));
-    EXPECT_FALSE(preview.action("PrevPageCmd")->isEnabled());
+    QCOMPARE(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Форма 910.00"));
+    QVERIFY(preview.hq()); // 300-dpi blanks of a form after 2009
+    QCOMPARE(counter(preview, "st_PageN"), QStringLiteral("Страница: 1 из 2"));
+    QVERIFY(!preview.action("PrevPageCmd")->isEnabled());
     preview.prevPageCmd(); // not before the first page
-    EXPECT_EQ(preview.request().page, 1);
+    QCOMPARE(preview.request().page, 1);
     screenshot(&preview, "preview_910_p1");
     preview.nextPageCmd();
-    EXPECT_EQ(preview.request().page, 2);
-    EXPECT_FALSE(preview.action("NextPageCmd")->isEnabled());
+    QCOMPARE(preview.request().page, 2);
+    QVERIFY(!preview.action("NextPageCmd")->isEnabled());
     preview.nextPageCmd(); // not beyond the last
-    EXPECT_EQ(preview.request().page, 2);
+    QCOMPARE(preview.request().page, 2);
     // A double click shows the next page, page 1 after the last; with Shift the previous one.
     QTest::mouseDClick(preview.pageView(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    EXPECT_EQ(preview.request().page, 1);
+    QCOMPARE(preview.request().page, 1);
     QTest::mouseDClick(preview.pageView(), Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
-    EXPECT_EQ(preview.request().page, 1);
+    QCOMPARE(preview.request().page, 1);
     // In the 300-dpi preview the blank stays.
     preview.copyCmd();
-    EXPECT_TRUE(preview.blankMode());
-    const QString pdf = dir.filePath(QStringLiteral("910.pdf"));
-    ASSERT_TRUE(preview.savePdfCmd(pdf));
-    EXPECT_EQ(pdfPages(pdf), 2);
+    QVERIFY(preview.blankMode());
+    const QString pdf = dir->filePath(QStringLiteral("910.pdf"));
+    QVERIFY(preview.savePdfCmd(pdf));
+    QCOMPARE(pdfPages(pdf), 2);
 }
 
-TEST_F(PreviewTest, AdditionalFormsCountSheetsAsPagesWithLetters)
+void PreviewTest::additionalFormsCountSheetsAsPagesWithLetters()
 {
-    ASSERT_TRUE(project->addDeclaration(declarationIndex(200)));
+    QVERIFY(project->addDeclaration(declarationIndex(200)));
     PreviewWindow preview(formPageRequest(catalogue(), 200, 2025, 1, QStringLiteral("001")));
-    EXPECT_EQ(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Дополнительная форма к строке 200.01.001"));
-    EXPECT_EQ(counter(preview, "st_PageN"), QStringLiteral("Лист: A из B"));
-    EXPECT_TRUE(counter(preview, "st_ListN").startsWith(QStringLiteral("Страница: 1 из ")));
-    EXPECT_EQ(preview.action("NextPageCmd")->toolTip(), QStringLiteral("Следующий лист"));
-    EXPECT_EQ(preview.action("NextListCmd")->toolTip(), QStringLiteral("Следующая страница"));
+    QCOMPARE(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Дополнительная форма к строке 200.01.001"));
+    QCOMPARE(counter(preview, "st_PageN"), QStringLiteral("Лист: A из B"));
+    QVERIFY(counter(preview, "st_ListN").startsWith(QStringLiteral("Страница: 1 из ")));
+    QCOMPARE(preview.action("NextPageCmd")->toolTip(), QStringLiteral("Следующий лист"));
+    QCOMPARE(preview.action("NextListCmd")->toolTip(), QStringLiteral("Следующая страница"));
 }
 
-TEST_F(PreviewTest, PrintDialogChoicesOffsetsAndKeys)
+void PreviewTest::printDialogChoicesOffsetsAndKeys()
 {
     PrintDialogInput in;
     in.formN = 100;
@@ -114,37 +124,37 @@ TEST_F(PreviewTest, PrintDialogChoicesOffsetsAndKeys)
     in.marginsLeft = {10, 12.5};
     {
         PrintDialog d(in);
-        EXPECT_EQ(d.windowTitle(), QStringLiteral("Печать на бланке"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Печать на бланке"));
         auto *left = d.findChild<QDoubleSpinBox *>(QStringLiteral("e_Left"));
         auto *right = d.findChild<QDoubleSpinBox *>(QStringLiteral("e_Right"));
-        EXPECT_EQ(left->value(), 1.5);
-        EXPECT_EQ(right->value(), 0);
+        QCOMPARE(left->value(), 1.5);
+        QCOMPARE(right->value(), 0);
         // "." and "б" are typed as the decimal comma; letters are refused.
         right->setFocus();
         right->selectAll();
         type(right, QStringLiteral("2бx5"));
-        EXPECT_EQ(right->text(), QStringLiteral("2,5"));
+        QCOMPARE(right->text(), QStringLiteral("2,5"));
         emit right->editingFinished();
-        EXPECT_EQ(left->value(), 0);
-        EXPECT_EQ(d.result().dx, 2.5);
-        EXPECT_EQ(d.result().range.lastPage, 2);
-        EXPECT_EQ(d.result().range.firstSheet, 1);
-        EXPECT_EQ(d.result().range.lastSheet, 4);
+        QCOMPARE(left->value(), 0);
+        QCOMPARE(d.result().dx, 2.5);
+        QCOMPARE(d.result().range.lastPage, 2);
+        QCOMPARE(d.result().range.firstSheet, 1);
+        QCOMPARE(d.result().range.lastSheet, 4);
         d.findChild<QRadioButton *>(QStringLiteral("rb_CurPage"))->setChecked(true);
         d.findChild<QRadioButton *>(QStringLiteral("rb_CurSheet"))->setChecked(true);
         d.findChild<QSpinBox *>(QStringLiteral("e_Copies"))->setValue(3);
         auto *grid = d.findChild<QTableWidget *>(QStringLiteral("g_Margins"));
-        EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("12,50"));
-        EXPECT_FALSE(d.result().marginsChanged);
+        QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("12,50"));
+        QVERIFY(!d.result().marginsChanged);
         grid->item(1, 2)->setText(QStringLiteral("7,5"));
         const PrintDialogResult r = d.result();
-        EXPECT_EQ(r.range.copies, 3);
-        EXPECT_EQ(r.range.firstPage, 2);
-        EXPECT_EQ(r.range.lastPage, 2);
-        EXPECT_EQ(r.range.firstSheet, 3);
-        EXPECT_EQ(r.range.lastSheet, 3);
-        EXPECT_TRUE(r.marginsChanged);
-        EXPECT_EQ(r.marginsTop, (std::vector<double>{0, 7.5}));
+        QCOMPARE(r.range.copies, 3);
+        QCOMPARE(r.range.firstPage, 2);
+        QCOMPARE(r.range.lastPage, 2);
+        QCOMPARE(r.range.firstSheet, 3);
+        QCOMPARE(r.range.lastSheet, 3);
+        QVERIFY(r.marginsChanged);
+        QCOMPARE(r.marginsTop, (std::vector<double>{0, 7.5}));
         screenshot(&d, "print_dialog_on_paper");
     }
     // One page, no sheets, over the blank: nothing to choose, nothing to adjust.
@@ -153,20 +163,20 @@ TEST_F(PreviewTest, PrintDialogChoicesOffsetsAndKeys)
     in.hasSheets = false;
     in.blankMode = true;
     PrintDialog d(in);
-    EXPECT_EQ(d.windowTitle(), QStringLiteral("Печать формы"));
-    EXPECT_FALSE(d.findChild<QRadioButton *>(QStringLiteral("rb_AllPages"))->isEnabled());
-    EXPECT_TRUE(d.findChild<QRadioButton *>(QStringLiteral("rb_CurPage"))->isChecked());
-    EXPECT_FALSE(d.findChild<QRadioButton *>(QStringLiteral("rb_CurSheet"))->isEnabled());
-    EXPECT_TRUE(d.findChild<QTableWidget *>(QStringLiteral("g_Margins"))->isHidden());
-    EXPECT_FALSE(d.findChild<QLabel *>(QStringLiteral("l_BlankInfo"))->isHidden());
+    QCOMPARE(d.windowTitle(), QStringLiteral("Печать формы"));
+    QVERIFY(!d.findChild<QRadioButton *>(QStringLiteral("rb_AllPages"))->isEnabled());
+    QVERIFY(d.findChild<QRadioButton *>(QStringLiteral("rb_CurPage"))->isChecked());
+    QVERIFY(!d.findChild<QRadioButton *>(QStringLiteral("rb_CurSheet"))->isEnabled());
+    QVERIFY(d.findChild<QTableWidget *>(QStringLiteral("g_Margins"))->isHidden());
+    QVERIFY(!d.findChild<QLabel *>(QStringLiteral("l_BlankInfo"))->isHidden());
     screenshot(&d, "print_dialog");
 }
 
-TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
+void PreviewTest::dialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose()
 {
     const PageRequest form = form910();
     FormAdjustments adj = adjustmentsOf(catalogue(), 910, 0, {});
-    ASSERT_TRUE(adj.found());
+    QVERIFY(adj.found());
     const QString before = *adj.blankDY;
     int printed = 0;
     PrintSettings stored;
@@ -186,63 +196,63 @@ TEST_F(PreviewTest, DialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose)
             editMargins(d);
             return int(QDialog::Rejected);
         };
-        EXPECT_FALSE(preview.printCmd());
-        EXPECT_EQ(*adj.blankDY, before);
-        EXPECT_EQ(printed, 0);
-        EXPECT_EQ(preview.settings().portraitDX, 1);
+        QVERIFY(!preview.printCmd());
+        QCOMPARE(*adj.blankDY, before);
+        QCOMPARE(printed, 0);
+        QCOMPARE(preview.settings().portraitDX, 1);
 
-        const QString pdf = dir.filePath(QStringLiteral("printer.pdf"));
+        const QString pdf = dir->filePath(QStringLiteral("printer.pdf"));
         preview.printer().setOutputFileName(pdf);
         preview.runDialog = [&](PrintDialog &d) {
             editMargins(d);
             d.findChild<QSpinBox *>(QStringLiteral("e_Copies"))->setValue(2);
             return int(QDialog::Accepted);
         };
-        EXPECT_TRUE(preview.printCmd());
-        EXPECT_EQ(printed, 1);
-        EXPECT_EQ(pageMargins(*adj.blankDY, 1)[0], 9);
-        EXPECT_EQ(stored.portraitDX, -2);
-        EXPECT_EQ(pdfPages(pdf), 4); // two pages, two copies
-        EXPECT_TRUE(preview.adjustmentsChanged());
+        QVERIFY(preview.printCmd());
+        QCOMPARE(printed, 1);
+        QCOMPARE(pageMargins(*adj.blankDY, 1)[0], 9);
+        QCOMPARE(stored.portraitDX, -2);
+        QCOMPARE(pdfPages(pdf), 4); // two pages, two copies
+        QVERIFY(preview.adjustmentsChanged());
     }
     // Closing wrote the appendix list: it reads back with the new margin.
     catalogue().appendices(910).clear();
-    ASSERT_TRUE(catalogue().loadAppendices(910, 2025));
-    EXPECT_EQ(pageMargins(adjustmentsOf(catalogue(), 910, 0, {}).blankDY[0], 1)[0], 9);
+    QVERIFY(catalogue().loadAppendices(910, 2025));
+    QCOMPARE(pageMargins(adjustmentsOf(catalogue(), 910, 0, {}).blankDY[0], 1)[0], 9);
 }
 
-TEST_F(PreviewTest, DataOffsetButtonsAndPrintToFiles)
+void PreviewTest::dataOffsetButtonsAndPrintToFiles()
 {
     PreviewSetup setup;
-    setup.printFolder = dir.filePath(QStringLiteral("out"));
+    setup.printFolder = dir->filePath(QStringLiteral("out"));
     PreviewWindow preview(form910(), setup);
     preview.show();
     QWidget *up = preview.findChild<QWidget *>(QStringLiteral("b_Up"));
-    EXPECT_FALSE(up->isVisible());
+    QVERIFY(!up->isVisible());
     preview.action("OffsetsCmd")->trigger();
     QApplication::processEvents();
-    EXPECT_TRUE(up->isVisible());
+    QVERIFY(up->isVisible());
     preview.shiftData(0, -1, Qt::ShiftModifier);
     preview.shiftData(1, 0, Qt::ControlModifier);
     const FormAdjustments adj = adjustmentsOf(catalogue(), 910, 0, {});
-    EXPECT_EQ(pageListNumber(*adj.copyDY, 1), -5);
-    EXPECT_NEAR(pageListNumber(*adj.copyDX, 1), 0.1, 1e-9);
-    EXPECT_TRUE(preview.adjustmentsChanged());
+    QCOMPARE(pageListNumber(*adj.copyDY, 1), -5);
+    QVERIFY(qAbs(pageListNumber(*adj.copyDX, 1) - 0.1) <= 1e-9);
+    QVERIFY(preview.adjustmentsChanged());
 
     preview.runDialog = [](PrintDialog &d) {
         d.findChild<QPushButton *>(QStringLiteral("b_ToFile"))->click();
         return d.result().toFile ? int(QDialog::Accepted) : int(QDialog::Rejected);
     };
     msgs.answers = {Answer::Yes}; // create the folder
-    EXPECT_TRUE(preview.printCmd());
-    EXPECT_TRUE(QFileInfo::exists(setup.printFolder + QStringLiteral("/910.00-01-bw.gif")));
-    EXPECT_TRUE(QFileInfo::exists(setup.printFolder + QStringLiteral("/910.00-02-bw.gif")));
-    EXPECT_TRUE(msgs.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Изображения сохранены в")));
+    QVERIFY(preview.printCmd());
+    QVERIFY(QFileInfo::exists(setup.printFolder + QStringLiteral("/910.00-01-bw.gif")));
+    QVERIFY(QFileInfo::exists(setup.printFolder + QStringLiteral("/910.00-02-bw.gif")));
+    QVERIFY(msgs.texts().join(QLatin1Char('\n')).contains(QStringLiteral("Изображения сохранены в")));
 }
 
-TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
+void PreviewTest::printWithoutPreviewTakesEverySheet()
 {
-    ASSERT_TRUE(project->addDeclaration(declarationIndex(200)));
+    QVERIFY(project->addDeclaration(declarationIndex(200)));
     // 200.02 is kept by sheets: values on sheet 2 make two of them.
     for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 200, 2))
         if (f.perSheet && !f.isColumn) {
@@ -250,17 +260,21 @@ TEST_F(PreviewTest, PrintWithoutPreviewTakesEverySheet)
             break;
         }
     const PageRequest form = formPageRequest(catalogue(), 200, 2025, 2, {});
-    ASSERT_EQ(form.sheetCount, 2);
+    QCOMPARE(form.sheetCount, 2);
     PreviewWindow preview(form);
     preview.setPrintWithoutPreview(true);
-    const QString pdf = dir.filePath(QStringLiteral("all.pdf"));
+    const QString pdf = dir->filePath(QStringLiteral("all.pdf"));
     preview.printer().setOutputFileName(pdf);
     preview.runDialog = [](PrintDialog &) {
-        ADD_FAILURE() << "no dialog when printing without preview";
+        QTest::qFail("no dialog when printing without preview", __FILE__, __LINE__);
         return int(QDialog::Rejected);
     };
-    EXPECT_TRUE(preview.printCmd());
-    EXPECT_EQ(pdfPages(pdf), preview.pageCount() * 2);
+    QVERIFY(preview.printCmd());
+    QCOMPARE(pdfPages(pdf), preview.pageCount() * 2);
 }
 
 } // namespace
+
+FORMIA_WIDGET_TEST(PreviewTest);
+
+#include "preview_test.moc"

@@ -2,6 +2,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/codec.h"
 #include "catalogue/codec_key.h"
+#include "support/records.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <memory>
 
 using namespace formia;
+using namespace formia::test;
 
 namespace {
 
@@ -30,22 +32,13 @@ protected:
         c->setTaxYear(2015);
         c->setNames(ownYearNames(2015));
         c->groups() = {{1, QStringLiteral("Декларации"), {}}, {2, QStringLiteral("Налоговые заявления"), {}}};
-        Declaration d;
+        Declaration d = makeDeclaration(100, 2015, "ФНО 100");
         d.groupNumber = 1;
-        d.number = 100;
-        d.name = QStringLiteral("ФНО 100");
         d.info = QStringLiteral("Две\r\nстроки");
-        d.version = 2015;
-        Declaration app;
+        Declaration app = makeDeclaration(1001, 0, "Заявление");
         app.groupNumber = 2;
-        app.number = 1001;
-        app.name = QStringLiteral("Заявление");
         c->declarations() = {d, app};
-        FieldDef f;
-        f.page = 1;
-        f.lineNo = QStringLiteral("001");
-        f.letter = QStringLiteral("A");
-        f.fieldKind = FieldKind::Number;
+        FieldDef f = makeField("001", "A", "N", 0);
         f.formula = QStringLiteral("100.00.002A*2");
         f.paperX = 12.5;
         FieldDef g = f;

@@ -1,5 +1,7 @@
 // formia-cli project render on the demo project: a PDF that a reader renders and whose values
 // are text, and PNG pictures of every page.
+#include "support/files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,7 +98,7 @@ TEST(RenderCli, PrintJobMarksPrintedAndImageCheck)
     QTemporaryDir tmp;
     // A program folder of our own: the test removes an image from it.
     const QString root = tmp.filePath(QStringLiteral("dist"));
-    ASSERT_EQ(run(QStringLiteral("cp"), {QStringLiteral("-r"), dist, root}).code, 0);
+    ASSERT_TRUE(formia::test::copyTree(dist, root));
     const QString cli = root + QStringLiteral("/formia-cli");
     const QString project = tmp.filePath(QStringLiteral("p.tax6"));
     ASSERT_TRUE(QFile::copy(dist + QStringLiteral("/Save/") + projects.front(), project));

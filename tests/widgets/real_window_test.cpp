@@ -1,14 +1,16 @@
 // A real window under X: Formia starts on a copy of the program folder, its main window appears
 // and is photographed; the settings dialog is photographed too. Skipped without a display.
+#include "widget_test.h"
+
 #include "catalogue/tax_year.h"
 #include "app/widgets/main_window.h"
 #include "settings/config.h"
 #include "settings/currency_list.h"
 #include "settings/widgets/options_dialog.h"
+#include "support/files.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -21,29 +23,12 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 
 using namespace formia;
+using formia::test::copyTree;
+using formia::test::screenshotPath;
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            QDir().mkpath(dst);
-        } else if (!QFile::copy(src, dst)) {
-            return false;
-        } else {
-            QFile::setPermissions(dst, it.fileInfo().permissions());
-        }
-    }
-    return true;
-}
 
 QString xwininfo(const QStringList &args)
 {
@@ -71,17 +56,17 @@ WId findWindow(const QString &title)
     return 0;
 }
 
-QString screenshotPath(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(FORMIA_SCREENSHOTS));
-    return QStringLiteral(FORMIA_SCREENSHOTS "/") + name;
-}
-
 } // namespace
 
 class RealWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(12);
+        QApplication::setFont(font);
+    }
     void mainWindowOnTheDemoData();
     void settingsDialog();
     void windowMenu();
@@ -188,18 +173,6 @@ void RealWindowTest::windowMenu()
     menu->hide();
 }
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::puts("SKIP: no X display");
-        return 77;
-    }
-    QApplication app(argc, argv);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-    RealWindowTest test;
-    return QTest::qExec(&test, argc, argv);
-}
+FORMIA_REAL_WINDOW_TEST(RealWindowTest);
 
 #include "real_window_test.moc"

@@ -1,6 +1,6 @@
 // The export dialog "Сохранить в формате XML" over the project's forms: dialects enable the
 // forms that have templates, OK needs a checked form and a folder, and the export writes files.
-#include "demo_folder.hpp"
+#include "demo_folder.h"
 
 #include "engine/cell_entry.h"
 #include "project/check_project_forms.h"
@@ -13,47 +13,52 @@
 using namespace formia;
 using namespace formia::test;
 
-class XmlDialogTest : public DemoFolder {};
+class XmlDialogTest : public DemoFolder {
+    Q_OBJECT
+private slots:
+    void dialectsChooseTheFormsAndOkExportsThem();
+    void optionsComeFromAndGoBackToTheExtraSettings();
+};
 
-TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
+void XmlDialogTest::dialectsChooseTheFormsAndOkExportsThem()
 {
-    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
-    ASSERT_TRUE(project->addDeclaration(declarationIndex(300)));
+    QVERIFY(project->addDeclaration(declarationIndex(910)));
+    QVERIFY(project->addDeclaration(declarationIndex(300)));
     for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 910, 0))
         if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
             f.value = QStringLiteral("5000000 & <более>");
     const ProjectForms forms = projectFormsOf(project->tree());
-    XmlDialog dialog(catalogue(), forms, dir.filePath(QStringLiteral("export")), QStringLiteral("ДЕМО-ТОО"));
+    XmlDialog dialog(catalogue(), forms, dir->filePath(QStringLiteral("export")), QStringLiteral("ДЕМО-ТОО"));
     QListWidget *list = dialog.list();
-    ASSERT_GE(list->count(), 2);
+    QVERIFY(list->count() >= 2);
     // СОНО: both declarations have templates and are checked.
     int checked = 0;
     for (int i = 0; i < list->count(); ++i)
         checked += list->item(i)->checkState() == Qt::Checked;
-    EXPECT_GE(checked, 2);
+    QVERIFY(checked >= 2);
     // EFNO: 300.00 has no template there and is disabled.
     dialog.setDialect(XmlDialect::Efno);
     bool someDisabled = false;
     for (int i = 0; i < list->count(); ++i)
         someDisabled = someDisabled || !(list->item(i)->flags() & Qt::ItemIsEnabled);
-    EXPECT_TRUE(someDisabled);
+    QVERIFY(someDisabled);
     dialog.setDialect(XmlDialect::Sono);
     screenshot(&dialog, "xml_dialog");
 
     const XmlExportOptions options = dialog.options();
-    EXPECT_EQ(options.dialect, XmlDialect::Sono);
+    QCOMPARE(options.dialect, XmlDialect::Sono);
     QDir().mkpath(options.folder);
     const QStringList written = exportXml(catalogue(), forms, dialog.checkedItems(), options);
-    ASSERT_FALSE(written.isEmpty());
+    QVERIFY(!written.isEmpty());
     for (const QString &file : written) {
         QFile f(QDir(options.folder).filePath(file));
         if (!f.exists())
             f.setFileName(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
         QXmlStreamReader xml(&f);
         while (!xml.atEnd())
             xml.readNext();
-        EXPECT_FALSE(xml.hasError()) << file.toStdString() << ": " << xml.errorString().toStdString();
+        QVERIFY2(!xml.hasError(), qPrintable(file + QStringLiteral(": ") + xml.errorString()));
     }
 }
 
@@ -62,24 +67,28 @@ TEST_F(XmlDialogTest, DialectsChooseTheFormsAndOkExportsThem)
 #include <QCheckBox>
 
 // The folder and naming options come from the extra settings and go back into them.
-TEST_F(XmlDialogTest, OptionsComeFromAndGoBackToTheExtraSettings)
+void XmlDialogTest::optionsComeFromAndGoBackToTheExtraSettings()
 {
-    ASSERT_TRUE(project->addDeclaration(declarationIndex(910)));
-    XmlDialog dialog(catalogue(), projectFormsOf(project->tree()), dir.filePath(QStringLiteral("export")), {});
+    QVERIFY(project->addDeclaration(declarationIndex(910)));
+    XmlDialog dialog(catalogue(), projectFormsOf(project->tree()), dir->filePath(QStringLiteral("export")), {});
     ExtraConfig saved;
     saved.addYear = true;
     saved.openFolder = false;
     dialog.setSaveOptions(saved);
-    EXPECT_TRUE(dialog.findChild<QCheckBox *>(QStringLiteral("c_xmlSave_AddYear"))->isChecked());
-    EXPECT_FALSE(dialog.openFolder());
-    EXPECT_TRUE(dialog.options().addYear);
+    QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("c_xmlSave_AddYear"))->isChecked());
+    QVERIFY(!dialog.openFolder());
+    QVERIFY(dialog.options().addYear);
     dialog.findChild<QCheckBox *>(QStringLiteral("c_xmlSave_FoldersByName"))->setChecked(true);
     ExtraConfig back;
     dialog.storeSaveOptions(&back);
-    EXPECT_TRUE(back.addYear);
-    EXPECT_TRUE(back.foldersByName);
-    EXPECT_FALSE(back.openFolder);
-    const QString ini = dir.filePath(QStringLiteral("NalogDop.ini"));
-    ASSERT_TRUE(saveExtraConfig(ini, back));
-    EXPECT_TRUE(loadExtraConfig(ini).foldersByName);
+    QVERIFY(back.addYear);
+    QVERIFY(back.foldersByName);
+    QVERIFY(!back.openFolder);
+    const QString ini = dir->filePath(QStringLiteral("NalogDop.ini"));
+    QVERIFY(saveExtraConfig(ini, back));
+    QVERIFY(loadExtraConfig(ini).foldersByName);
 }
+
+FORMIA_WIDGET_TEST(XmlDialogTest);
+
+#include "xml_dialog_test.moc"

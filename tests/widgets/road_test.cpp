@@ -4,6 +4,8 @@
 // typed and the cell left, the tax computed on screen, the node a draft, the project saved as
 // .tax6; then a second start that autoloads the project with the same values and prints the
 // form from the project window.
+#include "widget_test.h"
+
 #include "app/widgets/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "catalogue/catalogue.h"
@@ -16,6 +18,7 @@
 #include "project/project_file.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
+#include "support/files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,27 +34,14 @@
 
 
 using namespace formia;
+using formia::test::copyTree;
 
 namespace {
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    const QDir src(from);
-    for (const QFileInfo &e : src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = to + u'/' + e.fileName();
-        if (e.isDir() ? !copyTree(e.filePath(), target) : !QFile::copy(e.filePath(), target))
-            return false;
-    }
-    return true;
-}
 
 void shot(QWidget &w, const char *name)
 {
     QApplication::processEvents();
-    const QString dir = QStringLiteral(FORMIA_SCREENSHOTS);
-    QDir().mkpath(dir);
-    w.grab().save(dir + QStringLiteral("/road_%1.png").arg(QLatin1String(name)));
+    w.grab().save(formia::test::screenshotPath(QStringLiteral("road_%1.png").arg(QLatin1String(name))));
 }
 
 MainWindow::Options options(const QTemporaryDir &program, const QTemporaryDir &user, const QTemporaryDir &docs)
@@ -226,13 +216,6 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
     QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).trimmed(), QStringLiteral("910.00.004_\t\t1940000"));
 }
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return 77; // no X server: skipped
-    QApplication app(argc, argv);
-    Road test;
-    return QTest::qExec(&test, argc, argv);
-}
+FORMIA_REAL_WINDOW_TEST(Road);
 
 #include "road_test.moc"

@@ -1,5 +1,7 @@
 // The form window on the demo forms: typing and leaving a cell, balloons, check-box groups,
 // sheets of a table, and every page of every form opening cleanly.
+#include "widget_test.h"
+
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/clock.h"
@@ -10,6 +12,7 @@
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
 #include "project/project_file.h"
+#include "support/records.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -401,14 +404,9 @@ private slots:
         const int declaration = 999;
         auto &list = catalogue().fieldDefs(FormKind::Page, declaration, 0);
         list.clear();
-        FieldDef f;
-        f.page = 1;
-        f.lineNo = QStringLiteral("001");
-        f.fieldKind = fieldKindFromLetter(kom.isEmpty() ? QChar() : kom[0]);
+        FieldDef f = formia::test::makeField("001", "", qPrintable(kom), len);
         f.decimals = std::uint8_t(dec);
         f.tag = fieldTag(tag);
-        f.length = std::int16_t(len);
-        f.referenceBinding = QString();
         list.push_back(f);
         FormState form;
         form.id.declaration = declaration;
@@ -448,13 +446,9 @@ private slots:
         QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
     }
 
-    // FORMIA_SCREENSHOTS=<folder>: pictures of the demo windows.
+    // Pictures of the demo windows.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("FORMIA_SCREENSHOTS");
-        if (dir.isEmpty())
-            QSKIP("FORMIA_SCREENSHOTS not set");
-        QDir().mkpath(dir);
         struct Shot {
             int n, pril;
             QString key;
@@ -480,7 +474,7 @@ private slots:
             w->setActivePage(s.page);
             QWidget *panel = w->pagePanel(s.page);
             w->resize(std::min(panel->width() + 40, 1000), std::min(panel->height() + 160, 1300));
-            w->grab().save(dir + QLatin1Char('/') + QLatin1String(s.file));
+            w->grab().save(formia::test::screenshotPath(QLatin1String(s.file)));
             delete w;
         }
     }
@@ -489,5 +483,6 @@ private:
     RecordingMessages rec_;
 };
 
-QTEST_MAIN(FormWindowTest)
-#include "form_window_qtest.moc"
+FORMIA_WIDGET_TEST(FormWindowTest);
+
+#include "form_window_test.moc"

@@ -1,0 +1,12 @@
+#pragma once
+// GoogleTest prints a QString in a failure message as its text in quotes.
+#include <QString>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
