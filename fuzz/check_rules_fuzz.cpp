@@ -26,7 +26,7 @@ formia::Catalogue &fixture()
             formia::FieldDef f;
             f.lineNo = QString::fromLatin1(str);
             f.letter = QString::fromLatin1(bs);
-            f.kind = QString::fromLatin1(kom);
+            f.fieldKind = formia::fieldKindFromLetter(QLatin1Char(*kom));
             f.perSheet = list;
             f.isColumn = graf;
             f.hasTotal = graf;
@@ -34,13 +34,13 @@ formia::Catalogue &fixture()
             f.value = QString::fromUtf8(value);
             return f;
         };
-        auto &a = cat->fieldDefs(FormKind::Page, 100, 1);
+        auto &a = cat->fieldDefs(formia::FormKind::Page, 100, 1);
         a.push_back(field("001", "A", "N", false, false, {}, "16777217"));
         a.push_back(field("002", "A", "T", false, false, {}, "текст"));
         a.push_back(field("003", "", "D", false, false, {}, "01.02.2025"));
         a.push_back(field("004", "", "N", true, false, {"", "1", "", "3"}, ""));
         a.push_back(field("g", "B", "N", true, true, {"9", "4", "5"}, ""));
-        auto &dl = cat->fieldDefs(FormKind::Additional, 100, 1);
+        auto &dl = cat->fieldDefs(formia::FormKind::Additional, 100, 1);
         for (const char *l : {"A", "B", "C"}) {
             dl.push_back(field("g", l, "N", true, true, {"3", "1", "2"}, ""));
             dl.back().lineKey = QStringLiteral("001");

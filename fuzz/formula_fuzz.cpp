@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FormulaTarget target;
     target.dec = shape & 3;
     target.len = (shape >> 2) & 15 ? ((shape >> 2) & 15) - 1 : -1;
-    target.tag = shape & 0x40 ? 15 : 0;
+    target.tag = shape & 0x40 ? FieldTag::VatRate : FieldTag::None;
     target.additional = (shape & 0x80) != 0;
-    target.kom = shape & 0x20 ? u'T' : u'N';
+    target.kind = shape & 0x20 ? FieldKind::Text : FieldKind::Number;
     FuzzEnvironment env;
     evaluateFieldFormula(formula, target, env, (shape & 0x10) != 0);
     evaluateColumnFormula(formula, target, env);
