@@ -80,8 +80,9 @@ void generate(const QString &root)
         for (int level = 1; level <= 7; ++level)
             for (int i = 0; i < 7; ++i) {
                 const QString letter(QChar(u'A' + i));
-                const QString formula = level == 1 ? QStringLiteral("500.00.%1*%2").arg(str3(root)).arg(i + 2)
-                                                   : QStringLiteral("500.00.%1%2+1").arg(str3(root + level - 1), letter);
+                const QString formula = level == 1
+                                            ? QStringLiteral("500.00.%1*%2").arg(str3(root)).arg(i + 2)
+                                            : QStringLiteral("500.00.%1%2+1").arg(str3(root + level - 1), letter);
                 main.push_back(number(str3(root + level), letter, formula));
             }
     }
@@ -110,7 +111,8 @@ void generate(const QString &root)
     for (int c = 0; c < 2; ++c) {
         QStringList values{QString()};
         for (int l = 1; l <= gLines; ++l)
-            values << QString::number(c == 0 ? l % 97 + 1 : (l % 13) + 0.5, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+            values << QString::number(c == 0 ? l % 97 + 1 : (l % 13) + 0.5, 'f', 2)
+                          .replace(QLatin1Char('.'), QLatin1Char(','));
         loaded[c].values = values;
     }
 }
@@ -200,7 +202,8 @@ int main(int argc, char **argv)
     const int lines = qEnvironmentVariableIntValue("FORMIA_BENCH_LINES");
     if (lines > 0)
         gLines = lines;
-    std::printf("Form set: %d definitions in chains and fan-outs; a table of %d lines x 6 columns\n", kGroups * 50, gLines);
+    std::printf("Form set: %d definitions in chains and fan-outs; a table of %d lines x 6 columns\n", kGroups * 50,
+                gLines);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     runHyperFormula();

@@ -87,7 +87,8 @@ BENCHMARK(BM_FirstVisitOfEveryPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     RecordingMessages rec;
     setMessages(&rec);
@@ -102,7 +103,8 @@ int main(int argc, char **argv)
         invalidateLinks(d.number);
     }
     const Largest &l = largest();
-    std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.declaration, l.appendix, qPrintable(l.key), l.inputs, l.pages);
+    std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.declaration, l.appendix, qPrintable(l.key),
+                l.inputs, l.pages);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -13,8 +13,7 @@ using namespace formia;
 
 namespace {
 
-template <typename Write>
-void stable(const QString &line, Write write)
+template <typename Write> void stable(const QString &line, Write write)
 {
     const QString once = write(line);
     if (write(once) != once)

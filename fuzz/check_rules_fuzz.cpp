@@ -21,8 +21,8 @@ formia::Catalogue &fixture()
         d.appendix = 1;
         d.lineList = QStringLiteral("001");
         cat->additionalForms(100).push_back(d);
-        auto field = [](const char *str, const char *bs, const char *kom, bool list, bool graf, const QStringList &values,
-                        const char *value) {
+        auto field = [](const char *str, const char *bs, const char *kom, bool list, bool graf,
+                        const QStringList &values, const char *value) {
             formia::FieldDef f;
             f.lineNo = QString::fromLatin1(str);
             f.letter = QString::fromLatin1(bs);
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     formia::Catalogue &cat = fixture();
-    for (const formia::FormRef &form : {formia::FormRef{100, 1, {}, 0}, formia::FormRef{100, 1, QStringLiteral("001"), 0}}) {
+    for (const formia::FormRef &form :
+         {formia::FormRef{100, 1, {}, 0}, formia::FormRef{100, 1, QStringLiteral("001"), 0}}) {
         formia::RuleEvaluator ev(cat, form, true);
         ev.evaluate(text, false);
         ev.evaluate(text, true);

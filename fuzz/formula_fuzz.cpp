@@ -16,18 +16,12 @@ public:
     QString referenceValue(const FormulaReference &ref) override
     {
         switch ((ref.name.rest.size() + (ref.index > 0 ? 1 : 0) + (ref.filter.present ? 2 : 0)) % 6) {
-        case 0:
-            return {};
-        case 1:
-            return QStringLiteral("1,5");
-        case 2:
-            return QStringLiteral("-3");
-        case 3:
-            return QStringLiteral("1500||200");
-        case 4:
-            return QStringLiteral("99999999999999999999");
-        default:
-            return ref.name.rest.toString() + ref.filter.right.toString();
+        case 0: return {};
+        case 1: return QStringLiteral("1,5");
+        case 2: return QStringLiteral("-3");
+        case 3: return QStringLiteral("1500||200");
+        case 4: return QStringLiteral("99999999999999999999");
+        default: return ref.name.rest.toString() + ref.filter.right.toString();
         }
     }
     QString previousPeriodValue(QStringView name, bool onlyPrevious, bool) override
@@ -40,10 +34,7 @@ public:
             return QString::number(letter.unicode() - u'A');
         return std::nullopt;
     }
-    QString tableTokenValue(QStringView token) override
-    {
-        return token.size() % 2 ? QStringLiteral("0,5") : QString();
-    }
+    QString tableTokenValue(QStringView token) override { return token.size() % 2 ? QStringLiteral("0,5") : QString(); }
     std::optional<QString> mainFormItemValue(int declaration, int, QStringView) override
     {
         if (declaration % 2)
@@ -60,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     // The first byte chooses the cell the formula belongs to.
     const std::uint8_t shape = data[0];
-    const QString formula = QString::fromLatin1(reinterpret_cast<const char *>(data + 1),
-                                                static_cast<qsizetype>(size - 1));
+    const QString formula =
+        QString::fromLatin1(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
     FormulaTarget target;
     target.dec = shape & 3;
     target.len = (shape >> 2) & 15 ? ((shape >> 2) & 15) - 1 : -1;

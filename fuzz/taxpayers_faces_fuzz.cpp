@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (again.serialize() != written)
         std::abort();
     for (int i = 0; i < faces.size(); ++i)
-        for (int tag = formia::tagNumber(formia::FieldTag::FirstRequisite); tag <= formia::tagNumber(formia::FieldTag::LastRequisite); ++tag)
+        for (int tag = formia::tagNumber(formia::FieldTag::FirstRequisite);
+             tag <= formia::tagNumber(formia::FieldTag::LastRequisite); ++tag)
             formia::requisiteValue(faces.at(i), formia::fieldTag(tag), size % 5, int(size % 40));
     return 0;
 }

@@ -43,10 +43,10 @@ int main(int argc, char **argv)
     MainWindow::Options options;
     options.programFolder = withSlash(QApplication::applicationDirPath());
     options.programDate = QFileInfo(QApplication::applicationFilePath()).lastModified().date();
-    options.userFolder = withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
-                         QStringLiteral("Formia/");
-    options.documentsFolder = withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) +
-                              QStringLiteral("Formia/");
+    options.userFolder =
+        withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) + QStringLiteral("Formia/");
+    options.documentsFolder =
+        withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)) + QStringLiteral("Formia/");
     options.arguments = QApplication::arguments().mid(1);
     if (QScreen *s = QApplication::primaryScreen()) {
         options.screenWidth = s->geometry().width();

@@ -31,28 +31,22 @@ QString formFileName(int what, FormKind kind)
 QString loadFailedText(int what)
 {
     switch (what) {
-    case PrilsFile:
-        return QStringLiteral("Не удалось загрузить список приложений\r\nдля формы ");
-    case DopsFile:
-        return QStringLiteral("Не удалось загрузить список дополнительных форм\r\nдля формы ");
-    case PunktsFile:
-        return QStringLiteral("Не удалось загрузить список пунктов\r\nдля формы ");
-    default:
-        return QStringLiteral("Не удалось загрузить список полей\r\nдля формы ");
+    case PrilsFile: return QStringLiteral("Не удалось загрузить список приложений\r\nдля формы ");
+    case DopsFile: return QStringLiteral("Не удалось загрузить список дополнительных форм\r\nдля формы ");
+    case PunktsFile: return QStringLiteral("Не удалось загрузить список пунктов\r\nдля формы ");
+    default: return QStringLiteral("Не удалось загрузить список полей\r\nдля формы ");
     }
 }
 
 QString saveFailedText(int what)
 {
     switch (what) {
-    case PrilsFile:
-        return QStringLiteral("Не удалось сохранить список приложений следующих деклараций:\r\n\r\n");
+    case PrilsFile: return QStringLiteral("Не удалось сохранить список приложений следующих деклараций:\r\n\r\n");
     case DopsFile:
         return QStringLiteral("Не удалось сохранить список дополнительных форм следующих деклараций:\r\n\r\n");
     case PunktsFile:
         return QStringLiteral("Не удалось сохранить список пунктов приложений следующих деклараций:\r\n\r\n");
-    default:
-        return QStringLiteral("Не удалось сохранить список полей приложений следующих деклараций:\r\n\r\n");
+    default: return QStringLiteral("Не удалось сохранить список полей приложений следующих деклараций:\r\n\r\n");
     }
 }
 
@@ -63,8 +57,7 @@ QString formNumber3(int n)
 
 // Calls fn(lineNumber, line) for each line of a decoded body that is not blank (and, with
 // comments, does not begin with "//"). CR LF, CR and LF each end a line.
-template <typename Fn>
-void forEachLine(QStringView body, bool comments, Fn fn)
+template <typename Fn> void forEachLine(QStringView body, bool comments, Fn fn)
 {
     int number = 0;
     qsizetype start = 0;
@@ -95,8 +88,8 @@ public:
         if (lines_.size() > 20)
             shown.append(QStringLiteral("..."));
         showWarning(QStringLiteral("Файл ") + QDir::toNativeSeparators(file) +
-                  QStringLiteral(":\r\nпропущены строки с номером формы или приложения вне допустимого диапазона: ") +
-                  shown.join(QStringLiteral(", ")));
+                    QStringLiteral(":\r\nпропущены строки с номером формы или приложения вне допустимого диапазона: ") +
+                    shown.join(QStringLiteral(", ")));
     }
 
 private:
@@ -270,7 +263,8 @@ bool Catalogue::loadGroups()
         showWarning(QStringLiteral("Не удалось загрузить список групп."));
         return false;
     }
-    forEachLine(fromCp1251(body), true, [&](int, QStringView line) { groups_.push_back(parseGroupLine(line.toString())); });
+    forEachLine(fromCp1251(body), true,
+                [&](int, QStringView line) { groups_.push_back(parseGroupLine(line.toString())); });
     return true;
 }
 
@@ -410,7 +404,7 @@ bool Catalogue::loadFormFile(int n, int version, int what)
     const QByteArray body = loadAndDecode(path, false, 0, &st);
     if (st != CodecStatus::Ok) {
         showWarning(loadFailedText(what) + QString::number(n) + QStringLiteral(". Возможно файл повреждён") +
-                  QStringLiteral("\r\n") + QStringLiteral("или используется другим приложением."));
+                    QStringLiteral("\r\n") + QStringLiteral("или используется другим приложением."));
         return false;
     }
     RefusedLines refused;
@@ -469,7 +463,8 @@ bool Catalogue::loadFieldDefs(int n, int version)
         const QString path = fullPath(folder + formFileName(FieldsFile, kind));
         if (!QFile::exists(path))
             continue;
-        const CodecOptions o = codecOptionsFor(kind == FormKind::Page ? CodecFileKind::Fields : CodecFileKind::DFields, year_, n);
+        const CodecOptions o =
+            codecOptionsFor(kind == FormKind::Page ? CodecFileKind::Fields : CodecFileKind::DFields, year_, n);
         CodecStatus st;
         QByteArray body;
         {
@@ -480,7 +475,7 @@ bool Catalogue::loadFieldDefs(int n, int version)
         }
         if (st != CodecStatus::Ok) {
             showWarning(loadFailedText(FieldsFile) + QString::number(n) + QStringLiteral(". Возможно файл повреждён") +
-                      QStringLiteral("\r\n") + QStringLiteral("или используется другим приложением."));
+                        QStringLiteral("\r\n") + QStringLiteral("или используется другим приложением."));
             allRead = false;
             continue;
         }
@@ -538,7 +533,8 @@ bool Catalogue::saveFormFiles(int what, FormKind kind, const std::vector<FormKey
         }
         CodecOptions o;
         if (what == FieldsFile)
-            o = codecOptionsFor(kind == FormKind::Page ? CodecFileKind::Fields : CodecFileKind::DFields, year_, k.number);
+            o = codecOptionsFor(kind == FormKind::Page ? CodecFileKind::Fields : CodecFileKind::DFields, year_,
+                                k.number);
         std::optional<KeyScope> scope;
         if (o.encipher)
             scope.emplace(o.key);
@@ -550,7 +546,7 @@ bool Catalogue::saveFormFiles(int what, FormKind kind, const std::vector<FormKey
         return true;
     failed.chop(2);
     showWarning(saveFailedText(what) + breakLines(failed, what == FieldsFile ? 50 : 51) + QStringLiteral("\r\n\r\n") +
-              QStringLiteral("Либо они (или часть из них) ") + QStringLiteral("сохранены не полностью."));
+                QStringLiteral("Либо они (или часть из них) ") + QStringLiteral("сохранены не полностью."));
     return false;
 }
 

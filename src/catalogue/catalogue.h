@@ -61,10 +61,19 @@ public:
     FieldDefStore &fieldDefs() { return *fieldDefs_; }
     const FieldDefStore &fieldDefs() const { return *fieldDefs_; }
     std::vector<FieldDef> &fieldDefs(FormKind kind, int n, int appendix) { return fieldDefs_->at(kind, n, appendix); }
-    const std::vector<FieldDef> &fieldDefs(FormKind kind, int n, int appendix) const { return fieldDefs_->get(kind, n, appendix); }
+    const std::vector<FieldDef> &fieldDefs(FormKind kind, int n, int appendix) const
+    {
+        return fieldDefs_->get(kind, n, appendix);
+    }
     // The list that holds the form's definitions (with the other additional forms of its appendix).
-    std::vector<FieldDef> &fieldDefs(const FormId &form) { return fieldDefs_->at(form.kind, form.declaration, form.appendix); }
-    const std::vector<FieldDef> &fieldDefs(const FormId &form) const { return fieldDefs_->get(form.kind, form.declaration, form.appendix); }
+    std::vector<FieldDef> &fieldDefs(const FormId &form)
+    {
+        return fieldDefs_->at(form.kind, form.declaration, form.appendix);
+    }
+    const std::vector<FieldDef> &fieldDefs(const FormId &form) const
+    {
+        return fieldDefs_->get(form.kind, form.declaration, form.appendix);
+    }
     FieldDef *fieldDef(const FieldId &field);
     const FieldDef *fieldDef(const FieldId &field) const;
 
@@ -101,7 +110,10 @@ public:
     bool saveAppendices(int n, int version) { return saveAppendices(std::vector<FormKey>{{n, version}}); }
     bool saveAdditionalForms(int n, int version) { return saveAdditionalForms(std::vector<FormKey>{{n, version}}); }
     bool saveItems(int n, int version) { return saveItems(std::vector<FormKey>{{n, version}}); }
-    bool saveFieldDefs(FormKind kind, int n, int version) { return saveFieldDefs(kind, std::vector<FormKey>{{n, version}}); }
+    bool saveFieldDefs(FormKind kind, int n, int version)
+    {
+        return saveFieldDefs(kind, std::vector<FormKey>{{n, version}});
+    }
     bool saveAppendices(const std::vector<FormKey> &forms);
     bool saveAdditionalForms(const std::vector<FormKey> &forms);
     bool saveItems(const std::vector<FormKey> &forms);

@@ -65,7 +65,8 @@ DeclarationGroup parseGroupLine(const QString &line)
 
 QString groupLine(const DeclarationGroup &g)
 {
-    return join({QString::number(g.groupNumber), removeSeparators(g.name).trimmed(), oneLineText(removeSeparators(g.info))});
+    return join(
+        {QString::number(g.groupNumber), removeSeparators(g.name).trimmed(), oneLineText(removeSeparators(g.info))});
 }
 
 Declaration parseDeclarationLine(const QString &line)
@@ -89,9 +90,10 @@ Declaration parseDeclarationLine(const QString &line)
 
 QString declarationLine(const Declaration &d)
 {
-    return join({QString::number(d.groupNumber), QString::number(d.number), colour(d.darkColour), colour(d.lightColour), colour(d.selectionColour),
-                 QString::number(d.appendixCount), QString::number(d.calculationNumber), removeSeparators(d.name).trimmed(),
-                 oneLineText(removeSeparators(d.info)), QString::number(d.loadCount), QString::number(d.version)});
+    return join({QString::number(d.groupNumber), QString::number(d.number), colour(d.darkColour), colour(d.lightColour),
+                 colour(d.selectionColour), QString::number(d.appendixCount), QString::number(d.calculationNumber),
+                 removeSeparators(d.name).trimmed(), oneLineText(removeSeparators(d.info)),
+                 QString::number(d.loadCount), QString::number(d.version)});
 }
 
 Appendix parseAppendixLine(const QString &line)
@@ -127,11 +129,29 @@ Appendix parseAppendixLine(const QString &line)
 
 QString appendixLine(const Appendix &p)
 {
-    return join({QString::number(p.appendix), QString::number(p.pageCount), QString::number(p.orientation),
-                 linesColumn(p.tableLines, p.tableLinesNext), p.printLineSpacing, plus(p.fitColumns), p.pageWidths.trimmed(),
-                 p.pageHeights.trimmed(), oneLineText(p.name.trimmed()), oneLineText(p.info), plus(!p.enableColumnDy),
-                 p.copyDx, p.copyDy, p.blankDx, p.blankDy, plus(p.childAppendix), p.checkIf, p.checkThen,
-                 oneLineText(p.checkElse), p.imageHeight.trimmed(), p.formId, plus(p.notReady), p.sourceForm,
+    return join({QString::number(p.appendix),
+                 QString::number(p.pageCount),
+                 QString::number(p.orientation),
+                 linesColumn(p.tableLines, p.tableLinesNext),
+                 p.printLineSpacing,
+                 plus(p.fitColumns),
+                 p.pageWidths.trimmed(),
+                 p.pageHeights.trimmed(),
+                 oneLineText(p.name.trimmed()),
+                 oneLineText(p.info),
+                 plus(!p.enableColumnDy),
+                 p.copyDx,
+                 p.copyDy,
+                 p.blankDx,
+                 p.blankDy,
+                 plus(p.childAppendix),
+                 p.checkIf,
+                 p.checkThen,
+                 oneLineText(p.checkElse),
+                 p.imageHeight.trimmed(),
+                 p.formId,
+                 plus(p.notReady),
+                 p.sourceForm,
                  plus(p.notTableForm)});
 }
 
@@ -166,10 +186,27 @@ AdditionalForm parseAdditionalFormLine(const QString &line)
 
 QString additionalFormLine(const AdditionalForm &d)
 {
-    return join({QString::number(d.appendix), QString::number(d.pageCount), QString::number(d.orientation), d.lineList,
-                 plus(d.enableColumnDy), linesColumn(d.tableLines, d.tableLinesNext), QString::number(d.firstLineNo), d.printLineSpacing,
-                 plus(d.fitColumns), d.pageWidths.trimmed(), d.pageHeights.trimmed(), d.copyDx, d.copyDy, d.blankDx,
-                 d.blankDy, d.formId, d.checkIf, d.checkThen, oneLineText(d.checkElse), d.pageIds, d.monthLineNo,
+    return join({QString::number(d.appendix),
+                 QString::number(d.pageCount),
+                 QString::number(d.orientation),
+                 d.lineList,
+                 plus(d.enableColumnDy),
+                 linesColumn(d.tableLines, d.tableLinesNext),
+                 QString::number(d.firstLineNo),
+                 d.printLineSpacing,
+                 plus(d.fitColumns),
+                 d.pageWidths.trimmed(),
+                 d.pageHeights.trimmed(),
+                 d.copyDx,
+                 d.copyDy,
+                 d.blankDx,
+                 d.blankDy,
+                 d.formId,
+                 d.checkIf,
+                 d.checkThen,
+                 oneLineText(d.checkElse),
+                 d.pageIds,
+                 d.monthLineNo,
                  plus(d.titledAsAppendix)});
 }
 

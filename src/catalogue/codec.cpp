@@ -121,10 +121,10 @@ CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int p
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         showError(QStringLiteral("Не удалось сохранить требуемый файл (ошибка %1):\r\n%2\r\n\r\n")
-                        .arg(systemErrorCode(file))
-                        .arg(fileName) +
-                    accessTail(),
-                QStringLiteral("Ошибка сохранения файла"));
+                          .arg(systemErrorCode(file))
+                          .arg(fileName) +
+                      accessTail(),
+                  QStringLiteral("Ошибка сохранения файла"));
         return CodecStatus::OpenFailed;
     }
     if (file.write(bytes) != bytes.size() || !file.commit())
@@ -146,10 +146,10 @@ QByteArray loadAndDecode(const QString &fileName, bool decipher, int prefixLengt
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         showError(QStringLiteral("Не удалось открыть требуемый файл (ошибка %1):\r\n%2\r\n\r\n")
-                        .arg(systemErrorCode(file))
-                        .arg(fileName) +
-                    accessTail(),
-                QStringLiteral("Ошибка открытия файла"));
+                          .arg(systemErrorCode(file))
+                          .arg(fileName) +
+                      accessTail(),
+                  QStringLiteral("Ошибка открытия файла"));
         return done(CodecStatus::OpenFailed);
     }
     if (prefixLength > 0 && file.size() <= prefixLength)
@@ -210,8 +210,7 @@ CodecOptions codecOptionsFor(CodecFileKind kind, int year, int formNumber)
     case CodecFileKind::DFields:
     case CodecFileKind::Sq:
     case CodecFileKind::Values:
-    case CodecFileKind::Sroks:
-        break;
+    case CodecFileKind::Sroks: break;
     }
     if (!o.encipher)
         o.key.clear();
@@ -224,10 +223,10 @@ bool parseCodecFileKind(const QString &name, CodecFileKind *kind)
         const char *name;
         CodecFileKind kind;
     } table[] = {
-        {"groups", CodecFileKind::Groups}, {"decs", CodecFileKind::Decs},     {"prils", CodecFileKind::Prils},
-        {"dops", CodecFileKind::Dops},     {"punkts", CodecFileKind::Punkts}, {"fields", CodecFileKind::Fields},
-        {"dfields", CodecFileKind::DFields}, {"sq", CodecFileKind::Sq},       {"values", CodecFileKind::Values},
-        {"keydat", CodecFileKind::KeyDat}, {"sroks", CodecFileKind::Sroks},   {"contact", CodecFileKind::Contact},
+        {"groups", CodecFileKind::Groups},   {"decs", CodecFileKind::Decs},     {"prils", CodecFileKind::Prils},
+        {"dops", CodecFileKind::Dops},       {"punkts", CodecFileKind::Punkts}, {"fields", CodecFileKind::Fields},
+        {"dfields", CodecFileKind::DFields}, {"sq", CodecFileKind::Sq},         {"values", CodecFileKind::Values},
+        {"keydat", CodecFileKind::KeyDat},   {"sroks", CodecFileKind::Sroks},   {"contact", CodecFileKind::Contact},
     };
     for (const auto &e : table) {
         if (name == QLatin1String(e.name)) {

@@ -10,9 +10,9 @@ namespace formia {
 
 enum class CodecStatus {
     Ok,
-    Missing,     // reading: no such file (not an error; the result is empty)
-    OpenFailed,  // the file could not be opened or created; the user has been told
-    IoFailed,    // a read or write failed after the file was opened; the caller tells the user
+    Missing,    // reading: no such file (not an error; the result is empty)
+    OpenFailed, // the file could not be opened or created; the user has been told
+    IoFailed,   // a read or write failed after the file was opened; the caller tells the user
 };
 
 // The warning header written in front of every plain file (CP1251 bytes, ends in CR LF CR LF).

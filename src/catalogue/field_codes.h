@@ -10,29 +10,29 @@ namespace formia {
 
 enum class FieldTag : std::int16_t {
     None = 0,
-    Rnn = 1,               // taxpayer number (RNN), checked on entry; a column with it has no total
-    Year = 2,              // reporting year
+    Rnn = 1,  // taxpayer number (RNN), checked on entry; a column with it has no total
+    Year = 2, // reporting year
     Month = 3,
-    Day = 4,               // not limited to 31 when "Длина" > 2
+    Day = 4, // not limited to 31 when "Длина" > 2
     Quarter = 5,
     Name = 6,
-    Currency = 7,          // currency code, picked from the currency list
-    SheetNumber = 8,       // number of the current sheet
-    SheetCount = 9,        // number of sheets
-    DoubleEntry = 10,      // computed by its formula, but may be typed over
-    PositiveOnly = 11,     // a column total or a line that takes a column counts gains only
-    NegativeOnly = 12,     // ... losses only
-    SheetValueCount = 13,  // a sheet field reference takes the number of sheets, not their sum
-    XmlOneOrZero = 14,     // with "Длина" 1: exported as 1, every other value as 0
-    VatRate = 15,          // VAT rate: 0 and "----" are held and shown
-    MarkByHand = 16,       // appendix marks the user may set
-    XmlCustomsCode = 17,   // exported split by spaces as "0000 00 000 0"
-    SheetSubtotal = 18,    // a sheet field after a column: that column's sum on each sheet
-    XmlBoolean = 19,       // exported as true/false
-    XmlDotDecimal = 20,    // exported with "." as decimal point
-    XmlRoundedTotal = 21,  // totalled as usual, exported rounded to whole numbers
-    XmlEmptyAsZero = 22,   // empty numbers of a grouped column exported as 0
-    IinBin = 33,           // individual or business identification number, checked on entry
+    Currency = 7,         // currency code, picked from the currency list
+    SheetNumber = 8,      // number of the current sheet
+    SheetCount = 9,       // number of sheets
+    DoubleEntry = 10,     // computed by its formula, but may be typed over
+    PositiveOnly = 11,    // a column total or a line that takes a column counts gains only
+    NegativeOnly = 12,    // ... losses only
+    SheetValueCount = 13, // a sheet field reference takes the number of sheets, not their sum
+    XmlOneOrZero = 14,    // with "Длина" 1: exported as 1, every other value as 0
+    VatRate = 15,         // VAT rate: 0 and "----" are held and shown
+    MarkByHand = 16,      // appendix marks the user may set
+    XmlCustomsCode = 17,  // exported split by spaces as "0000 00 000 0"
+    SheetSubtotal = 18,   // a sheet field after a column: that column's sum on each sheet
+    XmlBoolean = 19,      // exported as true/false
+    XmlDotDecimal = 20,   // exported with "." as decimal point
+    XmlRoundedTotal = 21, // totalled as usual, exported rounded to whole numbers
+    XmlEmptyAsZero = 22,  // empty numbers of a grouped column exported as 0
+    IinBin = 33,          // individual or business identification number, checked on entry
     SheetNumberNotPrinted = 108,
     SheetNumberSingle = 208, // only one sheet is possible
 
@@ -74,8 +74,7 @@ constexpr bool isRequisite(FieldTag tag)
 // The number of the current sheet, printed or not, or of the only sheet.
 constexpr bool isSheetNumber(FieldTag tag)
 {
-    return tag == FieldTag::SheetNumber || tag == FieldTag::SheetNumberNotPrinted ||
-           tag == FieldTag::SheetNumberSingle;
+    return tag == FieldTag::SheetNumber || tag == FieldTag::SheetNumberNotPrinted || tag == FieldTag::SheetNumberSingle;
 }
 
 // A period field whose value follows the project: year, month or quarter.

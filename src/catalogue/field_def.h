@@ -14,40 +14,40 @@ namespace formia {
 using ValueList = QStringList;
 
 struct FieldDef {
-    QString lineKey;          //  1 additional-form key (kind 1 only)
-    std::int16_t page = 0;   //  2 page
-    QString lineNo;            //  3 "Стр./П", at most 3 characters
-    QString letter;              //  4 "БС"
-    QString label;           //  5 "Метка/текст", multi-line (CR LF)
-    std::int16_t labelX = 0;     //  6 "М.X"
-    std::int16_t labelY = 0;     //  7 "М.Y"
+    QString lineKey;                        //  1 additional-form key (kind 1 only)
+    std::int16_t page = 0;                  //  2 page
+    QString lineNo;                         //  3 "Стр./П", at most 3 characters
+    QString letter;                         //  4 "БС"
+    QString label;                          //  5 "Метка/текст", multi-line (CR LF)
+    std::int16_t labelX = 0;                //  6 "М.X"
+    std::int16_t labelY = 0;                //  7 "М.Y"
     FieldKind fieldKind = FieldKind::Label; //  8 "Ком"
-    std::int16_t inputX = 0;     //  9 "К.X"
-    std::int16_t inputY = 0;     // 10 "K.Y"
-    std::int16_t length = 0;    // 11 "Длина"
-    std::uint8_t decimals = 0;    // 12 "Дроб"
-    bool groupDigits = false;       // 13 "Разр?"
-    QString alignment;             // 14 "Выр": L R C or empty
-    bool percent = false;       // 15 "Проц?"
-    FieldTag tag = FieldTag::None; // 16 "TAG"
-    double paperX = 0;         // 17 "БумX", millimetres
-    double paperY = 0;         // 18 "БумY"
-    bool printInCells = false;         // 19 "Кл?"
-    std::int16_t paperLength = 0;   // 20 "Б.Дл"
-    bool bold = false;       // 21 "Bold"
-    QString formula;         // 22 "Откуда"
-    QString columnDy;         // 23 "Графа.Доп. DY"
-    QString wrapSpec;         // 24 "П-носы"
-    std::int16_t inputWidth = 0;   // 25 "Э.Дл"
-    std::int16_t labelWidth = 0;  // 26 "Э.Дл.М"
-    QString predefined;          // 27 "Предопределённое значение", multi-line
-    bool perSheet = false;       // 28 "Лист?"
-    bool isColumn = false;       // 29 "Граф?"
-    bool hasTotal = false;       // 30 "Итог?"
-    std::int32_t st = 0;     // 31 "Ст?": read it through the accessors below
-    bool keepZeros = false;        // 32 "Req?"
-    QString xmlTags;             // 33 "XML"
-    QString referenceBinding;              // 34 "1C"
+    std::int16_t inputX = 0;                //  9 "К.X"
+    std::int16_t inputY = 0;                // 10 "K.Y"
+    std::int16_t length = 0;                // 11 "Длина"
+    std::uint8_t decimals = 0;              // 12 "Дроб"
+    bool groupDigits = false;               // 13 "Разр?"
+    QString alignment;                      // 14 "Выр": L R C or empty
+    bool percent = false;                   // 15 "Проц?"
+    FieldTag tag = FieldTag::None;          // 16 "TAG"
+    double paperX = 0;                      // 17 "БумX", millimetres
+    double paperY = 0;                      // 18 "БумY"
+    bool printInCells = false;              // 19 "Кл?"
+    std::int16_t paperLength = 0;           // 20 "Б.Дл"
+    bool bold = false;                      // 21 "Bold"
+    QString formula;                        // 22 "Откуда"
+    QString columnDy;                       // 23 "Графа.Доп. DY"
+    QString wrapSpec;                       // 24 "П-носы"
+    std::int16_t inputWidth = 0;            // 25 "Э.Дл"
+    std::int16_t labelWidth = 0;            // 26 "Э.Дл.М"
+    QString predefined;                     // 27 "Предопределённое значение", multi-line
+    bool perSheet = false;                  // 28 "Лист?"
+    bool isColumn = false;                  // 29 "Граф?"
+    bool hasTotal = false;                  // 30 "Итог?"
+    std::int32_t st = 0;                    // 31 "Ст?": read it through the accessors below
+    bool keepZeros = false;                 // 32 "Req?"
+    QString xmlTags;                        // 33 "XML"
+    QString referenceBinding;               // 34 "1C"
 
     // Run-time state, never in the field files.
     QString value;

@@ -7,7 +7,8 @@ FieldDefStore::~FieldDefStore() = default;
 
 bool FieldDefStore::valid(FormKind kind, int formN, int appendix)
 {
-    return (kind == FormKind::Page || kind == FormKind::Additional) && formN >= 0 && formN < kFormSlots && appendix >= 0 && appendix < kAppendixSlots;
+    return (kind == FormKind::Page || kind == FormKind::Additional) && formN >= 0 && formN < kFormSlots &&
+           appendix >= 0 && appendix < kAppendixSlots;
 }
 
 FieldDefStore::List &FieldDefStore::at(FormKind kind, int formN, int appendix)

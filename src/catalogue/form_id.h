@@ -46,8 +46,8 @@ struct FieldId {
 
     bool operator==(const FieldId &o) const
     {
-        return form.kind == o.form.kind && form.declaration == o.form.declaration &&
-               form.appendix == o.form.appendix && position == o.position;
+        return form.kind == o.form.kind && form.declaration == o.form.declaration && form.appendix == o.form.appendix &&
+               position == o.position;
     }
     // The walk order of announcements: declaration, then pages before additional forms, then
     // appendix, then position.

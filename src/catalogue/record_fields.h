@@ -37,9 +37,18 @@ public:
     }
     // Numbers beyond the field's range are held at its limit, so that an oversized form or
     // appendix number stays oversized and is refused.
-    std::int16_t nextInt16(int defaultValue = 0) { return static_cast<std::int16_t>(clamp(nextInt(defaultValue), -32768, 32767)); }
-    std::uint16_t nextUInt16(int defaultValue = 0) { return static_cast<std::uint16_t>(clamp(nextInt(defaultValue), 0, 65535)); }
-    std::uint8_t nextUInt8(int defaultValue = 0) { return static_cast<std::uint8_t>(clamp(nextInt(defaultValue), 0, 255)); }
+    std::int16_t nextInt16(int defaultValue = 0)
+    {
+        return static_cast<std::int16_t>(clamp(nextInt(defaultValue), -32768, 32767));
+    }
+    std::uint16_t nextUInt16(int defaultValue = 0)
+    {
+        return static_cast<std::uint16_t>(clamp(nextInt(defaultValue), 0, 65535));
+    }
+    std::uint8_t nextUInt8(int defaultValue = 0)
+    {
+        return static_cast<std::uint8_t>(clamp(nextInt(defaultValue), 0, 255));
+    }
     QString nextText() { return next().toString(); }
     bool nextPlus() { return next() == u"+"; }
 

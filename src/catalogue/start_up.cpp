@@ -62,24 +62,44 @@ struct ImageRename {
 std::vector<ImageRename> imageRenames()
 {
     std::vector<ImageRename> r = {
-        {"2005/500", "01.001-1", "01-2"}, {"2005/500", "01.001-2", "01-3"}, {"2005/500", "01.002-1", "01-4"},
-        {"2005/100", "19.013А-1", "19.013A-1"}, {"2005/100", "19.013В-1", "19.013B-1"},
-        {"2005/220", "21.013А-1", "21.013A-1"}, {"2005/220", "21.013В-1", "21.013B-1"},
-        {"2006/500", "01.001-1", "01-2"}, {"2006/500", "01.001-2", "01-3"}, {"2006/500", "01.001-3", "01-4"},
-        {"2006/500", "01.002-1", "01-5"}, {"2006/220", "15.001-1", "05.001-1"},
-        {"2007/500", "01.001-1", "01-2"}, {"2007/500", "01.001-2", "01-3"}, {"2007/500", "01.001-3", "01-4"},
+        {"2005/500", "01.001-1", "01-2"},
+        {"2005/500", "01.001-2", "01-3"},
+        {"2005/500", "01.002-1", "01-4"},
+        {"2005/100", "19.013А-1", "19.013A-1"},
+        {"2005/100", "19.013В-1", "19.013B-1"},
+        {"2005/220", "21.013А-1", "21.013A-1"},
+        {"2005/220", "21.013В-1", "21.013B-1"},
+        {"2006/500", "01.001-1", "01-2"},
+        {"2006/500", "01.001-2", "01-3"},
+        {"2006/500", "01.001-3", "01-4"},
+        {"2006/500", "01.002-1", "01-5"},
+        {"2006/220", "15.001-1", "05.001-1"},
+        {"2007/500", "01.001-1", "01-2"},
+        {"2007/500", "01.001-2", "01-3"},
+        {"2007/500", "01.001-3", "01-4"},
         {"2007/500", "01.002-1", "01-5"},
-        {"2009/001", "07-1", "07.001-1"}, {"2009/001", "07-2", "07.002-1"},
+        {"2009/001", "07-1", "07.001-1"},
+        {"2009/001", "07-2", "07.002-1"},
         {"2009/Налоговые заявления/1008", "00-6", "00-5"},
-        {"2010/851", "00-3", "01-1"}, {"2010/851", "00-4", "01-2"}, {"2011/851", "00-3", "01-1"},
+        {"2010/851", "00-3", "01-1"},
+        {"2010/851", "00-4", "01-2"},
+        {"2011/851", "00-3", "01-1"},
         {"2010/810", "00-3", "01-1"},
-        {"2010/881", "00-3", "01-1"}, {"2010/881", "00-4", "02-1"},
-        {"2011/881", "00-3", "01-1"}, {"2011/881", "00-4", "02-1"},
-        {"2011/110", "18.014А-1", "18.014A-1"}, {"2011/110", "18.014В-1", "18.014B-1"},
+        {"2010/881", "00-3", "01-1"},
+        {"2010/881", "00-4", "02-1"},
+        {"2011/881", "00-3", "01-1"},
+        {"2011/881", "00-4", "02-1"},
+        {"2011/110", "18.014А-1", "18.014A-1"},
+        {"2011/110", "18.014В-1", "18.014B-1"},
         {"2011/110", "18.014В-2", "18.014B-2"},
-        {"2012/851", "00-3", "01-1"}, {"2012/911", "00-3", "01-1"}, {"2013/911", "00-3", "01-1"},
-        {"2012/700", "01-1", "01.001-1"}, {"2013/700", "01-1", "01.001-1"},
-        {"2013/810", "00-2", "01-1"}, {"2013/810", "00-3", "02-1"}, {"2013/851", "00-2", "01-1"},
+        {"2012/851", "00-3", "01-1"},
+        {"2012/911", "00-3", "01-1"},
+        {"2013/911", "00-3", "01-1"},
+        {"2012/700", "01-1", "01.001-1"},
+        {"2013/700", "01-1", "01.001-1"},
+        {"2013/810", "00-2", "01-1"},
+        {"2013/810", "00-3", "02-1"},
+        {"2013/851", "00-2", "01-1"},
     };
     return r;
 }
@@ -87,7 +107,8 @@ std::vector<ImageRename> imageRenames()
 void renameImage(const QString &images, const QString &folder, const QString &from, const QString &to)
 {
     const QString dir = joinPath(images, folder);
-    renameIfThere(joinPath(dir, from + QStringLiteral(".gif")), joinPath(resolvePath(dir), to + QStringLiteral(".gif")));
+    renameIfThere(joinPath(dir, from + QStringLiteral(".gif")),
+                  joinPath(resolvePath(dir), to + QStringLiteral(".gif")));
 }
 
 // Copies the listed files (or every GIF when `names` is empty) into a folder that is new.
@@ -144,7 +165,8 @@ bool prepareLocalFolder(const QString &perUserFolder)
     }
     QString local = perUserFolder;
     if (local.isEmpty())
-        local = joinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QStringLiteral("Formia"));
+        local =
+            joinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QStringLiteral("Formia"));
     useLocalFolder(local);
     return true;
 }
@@ -159,15 +181,17 @@ void useLocalFolder(const QString &folder)
     }
     if (!QDir().mkpath(data)) {
         showWarning(QStringLiteral("Не удалось создать папку,\rнеобходимую для работы программы:\r\r") +
-                  QDir::toNativeSeparators(data) + QStringLiteral("\r\r") + QStringLiteral("Обратитесь к системному администратору."),
-                  QStringLiteral("Предупреждение"));
+                        QDir::toNativeSeparators(data) + QStringLiteral("\r\r") +
+                        QStringLiteral("Обратитесь к системному администратору."),
+                    QStringLiteral("Предупреждение"));
         setLocalFolderPath({});
         return;
     }
     setLocalFolderPath(local);
     // A new local folder starts with the program folder's settings and news history.
     for (const char *name : {"Nalog.ini", "OldNews.txt"}) {
-        const QString from = resolvePath(joinPath(withSlash(programFolder()) + QStringLiteral("Data"), QLatin1String(name)));
+        const QString from =
+            resolvePath(joinPath(withSlash(programFolder()) + QStringLiteral("Data"), QLatin1String(name)));
         const QString to = data + QLatin1String(name);
         if (QFileInfo::exists(from)) {
             QFile::remove(to);
@@ -226,7 +250,8 @@ void fixImageFolders(const QString &root)
     for (const ImageRename &r : imageRenames())
         renameImage(images, QString::fromUtf8(r.folder), QString::fromUtf8(r.from), QString::fromUtf8(r.to));
     for (int k = 1; k <= 3; ++k)
-        renameImage(images, QStringLiteral("2005/201"), QStringLiteral("03.001-%1").arg(k), QStringLiteral("03.000-%1").arg(k));
+        renameImage(images, QStringLiteral("2005/201"), QStringLiteral("03.001-%1").arg(k),
+                    QStringLiteral("03.000-%1").arg(k));
     for (const char *year : {"2007", "2008"}) {
         const QString folder = QLatin1String(year) + QStringLiteral("/201");
         for (int k = 1; k <= 5; ++k)
@@ -235,11 +260,14 @@ void fixImageFolders(const QString &root)
             renameImage(images, folder, QStringLiteral("03.001-%1").arg(k), QStringLiteral("03.000-%1").arg(k));
     }
     for (int k = 1; k <= 3; ++k)
-        renameImage(images, QStringLiteral("2008/500"), QStringLiteral("01.001-%1").arg(k), QStringLiteral("01-%1").arg(k + 1));
+        renameImage(images, QStringLiteral("2008/500"), QStringLiteral("01.001-%1").arg(k),
+                    QStringLiteral("01-%1").arg(k + 1));
     for (int k = 1; k <= 3; ++k)
-        renameImage(images, QStringLiteral("2010/910"), QStringLiteral("00-%1").arg(k + 2), QStringLiteral("01-%1").arg(k));
+        renameImage(images, QStringLiteral("2010/910"), QStringLiteral("00-%1").arg(k + 2),
+                    QStringLiteral("01-%1").arg(k));
     for (int k = 1; k <= 4; ++k)
-        renameImage(images, QStringLiteral("2011/910"), QStringLiteral("00-%1").arg(k + 2), QStringLiteral("01-%1").arg(k));
+        renameImage(images, QStringLiteral("2011/910"), QStringLiteral("00-%1").arg(k + 2),
+                    QStringLiteral("01-%1").arg(k));
 
     // A swapped pair of pages in one older image set.
     {
@@ -265,8 +293,10 @@ void fixImageFolders(const QString &root)
             copyIfMissing(joinPath(dir, QStringLiteral("01.001-2.gif")), joinPath(dir, QStringLiteral("01.002-2.gif")));
     }
 
-    copyImagesToNewFolder(joinPath(images, QStringLiteral("2006/001")), joinPath(images, QStringLiteral("2007/001")), {});
-    copyImagesToNewFolder(joinPath(images, QStringLiteral("2010/001")), joinPath(images, QStringLiteral("2010/001_1")), {});
+    copyImagesToNewFolder(joinPath(images, QStringLiteral("2006/001")), joinPath(images, QStringLiteral("2007/001")),
+                          {});
+    copyImagesToNewFolder(joinPath(images, QStringLiteral("2010/001")), joinPath(images, QStringLiteral("2010/001_1")),
+                          {});
     copyImagesToNewFolder(joinPath(images, QStringLiteral("2011/200")), joinPath(images, QStringLiteral("2011/200_1")),
                           {QStringLiteral("03-1.gif"), QStringLiteral("03-2.gif"), QStringLiteral("03-3.gif")});
     copyImagesToNewFolder(joinPath(images, QStringLiteral("2011/210")), joinPath(images, QStringLiteral("2011/210_1")),

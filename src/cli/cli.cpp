@@ -44,8 +44,11 @@ int runSubcommand(const char *group, Context &ctx)
     QString names;
     for (const Sub &s : subRegistry())
         if (qstrcmp(group, s.group) == 0)
-            names += QStringLiteral("\n  %1 %2  %3").arg(QLatin1String(group), QLatin1String(s.command.name), QLatin1String(s.command.help));
-    return usage(ctx, (sub.isEmpty() ? QStringLiteral("a subcommand is needed") : QStringLiteral("unknown subcommand ") + sub) + names);
+            names += QStringLiteral("\n  %1 %2  %3")
+                         .arg(QLatin1String(group), QLatin1String(s.command.name), QLatin1String(s.command.help));
+    return usage(
+        ctx, (sub.isEmpty() ? QStringLiteral("a subcommand is needed") : QStringLiteral("unknown subcommand ") + sub) +
+                 names);
 }
 
 QString escapeField(const QString &field)
@@ -54,20 +57,11 @@ QString escapeField(const QString &field)
     out.reserve(field.size());
     for (QChar c : field) {
         switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        default:
-            out += c;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        default: out += c;
         }
     }
     return out;

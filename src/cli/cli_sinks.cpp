@@ -11,11 +11,9 @@ Answer CliMessages::show(const Message &m)
     out_.line({QStringLiteral("type"), QStringLiteral("caption"), QStringLiteral("text")},
               {info ? QStringLiteral("INFO") : QStringLiteral("WARN"), m.caption, m.text});
     switch (m.buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
+    case Buttons::Ok: return Answer::Ok;
     case Buttons::YesNo:
-    case Buttons::YesNoCancel:
-        return yes_ ? Answer::Yes : Answer::No;
+    case Buttons::YesNoCancel: return yes_ ? Answer::Yes : Answer::No;
     }
     return Answer::Ok;
 }

@@ -42,7 +42,8 @@ bool parseForm(const Catalogue &c, const QString &text, FormKey *key)
 // The name under which formulas refer to the field (without a list index).
 QString referenceName(FormKind kind, int formN, int appendix, const FieldDef &f)
 {
-    const QString form = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
+    const QString form =
+        QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
     if (kind == FormKind::Additional)
         return QStringLiteral("d") + form + f.lineKey.section(QLatin1Char('/'), 0, 0) + f.letter;
     if (f.isColumn)
@@ -59,49 +60,93 @@ void listGroups(Context &ctx, const Catalogue &c)
 
 void listDecs(Context &ctx, const Catalogue &c)
 {
-    const QStringList names{QStringLiteral("GroupN"),  QStringLiteral("N"),      QStringLiteral("VerN"),
-                            QStringLiteral("Name"),    QStringLiteral("PrilKol"), QStringLiteral("RaschN"),
-                            QStringLiteral("Dark"),    QStringLiteral("Light"),  QStringLiteral("Sel"),
-                            QStringLiteral("LoadCount"), QStringLiteral("Folder"), QStringLiteral("Info")};
+    const QStringList names{QStringLiteral("GroupN"),    QStringLiteral("N"),       QStringLiteral("VerN"),
+                            QStringLiteral("Name"),      QStringLiteral("PrilKol"), QStringLiteral("RaschN"),
+                            QStringLiteral("Dark"),      QStringLiteral("Light"),   QStringLiteral("Sel"),
+                            QStringLiteral("LoadCount"), QStringLiteral("Folder"),  QStringLiteral("Info")};
     for (const Declaration &d : c.declarations())
-        ctx.out->line(names, {num(d.groupNumber), num(d.number), num(d.version), d.name, num(d.appendixCount), num(d.calculationNumber),
-                              num(static_cast<std::int32_t>(d.darkColour)), num(static_cast<std::int32_t>(d.lightColour)),
-                              num(static_cast<std::int32_t>(d.selectionColour)), num(d.loadCount), c.formFolder(d.number, d.version),
-                              d.info});
+        ctx.out->line(names,
+                      {num(d.groupNumber), num(d.number), num(d.version), d.name, num(d.appendixCount),
+                       num(d.calculationNumber), num(static_cast<std::int32_t>(d.darkColour)),
+                       num(static_cast<std::int32_t>(d.lightColour)), num(static_cast<std::int32_t>(d.selectionColour)),
+                       num(d.loadCount), c.formFolder(d.number, d.version), d.info});
 }
 
 void listPrils(Context &ctx, const Catalogue &c, int n)
 {
     const QStringList names{
-        QStringLiteral("PrilN"),   QStringLiteral("PageKol"),   QStringLiteral("Orient"),    QStringLiteral("GLinesKol"),
-        QStringLiteral("GLinesKol2"), QStringLiteral("GPrnDY"), QStringLiteral("GFit"),      QStringLiteral("PageWidths"),
-        QStringLiteral("PageHeights"), QStringLiteral("Name"),  QStringLiteral("Info"),      QStringLiteral("EnableGrafaDY"),
-        QStringLiteral("CopyDX"),  QStringLiteral("CopyDY"),    QStringLiteral("BlankDX"),   QStringLiteral("BlankDY"),
-        QStringLiteral("ChildPril"), QStringLiteral("CtrlIf"),  QStringLiteral("CtrlThen"),  QStringLiteral("CtrlElse"),
-        QStringLiteral("ImageHeight"), QStringLiteral("FormID"), QStringLiteral("NotReady"), QStringLiteral("Meg"),
+        QStringLiteral("PrilN"),         QStringLiteral("PageKol"),    QStringLiteral("Orient"),
+        QStringLiteral("GLinesKol"),     QStringLiteral("GLinesKol2"), QStringLiteral("GPrnDY"),
+        QStringLiteral("GFit"),          QStringLiteral("PageWidths"), QStringLiteral("PageHeights"),
+        QStringLiteral("Name"),          QStringLiteral("Info"),       QStringLiteral("EnableGrafaDY"),
+        QStringLiteral("CopyDX"),        QStringLiteral("CopyDY"),     QStringLiteral("BlankDX"),
+        QStringLiteral("BlankDY"),       QStringLiteral("ChildPril"),  QStringLiteral("CtrlIf"),
+        QStringLiteral("CtrlThen"),      QStringLiteral("CtrlElse"),   QStringLiteral("ImageHeight"),
+        QStringLiteral("FormID"),        QStringLiteral("NotReady"),   QStringLiteral("Meg"),
         QStringLiteral("IsNotTableForm")};
     for (const Appendix &p : c.appendices(n))
-        ctx.out->line(names, {num(p.appendix), num(p.pageCount), num(p.orientation), num(p.tableLines), num(p.tableLinesNext),
-                              p.printLineSpacing, yesNo(p.fitColumns), p.pageWidths, p.pageHeights, p.name, p.info,
-                              yesNo(p.enableColumnDy), p.copyDx, p.copyDy, p.blankDx, p.blankDy, yesNo(p.childAppendix),
-                              p.checkIf, p.checkThen, p.checkElse, p.imageHeight, p.formId, yesNo(p.notReady), p.sourceForm,
+        ctx.out->line(names, {num(p.appendix),
+                              num(p.pageCount),
+                              num(p.orientation),
+                              num(p.tableLines),
+                              num(p.tableLinesNext),
+                              p.printLineSpacing,
+                              yesNo(p.fitColumns),
+                              p.pageWidths,
+                              p.pageHeights,
+                              p.name,
+                              p.info,
+                              yesNo(p.enableColumnDy),
+                              p.copyDx,
+                              p.copyDy,
+                              p.blankDx,
+                              p.blankDy,
+                              yesNo(p.childAppendix),
+                              p.checkIf,
+                              p.checkThen,
+                              p.checkElse,
+                              p.imageHeight,
+                              p.formId,
+                              yesNo(p.notReady),
+                              p.sourceForm,
                               yesNo(p.notTableForm)});
 }
 
 void listDops(Context &ctx, const Catalogue &c, int n)
 {
     const QStringList names{
-        QStringLiteral("PrilN"),   QStringLiteral("PageKol"),  QStringLiteral("Orient"),     QStringLiteral("StrNList"),
-        QStringLiteral("EnableGrafaDY"), QStringLiteral("GLinesKol"), QStringLiteral("GLinesKol2"), QStringLiteral("GFirstN"),
-        QStringLiteral("GPrnDY"),  QStringLiteral("GFit"),     QStringLiteral("PageWidths"), QStringLiteral("PageHeights"),
-        QStringLiteral("CopyDX"),  QStringLiteral("CopyDY"),   QStringLiteral("BlankDX"),    QStringLiteral("BlankDY"),
-        QStringLiteral("FormID"),  QStringLiteral("CtrlIf"),   QStringLiteral("CtrlThen"),   QStringLiteral("CtrlElse"),
-        QStringLiteral("PageIDs"), QStringLiteral("MonthStrN"), QStringLiteral("ThisIsPril")};
+        QStringLiteral("PrilN"),      QStringLiteral("PageKol"),       QStringLiteral("Orient"),
+        QStringLiteral("StrNList"),   QStringLiteral("EnableGrafaDY"), QStringLiteral("GLinesKol"),
+        QStringLiteral("GLinesKol2"), QStringLiteral("GFirstN"),       QStringLiteral("GPrnDY"),
+        QStringLiteral("GFit"),       QStringLiteral("PageWidths"),    QStringLiteral("PageHeights"),
+        QStringLiteral("CopyDX"),     QStringLiteral("CopyDY"),        QStringLiteral("BlankDX"),
+        QStringLiteral("BlankDY"),    QStringLiteral("FormID"),        QStringLiteral("CtrlIf"),
+        QStringLiteral("CtrlThen"),   QStringLiteral("CtrlElse"),      QStringLiteral("PageIDs"),
+        QStringLiteral("MonthStrN"),  QStringLiteral("ThisIsPril")};
     for (const AdditionalForm &d : c.additionalForms(n))
-        ctx.out->line(names, {num(d.appendix), num(d.pageCount), num(d.orientation), d.lineList, yesNo(d.enableColumnDy),
-                              num(d.tableLines), num(d.tableLinesNext), num(d.firstLineNo), d.printLineSpacing, yesNo(d.fitColumns),
-                              d.pageWidths, d.pageHeights, d.copyDx, d.copyDy, d.blankDx, d.blankDy, d.formId,
-                              d.checkIf, d.checkThen, d.checkElse, d.pageIds, d.monthLineNo, yesNo(d.titledAsAppendix)});
+        ctx.out->line(names, {num(d.appendix),
+                              num(d.pageCount),
+                              num(d.orientation),
+                              d.lineList,
+                              yesNo(d.enableColumnDy),
+                              num(d.tableLines),
+                              num(d.tableLinesNext),
+                              num(d.firstLineNo),
+                              d.printLineSpacing,
+                              yesNo(d.fitColumns),
+                              d.pageWidths,
+                              d.pageHeights,
+                              d.copyDx,
+                              d.copyDy,
+                              d.blankDx,
+                              d.blankDy,
+                              d.formId,
+                              d.checkIf,
+                              d.checkThen,
+                              d.checkElse,
+                              d.pageIds,
+                              d.monthLineNo,
+                              yesNo(d.titledAsAppendix)});
 }
 
 void listPunkts(Context &ctx, const Catalogue &c, int n)
@@ -115,13 +160,12 @@ void listPunkts(Context &ctx, const Catalogue &c, int n)
 
 void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyPril, bool raw)
 {
-    const QStringList names{QStringLiteral("kind"), QStringLiteral("pril"),   QStringLiteral("pos"),
-                            QStringLiteral("key"),  QStringLiteral("page"),   QStringLiteral("str"),
-                            QStringLiteral("bs"),   QStringLiteral("kom"),    QStringLiteral("len"),
-                            QStringLiteral("dec"),  QStringLiteral("tag"),    QStringLiteral("formula"),
-                            QStringLiteral("list"), QStringLiteral("graf"),   QStringLiteral("itog"),
-                            QStringLiteral("st"),   QStringLiteral("xml"),    QStringLiteral("cellid"),
-                            QStringLiteral("refname")};
+    const QStringList names{
+        QStringLiteral("kind"), QStringLiteral("pril"),   QStringLiteral("pos"),    QStringLiteral("key"),
+        QStringLiteral("page"), QStringLiteral("str"),    QStringLiteral("bs"),     QStringLiteral("kom"),
+        QStringLiteral("len"),  QStringLiteral("dec"),    QStringLiteral("tag"),    QStringLiteral("formula"),
+        QStringLiteral("list"), QStringLiteral("graf"),   QStringLiteral("itog"),   QStringLiteral("st"),
+        QStringLiteral("xml"),  QStringLiteral("cellid"), QStringLiteral("refname")};
     for (const FormKind kind : kFormKinds) {
         if (onlyKind >= 0 && kindIndex(kind) != onlyKind)
             continue;
@@ -141,10 +185,12 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
                         ctx.out->raw(line.toUtf8() + '\n');
                     continue;
                 }
-                ctx.out->line(names, {num(kindIndex(kind)), num(p), num(static_cast<long long>(i)), f.lineKey, num(f.page), f.lineNo,
-                                      f.letter, f.fieldKind == FieldKind::Label ? QString() : QString(kindLetter(f.fieldKind)), num(f.length), num(f.decimals), num(tagNumber(f.tag)), f.formula, yesNo(f.perSheet),
-                                      yesNo(f.isColumn), yesNo(f.hasTotal), num(f.st), f.xmlTags, cellIdentifier(kind, n, p, f),
-                                      referenceName(kind, n, p, f)});
+                ctx.out->line(names, {num(kindIndex(kind)), num(p), num(static_cast<long long>(i)), f.lineKey,
+                                      num(f.page), f.lineNo, f.letter,
+                                      f.fieldKind == FieldKind::Label ? QString() : QString(kindLetter(f.fieldKind)),
+                                      num(f.length), num(f.decimals), num(tagNumber(f.tag)), f.formula,
+                                      yesNo(f.perSheet), yesNo(f.isColumn), yesNo(f.hasTotal), num(f.st), f.xmlTags,
+                                      cellIdentifier(kind, n, p, f), referenceName(kind, n, p, f)});
             }
         }
     }
@@ -215,7 +261,8 @@ int runCatalogue(Context &ctx)
         ctx.out->line({QStringLiteral("index")}, {num(c.additionalFormIndex(key.number, pril, pos[2]))});
     } else if (sub == QLatin1String("resave")) {
         if (!whatOpt)
-            return usage(ctx, QStringLiteral("catalogue resave N[:VER] --what groups|decs|prils|dops|punkts|fields|dfields"));
+            return usage(
+                ctx, QStringLiteral("catalogue resave N[:VER] --what groups|decs|prils|dops|punkts|fields|dfields"));
         const QString &w = *whatOpt;
         bool ok;
         if (w == QLatin1String("groups"))
@@ -241,7 +288,8 @@ int runCatalogue(Context &ctx)
     return ExitOk;
 }
 
-Registrar reg("catalogue", runCatalogue, "groups, decs, prils, dops, punkts, fields, resave, find-dop: the forms of the year");
+Registrar reg("catalogue", runCatalogue,
+              "groups, decs, prils, dops, punkts, fields, resave, find-dop: the forms of the year");
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // formia-cli eval: one formula through the evaluator, as a cell would compute it.
 #include "cli/cli.h"
-#include "common/messages.h"
 #include "cli/project_session.h"
+#include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/formula.h"
 
@@ -29,8 +29,7 @@ int runEval(Context &ctx)
     Args a(ctx.args);
     std::optional<int> dec, len, tag;
     QString err;
-    if (!intOption(a, "--dec", &dec, &err) || !intOption(a, "--len", &len, &err) ||
-        !intOption(a, "--tag", &tag, &err))
+    if (!intOption(a, "--dec", &dec, &err) || !intOption(a, "--len", &len, &err) || !intOption(a, "--tag", &tag, &err))
         return usage(ctx, err);
     const auto project = a.option(QStringLiteral("--project"));
     if (int rc = checkOptions(ctx, a))
@@ -59,12 +58,9 @@ int runEval(Context &ctx)
     case FormulaStatus::Overflow:
         showWarning(QStringLiteral("Возможно слишком большие цифры."), calcAbortedCaption());
         return ExitData;
-    case FormulaStatus::Kept:
-        ctx.out->line(names, {QStringLiteral("KEEP")});
-        return ExitOk;
+    case FormulaStatus::Kept: ctx.out->line(names, {QStringLiteral("KEEP")}); return ExitOk;
     case FormulaStatus::Skipped:
-    case FormulaStatus::Stored:
-        break;
+    case FormulaStatus::Stored: break;
     }
     const bool asCell = dec || len || tag;
     ctx.out->line(names, {asCell ? o.text : formulaNumberText(o.value)});

@@ -52,7 +52,8 @@ struct Opened {
     }
 };
 
-void printField(Context &ctx, const QString &id, const FieldDef &f, FormKind kind, bool notes, bool flags, int onlyIndex)
+void printField(Context &ctx, const QString &id, const FieldDef &f, FormKind kind, bool notes, bool flags,
+                int onlyIndex)
 {
     auto line = [&](const QString &index, const QString &value) {
         QStringList names = {kGetNames[0], kGetNames[1], kGetNames[2]};
@@ -63,7 +64,8 @@ void printField(Context &ctx, const QString &id, const FieldDef &f, FormKind kin
         }
         if (flags) {
             names << kGetNames[4];
-            values << ((f.tag == FieldTag::DoubleEntry && (f.flags & kFlagFromFormula)) ? QStringLiteral("computed") : QStringLiteral("-"));
+            values << ((f.tag == FieldTag::DoubleEntry && (f.flags & kFlagFromFormula)) ? QStringLiteral("computed")
+                                                                                        : QStringLiteral("-"));
         }
         ctx.out->line(names, values);
     };
@@ -81,8 +83,7 @@ void printField(Context &ctx, const QString &id, const FieldDef &f, FormKind kin
 }
 
 // The forms of the project with their fields, in output order.
-template <typename Fn>
-void forEachField(Fn fn)
+template <typename Fn> void forEachField(Fn fn)
 {
     Catalogue &cat = catalogue();
     for (int n = 0; n < kFormSlots; ++n) {
@@ -118,16 +119,19 @@ int runGet(Context &ctx)
     }
     if (positions) {
         forEachField([&](FormKind kind, int n, int pril, int pos, const FieldDef &f) {
-            const QString form = QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
+            const QString form =
+                QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
             const QString id = f.fieldKind == FieldKind::Label ? QString() : cellIdentifier(kind, n, pril, f);
-            const QStringList cols = {QStringLiteral("form"), QStringLiteral("kind"), QStringLiteral("pos"), QStringLiteral("cell"),
-                                      QStringLiteral("index"), QStringLiteral("value")};
+            const QStringList cols = {QStringLiteral("form"), QStringLiteral("kind"),  QStringLiteral("pos"),
+                                      QStringLiteral("cell"), QStringLiteral("index"), QStringLiteral("value")};
             if (!f.perSheet) {
-                ctx.out->line(cols, {form, QString::number(kindIndex(kind)), QString::number(pos), id, QString(), f.value});
+                ctx.out->line(cols,
+                              {form, QString::number(kindIndex(kind)), QString::number(pos), id, QString(), f.value});
                 return;
             }
             for (int i = 0; i < f.values.size(); ++i)
-                ctx.out->line(cols, {form, QString::number(kindIndex(kind)), QString::number(pos), id, QString::number(i), f.values[i]});
+                ctx.out->line(cols, {form, QString::number(kindIndex(kind)), QString::number(pos), id,
+                                     QString::number(i), f.values[i]});
         });
         return ExitOk;
     }
@@ -147,8 +151,10 @@ int runGet(Context &ctx)
             continue;
         }
         const FieldDef &f = catalogue().fieldDefs(cell.kind, cell.declaration, cell.appendix)[cell.pos];
-        printField(ctx, names ? cellText.section(QLatin1Char('@'), 0, 0) : cellIdentifier(cell.kind, cell.declaration, cell.appendix, f), f,
-                   cell.kind, notes, flags, cell.index);
+        printField(ctx,
+                   names ? cellText.section(QLatin1Char('@'), 0, 0)
+                         : cellIdentifier(cell.kind, cell.declaration, cell.appendix, f),
+                   f, cell.kind, notes, flags, cell.index);
     }
     return rc;
 }
@@ -182,8 +188,9 @@ int runSet(Context &ctx)
         return rc;
     if (trace)
         setEvalTrace([&ctx](const QString &name, int index, const QString &result) {
-            ctx.out->line({QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("index"), QStringLiteral("result")},
-                          {QStringLiteral("EVAL"), name, QString::number(index), result});
+            ctx.out->line(
+                {QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("index"), QStringLiteral("result")},
+                {QStringLiteral("EVAL"), name, QString::number(index), result});
         });
     FormCache cache;
     int rc = ExitOk;
@@ -217,7 +224,8 @@ int runSet(Context &ctx)
             continue;
         }
         if (raw) {
-            const int idx = f.perSheet ? (isColumn(f) ? (form->sheetNo - 1) * form->linesPerSheet + in.line : form->sheetNo) : -1;
+            const int idx =
+                f.perSheet ? (isColumn(f) ? (form->sheetNo - 1) * form->linesPerSheet + in.line : form->sheetNo) : -1;
             if (idx < 0)
                 f.value = value;
             else {
@@ -288,7 +296,8 @@ int runRecalc(Context &ctx)
             FormAddress form;
             if (!parseFormAddress(text, &form))
                 return usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + text);
-            if (!recalcHiddenForm(FormId::of(form.declaration, form.appendix, form.lineKey), project.versionOf(form.declaration)))
+            if (!recalcHiddenForm(FormId::of(form.declaration, form.appendix, form.lineKey),
+                                  project.versionOf(form.declaration)))
                 return dataError(ctx, QStringLiteral("the form cannot be opened: ") + text);
         }
     }
@@ -349,7 +358,8 @@ int runLayout(Context &ctx)
     FormState *form = openForm(ctx, o, a, cache, &rc, "project layout PROJECT FORM [--sheet S]");
     if (!form)
         return rc;
-    ctx.out->line({QStringLiteral("name"), QStringLiteral("value")}, {QStringLiteral("sheets"), QString::number(form->sheetCount)});
+    ctx.out->line({QStringLiteral("name"), QStringLiteral("value")},
+                  {QStringLiteral("sheets"), QString::number(form->sheetCount)});
     ctx.out->line({QStringLiteral("name"), QStringLiteral("value")},
                   {QStringLiteral("used_lines"), QString::number(std::max(form->usedLines - 1, 0))});
     QStringList numbers{QStringLiteral("numbers")};
@@ -381,7 +391,8 @@ int runTable(Context &ctx)
     const QString op = p.value(2);
     if (!ok || line < 1 || (op != QLatin1String("insert") && op != QLatin1String("delete")))
         return usage(ctx, QStringLiteral("project table PROJECT FORM insert|delete LINE [--sheet S]"));
-    const bool done = op == QLatin1String("insert") ? insertLineAt(*form, form->sheetNo, line) : deleteLineAt(*form, form->sheetNo, line);
+    const bool done = op == QLatin1String("insert") ? insertLineAt(*form, form->sheetNo, line)
+                                                    : deleteLineAt(*form, form->sheetNo, line);
     if (!done)
         return ExitOk;
     o.session.project().setUnsaved();
@@ -429,7 +440,8 @@ int runClear(Context &ctx)
     if (column) {
         int pos = -1;
         for (int i = 0; i < static_cast<int>(form->fields().size()); ++i)
-            if (form->ownsField(form->fields()[i]) && isColumn(form->fields()[i]) && form->fields()[i].letter == *column)
+            if (form->ownsField(form->fields()[i]) && isColumn(form->fields()[i]) &&
+                form->fields()[i].letter == *column)
                 pos = i;
         if (pos < 0 || !clearColumn(*form, pos))
             return dataError(ctx, QStringLiteral("the column cannot be cleared: ") + *column);

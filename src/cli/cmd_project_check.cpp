@@ -12,7 +12,6 @@
 
 namespace formia::cli {
 
-
 // A form address DDD.PP or DDD.PP.L of the command line among the project's forms.
 std::optional<FormRef> findProjectForm(const ProjectForms &forms, const QString &address)
 {
@@ -66,10 +65,9 @@ int runCheck(Context &ctx)
             cell = cellIdentifier(v.location.kind, v.location.form.declaration, v.location.form.appendix,
                                   list[size_t(v.location.position)]);
     }
-    ctx.out->line({QStringLiteral("references"), QStringLiteral("message"), QStringLiteral("goto-cell"),
-                   QStringLiteral("index")},
-                  {errorListText(v.references.join(u' ')), errorListText(v.message), cell,
-                   QString::number(v.location.index)});
+    ctx.out->line(
+        {QStringLiteral("references"), QStringLiteral("message"), QStringLiteral("goto-cell"), QStringLiteral("index")},
+        {errorListText(v.references.join(u' ')), errorListText(v.message), cell, QString::number(v.location.index)});
     return ExitCheck;
 }
 

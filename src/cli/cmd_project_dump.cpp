@@ -38,20 +38,24 @@ int runDump(Context &ctx)
     ctx.out->line(names, {QStringLiteral("header"), QStringLiteral("name"), m.name});
     ctx.out->line(names, {QStringLiteral("header"), QStringLiteral("year"), QString::number(info.year)});
     ctx.out->line(names, {QStringLiteral("header"), QStringLiteral("layout"),
-                          info.current ? QStringLiteral("current") : info.headerLength ? QStringLiteral("old") : QStringLiteral("oldest")});
+                          info.current        ? QStringLiteral("current")
+                          : info.headerLength ? QStringLiteral("old")
+                                              : QStringLiteral("oldest")});
     for (size_t n = 0; n < info.versions.size(); ++n)
         if (info.versions[n])
-            ctx.out->line(names, {QStringLiteral("version"), QString::number(n), QString::number(info.versions[n] - 1)});
+            ctx.out->line(names,
+                          {QStringLiteral("version"), QString::number(n), QString::number(info.versions[n] - 1)});
     for (size_t i = 0; i < info.numbers.size(); ++i)
         ctx.out->line(names, {QStringLiteral("number"), QString::number(i), QString::number(info.numbers[i])});
     std::vector<TreeLine> tree;
     if (parseTreeMember(m.tree, &tree))
         for (size_t i = 0; i < tree.size(); ++i)
-            ctx.out->line({QStringLiteral("section"), QStringLiteral("key"), QStringLiteral("level"), QStringLiteral("state"),
-                           QStringLiteral("text")},
+            ctx.out->line({QStringLiteral("section"), QStringLiteral("key"), QStringLiteral("level"),
+                           QStringLiteral("state"), QStringLiteral("text")},
                           {QStringLiteral("tree"), QString::number(i), QString::number(tree[i].level),
                            QString::number(tree[i].state), tree[i].text});
-    for (const auto &[section, bytes] : {std::pair{QStringLiteral("v"), m.values}, std::pair{QStringLiteral("dv"), m.dvalues}}) {
+    for (const auto &[section, bytes] :
+         {std::pair{QStringLiteral("v"), m.values}, std::pair{QStringLiteral("dv"), m.dvalues}}) {
         int i = 0;
         for (QByteArray line : bytes.split('\n')) {
             if (line.endsWith('\r'))
@@ -63,7 +67,8 @@ int runDump(Context &ctx)
     return ExitOk;
 }
 
-SubRegistrar reg("project", "dump", runDump, "PROJECT: header, version bytes, counters, tree and value lines as stored");
+SubRegistrar reg("project", "dump", runDump,
+                 "PROJECT: header, version bytes, counters, tree and value lines as stored");
 
 } // namespace
 

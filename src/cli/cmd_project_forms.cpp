@@ -94,8 +94,8 @@ int runForms(Context &ctx)
     const QStringList names{QStringLiteral("form"), QStringLiteral("state"), QStringLiteral("filled_own"),
                             QStringLiteral("filled_other"), QStringLiteral("hand")};
     auto print = [&](const QString &form, int state, const FormRuntime &r) {
-        ctx.out->line(names, {form, QString::number(state), QString::number(r.filledOwn), QString::number(r.filledOther),
-                              QString::number(r.handNumbering ? 1 : 0)});
+        ctx.out->line(names, {form, QString::number(state), QString::number(r.filledOwn),
+                              QString::number(r.filledOther), QString::number(r.handNumbering ? 1 : 0)});
     };
     const ProjectTreeModel &tree = s.project().tree();
     for (int i = 0; i < tree.rootCount(); ++i) {
@@ -109,7 +109,8 @@ int runForms(Context &ctx)
                 QString lines;
                 parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
                 const int di = cat.additionalFormIndex(n, pril, lines);
-                print(FormAddress(n, pril, lines), g->state, di >= 0 ? cat.additionalForms(n)[size_t(di)].runtime : FormRuntime{});
+                print(FormAddress(n, pril, lines), g->state,
+                      di >= 0 ? cat.additionalForms(n)[size_t(di)].runtime : FormRuntime{});
             }
         }
     }

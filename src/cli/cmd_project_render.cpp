@@ -39,7 +39,8 @@ bool parseForm(const QString &text, FormAddr *f)
     if (parts.size() > 1)
         f->appendix = parts[1].toInt(&b);
     f->key = parts.mid(2).join(QLatin1Char('.'));
-    return a && b && f->formN > 0 && f->formN <= kMaxDeclaration && f->appendix < kAppendixSlots && (parts.size() == 1 || f->appendix >= 0);
+    return a && b && f->formN > 0 && f->formN <= kMaxDeclaration && f->appendix < kAppendixSlots &&
+           (parts.size() == 1 || f->appendix >= 0);
 }
 
 int runRender(Context &ctx)
@@ -141,7 +142,8 @@ int runRender(Context &ctx)
         if (toDir) {
             // The names of print-to-file pictures, as PNG.
             const int lastSheet = sheet ? r.sheet : r.sheetCount;
-            QString name = printFileName(r.formN, r.appendix, r.lineKey, r.page, r.sheet, lastSheet, r.sheetCount, r.blankMode);
+            QString name =
+                printFileName(r.formN, r.appendix, r.lineKey, r.page, r.sheet, lastSheet, r.sheetCount, r.blankMode);
             name.chop(4);
             file = QDir(target).filePath(name + QStringLiteral(".png"));
         }
@@ -172,8 +174,9 @@ int formsOf(Context &ctx, ProjectSession &s, const QString &text, std::vector<Pa
         *out = declarationPrintForms(s.project(), addr.formN);
         return ExitOk;
     }
-    if (addr.key.isEmpty() ? cat.appendixIndex(addr.formN, addr.appendix) < 0
-                           : cat.additionalFormIndex(addr.formN, addr.appendix, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
+    if (addr.key.isEmpty()
+            ? cat.appendixIndex(addr.formN, addr.appendix) < 0
+            : cat.additionalFormIndex(addr.formN, addr.appendix, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
         return dataError(ctx, QStringLiteral("no form ") + FormAddress(addr.formN, addr.appendix, addr.key) +
                                   QStringLiteral(" in the catalogue"));
     out->push_back(formPageRequest(cat, addr.formN, s.project().versionOf(addr.formN), addr.appendix, addr.key));
@@ -267,7 +270,9 @@ int runPrint(Context &ctx)
                 return usage(ctx, QStringLiteral("--sheet must be 1..") + QString::number(form.sheetCount));
             range.lastSheet = range.firstSheet;
         }
-        job.previewDpi = previewDpi ? previewDpi : (useHqPreview(cat, form.formN, form.version, form.appendix, form.lineKey) ? 300 : 96);
+        job.previewDpi = previewDpi
+                             ? previewDpi
+                             : (useHqPreview(cat, form.formN, form.version, form.appendix, form.lineKey) ? 300 : 96);
         if (dir) {
             for (const QString &f : printRangeToFiles(cat, form, range, job, *dir))
                 ctx.out->line(names, {f});
@@ -310,8 +315,9 @@ SubRegistrar regPrint("project", "print", runPrint,
                       "PROJECT FORM (--pdf FILE | --to-dir DIR) [--copies N] [--page P] [--sheet S] "
                       "[--filing-date DD.MM.YYYY] [--on-paper] [--preview-dpi 96|300] [--out P2|--no-save]: the print "
                       "job into a PDF printer or GIF files; marks the forms printed");
-SubRegistrar regImages("project", "check-images", runCheckImages,
-                       "PROJECT FORM: the page images of the form (or of every form of a declaration DDD) that are missing");
+SubRegistrar
+    regImages("project", "check-images", runCheckImages,
+              "PROJECT FORM: the page images of the form (or of every form of a declaration DDD) that are missing");
 
 } // namespace
 

@@ -8,23 +8,31 @@ namespace {
 
 QStringList faceNames()
 {
-    return {QStringLiteral("n"),           QStringLiteral("current"),     QStringLiteral("short_name"),
-            QStringLiteral("type"),        QStringLiteral("rnn"),         QStringLiteral("iin_bin"),
-            QStringLiteral("full_name"),   QStringLiteral("cert_series"), QStringLiteral("cert_number"),
-            QStringLiteral("cert_date"),   QStringLiteral("okpo"),        QStringLiteral("activity1"),
-            QStringLiteral("activity2"),   QStringLiteral("activity3"),   QStringLiteral("share1"),
-            QStringLiteral("share2"),      QStringLiteral("share3"),      QStringLiteral("vat_series"),
-            QStringLiteral("vat_number"),  QStringLiteral("vat_date"),    QStringLiteral("person1"),
-            QStringLiteral("person2"),     QStringLiteral("person3"),     QStringLiteral("person4"),
-            QStringLiteral("repr_rnn"),    QStringLiteral("tax_authority")};
+    return {QStringLiteral("n"),          QStringLiteral("current"),      QStringLiteral("short_name"),
+            QStringLiteral("type"),       QStringLiteral("rnn"),          QStringLiteral("iin_bin"),
+            QStringLiteral("full_name"),  QStringLiteral("cert_series"),  QStringLiteral("cert_number"),
+            QStringLiteral("cert_date"),  QStringLiteral("okpo"),         QStringLiteral("activity1"),
+            QStringLiteral("activity2"),  QStringLiteral("activity3"),    QStringLiteral("share1"),
+            QStringLiteral("share2"),     QStringLiteral("share3"),       QStringLiteral("vat_series"),
+            QStringLiteral("vat_number"), QStringLiteral("vat_date"),     QStringLiteral("person1"),
+            QStringLiteral("person2"),    QStringLiteral("person3"),      QStringLiteral("person4"),
+            QStringLiteral("repr_rnn"),   QStringLiteral("tax_authority")};
 }
 
 QStringList faceValues(const Faces &faces, int i)
 {
     const Face &f = faces.at(i);
-    QStringList v{QString::number(i + 1), faces.current() == i ? QStringLiteral("1") : QStringLiteral("0"),
-                  f.shortName, QString::number(f.type), f.rnn, f.iinBin, f.fullName, f.certSeries, f.certNumber,
-                  f.certDate, f.okpo};
+    QStringList v{QString::number(i + 1),
+                  faces.current() == i ? QStringLiteral("1") : QStringLiteral("0"),
+                  f.shortName,
+                  QString::number(f.type),
+                  f.rnn,
+                  f.iinBin,
+                  f.fullName,
+                  f.certSeries,
+                  f.certNumber,
+                  f.certDate,
+                  f.okpo};
     for (const QString &s : f.activityCodes)
         v << s;
     for (const QString &s : f.activityShares)

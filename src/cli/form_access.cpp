@@ -20,7 +20,8 @@ bool parsePrefix(const QString &t, int *declaration, int *appendix, qsizetype *r
     *declaration = t.left(dot1).toInt(&okN);
     *appendix = t.mid(dot1 + 1, 2).toInt(&okP);
     *restStart = dot2 + 1;
-    return okN && okP && *declaration >= 0 && *declaration <= kMaxDeclaration && *appendix >= 0 && *appendix < kAppendixSlots;
+    return okN && okP && *declaration >= 0 && *declaration <= kMaxDeclaration && *appendix >= 0 &&
+           *appendix < kAppendixSlots;
 }
 
 QString lineNumberText(const QString &lineNo)
@@ -65,7 +66,8 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
             const QString r = body.mid(rest);
             const bool column = f.isColumn && f.perSheet;
             match = r.startsWith(key) &&
-                    (column ? r.mid(key.size()) == f.letter : (f.lineNo.size() == 3 && r.mid(key.size()) == f.letter + lineNumberText(f.lineNo)));
+                    (column ? r.mid(key.size()) == f.letter
+                            : (f.lineNo.size() == 3 && r.mid(key.size()) == f.letter + lineNumberText(f.lineNo)));
         }
         if (match) {
             out->pos = pos;
@@ -79,7 +81,8 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
 bool parseFormAddress(const QString &text, FormAddress *out)
 {
     qsizetype rest = 0;
-    if (!parsePrefix(text + (text.count(QLatin1Char('.')) == 1 ? QStringLiteral(".") : QString()), &out->declaration, &out->appendix, &rest))
+    if (!parsePrefix(text + (text.count(QLatin1Char('.')) == 1 ? QStringLiteral(".") : QString()), &out->declaration,
+                     &out->appendix, &rest))
         return false;
     out->lineKey = text.count(QLatin1Char('.')) >= 2 ? text.mid(rest) : QString();
     return true;

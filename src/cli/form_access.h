@@ -17,8 +17,8 @@ struct CellAddress {
     int declaration = 0;
     int appendix = 0;
     int pos = -1;
-    int index = -1; // "@n"; -1 when not given
-    QString lineKey;  // the owning additional form's full key (additional forms)
+    int index = -1;  // "@n"; -1 when not given
+    QString lineKey; // the owning additional form's full key (additional forms)
 
     FormId form() const { return FormId{kind, declaration, appendix, lineKey}; }
     FieldId field() const { return FieldId{form(), pos}; }

@@ -77,7 +77,9 @@ int ProjectSession::findDeclaration(const QString &spec)
     }
     int best = -1;
     for (size_t i = 0; i < cat.declarations().size(); ++i)
-        if (cat.declarations()[i].number == n && (best < 0 || normalVersion(cat.declarations()[i].version) > normalVersion(cat.declarations()[size_t(best)].version)))
+        if (cat.declarations()[i].number == n &&
+            (best < 0 ||
+             normalVersion(cat.declarations()[i].version) > normalVersion(cat.declarations()[size_t(best)].version)))
             best = int(i);
     return best;
 }

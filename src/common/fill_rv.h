@@ -17,10 +17,10 @@ QString explanationHtml(const QString &text, int declaration = -1, int appendix 
 // What a link of a rendered text points at.
 struct RichViewLink {
     enum Kind { None, Article, Section, Form } kind = None;
-    int number = 0;       // article or section number
-    int declaration = 0;         // form links: declaration and appendix
+    int number = 0;      // article or section number
+    int declaration = 0; // form links: declaration and appendix
     int appendix = 0;
-    QString cell;         // form links: the rest after the seventh character (a cell name)
+    QString cell; // form links: the rest after the seventh character (a cell name)
 };
 // Reads a link target back (the href of a rendered link).
 RichViewLink parseRichViewLink(const QString &href);

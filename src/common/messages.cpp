@@ -7,10 +7,8 @@ namespace {
 Answer defaultAnswer(const Message &m)
 {
     switch (m.buttons) {
-    case Buttons::Ok:
-        return Answer::Ok;
-    case Buttons::YesNo:
-        return m.defaultButton == 2 ? Answer::No : Answer::Yes;
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::YesNo: return m.defaultButton == 2 ? Answer::No : Answer::Yes;
     case Buttons::YesNoCancel:
         return m.defaultButton == 2 ? Answer::No : m.defaultButton == 3 ? Answer::Cancel : Answer::Yes;
     }
@@ -46,14 +44,10 @@ void setMessages(Messages *sink)
 QString captionFor(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Error:
-        return QStringLiteral("Ошибка");
-    case MessageKind::Information:
-        return QStringLiteral("Информация");
-    case MessageKind::Warning:
-        return QStringLiteral("Предупреждение");
-    case MessageKind::Confirmation:
-        return QStringLiteral("Подтверждение");
+    case MessageKind::Error: return QStringLiteral("Ошибка");
+    case MessageKind::Information: return QStringLiteral("Информация");
+    case MessageKind::Warning: return QStringLiteral("Предупреждение");
+    case MessageKind::Confirmation: return QStringLiteral("Подтверждение");
     }
     return {};
 }

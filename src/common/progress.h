@@ -7,7 +7,11 @@ namespace formia {
 class Progress {
 public:
     virtual ~Progress() = default;
-    virtual void prepare(int maximum, const QString &text) { (void)maximum; (void)text; }
+    virtual void prepare(int maximum, const QString &text)
+    {
+        (void)maximum;
+        (void)text;
+    }
     virtual void step(int position) { (void)position; }
     virtual void close() {}
     // Polled by the caller between steps; true once the user asked to stop.

@@ -6,7 +6,6 @@
 #include "common/progress.h"
 #include "engine/cell_entry.h"
 #include "engine/form_state.h"
-#include "engine/value_lists.h"
 #include "engine/formula.h"
 #include "engine/formula_names.h"
 #include "engine/formula_refs.h"
@@ -15,12 +14,12 @@
 #include "engine/last_data_period.h"
 #include "engine/rounding.h"
 #include "engine/sheets.h"
-
+#include "engine/value_lists.h"
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
-#include <cmath>
 #include <utility>
 
 namespace formia {
@@ -57,7 +56,6 @@ CellNameParts partsOf(FormKind kind, int declaration, int appendix, const FieldD
     p.tableColumn = isTableColumn(f);
     return p;
 }
-
 
 int quarterOrYear(const std::vector<FieldDef> &list, FieldTag tag)
 {
@@ -110,7 +108,10 @@ public:
     {
     }
     // A formula of no field: a plain referring cell of no form.
-    StoreEnvironment() : kind_(FormKind::Page), declaration_(0), appendix_(0), index_(-1), cat_(catalogue()), self_(noField()) {}
+    StoreEnvironment()
+        : kind_(FormKind::Page), declaration_(0), appendix_(0), index_(-1), cat_(catalogue()), self_(noField())
+    {
+    }
 
     bool nonNumericMulti = false;
 
@@ -160,7 +161,8 @@ public:
         for (const FieldDef &f : cat_.fieldDefs(kind_, declaration_, appendix_)) {
             if (f.lineKey != self_.lineKey)
                 continue;
-            if ((f.isColumn && f.letter == token) || (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == token))
+            if ((f.isColumn && f.letter == token) ||
+                (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == token))
                 return tableTokenFieldValue(fieldValues(f), referrer());
         }
         return {};
@@ -224,8 +226,8 @@ private:
             return {};
         FormulaLineFilter filter;
         if (ref.filter.present) {
-            const FieldDef *test = findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix,
-                                                            ref.filter.column.rest);
+            const FieldDef *test =
+                findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix, ref.filter.column.rest);
             filter.testValues = test ? &test->values : nullptr;
             filter.right = filterWanted(ref.filter);
         }
@@ -241,7 +243,8 @@ private:
         for (const FieldDef &f : list) {
             if (keyPart(f.lineKey) != n.keyPart)
                 continue;
-            if ((f.isColumn && f.letter == n.field) || (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == n.field)) {
+            if ((f.isColumn && f.letter == n.field) ||
+                (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == n.field)) {
                 g = &f;
                 break;
             }
@@ -309,14 +312,16 @@ bool chainStopped(const FormState &chain)
 void cycleWarning(const QString &inputName)
 {
     showWarning(QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке ") + inputName,
-              QStringLiteral("Циклическая ссылка"));
+                QStringLiteral("Циклическая ссылка"));
 }
 
 // The name of the input that shows the cell, for the cycle message.
 QString inputNameOf(FormKind kind, const FieldDef &f, int index)
 {
     const QString key = f.lineNo + QLatin1Char('_') + f.letter;
-    const QString prefix = f.fieldKind == FieldKind::Date ? QStringLiteral("d_") : f.fieldKind == FieldKind::Check ? QStringLiteral("c_") : QStringLiteral("e_");
+    const QString prefix = f.fieldKind == FieldKind::Date    ? QStringLiteral("d_")
+                           : f.fieldKind == FieldKind::Check ? QStringLiteral("c_")
+                                                             : QStringLiteral("e_");
     if (isTableColumn(f))
         return prefix + key + QLatin1Char('_') + QString::number(std::max(index, 0));
     Q_UNUSED(kind);
@@ -329,7 +334,8 @@ void refreshInputs(FormKind kind, int declaration, int appendix, int pos, int in
     const auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     const FieldDef &f = list[pos];
     for (FormState *form : formRegistry().forms()) {
-        if (form->id.kind != kind || form->id.declaration != declaration || form->id.appendix != appendix || !form->ownsField(f))
+        if (form->id.kind != kind || form->id.declaration != declaration || form->id.appendix != appendix ||
+            !form->ownsField(f))
             continue;
         if (f.fieldKind == FieldKind::Check) {
             fillValues(*form, false);
@@ -344,7 +350,9 @@ void refreshInputs(FormKind kind, int declaration, int appendix, int pos, int in
             } else if (f.perSheet && index != form->sheetNo) {
                 continue;
             }
-            in.text = displayText(f, isTableColumn(f) ? valueEntry(f, index) : f.perSheet ? valueEntry(f, form->sheetNo) : f.value);
+            in.text = displayText(f, isTableColumn(f) ? valueEntry(f, index)
+                                     : f.perSheet     ? valueEntry(f, form->sheetNo)
+                                                      : f.value);
             if (f.tag == FieldTag::DoubleEntry)
                 in.readOnly = !in.text.isEmpty() || (f.flags & kFlagFromFormula);
             form->notifyInput(i);
@@ -354,8 +362,8 @@ void refreshInputs(FormKind kind, int declaration, int appendix, int pos, int in
 
 // Stores an evaluated result in the field. False when a value the user typed into a TAG 10
 // field was kept instead.
-bool storeResult(FormState &chain, FormKind kind, int declaration, int appendix, FieldDef &f, int index, const QString &result,
-                 bool doubleRule, bool nonNumericMulti)
+bool storeResult(FormState &chain, FormKind kind, int declaration, int appendix, FieldDef &f, int index,
+                 const QString &result, bool doubleRule, bool nonNumericMulti)
 {
     const QString key = kind == FormKind::Additional ? f.lineKey : QString();
     if (f.perSheet) {
@@ -386,7 +394,10 @@ bool storeResult(FormState &chain, FormKind kind, int declaration, int appendix,
 
 class PeriodOfForm : public FormPeriod {
 public:
-    PeriodOfForm(FormKind kind, int declaration, int appendix) : list_(catalogue().fieldDefs(kind, declaration, appendix)) {}
+    PeriodOfForm(FormKind kind, int declaration, int appendix)
+        : list_(catalogue().fieldDefs(kind, declaration, appendix))
+    {
+    }
     std::optional<QString> quarterText() const override { return find(FieldTag::Quarter); }
     std::optional<QString> yearText() const override { return find(FieldTag::Year); }
 
@@ -406,7 +417,8 @@ void carry(FormKind kind, int declaration, int appendix, const FieldDef &f, int 
     if (kind != FormKind::Page || isTableColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
         return;
     PeriodOfForm period(kind, declaration, appendix);
-    savePeriodValue(lastDataStore(), period, carryName(declaration, appendix, f.lineNo, f.letter), f.perSheet ? std::max(index, 0) : 0, value);
+    savePeriodValue(lastDataStore(), period, carryName(declaration, appendix, f.lineNo, f.letter),
+                    f.perSheet ? std::max(index, 0) : 0, value);
 }
 
 } // namespace
@@ -467,7 +479,7 @@ double cellNumber(const QString &text)
     // read without copies. A mantissa below 2^53 over an exact power of ten divides to the
     // correctly rounded value, the same as the general reader gives.
     {
-        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         std::uint64_t mantissa = 0;
         int digits = 0, decimals = 0;
@@ -517,7 +529,8 @@ QString announceName(const FormId &form, const FieldDef &f)
     const int declaration = form.declaration;
     const int appendix = form.appendix;
     if (kind == FormKind::Additional) {
-        QString name = QLatin1Char('d') + threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
+        QString name = QLatin1Char('d') + threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) +
+                       QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
         if (!isTableColumn(f) && f.lineNo.size() == 3)
             name += lineNumberText(f.lineNo);
         return name;
@@ -607,7 +620,8 @@ struct Evaluated {
     bool nonNumericMulti = false;
 };
 
-std::optional<Evaluated> evaluateAt(const FormState &chain, FormKind kind, int declaration, int appendix, int pos, int index, bool column)
+std::optional<Evaluated> evaluateAt(const FormState &chain, FormKind kind, int declaration, int appendix, int pos,
+                                    int index, bool column)
 {
     auto &list = catalogue().fieldDefs(kind, declaration, appendix);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
@@ -661,7 +675,8 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
             updateColumnTotal(chain, FieldId{form, pos}, index, false);
         announceChange(chain, announceName(form, f), index);
         const QString letter = f.letter;
-        const QString lineToken = f.lineNo.size() == 3 && !isTableColumn(f) ? f.letter + lineNumberText(f.lineNo) : QString();
+        const QString lineToken =
+            f.lineNo.size() == 3 && !isTableColumn(f) ? f.letter + lineNumberText(f.lineNo) : QString();
         for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
             const FieldDef &g = list[i];
             if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
@@ -724,14 +739,18 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
         if (column) {
             if (isTableColumn(g) && formulaUsesToken(g.formula, f.letter))
                 evaluateColumnCell(chain, FieldId{form, i}, index);
-        } else if ((g.lineNo != f.lineNo || g.letter != f.letter) && !plainNumber && formulaUsesToken(g.formula, lineToken)) {
+        } else if ((g.lineNo != f.lineNo || g.letter != f.letter) && !plainNumber &&
+                   formulaUsesToken(g.formula, lineToken)) {
             evaluateColumnCell(chain, FieldId{form, i}, index);
         }
     }
     if (f.hasTotal)
         updateColumnTotal(chain, FieldId{form, pos}, index, false);
     else if (kind == FormKind::Page)
-        announceChange(chain, threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + f.lineNo + f.letter, index);
+        announceChange(chain,
+                       threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + f.lineNo +
+                           f.letter,
+                       index);
     if (kind == FormKind::Additional) {
         const QString name = announceName(form, f);
         int announceIndex = index;
@@ -789,7 +808,8 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
         }
     }
     const QString old = valueEntry(f, 0);
-    const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal && list[pos + 1].perSheet;
+    const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal &&
+                          list[pos + 1].perSheet;
 
     double sum = 0;
     std::array<double, 3> months{0, 0, 0};
@@ -808,7 +828,9 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
             continue;
         bool admitted = false;
         switch (f.tag) {
-        case FieldTag::None: case FieldTag::VatRate: case FieldTag::XmlRoundedTotal: admitted = true; break;
+        case FieldTag::None:
+        case FieldTag::VatRate:
+        case FieldTag::XmlRoundedTotal: admitted = true; break;
         case FieldTag::PositiveOnly: admitted = v > 0; break;
         case FieldTag::NegativeOnly: admitted = v < 0; break;
         default: break;
@@ -827,14 +849,17 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
         FieldDef &s = list[pos + 1];
         const QString before = valueEntry(s, chain.sheetNo);
         for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.sheetNo; ++sheet)
-            setValueEntry(s, sheet, totalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
+            setValueEntry(s, sheet,
+                          totalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
         if (valueEntry(s, chain.sheetNo) != before)
             refreshInputs(kind, declaration, appendix, pos + 1, chain.sheetNo);
     }
     QString total;
     if (monthField >= 0)
-        total = totalText(months[0]) + QLatin1Char('|') + totalText(months[1]) + QLatin1Char('|') + totalText(months[2]);
-    else if (f.tag == FieldTag::None || f.tag == FieldTag::VatRate || f.tag == FieldTag::XmlRoundedTotal || f.tag == FieldTag::PositiveOnly || f.tag == FieldTag::NegativeOnly)
+        total =
+            totalText(months[0]) + QLatin1Char('|') + totalText(months[1]) + QLatin1Char('|') + totalText(months[2]);
+    else if (f.tag == FieldTag::None || f.tag == FieldTag::VatRate || f.tag == FieldTag::XmlRoundedTotal ||
+             f.tag == FieldTag::PositiveOnly || f.tag == FieldTag::NegativeOnly)
         total = totalText(sum);
     if (f.hasTotal) {
         if (f.values.isEmpty())
@@ -847,7 +872,8 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
         return;
     checkOverflow(valueEntry(f, 0), form, f);
     for (FormState *form : formRegistry().forms()) {
-        if (form->id.kind != kind || form->id.declaration != declaration || form->id.appendix != appendix || !form->ownsField(f))
+        if (form->id.kind != kind || form->id.declaration != declaration || form->id.appendix != appendix ||
+            !form->ownsField(f))
             continue;
         const int i = form->inputOf(pos, 0);
         if (i < 0)
@@ -872,8 +898,9 @@ void recalcForm(FormState &form)
 {
     const int controls = static_cast<int>(form.inputs.size());
     prepareProgress(std::max(controls * form.sheetCount, 1),
-                    QStringLiteral("Пересчёт ") + (form.id.kind == FormKind::Additional ? QStringLiteral("d") : QString()) + threeDigits(form.id.declaration) +
-                        QLatin1Char('.') + twoDigits(form.id.appendix),
+                    QStringLiteral("Пересчёт ") +
+                        (form.id.kind == FormKind::Additional ? QStringLiteral("d") : QString()) +
+                        threeDigits(form.id.declaration) + QLatin1Char('.') + twoDigits(form.id.appendix),
                     true);
     form.filledOwn() = 0;
     form.inBulkChange = true;
@@ -937,7 +964,8 @@ bool recalcHiddenForm(const FormId &id, int version)
 void recalcCell(FormState &form, int fieldPos)
 {
     FieldDef *f = form.field(fieldPos);
-    if (!f || f->fieldKind != FieldKind::Number || f->formula.isEmpty() || !f->predefined.isEmpty() || isTableColumn(*f))
+    if (!f || f->fieldKind != FieldKind::Number || f->formula.isEmpty() || !f->predefined.isEmpty() ||
+        isTableColumn(*f))
         return;
     form.evaluationCount = 0;
     try {

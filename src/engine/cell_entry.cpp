@@ -6,14 +6,13 @@
 #include "common/numbers.h"
 #include "engine/calculation.h"
 #include "engine/form_state.h"
-#include "engine/value_lists.h"
 #include "engine/formula.h"
 #include "engine/last_data.h"
 #include "engine/last_data_period.h"
 #include "engine/rounding.h"
 #include "engine/sheets.h"
+#include "engine/value_lists.h"
 #include "taxpayers/id_check.h"
-
 
 #include <cmath>
 
@@ -84,7 +83,8 @@ QString normaliseDate(const QString &typed, int length)
     const QDate date(y, m, d);
     if (!date.isValid())
         return {};
-    return date.toString(length == 8 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy")).left(length == 8 || length <= 0 ? 10 : 8);
+    return date.toString(length == 8 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy"))
+        .left(length == 8 || length <= 0 ? 10 : 8);
 }
 
 QDate dateOf(const QString &text)
@@ -149,7 +149,8 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
 {
     QString name;
     if (form.id.kind == FormKind::Additional)
-        name = QLatin1Char('d') + form.formNumber() + QLatin1Char('.') + item.lineKey.section(QLatin1Char('/'), 0, 0) + item.lineNo + item.letter;
+        name = QLatin1Char('d') + form.formNumber() + QLatin1Char('.') + item.lineKey.section(QLatin1Char('/'), 0, 0) +
+               item.lineNo + item.letter;
     else
         name = form.formNumber() + QLatin1Char('.') + item.lineNo + item.letter;
     Catalogue &cat = catalogue();
@@ -171,7 +172,8 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
                         setValueEntry(g, form.sheetNo, v);
                     else
                         g.value = v;
-                    updateFillCounters(form, FormId{kind, n, p, kind == FormKind::Additional ? g.lineKey : QString()}, v, old);
+                    updateFillCounters(form, FormId{kind, n, p, kind == FormKind::Additional ? g.lineKey : QString()},
+                                       v, old);
                     for (FormState *other : formRegistry().forms()) {
                         if (other->id.kind != kind || other->id.declaration != n || other->id.appendix != p)
                             continue;
@@ -264,9 +266,11 @@ void fillValues(FormState &form, bool refresh)
     auto &list = form.fields();
     if (form.monthField < 0 && form.id.kind == FormKind::Additional) {
         const auto &additionalForms = catalogue().additionalForms(form.id.declaration);
-        if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) && !additionalForms[form.additionalIndex].monthLineNo.isEmpty()) {
+        if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) &&
+            !additionalForms[form.additionalIndex].monthLineNo.isEmpty()) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (form.ownsField(list[i]) && list[i].lineNo == additionalForms[form.additionalIndex].monthLineNo && list[i].letter.isEmpty()) {
+                if (form.ownsField(list[i]) && list[i].lineNo == additionalForms[form.additionalIndex].monthLineNo &&
+                    list[i].letter.isEmpty()) {
                     form.monthField = i;
                     break;
                 }
@@ -349,14 +353,19 @@ QString readOnlyMessage(const FormState &form, int input)
     const FieldDef *f = form.field(in.fieldPos);
     if (!f)
         return {};
-    if ((f->tag == FieldTag::Year || f->tag == FieldTag::Month || f->tag == FieldTag::Quarter) && f->lineNo.size() < 3 && !f->formula.isEmpty())
-        return QStringLiteral("Налоговый период указывается на первой странице главной формы декларации (расчёта, заявления) - ") +
+    if ((f->tag == FieldTag::Year || f->tag == FieldTag::Month || f->tag == FieldTag::Quarter) &&
+        f->lineNo.size() < 3 && !f->formula.isEmpty())
+        return QStringLiteral(
+                   "Налоговый период указывается на первой странице главной формы декларации (расчёта, заявления) - ") +
                f->formula.left(6);
     if (f->tag == FieldTag::DoubleEntry)
-        return QStringLiteral("Эта ячейка может быть заполнена как вручную так и автоматически в зависимости от условий заполнения (см. информацию по заполнению)");
+        return QStringLiteral("Эта ячейка может быть заполнена как вручную так и автоматически в зависимости от "
+                              "условий заполнения (см. информацию по заполнению)");
     if (isRequisite(f->tag))
-        return QStringLiteral("Значение этой ячейки заполняется данными из реквизитов. \r\nЧтобы изменить реквизиты налогоплательщика выберите Меню - Файл - Реквизиты.");
-    QString text = QStringLiteral("Значение этой ячейки рассчитывается автоматически и его нельзя исправить вручную при включенном авторасчёте.");
+        return QStringLiteral("Значение этой ячейки заполняется данными из реквизитов. \r\nЧтобы изменить реквизиты "
+                              "налогоплательщика выберите Меню - Файл - Реквизиты.");
+    QString text = QStringLiteral(
+        "Значение этой ячейки рассчитывается автоматически и его нельзя исправить вручную при включенном авторасчёте.");
     if (in.tabStop)
         text += QStringLiteral("\r\n") + QStringLiteral("Чтобы открыть связанную с данной ячейкой форму, ") +
                 QStringLiteral("нажмите кнопку рядом с ячейкой или клавишу ") + QStringLiteral("<Enter> или <F2>");
@@ -395,7 +404,8 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         }
     }
     // 2. Grouped numbers are arithmetic.
-    if (kind == FieldKind::Number && f.groupDigits && f.alignment == QLatin1String("R") && editable && !withoutSpaces(text).isEmpty()) {
+    if (kind == FieldKind::Number && f.groupDigits && f.alignment == QLatin1String("R") && editable &&
+        !withoutSpaces(text).isEmpty()) {
         QString expr = withoutSpaces(text);
         expr.replace(QLatin1Char(','), QLatin1Char('.'));
         const ArithmeticResult r = evaluateExpression(expr);
@@ -417,7 +427,8 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     // 5. Numbers.
     const bool numberish = (kind == FieldKind::Number || kind == FieldKind::Text) && (f.decimals > 0 || f.groupDigits);
     const bool plainArithmetic = kind == FieldKind::Number && !numberish && hasArithmetic(withoutSpaces(text)) &&
-                                 f.tag != FieldTag::Rnn && f.tag != FieldTag::IinBin && !(f.tag >= FieldTag::Year && f.tag <= FieldTag::Quarter);
+                                 f.tag != FieldTag::Rnn && f.tag != FieldTag::IinBin &&
+                                 !(f.tag >= FieldTag::Year && f.tag <= FieldTag::Quarter);
     if ((numberish || plainArithmetic) && !withoutSpaces(text).isEmpty() && !(numbering && form.handNumbering())) {
         QString expr = withoutSpaces(text);
         expr.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -433,14 +444,20 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         digits.remove(QLatin1Char(','));
         digits.remove(QLatin1Char('-'));
         if (f.alignment != QLatin1String("C") && f.length > 0 && digits.size() > f.length)
-            message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
+            message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия "
+                                     "размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
         if (!(f.tag == FieldTag::VatRate && !recommit) && f.tag != FieldTag::Year)
-            text = f.decimals > 0 ? cutToCell(full, f.decimals, f.length) : (f.length > 0 && full.size() > f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0) ? full.left(f.length) : full);
+            text = f.decimals > 0
+                       ? cutToCell(full, f.decimals, f.length)
+                       : (f.length > 0 && full.size() > f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0)
+                              ? full.left(f.length)
+                              : full);
         else
             text = full;
     }
     // 6. No negatives where the form forbids them.
-    if (kind == FieldKind::Number && f.length <= 12 && f.notNegative() && f.tag != FieldTag::Year && editable && cellNumber(text) < 0) {
+    if (kind == FieldKind::Number && f.length <= 12 && f.notNegative() && f.tag != FieldTag::Year && editable &&
+        cellNumber(text) < 0) {
         text.clear();
         message = QStringLiteral("Значение этой ячейки не может быть отрицательным");
     }
@@ -500,13 +517,12 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
                 message = QStringLiteral("Квартал указан неверно");
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     // 10. Zero is held empty.
-    if (kind == FieldKind::Number && f.tag != FieldTag::VatRate && f.tag != FieldTag::Year && !text.isEmpty() && cellNumber(text) == 0 &&
-        !(in.sheetNumber || numbering)) {
+    if (kind == FieldKind::Number && f.tag != FieldTag::VatRate && f.tag != FieldTag::Year && !text.isEmpty() &&
+        cellNumber(text) == 0 && !(in.sheetNumber || numbering)) {
         const QString t = withoutSpaces(typed);
         if (!t.isEmpty() && t != QLatin1String("0") && message.isEmpty())
             message = QStringLiteral("Число введено не верно");
@@ -523,7 +539,8 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     const bool periodField = in.fieldPos == form.quarterField || in.fieldPos == form.yearField;
     if (periodField && stored != oldShown) {
         FormPeriodOf period(form);
-        relabelPeriod(lastDataStore(), period, in.fieldPos == form.quarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
+        relabelPeriod(lastDataStore(), period,
+                      in.fieldPos == form.quarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
     }
     const int idx = shownIndex(form, in, f);
     if (idx < 0)
@@ -546,7 +563,8 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             const QString prefix = form.formNumber() + QLatin1Char('.');
             if (isTableColumn(f)) {
                 const bool subtotal = in.fieldPos + 1 < static_cast<int>(form.fields().size()) &&
-                                      form.fields()[in.fieldPos + 1].tag == FieldTag::SheetSubtotal && form.fields()[in.fieldPos + 1].perSheet;
+                                      form.fields()[in.fieldPos + 1].tag == FieldTag::SheetSubtotal &&
+                                      form.fields()[in.fieldPos + 1].perSheet;
                 if (!numbering && (f.hasTotal || subtotal))
                     updateColumnTotal(form, FieldId{form.id, in.fieldPos}, idx, recommit);
                 announceChange(form, announceName(form.id, f), idx);
@@ -569,11 +587,13 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
                 } else {
                     const QString name = announceName(form.id, f);
                     announceChange(form, name, -1);
-                    const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.lineKey.section(QLatin1Char('/'), 0, 0).size());
+                    const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 +
+                                                   f.lineKey.section(QLatin1Char('/'), 0, 0).size());
                     auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
-                        if (i != in.fieldPos && g.lineKey == f.lineKey && !g.formula.isEmpty() && formulaUsesToken(g.formula, token))
+                        if (i != in.fieldPos && g.lineKey == f.lineKey && !g.formula.isEmpty() &&
+                            formulaUsesToken(g.formula, token))
                             evaluateColumnCell(form, FieldId{form.id, i}, -1);
                     }
                 }
@@ -592,7 +612,10 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 14. Counters and overflow.
     if (!form.inDoubleRefill)
-        updateFillCounters(form, FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()}, stored, oldShown);
+        updateFillCounters(
+            form,
+            FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()},
+            stored, oldShown);
     checkOverflow(stored, form.id, f);
     return message.isEmpty();
 }
@@ -619,7 +642,10 @@ bool clickCheck(FormState &form, int input, bool bulk)
     else
         setValueEntry(f, idx, value);
     form.changed = true;
-    updateFillCounters(form, FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()}, value, old);
+    updateFillCounters(
+        form,
+        FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()},
+        value, old);
     auto &list = form.fields();
     const QString self = f.lineNo + QLatin1Char('.') + f.letter;
     try {
@@ -638,8 +664,8 @@ bool clickCheck(FormState &form, int input, bool bulk)
                 form.notifyInput(i);
             }
             // Radio groups: the other boxes of the group are cleared and announced.
-            if (f.radioGroup() > 0 && in.checked && g.radioGroup() == f.radioGroup() && other.fieldPos != in.fieldPos && other.checked && !form.inBulkChange &&
-                g.formula != self) {
+            if (f.radioGroup() > 0 && in.checked && g.radioGroup() == f.radioGroup() && other.fieldPos != in.fieldPos &&
+                other.checked && !form.inBulkChange && g.formula != self) {
                 other.checked = false;
                 const int gi = shownIndex(form, other, g);
                 const QString gold = gi < 0 ? g.value : valueEntry(g, gi);
@@ -647,7 +673,10 @@ bool clickCheck(FormState &form, int input, bool bulk)
                     g.value.clear();
                 else
                     setValueEntry(g, gi, QString());
-                updateFillCounters(form, FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? g.lineKey : QString()}, QString(), gold);
+                updateFillCounters(form,
+                                   FormId{form.id.kind, form.id.declaration, form.id.appendix,
+                                          form.id.isAdditional() ? g.lineKey : QString()},
+                                   QString(), gold);
                 form.notifyInput(i);
                 announceChange(form, form.formNumber() + QLatin1Char('.') + g.lineNo + g.letter, form.sheetNo);
             }
@@ -655,7 +684,8 @@ bool clickCheck(FormState &form, int input, bool bulk)
         // A month mark changes the month sums of the form.
         if (form.monthField >= 0 && list[form.monthField].lineNo == f.lineNo) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (isTableColumn(list[i]) && list[i].hasTotal && list[i].fieldKind == FieldKind::Number && form.ownsField(list[i]))
+                if (isTableColumn(list[i]) && list[i].hasTotal && list[i].fieldKind == FieldKind::Number &&
+                    form.ownsField(list[i]))
                     updateColumnTotal(form, FieldId{form.id, i}, (form.sheetNo - 1) * form.linesPerSheet + 1, true);
         }
         announceChange(form, form.formNumber() + QLatin1Char('.') + f.lineNo + f.letter, form.sheetNo);

@@ -37,7 +37,8 @@ QStringList openFormTargets(const FieldDef &f, const FormId &form)
         QString target;
         if (name.additional) {
             if (!form.isAdditional())
-                target = QStringLiteral("Д. %1.%2.%3").arg(threeDigits(name.declaration), twoDigits(name.appendix), name.keyPart.toString());
+                target = QStringLiteral("Д. %1.%2.%3")
+                             .arg(threeDigits(name.declaration), twoDigits(name.appendix), name.keyPart.toString());
         } else if (name.declaration != form.declaration || name.appendix != form.appendix) {
             target = QStringLiteral("Ф. %1.%2").arg(threeDigits(name.declaration), twoDigits(name.appendix));
         }
@@ -106,10 +107,12 @@ bool FormState::handNumbering() const
 {
     if (id.kind == FormKind::Additional) {
         auto &additionalForms = catalogue().additionalForms(id.declaration);
-        return additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()) && additionalForms[additionalIndex].runtime.handNumbering;
+        return additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()) &&
+               additionalForms[additionalIndex].runtime.handNumbering;
     }
     auto &appendices = catalogue().appendices(id.declaration);
-    return appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()) && appendices[appendixIndex].runtime.handNumbering;
+    return appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()) &&
+           appendices[appendixIndex].runtime.handNumbering;
 }
 
 void FormState::setHandNumbering(bool on)
@@ -220,7 +223,10 @@ public:
     {
         const FieldDef &f = fields_[pos];
         const FieldTag tag = f.tag;
-        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.requisitePart() == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form_.id.declaration != 328)
+        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn &&
+              f.requisitePart() == 0) ||
+             (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) &&
+            form_.id.declaration != 328)
             return;
         if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             return;
@@ -284,7 +290,9 @@ public:
 private:
     static QString prefixFor(FieldKind kind)
     {
-        return kind == FieldKind::Date ? QStringLiteral("d_") : kind == FieldKind::Check ? QStringLiteral("c_") : QStringLiteral("e_");
+        return kind == FieldKind::Date    ? QStringLiteral("d_")
+               : kind == FieldKind::Check ? QStringLiteral("c_")
+                                          : QStringLiteral("e_");
     }
 
     InputControl baseInput(const FieldDef &f, int pos, int page, FieldKind kind)
@@ -294,7 +302,9 @@ private:
         in.page = page;
         in.x = f.inputX;
         in.y = f.inputY;
-        in.kind = kind == FieldKind::Date ? InputKind::Date : kind == FieldKind::Check ? InputKind::Check : InputKind::Edit;
+        in.kind = kind == FieldKind::Date    ? InputKind::Date
+                  : kind == FieldKind::Check ? InputKind::Check
+                                             : InputKind::Edit;
         in.maxLength = f.length + (f.decimals > 0 ? 1 : 0);
         if (kind == FieldKind::Number && f.groupDigits && f.alignment == QLatin1String("R"))
             in.maxLength = 0;
@@ -309,10 +319,13 @@ private:
             if (ok && !f.wrapSpec.contains(QLatin1Char('/')) && hgt > 0)
                 in.h = hgt;
         }
-        in.unicode = kind == FieldKind::Text && f.referenceBinding.isEmpty() && f.tag == FieldTag::None && f.alignment != QLatin1String("C");
-        if (f.tag == FieldTag::RequisitePersonName || f.tag == FieldTag::RequisiteEntrepreneurName || f.tag == FieldTag::RequisiteCompanyName || f.tag == FieldTag::RequisiteNameStart)
+        in.unicode = kind == FieldKind::Text && f.referenceBinding.isEmpty() && f.tag == FieldTag::None &&
+                     f.alignment != QLatin1String("C");
+        if (f.tag == FieldTag::RequisitePersonName || f.tag == FieldTag::RequisiteEntrepreneurName ||
+            f.tag == FieldTag::RequisiteCompanyName || f.tag == FieldTag::RequisiteNameStart)
             in.unicode = true;
-        in.referenceButton = f.formula.isEmpty() && (f.referenceBinding.contains(QLatin1Char('/')) || f.tag == FieldTag::Currency);
+        in.referenceButton =
+            f.formula.isEmpty() && (f.referenceBinding.contains(QLatin1Char('/')) || f.tag == FieldTag::Currency);
         return in;
     }
 
@@ -343,7 +356,8 @@ private:
             }
         }
         if (hasBuildFormula(f)) {
-            const bool editable = f.tag == FieldTag::DoubleEntry || f.formula.startsWith(QLatin1Char('=')) || calculationOff();
+            const bool editable =
+                f.tag == FieldTag::DoubleEntry || f.formula.startsWith(QLatin1Char('=')) || calculationOff();
             const bool totalLine = column && line == 0 && f.hasTotal;
             in.readOnly = in.readOnly || !editable || totalLine;
             const bool button = !f.formula.startsWith(QLatin1Char('_')) &&
@@ -380,7 +394,8 @@ private:
         const int perRow = f.wrapSpec.section(QLatin1Char('/'), 0, 0).toInt(&ok);
         int placed = 0;
         for (int p = 1; p <= f.length; ++p) {
-            const bool known = std::any_of(appendices.begin(), appendices.end(), [p](const Appendix &r) { return r.appendix == p; });
+            const bool known =
+                std::any_of(appendices.begin(), appendices.end(), [p](const Appendix &r) { return r.appendix == p; });
             if (!known && f.tag != FieldTag::MarkByHand)
                 continue;
             InputControl in;
@@ -388,7 +403,8 @@ private:
             in.fieldPos = pos;
             in.page = page;
             in.markAppendix = p;
-            in.name = QStringLiteral("shaPr_") + key + twoDigits(p) + (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
+            in.name = QStringLiteral("shaPr_") + key + twoDigits(p) +
+                      (page > 1 ? QLatin1Char('_') + QString::number(page) : QString());
             const int row = ok && perRow > 0 ? placed / perRow : 0;
             const int col = ok && perRow > 0 ? placed % perRow : placed;
             in.x = f.inputX + col * 16;
@@ -401,10 +417,7 @@ private:
         }
     }
 
-    void push(InputControl &in)
-    {
-        form_.inputs.push_back(std::move(in));
-    }
+    void push(InputControl &in) { form_.inputs.push_back(std::move(in)); }
 
     FormState &form_;
     std::vector<FieldDef> &fields_;
@@ -432,8 +445,9 @@ std::unique_ptr<FormState> buildForm(const FormId &id, int version, bool shown, 
     form->appendixIndex = cat.appendixIndex(declaration, appendix);
     if (!lineKey.isEmpty()) {
         if (form->appendixIndex < 0 || page < 1) {
-            showWarning(QStringLiteral("Нельзя использовать дополнительную форму\r\nбез приложения к которому она относится."),
-                      QStringLiteral("Нет приложения %1.%2").arg(threeDigits(declaration), twoDigits(appendix)));
+            showWarning(
+                QStringLiteral("Нельзя использовать дополнительную форму\r\nбез приложения к которому она относится."),
+                QStringLiteral("Нет приложения %1.%2").arg(threeDigits(declaration), twoDigits(appendix)));
             return nullptr;
         }
         int di = cat.additionalFormIndex(declaration, appendix, lineKey);
@@ -482,7 +496,8 @@ std::unique_ptr<FormState> buildForm(const FormId &id, int version, bool shown, 
 
     // Plain fields take their fixed values while empty.
     for (FieldDef &f : list) {
-        if (!form->ownsField(f) || f.predefined.isEmpty() || f.perSheet || (f.isColumn && f.lineNo == QLatin1String("g")))
+        if (!form->ownsField(f) || f.predefined.isEmpty() || f.perSheet ||
+            (f.isColumn && f.lineNo == QLatin1String("g")))
             continue;
         const QString part = f.predefined.section(QLatin1Char('/'), 0, 0);
         if (part.isEmpty())

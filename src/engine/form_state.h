@@ -19,24 +19,24 @@ namespace formia {
 enum class InputKind { Edit, Date, Check, Mark };
 
 struct InputControl {
-    QString name;           // e_001_A, e_g_C_5, d_..., c_..., shaPr_...
+    QString name; // e_001_A, e_g_C_5, d_..., c_..., shaPr_...
     InputKind kind = InputKind::Edit;
-    int fieldPos = -1;      // position of the field definition (the control's tag)
+    int fieldPos = -1; // position of the field definition (the control's tag)
     int page = 1;
-    int line = -1;          // table line (0 = the total line); -1 for other inputs
-    int markAppendix = -1;      // appendix mark: the appendix number of the box
+    int line = -1;         // table line (0 = the total line); -1 for other inputs
+    int markAppendix = -1; // appendix mark: the appendix number of the box
     bool enabled = true;
     bool readOnly = false;
     bool tabStop = true;
-    bool grey = false;      // shown in grey (a table cell with a fixed value)
-    bool unicode = false;   // free text that may hold any character
+    bool grey = false;        // shown in grey (a table cell with a fixed value)
+    bool unicode = false;     // free text that may hold any character
     bool sheetNumber = false; // TAG 8, 108, 208
     bool sheetCount = false;  // TAG 9
     int maxLength = 0;
     int x = 0, y = 0, w = 0, h = 21;
-    QString text;           // what the input shows
-    bool checked = false;   // check boxes and appendix marks
-    QString message;        // a validation message waiting for the next focus
+    QString text;            // what the input shows
+    bool checked = false;    // check boxes and appendix marks
+    QString message;         // a validation message waiting for the next focus
     QStringList openTargets; // "Ф. 100.01", "Д. 100.02.005"
     bool referenceButton = false;
 };

@@ -29,15 +29,12 @@ FormulaOutcome finish(const QString &text, const QString &formula, const Formula
     FormulaOutcome o;
     o.value = r.value;
     switch (r.status) {
-    case ArithmeticStatus::Overflow:
-        o.status = FormulaStatus::Overflow;
-        return o;
+    case ArithmeticStatus::Overflow: o.status = FormulaStatus::Overflow; return o;
     case ArithmeticStatus::MissingParenthesis:
         showWarning(QStringLiteral("Обнаружена ошибка в формуле. \")\" ожидалось:\r\r") + formula,
-                  QStringLiteral("Ошибка в формуле"));
+                    QStringLiteral("Ошибка в формуле"));
         break;
-    case ArithmeticStatus::Ok:
-        break;
+    case ArithmeticStatus::Ok: break;
     }
     if (allowKeep && r.keep) {
         o.status = FormulaStatus::Kept;
@@ -71,8 +68,8 @@ ArithmeticResult evaluateExpression(QStringView text)
     return evaluateArithmetic(bytes);
 }
 
-FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget &target,
-                                    FormulaEnvironment &env, bool bulk)
+FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget &target, FormulaEnvironment &env,
+                                    bool bulk)
 {
     QString text;
     if (!unmarked(formula, bulk, &text))
@@ -84,8 +81,8 @@ FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget 
     return finish(text, formula, target, true);
 }
 
-FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget &target,
-                                     FormulaEnvironment &env, bool bulk)
+FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget &target, FormulaEnvironment &env,
+                                     bool bulk)
 {
     QString text;
     if (!unmarked(formula, bulk, &text))

@@ -13,10 +13,10 @@ namespace formia {
 // The attributes of the evaluated field that shape its text.
 struct FormulaTarget {
     FieldKind kind = FieldKind::Number; // "Ком"
-    int dec = 0;      // "Дроб"
-    int len = -1;     // "Длина"; -1: no cutting
-    FieldTag tag = FieldTag::None; // "TAG"
-    bool additional = false; // a field of an additional form: bare column letters are read
+    int dec = 0;                        // "Дроб"
+    int len = -1;                       // "Длина"; -1: no cutting
+    FieldTag tag = FieldTag::None;      // "TAG"
+    bool additional = false;            // a field of an additional form: bare column letters are read
 };
 
 enum class FormulaStatus {
@@ -34,13 +34,13 @@ struct FormulaOutcome {
 
 // A field of a declaration or additional form. bulk: a whole-form recalculation or a TAG 10
 // refill is running.
-FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget &target,
-                                    FormulaEnvironment &env, bool bulk = false);
+FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget &target, FormulaEnvironment &env,
+                                    bool bulk = false);
 
 // A table column cell of an additional form (its tokens name columns and lines of the same
 // form). A T column stores the substituted text without arithmetic.
-FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget &target,
-                                     FormulaEnvironment &env, bool bulk = false);
+FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget &target, FormulaEnvironment &env,
+                                     bool bulk = false);
 
 // The arithmetic of a text without references; spaces are dropped. No message is shown.
 ArithmeticResult evaluateExpression(QStringView text);

@@ -15,16 +15,15 @@ bool isNumberChar(char c)
 }
 
 // Powers of ten that a 64-bit mantissa holds exactly, so that m / 10^k rounds once.
-constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
-                                  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-                                  1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
-                                  1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr long double kPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+                                  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+                                  1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 constexpr int kMaxFastFraction = 27;
 // For comparisons only: beyond 1e27 the entries are not exact.
-constexpr long double kPow10Wide[] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
-    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
-    1e28L, 1e29L, 1e30L, 1e31L, 1e32L, 1e33L, 1e34L, 1e35L, 1e36L, 1e37L, 1e38L, 1e39L, 1e40L, 1e41L};
+constexpr long double kPow10Wide[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,  1e10L,
+                                      1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L,
+                                      1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L, 1e28L, 1e29L, 1e30L, 1e31L, 1e32L,
+                                      1e33L, 1e34L, 1e35L, 1e36L, 1e37L, 1e38L, 1e39L, 1e40L, 1e41L};
 constexpr std::uint64_t kPow10Int[] = {1ULL,
                                        10ULL,
                                        100ULL,
@@ -187,15 +186,9 @@ long double Evaluator::flat(std::string_view text)
             return 0;
         long double r = 0;
         switch (w_[p]) {
-        case '*':
-            r = a * b;
-            break;
-        case '/':
-            r = b == 0 ? 0 : a / b;
-            break;
-        default:
-            r = std::pow(a, b);
-            break;
+        case '*': r = a * b; break;
+        case '/': r = b == 0 ? 0 : a / b; break;
+        default: r = std::pow(a, b); break;
         }
         if (!checked(r))
             return 0;
@@ -259,15 +252,9 @@ long double Evaluator::ite(std::string_view args)
     if (opPos != std::string_view::npos) {
         const char next = opPos + 1 < args.size() ? args[opPos + 1] : '\0';
         switch (args[opPos]) {
-        case '=':
-            op = Eq;
-            break;
-        case '>':
-            op = next == '=' ? Ge : Gt;
-            break;
-        default:
-            op = next == '=' ? Le : next == '>' ? Ne : Lt;
-            break;
+        case '=': op = Eq; break;
+        case '>': op = next == '=' ? Ge : Gt; break;
+        default: op = next == '=' ? Le : next == '>' ? Ne : Lt; break;
         }
         if (op == Ge || op == Le || op == Ne)
             opLen = 2;
@@ -291,24 +278,12 @@ long double Evaluator::ite(std::string_view args)
     const long double elseValue = flat(parts[3]);
     bool holds = false;
     switch (op) {
-    case Gt:
-        holds = left > right;
-        break;
-    case Ge:
-        holds = left >= right;
-        break;
-    case Lt:
-        holds = left < right;
-        break;
-    case Le:
-        holds = left <= right;
-        break;
-    case Ne:
-        holds = left != right;
-        break;
-    default:
-        holds = left == right;
-        break;
+    case Gt: holds = left > right; break;
+    case Ge: holds = left >= right; break;
+    case Lt: holds = left < right; break;
+    case Le: holds = left <= right; break;
+    case Ne: holds = left != right; break;
+    default: holds = left == right; break;
     }
     if (holds)
         return thenValue;

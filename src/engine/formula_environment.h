@@ -14,8 +14,8 @@ struct FormulaCellName {
     bool additional = false;
     int declaration = -1; // -1 when its characters are not a number
     int appendix = -1;
-    QStringView text;     // the whole name without "d" and "@n"
-    QStringView rest;     // after the second "."
+    QStringView text; // the whole name without "d" and "@n"
+    QStringView rest; // after the second "."
     // Additional form: the first part of its line key and what follows it (a column letter,
     // or a line letter with the line number).
     QStringView keyPart;
@@ -25,7 +25,7 @@ struct FormulaCellName {
 // "{left=right}" after a reference: only lines whose value in the test column equals right.
 struct FormulaFilter {
     bool present = false;
-    QStringView text;       // between the braces
+    QStringView text; // between the braces
     QStringView left;
     FormulaCellName column; // left read as a cell name (declaration references)
     QChar letter;           // the last character of left (additional-form references)

@@ -6,9 +6,7 @@ namespace {
 
 QString prefix(int declaration, int appendix)
 {
-    return QStringLiteral("%1.%2.")
-        .arg(declaration, 3, 10, QLatin1Char('0'))
-        .arg(appendix, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1.%2.").arg(declaration, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
 }
 
 // "005" -> "5"; a text that is not a number stays as it is.

@@ -10,8 +10,8 @@ struct CellNameParts {
     int declaration = 0;
     int appendix = 0;
     QString lineKey;          // additional form: its line key, e.g. "005/006"
-    QString str;             // "Стр./П"
-    QString bs;              // "БС"
+    QString str;              // "Стр./П"
+    QString bs;               // "БС"
     bool tableColumn = false; // "Граф?" and "Лист?"
 };
 

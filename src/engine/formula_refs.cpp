@@ -159,7 +159,7 @@ QString processLastValues(const QString &formula, FormulaEnvironment &env)
         return formula;
     if (opens != closes) {
         showWarning(QStringLiteral("Количество \"[\" не равно количеству \"]\" в формуле:\r\r") + formula,
-                  kFormulaErrorCaption);
+                    kFormulaErrorCaption);
         return formula;
     }
     QString out;
@@ -172,7 +172,7 @@ QString processLastValues(const QString &formula, FormulaEnvironment &env)
         const qsizetype close = formula.indexOf(u']', open + 1);
         if (close < 0) {
             showWarning(QStringLiteral("Обнаружена ошибка в формуле. \"]\" ожидалось:\r\r") + formula,
-                      kFormulaErrorCaption);
+                        kFormulaErrorCaption);
             break;
         }
         out += QStringView(formula).mid(pos, open - pos);

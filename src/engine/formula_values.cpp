@@ -45,8 +45,8 @@ long double sumLineValues(const QStringList &values, const FormulaLineFilter *fi
     return sum;
 }
 
-QString declarationReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
-                                  int suffixIndex, const FormulaLineFilter *filter, bool *nonNumericSheet)
+QString declarationReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer, int suffixIndex,
+                                  const FormulaLineFilter *filter, bool *nonNumericSheet)
 {
     if ((field.sheet && field.total && !filter) || field.numbering)
         return valueAt(field.values, referrer.sheet ? referrer.index : 0);
@@ -71,8 +71,8 @@ QString declarationReferenceValue(const FormulaFieldValues &field, const Formula
     return withoutSpaces(field.value);
 }
 
-QString additionalReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
-                                 int suffixIndex, const FormulaLineFilter *filter)
+QString additionalReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer, int suffixIndex,
+                                 const FormulaLineFilter *filter)
 {
     if (field.column && field.total) {
         if (referrer.tag == FieldTag::PositiveOnly)

@@ -12,20 +12,20 @@ namespace formia {
 // The attributes and values of a referenced field that the rules read.
 struct FormulaFieldValues {
     FieldKind kind = FieldKind::Number; // "Ком"
-    int dec = 0;            // "Дроб"
-    bool sheet = false;     // "Лист?"
-    bool column = false;    // "Граф?"
-    bool total = false;     // "Итог?"
-    bool numbering = false; // its label without line breaks is "№"
-    QString value;          // the plain value
-    QStringList values;     // the list of values; entry 0 of a column is its total
+    int dec = 0;                        // "Дроб"
+    bool sheet = false;                 // "Лист?"
+    bool column = false;                // "Граф?"
+    bool total = false;                 // "Итог?"
+    bool numbering = false;             // its label without line breaks is "№"
+    QString value;                      // the plain value
+    QStringList values;                 // the list of values; entry 0 of a column is its total
 };
 
 // The field whose formula is evaluated.
 struct FormulaReferrer {
     bool sheet = false; // "Лист?"
     FieldTag tag = FieldTag::None;
-    int index = -1;     // the current index (sheet or line); -1 when none applies
+    int index = -1; // the current index (sheet or line); -1 when none applies
 };
 
 // The lines that pass a "{...}" filter: the test column's value at the line equals right.
@@ -37,13 +37,12 @@ struct FormulaLineFilter {
 
 // A declaration cell. *nonNumericSheet is set when a non-numeric sheet value was asked for by
 // a field that is not a sheet field (the TAG 10 refill uses it).
-QString declarationReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
-                                  int suffixIndex, const FormulaLineFilter *filter,
-                                  bool *nonNumericSheet = nullptr);
+QString declarationReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer, int suffixIndex,
+                                  const FormulaLineFilter *filter, bool *nonNumericSheet = nullptr);
 
 // A cell of an additional form.
-QString additionalReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer,
-                                 int suffixIndex, const FormulaLineFilter *filter);
+QString additionalReferenceValue(const FormulaFieldValues &field, const FormulaReferrer &referrer, int suffixIndex,
+                                 const FormulaLineFilter *filter);
 
 // A column or line token of a table column formula (dates become day numbers).
 QString tableTokenFieldValue(const FormulaFieldValues &field, const FormulaReferrer &referrer);

@@ -153,16 +153,16 @@ bool LastDataStore::save(const QString &root, const QString &key)
     const QString folder = resolvePath(joinPath(root, QStringLiteral("Data/SqData")));
     if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
         showError(QStringLiteral("Не удалось создать папку:\r\n") + QDir::toNativeSeparators(folder) +
-                    QDir::separator() + QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа."),
-                QStringLiteral("Не удалось создать папку"));
+                      QDir::separator() + QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа."),
+                  QStringLiteral("Не удалось создать папку"));
         return false;
     }
     const QString file = lastDataFileName(root, key);
     const CodecStatus status = encodeAndSave(file, serialize(), 0, false);
     if (status == CodecStatus::IoFailed)
         showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n") + file +
-                    QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа."),
-                QStringLiteral("Ошибка сохранения файла"));
+                      QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа."),
+                  QStringLiteral("Ошибка сохранения файла"));
     return status == CodecStatus::Ok;
 }
 

@@ -20,8 +20,7 @@ Period periodOf(const FormPeriod &p)
     return {y ? periodNumber(*y) : 0, q ? periodNumber(*q) : 0};
 }
 
-double referenceSum(const LastDataStore &store, const Period &p, const QString &name, const QString &options,
-                    int sheet)
+double referenceSum(const LastDataStore &store, const Period &p, const QString &name, const QString &options, int sheet)
 {
     if (p.year <= 0 || p.quarter <= 0)
         return 0;
@@ -48,7 +47,8 @@ int periodNumber(const QString &text)
 QString carryName(int declaration, int appendix, const QString &line, const QString &letter,
                   const QString &additionalKey)
 {
-    QString name = QStringLiteral("%1.%2.").arg(declaration, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
+    QString name =
+        QStringLiteral("%1.%2.").arg(declaration, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
     if (line != QLatin1String("g"))
         name += line;
     name += letter;
@@ -86,7 +86,7 @@ QString processLastValues(const LastDataStore &store, const FormPeriod &period, 
         return formula;
     if (formula.count(QLatin1Char('[')) != formula.count(QLatin1Char(']'))) {
         showWarning(QStringLiteral("Количество \"[\" не равно количеству \"]\" в формуле:\r\r") + formula,
-                  QStringLiteral("Ошибка в формуле"));
+                    QStringLiteral("Ошибка в формуле"));
         return formula;
     }
     const Period p = periodOf(period);
@@ -97,7 +97,7 @@ QString processLastValues(const LastDataStore &store, const FormPeriod &period, 
         const qsizetype close = out.indexOf(QLatin1Char(']'), open);
         if (close < 0) {
             showWarning(QStringLiteral("Обнаружена ошибка в формуле. \"]\" ожидалось:\r\r") + formula,
-                      QStringLiteral("Ошибка в формуле"));
+                        QStringLiteral("Ошибка в формуле"));
             break;
         }
         const QString inside = out.mid(open + 1, close - open - 1);

@@ -13,12 +13,29 @@ namespace {
 bool isSeparator(QChar c)
 {
     switch (c.unicode()) {
-    case u'+': case u'-': case u'*': case u'/': case u'^': case u'(': case u')': case u',':
-    case u'{': case u'}': case u'[': case u']': case u'@': case u'=': case u'<': case u'>':
-    case u';': case u'|': case u' ': case u'\t': case u'\r': case u'\n':
-        return true;
-    default:
-        return false;
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'^':
+    case u'(':
+    case u')':
+    case u',':
+    case u'{':
+    case u'}':
+    case u'[':
+    case u']':
+    case u'@':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u';':
+    case u'|':
+    case u' ':
+    case u'\t':
+    case u'\r':
+    case u'\n': return true;
+    default: return false;
     }
 }
 
@@ -73,7 +90,9 @@ void LinkIndex::rebuildForm(const Catalogue &cat, int declaration)
 {
     for (auto it = byName_.begin(); it != byName_.end();) {
         auto &v = it.value();
-        v.erase(std::remove_if(v.begin(), v.end(), [declaration](const FieldId &r) { return r.form.declaration == declaration; }), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(),
+                               [declaration](const FieldId &r) { return r.form.declaration == declaration; }),
+                v.end());
         if (v.empty())
             it = byName_.erase(it);
         else

@@ -110,7 +110,8 @@ void cutToCell(std::string &text, int dec, int len)
     if (fraction > decimals)
         fraction = decimals;
     const std::string_view w(text.data(), whole);
-    const std::string_view f = comma == std::string::npos ? std::string_view() : std::string_view(text.data() + comma + 1, fraction);
+    const std::string_view f =
+        comma == std::string::npos ? std::string_view() : std::string_view(text.data() + comma + 1, fraction);
     if (!hasNonZeroDigit(w) && !hasNonZeroDigit(f)) {
         text.clear();
         return;

@@ -29,7 +29,9 @@ const AdditionalForm *dopOf(const FormState &form)
     if (form.id.kind != FormKind::Additional)
         return nullptr;
     const auto &additionalForms = catalogue().additionalForms(form.id.declaration);
-    return form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) ? &additionalForms[form.additionalIndex] : nullptr;
+    return form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size())
+               ? &additionalForms[form.additionalIndex]
+               : nullptr;
 }
 
 // The numbering column of page 1, and whether any numbering column has a total line.
@@ -88,7 +90,8 @@ bool sheetMoves(const FormState &form, const FieldDef &f)
         return false;
     if (isTableColumn(f) && f.values.size() - 1 <= 1)
         return false;
-    return f.formula.isEmpty() || f.formula.startsWith(QLatin1Char('=')) || f.formula.contains(QLatin1Char('.')) || calculationOff();
+    return f.formula.isEmpty() || f.formula.startsWith(QLatin1Char('=')) || f.formula.contains(QLatin1Char('.')) ||
+           calculationOff();
 }
 
 int linePosition(const FormState &form, int sheet, int line)
@@ -122,7 +125,8 @@ bool moveLines(FormState &form, int a, bool insert)
     }
     if (!editableColumn)
         return false;
-    prepareProgress(static_cast<int>(columns.size()), insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
+    prepareProgress(static_cast<int>(columns.size()),
+                    insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
     for (int i : columns) {
         FieldDef &f = list[i];
         const bool numbering = isNumberingLabel(f.label);
@@ -146,7 +150,8 @@ bool moveLines(FormState &form, int a, bool insert)
                 if (form.evaluationCount > 1000)
                     break;
                 FieldDef &f = list[i];
-                const bool subtotal = i + 1 < static_cast<int>(list.size()) && list[i + 1].tag == FieldTag::SheetSubtotal && list[i + 1].perSheet;
+                const bool subtotal = i + 1 < static_cast<int>(list.size()) &&
+                                      list[i + 1].tag == FieldTag::SheetSubtotal && list[i + 1].perSheet;
                 if (f.hasTotal || subtotal) {
                     updateColumnTotal(form, FieldId{form.id, i}, a, false);
                 } else if (!isNumberingLabel(f.label) || hand) {
@@ -281,7 +286,8 @@ bool duplicateLastSheet(FormState &form)
 
 bool removeCurrentSheet(FormState &form)
 {
-    if (form.id.kind != FormKind::Page || form.sheetNo > form.sheetCount || !form.multiSheet || form.singleSheet || form.fitAll)
+    if (form.id.kind != FormKind::Page || form.sheetNo > form.sheetCount || !form.multiSheet || form.singleSheet ||
+        form.fitAll)
         return false;
     const int s = form.sheetNo;
     for (FieldDef &f : form.fields()) {
@@ -374,8 +380,9 @@ void setHandNumbering(FormState &form, bool on)
         const FieldDef *f = form.field(in.fieldPos);
         if (!f)
             continue;
-        const bool numberingInput = (in.name.startsWith(QLatin1String("e_g_A_")) && f->perSheet && !(in.line == 0 && f->hasTotal)) ||
-                                    in.sheetNumber;
+        const bool numberingInput =
+            (in.name.startsWith(QLatin1String("e_g_A_")) && f->perSheet && !(in.line == 0 && f->hasTotal)) ||
+            in.sheetNumber;
         if (!numberingInput)
             continue;
         in.readOnly = !on;

@@ -59,7 +59,8 @@ bool writeGif(const QImage &image, const QString &path, QString *error)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+            *error = QStringLiteral("Не удалось записать файл ") + path +
+                     QStringLiteral(". Убедитесь в наличии прав доступа.");
         return false;
     }
     return true;

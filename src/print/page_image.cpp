@@ -58,8 +58,8 @@ namespace {
 
 QString folderOf(const Catalogue &cat, int formN, int version, bool english, bool withVersion)
 {
-    QString f = cat.names().imagesDir + cat.groupFolder(formN) +
-                QStringLiteral("%1").arg(formN, 3, 10, QLatin1Char('0'));
+    QString f =
+        cat.names().imagesDir + cat.groupFolder(formN) + QStringLiteral("%1").arg(formN, 3, 10, QLatin1Char('0'));
     const int v = normalVersion(version);
     if (withVersion && v > 0)
         f += QLatin1Char('_') + QString::number(v);
@@ -97,8 +97,8 @@ QStringList pageImageCandidates(const Catalogue &cat, const PageImageQuery &q)
     bool withVersion = true;
     QStringList out;
     auto add = [&] {
-        const QString p = folderOf(cat, q.formN, q.version, english, withVersion) +
-                          pageImageFileName(q.appendix, meg, key, q.page);
+        const QString p =
+            folderOf(cat, q.formN, q.version, english, withVersion) + pageImageFileName(q.appendix, meg, key, q.page);
         if (!out.contains(p))
             out << p;
     };
@@ -163,7 +163,8 @@ QImage loadPageImage(const QString &path, QString *error)
     };
     static thread_local Last last;
     const QFileInfo info(path);
-    if (last.path == path && last.modified == info.lastModified() && last.bytes == info.size() && !last.image.isNull()) {
+    if (last.path == path && last.modified == info.lastModified() && last.bytes == info.size() &&
+        !last.image.isNull()) {
         if (error)
             error->clear();
         return last.image;

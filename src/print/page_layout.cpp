@@ -223,8 +223,8 @@ void applyCellOverrides(const PageRequest &r, int year, const FieldDef &f, doubl
             *step = 4.75;
         }
         if (letter == QLatin1String("R") ||
-            (year <= 2011 && (letter == QLatin1String("O") || letter == QLatin1String("P") ||
-                              letter == QLatin1String("S")))) {
+            (year <= 2011 &&
+             (letter == QLatin1String("O") || letter == QLatin1String("P") || letter == QLatin1String("S")))) {
             *width = 3.5;
             *step = 4.46;
         }
@@ -434,9 +434,11 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
             return;
         if (!(s_.keepRequisiteCase && isRequisite(f.tag)))
             value = value.toUpper();
-        if (f.tag >= FieldTag::RequisitePerson1 && f.tag <= FieldTag::RequisitePerson4 && !s_.printTag822to825[tagNumber(f.tag) - tagNumber(FieldTag::RequisitePerson1)])
+        if (f.tag >= FieldTag::RequisitePerson1 && f.tag <= FieldTag::RequisitePerson4 &&
+            !s_.printTag822to825[tagNumber(f.tag) - tagNumber(FieldTag::RequisitePerson1)])
             return;
-        if ((kind == FieldKind::Text && !f.printInCells) || (kind == FieldKind::Date && !f.printInCells && f.tag < FieldTag::Rnn)) {
+        if ((kind == FieldKind::Text && !f.printInCells) ||
+            (kind == FieldKind::Date && !f.printInCells && f.tag < FieldTag::Rnn)) {
             putBox(f, value, f.printedLineCount(), x + 1, y);
             return;
         }
@@ -457,7 +459,8 @@ void Layouter::putValue(const FieldDef &f, QString value, double x, double y, bo
 
     if (kind == FieldKind::Check) {
         const QString v = value.isEmpty() ? f.predefined : value;
-        putCells({v == QLatin1String("-1") ? QStringLiteral("X") : QStringLiteral(" "), QStringLiteral(" ")}, x, y, true);
+        putCells({v == QLatin1String("-1") ? QStringLiteral("X") : QStringLiteral(" "), QStringLiteral(" ")}, x, y,
+                 true);
         return;
     }
     if (kind == FieldKind::Marks)

@@ -35,9 +35,9 @@ struct PageRequest {
     int sheetCount = 1;
     int linesPerSheet = 0; // 0: the record's lines per sheet
     bool handNumbering = false;
-    QString filingDate;  // dd.mm.yyyy
-    bool blankMode = true; // over the page image; off: over the coloured form area
-    bool drawImage = true; // blank mode: draw the page image (off: white paper of its size)
+    QString filingDate;     // dd.mm.yyyy
+    bool blankMode = true;  // over the page image; off: over the coloured form area
+    bool drawImage = true;  // blank mode: draw the page image (off: white paper of its size)
     bool toPrinter = false; // drawn directly onto a pre-printed paper blank
     bool preview = true;    // false during a print job
     bool hq = true;         // 300-dpi rendering (font size 10)
@@ -47,9 +47,9 @@ struct PageRequest {
 struct PageItem {
     enum Kind { Cell, Box };
     Kind kind = Cell;
-    QRectF rect;      // Cell: the cell; Box: the frame (rows × cell height), offsets applied
-    QString text;     // Cell: one character (blank for an empty cell); Box: the whole text
-    bool mark = false;   // Cell: a group mark after the cell, up to markRight
+    QRectF rect;       // Cell: the cell; Box: the frame (rows × cell height), offsets applied
+    QString text;      // Cell: one character (blank for an empty cell); Box: the whole text
+    bool mark = false; // Cell: a group mark after the cell, up to markRight
     double markRight = 0;
     bool bold = false;
     // Box only.

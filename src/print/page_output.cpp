@@ -21,7 +21,7 @@ namespace {
 constexpr double kA4W = 210, kA4H = 297;
 
 struct Background {
-    QImage image;  // the blank, null when not used or not readable
+    QImage image; // the blank, null when not used or not readable
     QString path;
     QString problem;
 };
@@ -131,7 +131,9 @@ QImage renderPage(const Catalogue &cat, const PageRequest &req, const RenderOpti
 {
     const Background b = backgroundOf(cat, req);
     if (problem)
-        *problem = b.image.isNull() && req.blankMode && req.drawImage ? b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path) : QString();
+        *problem = b.image.isNull() && req.blankMode && req.drawImage
+                       ? b.problem + QLatin1Char(' ') + QDir::toNativeSeparators(b.path)
+                       : QString();
     const QSize px = pixelsOf(paperOf(cat, req, b), o.dpi);
     QImage image(px, QImage::Format_RGB32);
     image.setDotsPerMeterX(static_cast<int>(std::lround(o.dpi / 0.0254)));
@@ -147,7 +149,8 @@ bool savePagePicture(const QImage &image, const QString &path, QString *error)
         return writeGif(image, path, error);
     if (!image.save(path)) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+            *error = QStringLiteral("Не удалось записать файл ") + path +
+                     QStringLiteral(". Убедитесь в наличии прав доступа.");
         return false;
     }
     return true;
@@ -179,7 +182,8 @@ bool writePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
         if (i == 0) {
             if (!painter.begin(&writer)) {
                 if (error)
-                    *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+                    *error = QStringLiteral("Не удалось записать файл ") + path +
+                             QStringLiteral(". Убедитесь в наличии прав доступа.");
                 return false;
             }
         } else {
@@ -194,7 +198,8 @@ bool writePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
     }
     const bool ok = painter.end();
     if (!ok && error)
-        *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
+        *error =
+            QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(". Убедитесь в наличии прав доступа.");
     return ok && QFileInfo(path).size() > 0;
 }
 

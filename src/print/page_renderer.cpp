@@ -107,15 +107,15 @@ public:
     }
     int x(double mm) const { return devicePixel(mm, o_.dpiX, o_.offsetX); }
     int y(double mm) const { return devicePixel(mm, o_.dpiY, o_.offsetY); }
-    QRect rect(const QRectF &r) const { return QRect(QPoint(x(r.left()), y(r.top())), QPoint(x(r.right()), y(r.bottom()))); }
+    QRect rect(const QRectF &r) const
+    {
+        return QRect(QPoint(x(r.left()), y(r.top())), QPoint(x(r.right()), y(r.bottom())));
+    }
     void cell(const PageItem &it);
     void box(const PageItem &it);
 
 private:
-    void font(bool bold)
-    {
-        p_.setFont(printFont(o_.fontPoints, o_.dpiY, bold));
-    }
+    void font(bool bold) { p_.setFont(printFont(o_.fontPoints, o_.dpiY, bold)); }
     QPainter &p_;
     const PrintSettings &s_;
     const PaintOptions &o_;
@@ -175,7 +175,8 @@ void ItemPainter::box(const PageItem &it)
         }
         const int tx = it.rightAlign ? anchor - fm.horizontalAdvance(line) - w : anchor + 1;
         const int ty = single ? top + (cellH - fm.height()) / 2 : top + 1;
-        const QRect clip(QPoint(frame.left(), single ? top : top), QPoint(frame.right(), (single ? top + cellH : top + fm.height()) - 1));
+        const QRect clip(QPoint(frame.left(), single ? top : top),
+                         QPoint(frame.right(), (single ? top + cellH : top + fm.height()) - 1));
         p_.save();
         p_.setClipRect(clip);
         p_.setPen(ink_);

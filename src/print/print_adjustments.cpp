@@ -1,8 +1,8 @@
 #include "print/print_adjustments.h"
 
+#include "catalogue/catalogue.h"
 #include "common/numbers.h"
 #include "common/text.h"
-#include "catalogue/catalogue.h"
 #include "print/page_layout.h"
 
 #include <cmath>

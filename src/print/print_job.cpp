@@ -48,15 +48,16 @@ bool printFolderReady(const QString &folder, bool *confirmed)
 {
     const QString shown = QDir::toNativeSeparators(folder);
     if (!QDir(folder).exists()) {
-        if (askConfirmation(QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + shown +
-                               QStringLiteral("\r\n\r\nСоздать?\r\n\r\nПримечание: папку для выгрузки изображений можно\r\n"
-                                              "указать в настройках программы на закладке \"Печать\"."),
-                           QStringLiteral("Папка не существует")) != Answer::Yes)
+        if (askConfirmation(
+                QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + shown +
+                    QStringLiteral("\r\n\r\nСоздать?\r\n\r\nПримечание: папку для выгрузки изображений можно\r\n"
+                                   "указать в настройках программы на закладке \"Печать\"."),
+                QStringLiteral("Папка не существует")) != Answer::Yes)
             return false;
         if (!QDir().mkpath(folder)) {
             showError(QStringLiteral("Не удалось создать папку:\r\n") + shown +
-                        QStringLiteral("\r\n\r\nПечать в файл не возможна."),
-                    QStringLiteral("Ошибка"));
+                          QStringLiteral("\r\n\r\nПечать в файл не возможна."),
+                      QStringLiteral("Ошибка"));
             return false;
         }
         return true;
@@ -64,7 +65,7 @@ bool printFolderReady(const QString &folder, bool *confirmed)
     if (confirmed && *confirmed)
         return true;
     if (askConfirmation(QStringLiteral("Файлы будут сохранены в папку: \r") + shown + QStringLiteral("\r\rПродолжить?"),
-                       QStringLiteral("Печать в файл")) != Answer::Yes)
+                        QStringLiteral("Печать в файл")) != Answer::Yes)
         return false;
     if (confirmed)
         *confirmed = true;
@@ -74,7 +75,7 @@ bool printFolderReady(const QString &folder, bool *confirmed)
 void tellPicturesSaved(const QString &folder)
 {
     showInformation(QStringLiteral("Изображения сохранены в ") + QDir::toNativeSeparators(folder),
-                  QStringLiteral("Печать в файл"));
+                    QStringLiteral("Печать в файл"));
 }
 
 PrintRange wholeFormRange(const Catalogue &cat, const PageRequest &form)
@@ -91,7 +92,8 @@ bool holdsValues(const Catalogue &cat, int formN, int appendix, const QString &k
 {
     for (const FieldDef &f : cat.fieldDefs(FormKind::Additional, formN, appendix))
         if (f.lineKey == key && f.fieldKind != FieldKind::Label &&
-            (!f.value.isEmpty() || std::any_of(f.values.begin(), f.values.end(), [](const QString &v) { return !v.isEmpty(); })))
+            (!f.value.isEmpty() ||
+             std::any_of(f.values.begin(), f.values.end(), [](const QString &v) { return !v.isEmpty(); })))
             return true;
     return false;
 }
@@ -129,7 +131,8 @@ std::vector<PageRequest> declarationPrintForms(const Project &project, int formN
                 continue;
             forms.push_back({pr.appendix, {}});
             for (const AdditionalForm &d : cat.additionalForms(formN))
-                if (d.appendix == pr.appendix && holdsValues(cat, formN, pr.appendix, additionalFormListKey(d.lineList)))
+                if (d.appendix == pr.appendix &&
+                    holdsValues(cat, formN, pr.appendix, additionalFormListKey(d.lineList)))
                     forms.push_back({pr.appendix, additionalFormListKey(d.lineList)});
         }
     }
@@ -246,7 +249,8 @@ RenderOptions jobRendering(const PrintJobSettings &job)
 
 } // namespace
 
-bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job)
+bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+                     const PrintJobSettings &job)
 {
     QPainter &painter = *painter_;
     const RenderOptions o = jobRendering(job);
@@ -263,7 +267,8 @@ bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintR
                     if (!startPage(landscape))
                         return false;
                     const double dpi = device_.logicalDpiX();
-                    const QPoint offset = job.useNonPrintable ? device_.pageLayout().paintRectPixels(int(dpi)).topLeft() : QPoint();
+                    const QPoint offset =
+                        job.useNonPrintable ? device_.pageLayout().paintRectPixels(int(dpi)).topLeft() : QPoint();
                     paintPageData(painter, cat, r, job.settings, dpi, offset);
                     continue;
                 }
@@ -273,7 +278,8 @@ bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintR
                 for (size_t i = 0; i < strips.size(); ++i) {
                     if (!startPage(landscape))
                         return false;
-                    const QImage bitmap = stripPicture(picture, strips[i], border, hq, !landscape && strips.size() == 1);
+                    const QImage bitmap =
+                        stripPicture(picture, strips[i], border, hq, !landscape && strips.size() == 1);
                     const QRect area(0, 0, device_.width(), device_.height());
                     const QSize fit = bitmap.size().scaled(area.size(), Qt::KeepAspectRatio);
                     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -285,7 +291,8 @@ bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintR
                         painter.setPen(QColor(170, 170, 170));
                         const QString label = QStringLiteral("Стр. ") + QString::number(i + 1);
                         const QFontMetrics m(painter.font(), &device_);
-                        painter.drawText(area.right() - int(60 * dpi / 96) - m.horizontalAdvance(label), 1 + m.ascent(), label);
+                        painter.drawText(area.right() - int(60 * dpi / 96) - m.horizontalAdvance(label), 1 + m.ascent(),
+                                         label);
                     }
                 }
             }
@@ -297,8 +304,8 @@ bool PaperJob::finish()
     return !painter_->isActive() || painter_->end();
 }
 
-int printToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
-                  const PrintJobSettings &job, QPagedPaintDevice &device)
+int printToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job,
+                  QPagedPaintDevice &device)
 {
     PaperJob paper(device);
     if (!paper.print(cat, form, range, job) || !paper.finish())

@@ -60,8 +60,8 @@ void storePrintSettings(const PrintSettings &settings, Config &config);
 // Everything a job reads besides the range.
 struct PrintJobSettings {
     PrintSettings settings;
-    int previewDpi = 96;         // the preview's resolution: 96, or 300 in HQ mode
-    int border = 20;             // "CopyD.txt", in 96-dpi pixels
+    int previewDpi = 96;          // the preview's resolution: 96, or 300 in HQ mode
+    int border = 20;              // "CopyD.txt", in 96-dpi pixels
     bool useNonPrintable = false; // data on pre-printed paper shift by the printer's unprintable margin
 };
 
@@ -71,8 +71,8 @@ struct PrintJobSettings {
 // carry "Стр. n". Blank mode off: the data alone, drawn straight onto the page for pre-printed
 // paper, with the general offsets. Returns the paper pages printed, -1 when the device would not
 // start a document.
-int printToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
-                  const PrintJobSettings &job, QPagedPaintDevice &device);
+int printToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job,
+                  QPagedPaintDevice &device);
 
 // Several forms into one document (one printer job), as printToDevice draws them.
 class PaperJob {

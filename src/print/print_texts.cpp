@@ -69,9 +69,9 @@ bool tellNoPrintCoordinates(const PageLayout &layout, const PageRequest &req, bo
         return false;
     noCoordinatesShown = true;
     showInformation(QStringLiteral("Для данного бланка не заданы координаты печати.\r\n"
-                                 "При необходимости, координаты можно указать\r\n"
-                                 "самостоятельно (см. соответствующий раздел справки)"),
-                  QStringLiteral("Нет координат печати"));
+                                   "При необходимости, координаты можно указать\r\n"
+                                   "самостоятельно (см. соответствующий раздел справки)"),
+                    QStringLiteral("Нет координат печати"));
     return true;
 }
 

@@ -14,11 +14,20 @@ namespace {
 
 const QDate kDayZero(1899, 12, 30);
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool isCapital(QChar c) { return c >= u'A' && c <= u'Z'; }
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isCapital(QChar c)
+{
+    return c >= u'A' && c <= u'Z';
+}
 
 // Characters that let a capital letter stand alone in an additional form's rule.
-bool isSeparator(QChar c) { return QStringView(u" (*+-/<=>").contains(c); }
+bool isSeparator(QChar c)
+{
+    return QStringView(u" (*+-/<=>").contains(c);
+}
 
 bool isNameChar(QChar c)
 {
@@ -45,8 +54,7 @@ double arithmetic(const QString &text)
     return static_cast<double>(r.value);
 }
 
-template <typename T>
-bool applyOperator(const T &a, const QString &op, const T &b)
+template <typename T> bool applyOperator(const T &a, const QString &op, const T &b)
 {
     if (op == u"=")
         return a == b;
@@ -103,10 +111,12 @@ bool isNumberingLabel(const QString &label)
     return l.trimmed() == u"№";
 }
 
-
 } // namespace
 
-QString emptyTextMarker() { return QStringLiteral("|Empty String Bratan!|"); }
+QString emptyTextMarker()
+{
+    return QStringLiteral("|Empty String Bratan!|");
+}
 
 int dayNumber(const QString &text)
 {
@@ -158,14 +168,19 @@ bool RuleEvaluator::evaluate(const QString &expression, bool conditionOnly)
         QString part = text.mid(open + 1, close - open - 1);
         QString value;
         if (part.contains(u"or") || part.contains(u"and")) {
-            part.replace(QStringLiteral("and"), QStringLiteral("*")).replace(QStringLiteral("or"), QStringLiteral("+")).remove(u' ');
+            part.replace(QStringLiteral("and"), QStringLiteral("*"))
+                .replace(QStringLiteral("or"), QStringLiteral("+"))
+                .remove(u' ');
             value = formatSignificant(arithmetic(part), 15, u'.');
         } else {
             value = compare(part) ? QStringLiteral("1") : QStringLiteral("0");
         }
         text.replace(open, close - open + 1, value);
     }
-    text = text.toUpper().replace(QStringLiteral("AND"), QStringLiteral("*")).replace(QStringLiteral("OR"), QStringLiteral("+")).remove(u' ');
+    text = text.toUpper()
+               .replace(QStringLiteral("AND"), QStringLiteral("*"))
+               .replace(QStringLiteral("OR"), QStringLiteral("+"))
+               .remove(u' ');
     return arithmetic(text) != 0;
 }
 
@@ -180,8 +195,8 @@ QString RuleEvaluator::additionalSide(const QString &side, bool leftSide) const
     QString out;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s[i];
-        const bool alone = isCapital(c) && (i == 0 || isSeparator(s[i - 1]))
-                           && (i + 1 == s.size() || isSeparator(s[i + 1]));
+        const bool alone =
+            isCapital(c) && (i == 0 || isSeparator(s[i - 1])) && (i + 1 == s.size() || isSeparator(s[i + 1]));
         if (alone)
             out += prefix + c + u'@';
         else
@@ -192,8 +207,8 @@ QString RuleEvaluator::additionalSide(const QString &side, bool leftSide) const
 
 QString RuleEvaluator::localise(const QString &side) const
 {
-    QString prefix = declarationDigits(form_.declaration) + u'.'
-                     + QStringLiteral("%1").arg(form_.appendix, 2, 10, QLatin1Char('0'));
+    QString prefix =
+        declarationDigits(form_.declaration) + u'.' + QStringLiteral("%1").arg(form_.appendix, 2, 10, QLatin1Char('0'));
     if (form_.isAdditional())
         prefix.prepend(u'd');
     QString out;
@@ -389,8 +404,8 @@ QString RuleEvaluator::lookup(const QString &name, int index)
         decl += 1000;
     const QString rest = n.mid(declLen + 4);
     bool found = false;
-    const QString value = additional ? additionalValue(decl, app, rest, index, &found)
-                                     : appendixValue(decl, app, rest, index, &found);
+    const QString value =
+        additional ? additionalValue(decl, app, rest, index, &found) : appendixValue(decl, app, rest, index, &found);
     if (!found) {
         // A form that is not in the project has no definitions: its cells are simply empty.
         if (catalogue_.fieldDefs().count(decl) > 0)
@@ -401,8 +416,8 @@ QString RuleEvaluator::lookup(const QString &name, int index)
     return value;
 }
 
-void RuleEvaluator::remember(const FieldDef &f, FormKind kind, int declaration, int appendix,
-                             const QString &lineList, int position)
+void RuleEvaluator::remember(const FieldDef &f, FormKind kind, int declaration, int appendix, const QString &lineList,
+                             int position)
 {
     lastField_ = RuleLocation();
     lastField_.kind = kind;

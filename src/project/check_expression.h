@@ -51,7 +51,7 @@ private:
 
     bool stop_ = false;
     bool indexUsed_ = false; // a list entry was read at the current index
-    QString lastName_;     // the cell name of the last reference looked up
+    QString lastName_;       // the cell name of the last reference looked up
     RuleLocation lastField_;
     RuleLocation location_;
     bool haveLocation_ = false;

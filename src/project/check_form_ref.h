@@ -32,6 +32,9 @@ using ProjectForms = std::vector<ProjectFormEntry>;
 // 1001) as their number less 1000.
 QString declarationDigits(int declaration);
 // Applications: declarations below 10, or from 1001 on (shown as their number less 1000).
-inline bool isApplication(int declaration) { return declaration < 10 || declaration > 1000; }
+inline bool isApplication(int declaration)
+{
+    return declaration < 10 || declaration > 1000;
+}
 
 } // namespace formia

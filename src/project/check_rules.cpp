@@ -21,12 +21,27 @@ QString FormRef::text() const
     return t;
 }
 
-QString noFormErrorsText() { return QStringLiteral("В данной форме ошибок заполнения не обнаружено."); }
-QString formCheckCaption() { return QStringLiteral("Проверка формы"); }
-QString noProjectErrorsText() { return QStringLiteral("Ошибок заполнения не обнаружено."); }
-QString projectCheckCaption() { return QStringLiteral("Проверка всех форм"); }
+QString noFormErrorsText()
+{
+    return QStringLiteral("В данной форме ошибок заполнения не обнаружено.");
+}
+QString formCheckCaption()
+{
+    return QStringLiteral("Проверка формы");
+}
+QString noProjectErrorsText()
+{
+    return QStringLiteral("Ошибок заполнения не обнаружено.");
+}
+QString projectCheckCaption()
+{
+    return QStringLiteral("Проверка всех форм");
+}
 
-int ruleCount(const QString &ctrlThen) { return int(ctrlThen.count(u'/')); }
+int ruleCount(const QString &ctrlThen)
+{
+    return int(ctrlThen.count(u'/'));
+}
 
 QString errorListText(const QString &text)
 {
@@ -47,7 +62,8 @@ struct RuleTable {
 
 bool findTable(const Catalogue &catalogue, const FormRef &form, RuleTable *table)
 {
-    if (form.declaration <= 0 || form.declaration > kMaxDeclaration || form.appendix < 0 || form.appendix >= kAppendixSlots)
+    if (form.declaration <= 0 || form.declaration > kMaxDeclaration || form.appendix < 0 ||
+        form.appendix >= kAppendixSlots)
         return false;
     if (!form.isAdditional()) {
         const int i = catalogue.appendixIndex(form.declaration, form.appendix);
@@ -78,8 +94,7 @@ bool hasNumberingColumn(const Catalogue &catalogue, const FormRef &form)
     return false;
 }
 
-QString messageSuffix(const Catalogue &catalogue, const FormRef &form, const RuleTable &table,
-                      const RuleLocation &loc)
+QString messageSuffix(const Catalogue &catalogue, const FormRef &form, const RuleTable &table, const RuleLocation &loc)
 {
     if (!loc.indexed)
         return {};

@@ -15,22 +15,22 @@ class Catalogue;
 
 // Where a violated rule points: the cell to jump to.
 struct RuleLocation {
-    QString reference;       // the failing cell name, "d" written "Д." (200.02.003, Д.200.01.001D)
-    int index = 0;           // line or sheet index it failed at; 0 = none
-    bool indexed = false;    // the reference carried "@" (a range or an explicit index)
+    QString reference;    // the failing cell name, "d" written "Д." (200.02.003, Д.200.01.001D)
+    int index = 0;        // line or sheet index it failed at; 0 = none
+    bool indexed = false; // the reference carried "@" (a range or an explicit index)
     bool tableColumn = false;
     bool sheetField = false;
     // The field itself; kind -1 when no field was found.
     FormKind kind = FormKind::Page; // with position, when a field was found
     FormRef form;
-    int position = -1;       // position of the definition in the field definition store (kind, declaration, appendix)
+    int position = -1; // position of the definition in the field definition store (kind, declaration, appendix)
 };
 
 struct RuleViolation {
     FormRef form;
-    int rule = 0;            // 0-based row of the control table
-    QStringList references;  // the failing references (each once)
-    QString message;         // with the line or sheet suffix
+    int rule = 0;           // 0-based row of the control table
+    QStringList references; // the failing references (each once)
+    QString message;        // with the line or sheet suffix
     RuleLocation location;
 };
 
@@ -42,7 +42,7 @@ struct RuleProblem {
 };
 
 struct FormCheckResult {
-    bool checked = false;    // the form exists in the catalogue
+    bool checked = false; // the form exists in the catalogue
     std::vector<RuleViolation> violations;
     std::vector<RuleProblem> problems;
 };
@@ -65,10 +65,10 @@ ProjectCheckResult checkProject(const Catalogue &catalogue, const ProjectForms &
 int ruleCount(const QString &ctrlThen);
 
 // The system's texts around a check.
-QString noFormErrorsText();      // "В данной форме ошибок заполнения не обнаружено."
-QString formCheckCaption();      // "Проверка формы"
-QString noProjectErrorsText();   // "Ошибок заполнения не обнаружено."
-QString projectCheckCaption();   // "Проверка всех форм"
+QString noFormErrorsText(); // "В данной форме ошибок заполнения не обнаружено."
+QString formCheckCaption(); // "Проверка формы"
+QString noProjectErrorsText(); // "Ошибок заполнения не обнаружено."
+QString projectCheckCaption(); // "Проверка всех форм"
 
 // A row of the error list: line breaks and double spaces as single spaces, trimmed.
 QString errorListText(const QString &text);

@@ -29,8 +29,7 @@ bool isSheet(const FieldDef &f)
     return f.perSheet;
 }
 
-template <typename Fn>
-void forEachField(Catalogue &cat, int declaration, Fn fn)
+template <typename Fn> void forEachField(Catalogue &cat, int declaration, Fn fn)
 {
     for (const FormKind kind : kFormKinds)
         for (int p = 0; p < kAppendixSlots; ++p)
@@ -94,7 +93,8 @@ QString Project::additionalFormTitle(int declaration, int appendix, const QStrin
     for (const FieldDef &f : cat_.fieldDefs(FormKind::Additional, declaration, appendix)) {
         if (f.lineKey != lineList || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.isEmpty())
             continue;
-        if (f.label.contains(QStringLiteral("Общая информация")) || f.label.contains(QLatin1String("General Information")))
+        if (f.label.contains(QStringLiteral("Общая информация")) ||
+            f.label.contains(QLatin1String("General Information")))
             continue;
         QString t = f.label;
         t.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -117,7 +117,9 @@ void Project::buildNodes(int declarationIndex)
             if (d.appendix != p.appendix)
                 continue;
             const bool dopOk = !p.notReady && additionalFormAvailable(n, p.appendix, d.lineList);
-            tree_.addChild(child, additionalNodeText(makeAdditionalKey(n, p.appendix, d.lineList), additionalFormTitle(n, p.appendix, d.lineList)),
+            tree_.addChild(child,
+                           additionalNodeText(makeAdditionalKey(n, p.appendix, d.lineList),
+                                              additionalFormTitle(n, p.appendix, d.lineList)),
                            dopOk ? StEmpty : StNone);
             if (dopOk)
                 tree_.setState(child, StEmpty);
@@ -167,7 +169,8 @@ void Project::fillDefaultPeriods(int declaration)
 {
     const QDate today = currentDate();
     forEachField(cat_, declaration, [&](FormKind, int, FieldDef &f) {
-        if ((f.tag != FieldTag::Year && f.tag != FieldTag::Month && f.tag != FieldTag::Quarter) || !f.predefined.isEmpty() || !f.value.isEmpty())
+        if ((f.tag != FieldTag::Year && f.tag != FieldTag::Month && f.tag != FieldTag::Quarter) ||
+            !f.predefined.isEmpty() || !f.value.isEmpty())
             return;
         if (f.lineNo.size() != 1 || f.lineNo[0] < QLatin1Char('1') || f.lineNo[0] > QLatin1Char('9'))
             return;
@@ -222,11 +225,12 @@ bool Project::removeDeclaration(int declaration, bool ask)
         return false;
     if (ask) {
         const QString text =
-            QStringLiteral("Удаление декларации (заявления, расчёта) из списка заполнения приведёт к потере всех данных "
-                           "удалённых форм. Данные других форм, полученные из удаляемых форм будут удалены и "
-                           "пересчитаны.\r\rЕсли в списке содержится более одной декларации, удаление может занять "
-                           "длительное время, требуемое для пересчёта всех сумм.\r\n\r\nУдалить из списка заполнения "
-                           "все приложения формы ") +
+            QStringLiteral(
+                "Удаление декларации (заявления, расчёта) из списка заполнения приведёт к потере всех данных "
+                "удалённых форм. Данные других форм, полученные из удаляемых форм будут удалены и "
+                "пересчитаны.\r\rЕсли в списке содержится более одной декларации, удаление может занять "
+                "длительное время, требуемое для пересчёта всех сумм.\r\n\r\nУдалить из списка заполнения "
+                "все приложения формы ") +
             rootFirstWord(root->text) + QLatin1Char('?');
         if (askWarningYesNo(text, 2, QStringLiteral("Удаление декларации из списка")) != Answer::Yes)
             return false;
@@ -350,7 +354,8 @@ void Project::markAllForms(int declaration, int appendix, const QString &lineLis
             const int p = appendixNodeNumber(c->text);
             markNode(c.get(), n, p, declaration > 0 && n == declaration && p == appendix && lineList.isEmpty());
             for (const auto &g : c->children) {
-                const bool given = declaration > 0 && !lineList.isEmpty() && additionalNodeKey(g->text) == makeAdditionalKey(declaration, appendix, lineList);
+                const bool given = declaration > 0 && !lineList.isEmpty() &&
+                                   additionalNodeKey(g->text) == makeAdditionalKey(declaration, appendix, lineList);
                 markNode(g.get(), n, p, given);
             }
         }
@@ -397,7 +402,9 @@ void Project::markForm(const QString &key, const QString &pril, bool isDop, int 
 
 int Project::fillState(int declaration, int appendix, const QString &lineList) const
 {
-    const ProjectNode *node = lineList.isEmpty() ? tree_.findAppendix(declaration, appendix) : tree_.findAdditionalForm(makeAdditionalKey(declaration, appendix, lineList));
+    const ProjectNode *node = lineList.isEmpty()
+                                  ? tree_.findAppendix(declaration, appendix)
+                                  : tree_.findAdditionalForm(makeAdditionalKey(declaration, appendix, lineList));
     return node ? node->state : StEmpty;
 }
 
@@ -434,7 +441,8 @@ QString Project::closeQuestion() const
 {
     QString q = QStringLiteral("Сохранить проект?");
     if (!path.isEmpty())
-        q += QStringLiteral("\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n") + path + QStringLiteral(".tax");
+        q += QStringLiteral("\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n") + path +
+             QStringLiteral(".tax");
     return q;
 }
 

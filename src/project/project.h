@@ -2,8 +2,8 @@
 // The open project: its list of forms with their fill states, the operations on it, and the
 // project-wide state (file, saved flag, earlier-quarter store) that the GUI and the CLI share.
 // The cell values themselves live in the catalogue's field definitions.
-#include "engine/last_data.h"
 #include "catalogue/field_codes.h"
+#include "engine/last_data.h"
 #include "project/project_engine.h"
 #include "project/project_tree.h"
 
@@ -40,14 +40,14 @@ public:
     std::function<bool(int year)> selectTaxYear;
 
     // --- Project-wide state -------------------------------------------------------------------
-    QString path;              // project folder + project name; empty for a new project
-    QString lastProjectName;   // for the autoload (the settings keep it)
+    QString path;            // project folder + project name; empty for a new project
+    QString lastProjectName; // for the autoload (the settings keep it)
     QString lastProjectFolder;
     bool saved = true;
     bool open = false;
     bool manualRequisites = false; // "Реквизиты заполняются вручную"
     bool authoring = false;        // debug mode
-    LastDataStore &lastData;         // the engine's store of earlier quarters
+    LastDataStore &lastData;       // the engine's store of earlier quarters
     QString storeKey;              // the earlier-quarter store key (the current RNN)
 
     // --- Operations ---------------------------------------------------------------------------
@@ -62,7 +62,8 @@ public:
     // Sets the state of an appendix (lineList empty) or additional form. `alt`: an appendix
     // passes states 1 and 2 to its additional forms; `fromWindow`: a draft additional form
     // makes its appendix a draft too.
-    void markForm(int declaration, int appendix, const QString &lineList, int state, bool fromWindow = false, bool alt = false);
+    void markForm(int declaration, int appendix, const QString &lineList, int state, bool fromWindow = false,
+                  bool alt = false);
     // The textual entry: key DDD (appendix) or DDD.PP.L (additional form).
     void markForm(const QString &key, const QString &pril, bool isDop, int state);
     // Recomputes the automatic states; declaration <= 0 names no form in particular.

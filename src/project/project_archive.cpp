@@ -114,14 +114,16 @@ bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members,
         return fail(QStringLiteral("too many members"));
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+        if (zip_stat_index(za, zip_uint64_t(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE))
             return fail(QString::fromUtf8(zip_strerror(za)));
         const QString name = QString::fromUtf8(st.name);
         if (!safeMemberName(name))
             return fail(QStringLiteral("member name \"%1\"").arg(name));
         zip_uint8_t opsys = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX) {
+        if (zip_file_get_external_attributes(za, zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX) {
             const unsigned mode = attributes >> 16;
             if ((mode & S_IFMT) != 0 && (mode & S_IFMT) != S_IFREG)
                 return fail(QStringLiteral("member \"%1\" is not a plain file").arg(name));

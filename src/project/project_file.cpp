@@ -108,8 +108,7 @@ int prefixLength(FormKind kind, int formN)
     return (kind == FormKind::Additional ? 1 : 0) + std::max<int>(3, int(QString::number(formN).size())) + 4;
 }
 
-template <typename Fn>
-void forProjectForms(const Catalogue &cat, Fn fn)
+template <typename Fn> void forProjectForms(const Catalogue &cat, Fn fn)
 {
     for (int n = 0; n < kFormSlots; ++n)
         if (cat.loadedVersion(n) != kNotLoaded)
@@ -127,7 +126,8 @@ QString extractTaxFileName(const QString &path)
 
 bool isUnicodeValueField(const FieldDef &f)
 {
-    if (f.fieldKind == FieldKind::Text && f.referenceBinding.isEmpty() && f.tag == FieldTag::None && f.alignment != QLatin1String("C"))
+    if (f.fieldKind == FieldKind::Text && f.referenceBinding.isEmpty() && f.tag == FieldTag::None &&
+        f.alignment != QLatin1String("C"))
         return true;
     return !f.perSheet && isRequisite(f.tag);
 }
@@ -196,7 +196,8 @@ MainFileInfo parseMainFile(const QByteArray &bytes)
 
 QByteArray treeMemberBytes(const ProjectTreeModel &tree)
 {
-    QString out = QString::fromLatin1(kTreeMagic) + QLatin1Char(' ') + QString::number(kTreeVersion) + QLatin1Char('\n');
+    QString out =
+        QString::fromLatin1(kTreeMagic) + QLatin1Char(' ') + QString::number(kTreeVersion) + QLatin1Char('\n');
     for (const ProjectNode *node : tree.allNodes())
         out += QString::number(node->level()) + QLatin1Char('\t') + QString::number(node->state) + QLatin1Char('\t') +
                escapeTreeText(node->text) + QLatin1Char('\n');
@@ -256,7 +257,8 @@ QByteArray valuesFileBytes(const Project &project, FormKind kind)
                     value = f.value;
                 }
                 const bool unicode = isUnicodeValueField(f);
-                const QByteArray rest = encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(f.note), unicode);
+                const QByteArray rest =
+                    encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(f.note), unicode);
                 if (rest == "@")
                     continue;
                 body += toCp1251(cellIdentifier(kind, n, p, f)) + '=' + rest + "\r\n";
@@ -466,10 +468,10 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder)) {
         if (!temporary)
-            showError(QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(folder) + QStringLiteral("\r\n") +
-                        QStringLiteral("Сохранение невозможно. Попробуйте выбрать ") +
-                        QStringLiteral("другое имя файла и/или папки."),
-                    QStringLiteral("Сохранение"));
+            showError(QStringLiteral("Не удалось создать папку ") + QDir::toNativeSeparators(folder) +
+                          QStringLiteral("\r\n") + QStringLiteral("Сохранение невозможно. Попробуйте выбрать ") +
+                          QStringLiteral("другое имя файла и/или папки."),
+                      QStringLiteral("Сохранение"));
         return false;
     }
     const QString name = extractTaxFileName(fileName);
@@ -486,9 +488,9 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
                       {name + QLatin1String("._dv"), m.dvalues}},
                      &archive, &error) ||
         !writeFileAtomically(target, archive, &error)) {
-        showError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(target) + QStringLiteral(" (") + error +
-                    QStringLiteral(").\r\nУбедитесь в наличии прав доступа."),
-                QStringLiteral("Сохранение"));
+        showError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(target) +
+                      QStringLiteral(" (") + error + QStringLiteral(").\r\nУбедитесь в наличии прав доступа."),
+                  QStringLiteral("Сохранение"));
         return false;
     }
     if (!temporary) {
@@ -577,9 +579,10 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
             if (b != 0 && cat.declarationIndex(n, v > 9 ? v + 2000 : v) >= 0)
                 missing = !QFileInfo::exists(cat.fullPath(cat.formFolder(n, v > 9 ? v + 2000 : v)));
         }
-        if (missing && askConfirmation(QStringLiteral("У одной или нескольких из загружаемых форм отсутствует версия \"") +
-                                          QStringLiteral("ENG") + QStringLiteral("\". Переключить язык на \"русский\"?"),
-                                      QStringLiteral("Загрузка проекта")) == Answer::Yes)
+        if (missing &&
+            askConfirmation(QStringLiteral("У одной или нескольких из загружаемых форм отсутствует версия \"") +
+                                QStringLiteral("ENG") + QStringLiteral("\". Переключить язык на \"русский\"?"),
+                            QStringLiteral("Загрузка проекта")) == Answer::Yes)
             cat.setEnglish(false);
     }
 
@@ -596,8 +599,8 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
             continue;
         if (cat.declarations()[size_t(dec)].name.endsWith(QLatin1String("--")))
             showWarning(QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
-                                     "т.к. не полностью соответствует оригинальным формам."),
-                      QStringLiteral("Форма %1 не готова").arg(n, 3, 10, QLatin1Char('0')));
+                                       "т.к. не полностью соответствует оригинальным формам."),
+                        QStringLiteral("Форма %1 не готова").arg(n, 3, 10, QLatin1Char('0')));
         cat.ensureLoaded(n, version);
         for (Appendix &p : cat.appendices(n))
             p.runtime = {};
@@ -634,10 +637,10 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
     // Their values cannot be held without their definitions: say so before they are lost.
     if (!leftOut.isEmpty())
         showWarning(QStringLiteral("В каталоге форм %1 года нет форм проекта:\r\n%2\r\nИх данные не загружены и будут "
-                                 "потеряны, если сохранить проект в этот же файл.")
-                      .arg(cat.taxYear())
-                      .arg(leftOut.join(QStringLiteral("\r\n"))),
-                  QStringLiteral("Загрузка проекта"));
+                                   "потеряны, если сохранить проект в этот же файл.")
+                        .arg(cat.taxYear())
+                        .arg(leftOut.join(QStringLiteral("\r\n"))),
+                    QStringLiteral("Загрузка проекта"));
     const int count = int(tree.allNodes().size());
     tree.topIndex = top < count ? top : 0;
     tree.selectedIndex = selected < count ? selected : 0;

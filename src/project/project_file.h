@@ -46,9 +46,9 @@ struct ProjectMembers {
 
 // The main file's parts as stored.
 struct MainFileInfo {
-    int year = 0;          // 0 without a ">>" header or when not a number
-    int headerLength = 0;  // 8 current, 6 or 0 older layouts
-    bool current = false;  // 32-bit values
+    int year = 0;         // 0 without a ">>" header or when not a number
+    int headerLength = 0; // 8 current, 6 or 0 older layouts
+    bool current = false; // 32-bit values
     std::array<std::uint8_t, 1100> versions{};
     std::vector<std::int32_t> numbers; // counters, indexes, reserved, hand numbering
 };

@@ -169,14 +169,10 @@ QVariant ProjectTreeModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
-        return n->text;
-    case StateRole:
-        return n->parent ? QVariant(n->state) : QVariant();
-    case LevelRole:
-        return n->level();
-    default:
-        return {};
+    case Qt::ToolTipRole: return n->text;
+    case StateRole: return n->parent ? QVariant(n->state) : QVariant();
+    case LevelRole: return n->level();
+    default: return {};
     }
 }
 

@@ -18,7 +18,6 @@ namespace {
 
 const QString kSaveCaption = QStringLiteral("Сохранение XML");
 
-
 const ProjectFormEntry *findEntry(const ProjectForms &project, int declaration, int appendix, const QString &lines)
 {
     for (const ProjectFormEntry &e : project)
@@ -88,12 +87,13 @@ std::vector<FormRef> documentForms(const Catalogue &catalogue, const ProjectForm
         std::vector<const Appendix *> appendices;
         for (const Appendix &p : catalogue.appendices(decl))
             appendices.push_back(&p);
-        std::stable_sort(appendices.begin(), appendices.end(), [](const Appendix *a, const Appendix *b) { return a->appendix < b->appendix; });
+        std::stable_sort(appendices.begin(), appendices.end(),
+                         [](const Appendix *a, const Appendix *b) { return a->appendix < b->appendix; });
         for (const Appendix *p : appendices) {
             if (maxPril > 0 && p->appendix > maxPril)
                 continue;
-            const bool selected = first && item.appendix != 0 ? p->appendix == item.appendix
-                                                               : p->appendix == 0 || p->childAppendix;
+            const bool selected =
+                first && item.appendix != 0 ? p->appendix == item.appendix : p->appendix == 0 || p->childAppendix;
             if (!selected || unavailable(project, decl, p->appendix, {}))
                 continue;
             const FormRef appendix{decl, p->appendix, {}, version};
@@ -138,8 +138,8 @@ bool xmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialec
     if (dialect == XmlDialect::Efno)
         return false;
     return std::any_of(items.begin(), items.end(), [&](const FormRef &f) {
-        return f.declaration == 328 || f.declaration == 300 || (taxYear == 2011 && f.declaration == 110)
-               || (taxYear == 2012 && f.declaration == 220);
+        return f.declaration == 328 || f.declaration == 300 || (taxYear == 2011 && f.declaration == 110) ||
+               (taxYear == 2012 && f.declaration == 220);
     });
 }
 
@@ -235,8 +235,8 @@ QString buildXmlDocument(const Catalogue &catalogue, const ProjectForms &project
     };
     std::vector<Piece> pieces;
     for (const FormRef &form : documentForms(catalogue, project, item, include, options.maxPril)) {
-        partOptions.anyFormElement = form.declaration == item.declaration && form.appendix == item.appendix
-                                     && form.lineList == item.lineList;
+        partOptions.anyFormElement =
+            form.declaration == item.declaration && form.appendix == item.appendix && form.lineList == item.lineList;
         const XmlFormPart part(catalogue, form, partOptions);
         qsizetype s = 0, e = 0;
         const std::optional<QString> built = part.build(templateText, &s, &e);
@@ -274,32 +274,35 @@ QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, c
     XmlTemplate tpl;
     QString error;
     if (!readXmlTemplate(path, &tpl, &error)) {
-        showWarning(QStringLiteral("Шаблон XML формы %1 не может быть использован:\r\n%2\r\n%3")
-                      .arg(item.text(), path, error),
-                  kSaveCaption);
+        showWarning(
+            QStringLiteral("Шаблон XML формы %1 не может быть использован:\r\n%2\r\n%3").arg(item.text(), path, error),
+            kSaveCaption);
         return {};
     }
     const QString document = buildXmlDocument(catalogue, project, item, tpl.text, tpl.include, options);
     if (document.isEmpty()) {
-        showWarning(QStringLiteral("В шаблоне XML формы %1 нет ни одной части этой формы:\r\n%2").arg(item.text(), path),
-                  kSaveCaption);
+        showWarning(
+            QStringLiteral("В шаблоне XML формы %1 нет ни одной части этой формы:\r\n%2").arg(item.text(), path),
+            kSaveCaption);
         return {};
     }
     error = xmlWellFormedError(document);
     if (!error.isEmpty()) {
-        showWarning(QStringLiteral("XML формы %1 не записан: документ по шаблону\r\n%2\r\nне является правильным XML: %3")
-                      .arg(item.text(), path, error),
-                  kSaveCaption);
+        showWarning(
+            QStringLiteral("XML формы %1 не записан: документ по шаблону\r\n%2\r\nне является правильным XML: %3")
+                .arg(item.text(), path, error),
+            kSaveCaption);
         return {};
     }
     const QString file = QDir(folder).filePath(xmlFileName(catalogue, item, options));
     QSaveFile out(file);
     const QByteArray bytes = document.toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        showError(QStringLiteral("Ошибка доступа к файлу (%1):\r\r%2\r\rУбедитесь что файл не используется другим приложением.")
-                    .arg(int(out.error()))
-                    .arg(file),
-                kSaveCaption);
+        showError(QStringLiteral(
+                      "Ошибка доступа к файлу (%1):\r\r%2\r\rУбедитесь что файл не используется другим приложением.")
+                      .arg(int(out.error()))
+                      .arg(file),
+                  kSaveCaption);
         return {};
     }
     return file;

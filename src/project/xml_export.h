@@ -15,18 +15,18 @@ class Catalogue;
 
 // The export dialog's options.
 struct XmlExportOptions : XmlFormatOptions {
-    QString folder;              // "Папка для сохранения"
-    bool foldersByYear = false;  // "По отчётному году"
-    bool foldersByName = false;  // "По наименованию налогоплательщика"
-    bool addYear = false;        // file name: "Отчётный год"
-    bool addName = false;        // "Наименование налогоплательщика"
-    bool addDate = false;        // "Дату сохранения" (СОНО and cabinet)
-    bool grafsOnePage = false;   // "Умещать табличные формы в одну страницу"
-    int maxPril = 0;             // "Ограничение количества приложений"; 0 = none
-    QString sheetLimit;          // "Ограничение количества листов": "5" or "5-7"
-    bool oneExtension = true;    // "Экспорт в XML с одним расширением (*.efn)"
-    QString taxpayerName;        // the current taxpayer's short name
-    QString guid;                // the document id to stamp; empty: a new one per file
+    QString folder;             // "Папка для сохранения"
+    bool foldersByYear = false; // "По отчётному году"
+    bool foldersByName = false; // "По наименованию налогоплательщика"
+    bool addYear = false;       // file name: "Отчётный год"
+    bool addName = false;       // "Наименование налогоплательщика"
+    bool addDate = false;       // "Дату сохранения" (СОНО and cabinet)
+    bool grafsOnePage = false;  // "Умещать табличные формы в одну страницу"
+    int maxPril = 0;            // "Ограничение количества приложений"; 0 = none
+    QString sheetLimit;         // "Ограничение количества листов": "5" or "5-7"
+    bool oneExtension = true;   // "Экспорт в XML с одним расширением (*.efn)"
+    QString taxpayerName;       // the current taxpayer's short name
+    QString guid;               // the document id to stamp; empty: a new one per file
 };
 
 // The forms the export lists: independent appendices with field definitions that are not in

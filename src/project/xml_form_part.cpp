@@ -14,8 +14,10 @@ QString three(int declaration)
     return QStringLiteral("%1").arg(declaration > 1000 ? declaration - 1000 : declaration, 3, 10, QLatin1Char('0'));
 }
 
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 // The element from "<open" to its closing text, both included; -1 when not found.
 qsizetype findBlock(const QString &text, const QString &open, const QString &close, qsizetype from, qsizetype *end)
@@ -212,7 +214,8 @@ std::optional<QString> XmlFormPart::build(const QString &text, qsizetype *start,
         qsizetype pe = -1, ps = -1;
         for (const QString &pn : pageNames(i)) {
             ps = efno() ? findBlock(inner, u'<' + pn + u'>', QStringLiteral("</%1>").arg(pn), 0, &pe)
-                        : findBlock(inner, QStringLiteral("<sheet name=\"%1\">").arg(pn), QStringLiteral("</sheet>"), 0, &pe);
+                        : findBlock(inner, QStringLiteral("<sheet name=\"%1\">").arg(pn), QStringLiteral("</sheet>"), 0,
+                                    &pe);
             if (ps >= 0)
                 break;
         }
@@ -238,7 +241,8 @@ std::optional<QString> XmlFormPart::build(const QString &text, qsizetype *start,
         QString body = inner;
         if (!efno()) {
             qsizetype ge = -1;
-            const qsizetype gs = findBlock(body, QStringLiteral("<sheetGroup>"), QStringLiteral("</sheetGroup>"), 0, &ge);
+            const qsizetype gs =
+                findBlock(body, QStringLiteral("<sheetGroup>"), QStringLiteral("</sheetGroup>"), 0, &ge);
             if (gs >= 0)
                 body = body.mid(gs + 12, ge - 13 - gs - 12);
         }
@@ -260,8 +264,8 @@ std::optional<QString> XmlFormPart::build(const QString &text, qsizetype *start,
         for (int j = from; j <= last; ++j) {
             if (j > from)
                 out += QStringLiteral("\r\n");
-            out += open + QStringLiteral("\r\n<sheetGroup>\r\n") + sheetPages(j) + QStringLiteral("\r\n</sheetGroup>\r\n")
-                   + close;
+            out += open + QStringLiteral("\r\n<sheetGroup>\r\n") + sheetPages(j) +
+                   QStringLiteral("\r\n</sheetGroup>\r\n") + close;
         }
         return out;
     }
@@ -269,7 +273,8 @@ std::optional<QString> XmlFormPart::build(const QString &text, qsizetype *start,
     for (int j = from; j <= to; ++j) {
         if (j > from)
             out += QStringLiteral("\r\n");
-        out += sheetWrap ? QStringLiteral("<sheet>\r\n") + sheetPages(j) + QStringLiteral("\r\n</sheet>") : sheetPages(j);
+        out +=
+            sheetWrap ? QStringLiteral("<sheet>\r\n") + sheetPages(j) + QStringLiteral("\r\n</sheet>") : sheetPages(j);
     }
     out += QStringLiteral("\r\n") + close;
     return out;
@@ -308,8 +313,7 @@ QString XmlFormPart::fillPage(const QString &block, int page, int sheet, bool al
 QString XmlFormPart::fillEntries(const QString &text, int page, int sheet, int line) const
 {
     static const QRegularExpression sono(QStringLiteral("<field\\s+name=\"([^\"]*)\"\\s*(?:/>|>[^<]*</field>)"));
-    static const QRegularExpression efnoEntry(
-        QStringLiteral("<([A-Za-z_][A-Za-z0-9_.\\-]*)\\s*(?:/>|>[^<]*</\\1>)"));
+    static const QRegularExpression efnoEntry(QStringLiteral("<([A-Za-z_][A-Za-z0-9_.\\-]*)\\s*(?:/>|>[^<]*</\\1>)"));
     const QRegularExpression &re = efno() ? efnoEntry : sono;
     QString out;
     qsizetype pos = 0;

@@ -19,7 +19,7 @@ struct FieldDef;
 struct XmlPartOptions {
     XmlFormatOptions format;
     bool grafsOnePage = false;
-    QString sheetLimit;  // "5" or "5-7"
+    QString sheetLimit; // "5" or "5-7"
     // EFNO: the document's first form element stands in when no name matches (only for the
     // form the document is exported for, so other forms never take its place).
     bool anyFormElement = false;

@@ -25,7 +25,10 @@ QString formName(const FormRef &item)
     return name;
 }
 
-bool exists(const QString &path) { return QFileInfo(path).isFile(); }
+bool exists(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
 
 } // namespace
 
@@ -34,8 +37,7 @@ QString xmlTemplatePath(const Catalogue &catalogue, const FormRef &item, XmlDial
     const QString base = catalogue.fullPath(catalogue.formFolder(item.declaration, item.version) + formName(item));
     auto tryPath = [](const QString &p) { return exists(resolvePath(p)) ? resolvePath(p) : QString(); };
     switch (dialect) {
-    case XmlDialect::Efno:
-        return tryPath(base + QStringLiteral(".xml"));
+    case XmlDialect::Efno: return tryPath(base + QStringLiteral(".xml"));
     case XmlDialect::Kabinet:
         // The cabinet's own template first: the plain name is the EFNO template of the same form.
         if (QString p = tryPath(base + QStringLiteral(".kabinet.xml")); !p.isEmpty())
@@ -47,8 +49,8 @@ QString xmlTemplatePath(const Catalogue &catalogue, const FormRef &item, XmlDial
         }
         return {};
     case XmlDialect::Sono:
-        if (!tryPath(base + QStringLiteral(".1.sono.xml")).isEmpty()
-            || !tryPath(base + QStringLiteral(".2.sono.xml")).isEmpty()) {
+        if (!tryPath(base + QStringLiteral(".1.sono.xml")).isEmpty() ||
+            !tryPath(base + QStringLiteral(".2.sono.xml")).isEmpty()) {
             if (period != 1 && period != 2)
                 return {};
             return tryPath(base + QStringLiteral(".%1.sono.xml").arg(period));
@@ -131,7 +133,10 @@ QString stampDocumentId(const QString &text, const QString &guid)
     return out;
 }
 
-QString newDocumentGuid() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+QString newDocumentGuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
 
 QString xmlWellFormedError(const QString &text)
 {

@@ -13,8 +13,8 @@ struct FormRef;
 
 struct XmlTemplate {
     QString path;
-    QString text;        // without the include line; line ends as in the file
-    QList<int> include;  // declarations exported into the same document
+    QString text;       // without the include line; line ends as in the file
+    QList<int> include; // declarations exported into the same document
 };
 
 // The template of a form for a dialect, empty when there is none. An additional form exported on

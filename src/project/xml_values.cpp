@@ -13,10 +13,14 @@ namespace {
 
 bool keepsDigits(const FieldDef &f)
 {
-    static const FieldTag tags[] = {FieldTag::Rnn,          FieldTag::SheetValueCount,
-                                    FieldTag::VatRate,      FieldTag::XmlBoolean,
-                                    FieldTag::IinBin,       FieldTag::RequisiteRnn,
-                                    FieldTag::RequisiteRepresentativeRnn, FieldTag::RequisiteIinBin};
+    static const FieldTag tags[] = {FieldTag::Rnn,
+                                    FieldTag::SheetValueCount,
+                                    FieldTag::VatRate,
+                                    FieldTag::XmlBoolean,
+                                    FieldTag::IinBin,
+                                    FieldTag::RequisiteRnn,
+                                    FieldTag::RequisiteRepresentativeRnn,
+                                    FieldTag::RequisiteIinBin};
     return std::find(std::begin(tags), std::end(tags), f.tag) != std::end(tags) || f.referenceBinding.contains(u'/');
 }
 
@@ -108,8 +112,9 @@ QString formatXmlValue(const FieldDef &f, const QString &value, const XmlFormatO
         if (!efno && f.tag == FieldTag::Month && f.xmlTags == u"p_month" && !v.trimmed().isEmpty())
             return escapeXmlText(v.trimmed().rightJustified(2, u'0'));
         if (!efno && f.tag == FieldTag::Month && f.xmlTags == u"p_month1" && !v.trimmed().isEmpty()) {
-            static const char16_t *const months[] = {u"январь", u"февраль", u"март",     u"апрель",  u"май",    u"июнь",
-                                                     u"июль",   u"август",  u"сентябрь", u"октябрь", u"ноябрь", u"декабрь"};
+            static const char16_t *const months[] = {u"январь",   u"февраль", u"март",   u"апрель",
+                                                     u"май",      u"июнь",    u"июль",   u"август",
+                                                     u"сентябрь", u"октябрь", u"ноябрь", u"декабрь"};
             const int m = v.trimmed().toInt();
             return m >= 1 && m <= 12 ? QString::fromUtf16(months[m - 1]) : QString();
         }

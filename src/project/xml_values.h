@@ -13,9 +13,9 @@ enum class XmlDialect { Efno, Sono, Kabinet };
 
 struct XmlFormatOptions {
     XmlDialect dialect = XmlDialect::Sono;
-    bool dotDecimal = false;        // "Разделитель дробной части в XML - точка"
-    bool requisitesByHand = false;  // "Реквизиты заполняются вручную"
-    QChar decimalSeparator = u',';  // the session's separator, used unless dotDecimal
+    bool dotDecimal = false;       // "Разделитель дробной части в XML - точка"
+    bool requisitesByHand = false; // "Реквизиты заполняются вручную"
+    QChar decimalSeparator = u','; // the session's separator, used unless dotDecimal
 };
 
 // The text written for the value of field f (a cell text as the store holds it), escaped.
@@ -28,8 +28,8 @@ QString escapeXmlText(const QString &text);
 // Sheets and table lines of a form as the stored lists give them.
 struct SheetLayout {
     int sheets = 1;
-    int lines = 0;          // used table lines (largest value count of the columns)
-    int linesPerSheet = 0;  // the record's table lines; 0 = every line on the first sheet
+    int lines = 0;         // used table lines (largest value count of the columns)
+    int linesPerSheet = 0; // the record's table lines; 0 = every line on the first sheet
 };
 
 // Number of sheets of a table of `lines` lines at `linesPerSheet` (rounded up), and of sheet

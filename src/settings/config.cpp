@@ -304,8 +304,8 @@ ConfigLoad loadConfigFile(const QString &path, const ConfigDefaults &defaults, C
         bytes = f.read(kConfigSize);
     if (!decodeConfig(bytes, defaults, config)) {
         showWarning(QStringLiteral("Не удалось загрузить настройки,\r\nлибо они загружены не полностью.\r\n\r\n"
-                                 "Проверьте настройки программы."),
-                  QStringLiteral("Восстановлены настройки по умолчанию"));
+                                   "Проверьте настройки программы."),
+                    QStringLiteral("Восстановлены настройки по умолчанию"));
         config = defaultConfig(defaults);
         return ConfigLoad::Damaged;
     }

@@ -25,11 +25,10 @@ QString clean(const QString &text)
     return out;
 }
 
-template <typename Fn>
-void forEachText(Face &f, Fn fn)
+template <typename Fn> void forEachText(Face &f, Fn fn)
 {
-    for (QString *s : {&f.shortName, &f.rnn, &f.iinBin, &f.fullName, &f.certSeries, &f.certNumber, &f.certDate,
-                       &f.okpo, &f.vatSeries, &f.vatNumber, &f.vatDate, &f.reprRnn, &f.taxAuthority})
+    for (QString *s : {&f.shortName, &f.rnn, &f.iinBin, &f.fullName, &f.certSeries, &f.certNumber, &f.certDate, &f.okpo,
+                       &f.vatSeries, &f.vatNumber, &f.vatDate, &f.reprRnn, &f.taxAuthority})
         fn(*s);
     for (QString &s : f.activityCodes)
         fn(s);
@@ -116,14 +115,10 @@ QString faceToLine(const Face &face)
 QString faceTypeShort(int type)
 {
     switch (type) {
-    case FacePerson:
-        return QStringLiteral("Физ.");
-    case FaceCompany:
-        return QStringLiteral("Юр.");
-    case FaceEntrepreneur:
-        return QStringLiteral("ИП");
-    default:
-        return {};
+    case FacePerson: return QStringLiteral("Физ.");
+    case FaceCompany: return QStringLiteral("Юр.");
+    case FaceEntrepreneur: return QStringLiteral("ИП");
+    default: return {};
     }
 }
 

@@ -13,10 +13,8 @@ QChar filterFaceChar(QChar c, FaceInput kind)
         return {};
     const bool digit = c >= u'0' && c <= u'9';
     switch (kind) {
-    case FaceInput::Text:
-        return c;
-    case FaceInput::Digits:
-        return digit ? c : QChar();
+    case FaceInput::Text: return c;
+    case FaceInput::Digits: return digit ? c : QChar();
     case FaceInput::Decimal:
         if (c == u'.')
             return QLatin1Char(',');

@@ -99,8 +99,8 @@ bool Faces::save(const QString &root) const
     const QByteArray bytes = serialize();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n%1\r\n\r\nУбедитесь в наличии прав доступа.")
-                    .arg(name),
-                QStringLiteral("Ошибка сохранения файла"));
+                      .arg(name),
+                  QStringLiteral("Ошибка сохранения файла"));
         return false;
     }
     return true;
@@ -193,8 +193,12 @@ QString Faces::exportText() const
     QString out = QStringLiteral("Краткое\tТип\tРНН\tИИН / БИН\tКод НО\tПолное наименование / ФИО\t"
                                  "ФИО руководителя / налогоплательщика\r\n");
     for (const Face &f : faces_) {
-        out += QStringList{f.shortName, faceTypeShort(f.type), QStringLiteral(" ") + f.rnn,
-                           QStringLiteral(" ") + f.iinBin, QStringLiteral(" ") + f.taxAuthority, f.fullName,
+        out += QStringList{f.shortName,
+                           faceTypeShort(f.type),
+                           QStringLiteral(" ") + f.rnn,
+                           QStringLiteral(" ") + f.iinBin,
+                           QStringLiteral(" ") + f.taxAuthority,
+                           f.fullName,
                            f.persons[0]}
                    .join(QLatin1Char('\t'));
         out += QStringLiteral("\r\n");

@@ -9,7 +9,8 @@ using namespace formia;
 
 TEST(CatalogueLines, DeclarationLineWithTwoLineInfo)
 {
-    const Declaration d = parseDeclarationLine(QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
+    const Declaration d = parseDeclarationLine(
+        QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
     EXPECT_EQ(d.groupNumber, 1);
     EXPECT_EQ(d.number, 100);
     EXPECT_EQ(d.lightColour, 0xFFFFFFu);
@@ -17,7 +18,8 @@ TEST(CatalogueLines, DeclarationLineWithTwoLineInfo)
     EXPECT_EQ(d.appendixCount, 3);
     EXPECT_EQ(d.info, QStringLiteral("Первая строка\r\nВторая строка"));
     EXPECT_EQ(d.version, 2015);
-    EXPECT_EQ(declarationLine(d), QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
+    EXPECT_EQ(declarationLine(d),
+              QStringLiteral("1|100|0|16777215|12632256|3|0|ФНО 100|Первая строка@Вторая строка|0|2015"));
 
     // Unparsable numbers and a short line take the defaults.
     const Declaration s = parseDeclarationLine(QStringLiteral("x|200|?|zz"));
@@ -36,8 +38,8 @@ TEST(CatalogueLines, AppendixLinesColumn4AndInvertedColumn11)
         const char *column4;
         int first, second;
         const char *written;
-    } cases[] = {{"10/20", 10, 20, "10/20"}, {"10", 10, 10, "10"}, {"10/10", 10, 10, "10"}, {"7/", 7, 7, "7"},
-                 {"", 0, 0, "0"}, {"x/5", 0, 5, "0/5"}};
+    } cases[] = {{"10/20", 10, 20, "10/20"}, {"10", 10, 10, "10"}, {"10/10", 10, 10, "10"},
+                 {"7/", 7, 7, "7"},          {"", 0, 0, "0"},      {"x/5", 0, 5, "0/5"}};
     for (const auto &c : cases) {
         const Appendix p = parseAppendixLine(QStringLiteral("1|2|0|") + QString::fromUtf8(c.column4));
         EXPECT_EQ(p.tableLines, c.first) << c.column4;

@@ -169,8 +169,10 @@ TEST_F(CatalogueStore, EncipheringFollowsTheYear)
         c->declarations()[0].version = 0;
         ASSERT_TRUE(c->saveDeclarations() && c->saveFieldDefs(FormKind::Page, 100, 0));
         const QString year = QString::number(y.year);
-        const QByteArray declarations = readFile(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
-        const QByteArray fields = readFile(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
+        const QByteArray declarations =
+            readFile(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/Decs.dat"));
+        const QByteArray fields =
+            readFile(root + QStringLiteral("/Data/Forms/") + year + QStringLiteral("/100/Fields.dat"));
         EXPECT_EQ(declarations.contains(toCp1251(u"1|100|0|16777215|12632256|3|0|ФНО 100|Строка 1@Строка 2|0|0\r\n")),
                   !y.decsEnciphered)
             << y.year;
@@ -193,7 +195,8 @@ TEST_F(CatalogueStore, TaxCodeSections)
     ASSERT_EQ(cat->codeSections().size(), 2u);
     EXPECT_EQ(cat->codeSections()[1].firstArticle, QStringLiteral("2-11"));
     EXPECT_EQ(cat->codeSections()[1].name, QStringLiteral("Глава"));
-    ASSERT_TRUE(writeFile(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок")));
+    ASSERT_TRUE(
+        writeFile(root + QStringLiteral("/Data/NKodeks/2015/Kodeks.ini"), toCp1251(u"01|1|10|Только заголовок")));
     cat->initCodeSections();
     EXPECT_TRUE(cat->codeSections().empty());
 }
@@ -211,9 +214,15 @@ TEST_F(CatalogueStore, LookupsAndFormFolders)
         int pril;
         const char *lineNo;
         int index;
-    } additionalForms[] = {{2, "006", 0}, {2, "005", 0}, {2, "12", 2}, {2, "3", 1}, {2, "120", 1}, {2, "01", -1}, {3, "005", -1},
-                 // Only the end of the first occurrence is checked: "20" is found at the end of "120".
-                 {2, "20", 1}};
+    } additionalForms[] = {{2, "006", 0},
+                           {2, "005", 0},
+                           {2, "12", 2},
+                           {2, "3", 1},
+                           {2, "120", 1},
+                           {2, "01", -1},
+                           {3, "005", -1},
+                           // Only the end of the first occurrence is checked: "20" is found at the end of "120".
+                           {2, "20", 1}};
     for (const auto &d : additionalForms)
         EXPECT_EQ(cat->additionalFormIndex(100, d.pril, QString::fromUtf8(d.lineNo)), d.index) << d.lineNo;
 
@@ -226,7 +235,8 @@ TEST_F(CatalogueStore, LookupsAndFormFolders)
     EXPECT_EQ(cat->firstItemIndex(100, 2, QStringLiteral("005/006")), 0);
     EXPECT_EQ(cat->firstItemIndex(100, 0, QStringLiteral("005/006")), -1);
 
-    cat->fieldDefs(FormKind::Additional, 100, 2).insert(cat->fieldDefs(FormKind::Additional, 100, 2).begin(), field(2, "g", "A", "001/002"));
+    cat->fieldDefs(FormKind::Additional, 100, 2)
+        .insert(cat->fieldDefs(FormKind::Additional, 100, 2).begin(), field(2, "g", "A", "001/002"));
     EXPECT_EQ(cat->firstFieldDefIndex(FormKind::Additional, 100, QStringLiteral("002"), 2, 2), 0);
     EXPECT_EQ(cat->firstFieldDefIndex(FormKind::Additional, 100, QStringLiteral("006"), 1, 2), 1);
     EXPECT_EQ(cat->firstFieldDefIndex(FormKind::Additional, 100, QStringLiteral("006"), 2, 2), -1);
@@ -315,7 +325,8 @@ TEST_F(CatalogueStore, DefaultDefinitionsAreDroppedOnSave)
 
 TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
 {
-    ASSERT_TRUE(writeFile(formFile("DFields.dat"), codecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n"));
+    ASSERT_TRUE(writeFile(formFile("DFields.dat"),
+                          codecHeader() + "2|005|1|g|A\r\n150|005|1|g|B\r\n-1|x\r\n\r\n   \r\n3|006|1\r\n"));
     ASSERT_TRUE(writeFile(formFile("Punkts.dat"), codecHeader() + "0||001|a|b\r\n100||002|c|d\r\n"));
     cat->declarations() = {Declaration{}};
     cat->declarations()[0].number = 100;
@@ -333,8 +344,9 @@ TEST_F(CatalogueStore, NumbersOutsideTheStoreAreRefusedAndTheRestLoads)
     rec.shown.clear();
     auto c = fresh(2021);
     QDir(root).mkpath(QStringLiteral("Data/Forms/2021"));
-    ASSERT_TRUE(writeFile(root + QStringLiteral("/Data/Forms/2021/Decs.dat"),
-                          codecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n")));
+    ASSERT_TRUE(
+        writeFile(root + QStringLiteral("/Data/Forms/2021/Decs.dat"),
+                  codecHeader() + toCp1251(u"// comment\r\n1|100\r\n1|1200|0\r\n1|1099\r\n1|65636\r\n1|-5\r\n")));
     c->setTaxYear(2021);
     ASSERT_TRUE(c->loadDeclarations());
     ASSERT_EQ(c->declarations().size(), 2u);

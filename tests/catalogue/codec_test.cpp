@@ -23,7 +23,8 @@ QByteArray allBytes()
 KeyMaterial testMaterial()
 {
     // Our own key material, independent of the shipped setting.
-    return {QByteArray(44, 'h').replace(0, 4, "HEAD"), QByteArray("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ~!@#$%^&*()_+-=[]{};:,")};
+    return {QByteArray(44, 'h').replace(0, 4, "HEAD"),
+            QByteArray("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ~!@#$%^&*()_+-=[]{};:,")};
 }
 
 } // namespace
@@ -95,7 +96,7 @@ TEST(CodecKeys, DerivedLengthsAndPrefixes)
     struct {
         int year;
         int length;
-    } lengths[] = {{2014, 128}, {2015, 128}, {2016, 84}, {2017, 84}, {2018, 96}, {2019, 96},
+    } lengths[] = {{2014, 128}, {2015, 128}, {2016, 84},  {2017, 84},  {2018, 96}, {2019, 96},
                    {2020, 101}, {2021, 106}, {2022, 106}, {2023, 116}, {2026, 116}};
     for (const auto &c : lengths)
         EXPECT_EQ(deriveFieldsKey(m, c.year).size(), c.length) << c.year;

@@ -40,8 +40,8 @@ TEST(TaxYear, TypedYearsAreNormalised)
     struct {
         const char *typed;
         int result;
-    } cases[] = {{"5", 2005}, {"05", 2005}, {"51", 2012}, {"50", 2020}, {"abc", 2020}, {"", 2020}, {"2010", 2010},
-                 {"2030", 2020}, {"2001", 2012}, {"-5", 2020}, {"2101", 2012}, {" 7 ", 2007}};
+    } cases[] = {{"5", 2005},    {"05", 2005},   {"51", 2012},   {"50", 2020}, {"abc", 2020},  {"", 2020},
+                 {"2010", 2010}, {"2030", 2020}, {"2001", 2012}, {"-5", 2020}, {"2101", 2012}, {" 7 ", 2007}};
     for (const auto &c : cases)
         EXPECT_EQ(normaliseTaxYear(QString::fromUtf8(c.typed), 2012, 2020), c.result) << c.typed;
     // Nothing installed: every year is capped at 2002.
@@ -124,7 +124,8 @@ TEST(StartUp, LocalFolderOnlyWhenTheProgramFolderIsReadOnly)
     prepareLocalFolder(user.path() + QStringLiteral("/blocked/Formia"));
     EXPECT_EQ(localFolderPath(), QString());
     ASSERT_EQ(rec.shown.size(), 1u);
-    EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Не удалось создать папку,\rнеобходимую для работы программы:")));
+    EXPECT_TRUE(
+        rec.shown[0].text.startsWith(QStringLiteral("Не удалось создать папку,\rнеобходимую для работы программы:")));
     setProgramFolderPath(QString());
 }
 

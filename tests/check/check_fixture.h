@@ -34,7 +34,7 @@ inline std::vector<FieldDef> &addAppendix(Catalogue &c, int n, int pril, const c
 }
 
 inline AdditionalForm &addAdditionalForm(Catalogue &c, int n, int pril, const char *lines, const char *ctrlIf = "",
-                    const char *ctrlThen = "", const char *ctrlElse = "")
+                                         const char *ctrlThen = "", const char *ctrlElse = "")
 {
     AdditionalForm d;
     d.appendix = std::int16_t(pril);

@@ -21,7 +21,10 @@ using namespace formia;
 
 namespace {
 
-QString demoRoot() { return qEnvironmentVariable("FORMIA_DEMO_ROOT", QStringLiteral(FORMIA_DIST)); }
+QString demoRoot()
+{
+    return qEnvironmentVariable("FORMIA_DEMO_ROOT", QStringLiteral(FORMIA_DIST));
+}
 
 int newestYear(const QString &root)
 {

@@ -47,8 +47,8 @@ Parsed parse(const QString &text, bool efno = false)
         if (!efno && name == u"field") {
             const QString n = r.attributes().value(QStringLiteral("name")).toString();
             p.fields.insert(n, r.readElementText());
-        } else if (efno && !name.startsWith(u"form_") && !name.startsWith(u"page_") && name != u"document"
-                   && name != u"sheet") {
+        } else if (efno && !name.startsWith(u"form_") && !name.startsWith(u"page_") && name != u"document" &&
+                   name != u"sheet") {
             p.fields.insert(name, r.readElementText());
         }
     }
@@ -102,7 +102,8 @@ protected:
         for (auto &f : dl)
             f.lineKey = QStringLiteral("001");
 
-        project = {{FormRef{100, 0, {}, 0}, 1}, {FormRef{100, 1, {}, 0}, 1}, {FormRef{100, 1, QStringLiteral("001"), 0}, 1}};
+        project = {
+            {FormRef{100, 0, {}, 0}, 1}, {FormRef{100, 1, {}, 0}, 1}, {FormRef{100, 1, QStringLiteral("001"), 0}, 1}};
         options.folder = out.path();
         options.guid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
     }
@@ -215,10 +216,11 @@ TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
 // print cuts it.
 TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
 {
-    writeTemplate("100.00.sono.xml", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fno>\n"
-                                                    "<form name=\"form_100_00\">\n<sheetGroup>\n<sheet name=\"page_100_00_01\">\n"
-                                                    "<field name=\"name_1\"/>\n<field name=\"name_2\"/>\n<field name=\"name_3\"/>\n"
-                                                    "</sheet>\n</sheetGroup>\n</form>\n</fno>\n"));
+    writeTemplate("100.00.sono.xml",
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<fno>\n"
+                                 "<form name=\"form_100_00\">\n<sheetGroup>\n<sheet name=\"page_100_00_01\">\n"
+                                 "<field name=\"name_1\"/>\n<field name=\"name_2\"/>\n<field name=\"name_3\"/>\n"
+                                 "</sheet>\n</sheetGroup>\n</form>\n</fno>\n"));
     FieldDef &name = cat.fieldDefs(FormKind::Page, 100, 0)[1];
     name.xmlTags = QStringLiteral("name_1/name_2/name_3");
     name.wrapSpec = QStringLiteral("6/0/5/5/0/5");
@@ -233,7 +235,8 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
 TEST_F(XmlExport, ValuesCannotChangeTheStructure)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fieldDefs(FormKind::Page, 100, 0)[1].value = QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
+    cat.fieldDefs(FormKind::Page, 100, 0)[1].value =
+        QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
     const QString file = exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
     const Parsed p = parse(read(file));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
@@ -244,13 +247,14 @@ TEST_F(XmlExport, ValuesCannotChangeTheStructure)
 
 TEST_F(XmlExport, EfnoDocumentIdAndPages)
 {
-    writeTemplate("100.00.xml", QStringLiteral("<!-- include=\"910\" -->\n"
-                                               "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
-                                               "<document type=\"100.00\" id=\"{00000000-0000-0000-0000-000000000000}\">\n"
-                                               "<form_1000001000>\n<page_1000000000>\n<field_001></field_001>\n"
-                                               "<payer_name/>\n<other></other>\n</page_1000000000>\n"
-                                               "<page_1000001000>\n<field_004></field_004>\n<dt_final></dt_final>\n"
-                                               "</page_1000001000>\n</form_1000001000>\n</document>\n"));
+    writeTemplate("100.00.xml",
+                  QStringLiteral("<!-- include=\"910\" -->\n"
+                                 "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n"
+                                 "<document type=\"100.00\" id=\"{00000000-0000-0000-0000-000000000000}\">\n"
+                                 "<form_1000001000>\n<page_1000000000>\n<field_001></field_001>\n"
+                                 "<payer_name/>\n<other></other>\n</page_1000000000>\n"
+                                 "<page_1000001000>\n<field_004></field_004>\n<dt_final></dt_final>\n"
+                                 "</page_1000001000>\n</form_1000001000>\n</document>\n"));
     options.dialect = XmlDialect::Efno;
     cat.appendices(100)[0].formId.clear();
     const QString file = exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
@@ -278,13 +282,14 @@ TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
     cat.fieldDefs(FormKind::Page, 300, 0).back().xmlTags = QStringLiteral("f300");
     cat.fieldDefs(FormKind::Page, 300, 0).back().value = QStringLiteral("3");
     project.push_back({FormRef{300, 0, {}, 0}, 1});
-    writeTemplate("100.00.sono.xml", QStringLiteral("<!-- include=\"300 910\" -->\n<fno>\n"
-                                                    "<form name=\"form_100_00\"><sheetGroup><sheet name=\"page_100_00_01\">"
-                                                    "<field name=\"field_001\"/></sheet></sheetGroup></form>\n"
-                                                    "<form name=\"form_300_00\"><sheetGroup><sheet name=\"page_300_00_01\">"
-                                                    "<field name=\"f300\"/></sheet></sheetGroup></form>\n"
-                                                    "<form name=\"form_910_00\"><sheetGroup><sheet name=\"page_910_00_01\">"
-                                                    "<field name=\"f910\"/></sheet></sheetGroup></form>\n</fno>\n"));
+    writeTemplate("100.00.sono.xml",
+                  QStringLiteral("<!-- include=\"300 910\" -->\n<fno>\n"
+                                 "<form name=\"form_100_00\"><sheetGroup><sheet name=\"page_100_00_01\">"
+                                 "<field name=\"field_001\"/></sheet></sheetGroup></form>\n"
+                                 "<form name=\"form_300_00\"><sheetGroup><sheet name=\"page_300_00_01\">"
+                                 "<field name=\"f300\"/></sheet></sheetGroup></form>\n"
+                                 "<form name=\"form_910_00\"><sheetGroup><sheet name=\"page_910_00_01\">"
+                                 "<field name=\"f910\"/></sheet></sheetGroup></form>\n</fno>\n"));
     const QString text = read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path()));
     const Parsed p = parse(text);
     ASSERT_TRUE(p.ok) << p.error.toStdString();
@@ -389,7 +394,8 @@ TEST(XmlValues, FormattingByKindAndTag)
         f.length = std::int16_t(c.len);
         XmlFormatOptions o;
         o.dialect = c.dialect;
-        EXPECT_EQ(formatXmlValue(f, QString::fromUtf8(c.value), o), QString::fromUtf8(c.expected)) << c.kom << c.tag << c.value;
+        EXPECT_EQ(formatXmlValue(f, QString::fromUtf8(c.value), o), QString::fromUtf8(c.expected))
+            << c.kom << c.tag << c.value;
     }
     EXPECT_TRUE(xmlOnePageDefault(2025, {FormRef{300, 0, {}, 0}}, XmlDialect::Sono));
     EXPECT_FALSE(xmlOnePageDefault(2025, {FormRef{300, 0, {}, 0}}, XmlDialect::Efno));

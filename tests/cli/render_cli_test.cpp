@@ -65,24 +65,28 @@ TEST(RenderCli, DemoDeclarationToPdfAndPictures)
             EXPECT_TRUE(text.contains(v)) << qPrintable(v) << "\n" << qPrintable(r.out);
         }
     }
-    r = run(pdftoppm, {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf, tmp.filePath(QStringLiteral("pg"))});
+    r = run(pdftoppm, {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf,
+                       tmp.filePath(QStringLiteral("pg"))});
     EXPECT_EQ(r.code, 0);
     EXPECT_FALSE(QImage(tmp.filePath(QStringLiteral("pg-1.png"))).isNull());
 
     const QString dir = tmp.filePath(QStringLiteral("pages"));
-    r = run(cli, {QStringLiteral("project"), QStringLiteral("render"), project, QStringLiteral("910.00"), QStringLiteral("--pages"),
-                  QStringLiteral("all"), QStringLiteral("--dpi"), QStringLiteral("50"), QStringLiteral("--out"), dir});
+    r = run(cli, {QStringLiteral("project"), QStringLiteral("render"), project, QStringLiteral("910.00"),
+                  QStringLiteral("--pages"), QStringLiteral("all"), QStringLiteral("--dpi"), QStringLiteral("50"),
+                  QStringLiteral("--out"), dir});
     ASSERT_EQ(r.code, 0) << qPrintable(r.out);
     EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/910.00-01-bw.png")));
     const QImage one(dir + QStringLiteral("/910.00-02-bw.png"));
     EXPECT_EQ(one.width(), 413); // 210 mm at 50 dpi
 
     // A page that does not exist is a usage error; a form that is not in the project a data error.
-    r = run(cli, {QStringLiteral("project"), QStringLiteral("render"), project, QStringLiteral("910.00"), QStringLiteral("--page"),
-                  QStringLiteral("9"), QStringLiteral("--out"), tmp.filePath(QStringLiteral("x.png"))});
+    r = run(cli, {QStringLiteral("project"), QStringLiteral("render"), project, QStringLiteral("910.00"),
+                  QStringLiteral("--page"), QStringLiteral("9"), QStringLiteral("--out"),
+                  tmp.filePath(QStringLiteral("x.png"))});
     EXPECT_EQ(r.code, 1);
-    r = run(cli, {QStringLiteral("project"), QStringLiteral("render"), project, QStringLiteral("300.00"), QStringLiteral("--page"),
-                  QStringLiteral("1"), QStringLiteral("--out"), tmp.filePath(QStringLiteral("x.png"))});
+    r = run(cli, {QStringLiteral("project"), QStringLiteral("render"), project, QStringLiteral("300.00"),
+                  QStringLiteral("--page"), QStringLiteral("1"), QStringLiteral("--out"),
+                  tmp.filePath(QStringLiteral("x.png"))});
     EXPECT_EQ(r.code, 2);
 }
 
@@ -109,21 +113,22 @@ TEST(RenderCli, PrintJobMarksPrintedAndImageCheck)
     };
 
     const QString pdf = tmp.filePath(QStringLiteral("job.pdf"));
-    Ran r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"), QStringLiteral("--copies"),
-                 QStringLiteral("2"), QStringLiteral("--pdf"), pdf});
+    Ran r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"),
+                 QStringLiteral("--copies"), QStringLiteral("2"), QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(r.code, 0) << qPrintable(r.out);
     EXPECT_EQ(r.out.trimmed(), pdf + QStringLiteral("\t4")); // two pages, twice
     EXPECT_TRUE(run(pdfinfo, {pdf}).out.contains(QStringLiteral("Pages:           4")));
     r = cmd({QStringLiteral("project"), QStringLiteral("forms"), project});
     EXPECT_TRUE(r.out.contains(QStringLiteral("910.00\t3\t"))) << qPrintable(r.out); // "Напечатана"
 
-    r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"), QStringLiteral("--page"),
-             QStringLiteral("2"), QStringLiteral("--to-dir"), tmp.filePath(QStringLiteral("gif")), QStringLiteral("--no-save")});
+    r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"),
+             QStringLiteral("--page"), QStringLiteral("2"), QStringLiteral("--to-dir"),
+             tmp.filePath(QStringLiteral("gif")), QStringLiteral("--no-save")});
     ASSERT_EQ(r.code, 0) << qPrintable(r.out);
     EXPECT_EQ(r.out.trimmed(), tmp.filePath(QStringLiteral("gif/910.00-02-bw.gif")));
     EXPECT_FALSE(QImage(r.out.trimmed()).isNull());
-    r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"), QStringLiteral("--copies"),
-             QStringLiteral("0"), QStringLiteral("--pdf"), pdf});
+    r = cmd({QStringLiteral("project"), QStringLiteral("print"), project, QStringLiteral("910.00"),
+             QStringLiteral("--copies"), QStringLiteral("0"), QStringLiteral("--pdf"), pdf});
     EXPECT_EQ(r.code, 1);
 
     r = cmd({QStringLiteral("project"), QStringLiteral("check-images"), project, QStringLiteral("910")});

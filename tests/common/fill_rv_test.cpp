@@ -30,9 +30,11 @@ TEST(fillRichView, TaxCodeReferencesBecomeLinks)
 {
     EXPECT_EQ(explanationHtml(QStringLiteral("см. статью 12.")),
               QStringLiteral("<p>см. <a href=\"formia-article:12\">статью 12</a>.</p>"));
-    EXPECT_EQ(explanationHtml(QStringLiteral("Статьи 12 и 14")),
-              QStringLiteral("<p><a href=\"formia-article:12\">Статьи 12</a> и <a href=\"formia-article:14\">14</a></p>"));
-    EXPECT_EQ(explanationHtml(QStringLiteral("раздел 3")), QStringLiteral("<p><a href=\"formia-section:3\">раздел 3</a></p>"));
+    EXPECT_EQ(
+        explanationHtml(QStringLiteral("Статьи 12 и 14")),
+        QStringLiteral("<p><a href=\"formia-article:12\">Статьи 12</a> и <a href=\"formia-article:14\">14</a></p>"));
+    EXPECT_EQ(explanationHtml(QStringLiteral("раздел 3")),
+              QStringLiteral("<p><a href=\"formia-section:3\">раздел 3</a></p>"));
     // No digit after the blank, or the word is inside another word: plain.
     EXPECT_EQ(explanationHtml(QStringLiteral("статья закона")), QStringLiteral("<p>статья закона</p>"));
     EXPECT_EQ(explanationHtml(QStringLiteral("подраздел 3")), QStringLiteral("<p>подраздел 3</p>"));

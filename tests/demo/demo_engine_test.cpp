@@ -64,7 +64,8 @@ protected:
         for (int i = 0; i < int(form.inputs.size()); ++i) {
             const InputControl &in = form.inputs[size_t(i)];
             const FieldDef *f = form.field(in.fieldPos);
-            if (f && f->lineNo == QLatin1String(str) && f->letter == QString::fromUtf8(bs) && (line < 0 || in.line == line))
+            if (f && f->lineNo == QLatin1String(str) && f->letter == QString::fromUtf8(bs) &&
+                (line < 0 || in.line == line))
                 return i;
         }
         ADD_FAILURE() << "no input " << str << bs << " line " << line;
@@ -82,7 +83,8 @@ protected:
     static QString value(int kind, int n, int pril, const char *str, const char *bs, const QString &key = {})
     {
         for (const FieldDef &f : catalogue().fieldDefs(formKind(kind), n, pril))
-            if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs) && (key.isEmpty() || f.lineKey == key))
+            if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs) &&
+                (key.isEmpty() || f.lineKey == key))
                 return f.value;
         ADD_FAILURE() << "no field " << n << "." << pril << "." << str << bs;
         return {};

@@ -6,8 +6,8 @@
 #include "common/cp1251.h"
 #include "common/text.h"
 
-#include <gtest/gtest.h>
 #include <gif_lib.h>
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +49,7 @@ struct FormData {
     std::vector<Def> defs;
     std::map<int, Sheet> appendices;
     std::map<QString, Sheet> additionalForms; // by line list, appendix number in front: "0:006"
-    QStringList items;             // appendix|owner|StrN
+    QStringList items;                        // appendix|owner|StrN
 };
 
 QStringList decode(const QString &path, CodecFileKind kind, int year, int form = 0)
@@ -116,15 +116,25 @@ std::vector<FormData> loadYear(int year)
         for (const QString &p : decode(f.folder + QStringLiteral("/Prils.dat"), CodecFileKind::Prils, year)) {
             const QStringList a = p.split(QLatin1Char('|'));
             EXPECT_EQ(a.size(), 24) << qPrintable(p);
-            Sheet s{a[1].toInt(), a[2].toInt(), a[3].section(QLatin1Char('/'), 0, 0).toInt(),
-                    QString(a[4]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), a[16], a[17], a[18]};
+            Sheet s{a[1].toInt(),
+                    a[2].toInt(),
+                    a[3].section(QLatin1Char('/'), 0, 0).toInt(),
+                    QString(a[4]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+                    a[16],
+                    a[17],
+                    a[18]};
             f.appendices[a[0].toInt()] = s;
         }
         for (const QString &p : decode(f.folder + QStringLiteral("/Dops.dat"), CodecFileKind::Dops, year)) {
             const QStringList a = p.split(QLatin1Char('|'));
             EXPECT_EQ(a.size(), 22) << qPrintable(p);
-            Sheet s{a[1].toInt(), a[2].toInt(), a[5].section(QLatin1Char('/'), 0, 0).toInt(),
-                    QString(a[7]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(), a[16], a[17], a[18]};
+            Sheet s{a[1].toInt(),
+                    a[2].toInt(),
+                    a[5].section(QLatin1Char('/'), 0, 0).toInt(),
+                    QString(a[7]).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+                    a[16],
+                    a[17],
+                    a[18]};
             s.base = a[6].toInt();
             f.additionalForms[a[0] + QLatin1Char(':') + a[3]] = s;
         }
@@ -135,8 +145,9 @@ std::vector<FormData> loadYear(int year)
             f.items << a[0] + QLatin1Char('|') + a[1] + QLatin1Char('|') + a[2];
         }
         for (int kind : {0, 1}) {
-            const auto defs = loadDefs(f.folder + (kind ? QStringLiteral("/DFields.dat") : QStringLiteral("/Fields.dat")),
-                                       kind, year, f.number);
+            const auto defs =
+                loadDefs(f.folder + (kind ? QStringLiteral("/DFields.dat") : QStringLiteral("/Fields.dat")), kind, year,
+                         f.number);
             f.defs.insert(f.defs.end(), defs.begin(), defs.end());
         }
         forms.push_back(f);
@@ -221,7 +232,8 @@ TEST_F(DemoForms, EveryReferenceNamesAnExistingCell)
         for (const auto &f : years_.at(y)) {
             for (const Def &d : f.defs) {
                 for (const QString &ref : references(d.formula))
-                    EXPECT_NE(resolve(y, ref), nullptr) << y << " " << qPrintable(ref) << " in " << qPrintable(d.formula);
+                    EXPECT_NE(resolve(y, ref), nullptr)
+                        << y << " " << qPrintable(ref) << " in " << qPrintable(d.formula);
                 // Previous-period references name carried lines.
                 static const QRegularExpression carry(QStringLiteral("\\[([^,\\]]+)"));
                 for (auto it = carry.globalMatch(d.formula); it.hasNext();) {
@@ -247,7 +259,8 @@ TEST_F(DemoForms, EveryReferenceNamesAnExistingCell)
                 EXPECT_EQ(s.ctrlIf.count(QLatin1Char('/')), n);
                 EXPECT_EQ(s.ctrlElse.count(QLatin1Char('/')), n);
                 for (const QString &ref : references(s.ctrlIf + s.ctrlThen))
-                    EXPECT_NE(resolve(y, ref), nullptr) << y << " rule of " << qPrintable(what) << ": " << qPrintable(ref);
+                    EXPECT_NE(resolve(y, ref), nullptr)
+                        << y << " rule of " << qPrintable(what) << ": " << qPrintable(ref);
             };
             for (const auto &[n, s] : f.appendices)
                 if (!(f.number == 1001 && n == 2)) // registration data: filled from requisites only
@@ -287,8 +300,10 @@ TEST_F(DemoForms, PagesHaveFieldsAndPrintedCellsLieOnThePaper)
                 double h = cell;
                 if (d.graf)
                     h += s->lines * s->rowStep;
-                EXPECT_LE(d.bx + w, width - 5) << y << " " << f.number << "." << d.pril << " " << qPrintable(d.str + d.bs);
-                EXPECT_LE(d.by + h, height - 5) << y << " " << f.number << "." << d.pril << " " << qPrintable(d.str + d.bs);
+                EXPECT_LE(d.bx + w, width - 5)
+                    << y << " " << f.number << "." << d.pril << " " << qPrintable(d.str + d.bs);
+                EXPECT_LE(d.by + h, height - 5)
+                    << y << " " << f.number << "." << d.pril << " " << qPrintable(d.str + d.bs);
             }
             for (const auto &[n, s] : f.appendices)
                 for (int p = 1; p <= s.pages; ++p) {
@@ -323,7 +338,8 @@ TEST_F(DemoForms, TemplatesNameOnlyExistingTags)
             for (const Def &d : f.defs) {
                 if (d.xml.contains(QLatin1Char('#'))) {
                     for (int i = 1; i <= d.len; ++i)
-                        tags.insert(QString(d.xml).replace(QLatin1Char('#'), QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))));
+                        tags.insert(QString(d.xml).replace(QLatin1Char('#'),
+                                                           QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))));
                 } else if (!d.xml.isEmpty()) {
                     tags.insert(d.xml);
                 }
@@ -476,7 +492,11 @@ TEST_F(DemoForms, PageImagesHaveTheCellsAtThePrintPositions)
                             const int xc = (x0 + x1) / 2, yc = (y0 + y1) / 2;
                             auto where = [&] {
                                 return QStringLiteral("%1 %2 %3%4 at %5,%6 mm")
-                                    .arg(y).arg(file, d.str, d.bs).arg(c.left()).arg(c.top()).toStdString();
+                                    .arg(y)
+                                    .arg(file, d.str, d.bs)
+                                    .arg(c.left())
+                                    .arg(c.top())
+                                    .toStdString();
                             };
                             EXPECT_TRUE(dark(img, x0, yc) && dark(img, x1, yc)) << where();
                             EXPECT_TRUE(darkV(img, xc, y0) && darkV(img, xc, y1)) << where();
@@ -499,8 +519,13 @@ TEST_F(DemoForms, PageImagesHaveTheCellsAtThePrintPositions)
                 const int pril = key.section(QLatin1Char(':'), 0, 0).toInt();
                 const QString lines = key.section(QLatin1Char(':'), 1);
                 for (int p = 1; p <= s.pages; ++p)
-                    checkPage(QStringLiteral("%1.%2-%3.gif").arg(pril, 2, 10, QLatin1Char('0')).arg(QString(lines).replace(QLatin1Char('/'), QLatin1Char(','))).arg(p),
-                              s, p, [pril, lines](const Def &d) { return d.kind == 1 && d.pril == pril && d.key.contains(lines); });
+                    checkPage(QStringLiteral("%1.%2-%3.gif")
+                                  .arg(pril, 2, 10, QLatin1Char('0'))
+                                  .arg(QString(lines).replace(QLatin1Char('/'), QLatin1Char(',')))
+                                  .arg(p),
+                              s, p, [pril, lines](const Def &d) {
+                                  return d.kind == 1 && d.pril == pril && d.key.contains(lines);
+                              });
             }
         }
     }

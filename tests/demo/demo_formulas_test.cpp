@@ -56,8 +56,9 @@ public:
     QString tableTokenValue(QStringView token) override
     {
         for (const FieldDef &o : cat_.fieldDefs(FormKind::Additional, n_, pril_))
-            if (o.lineKey == field_->lineKey
-                && ((o.isColumn && o.letter == token) || (o.lineNo.size() == 3 && o.letter + QString::number(o.lineNo.toInt()) == token)))
+            if (o.lineKey == field_->lineKey &&
+                ((o.isColumn && o.letter == token) ||
+                 (o.lineNo.size() == 3 && o.letter + QString::number(o.lineNo.toInt()) == token)))
                 return QStringLiteral("7");
         unresolved << token.toString();
         return {};
@@ -89,8 +90,8 @@ private:
         for (const FieldDef &o : cat_.fieldDefs(FormKind::Additional, name.declaration, name.appendix)) {
             if (o.lineKey.section(QLatin1Char('/'), 0, 0) != name.keyPart)
                 continue;
-            if ((o.isColumn && o.letter == name.field)
-                || (o.lineNo.size() == 3 && o.letter + QString::number(o.lineNo.toInt()) == name.field))
+            if ((o.isColumn && o.letter == name.field) ||
+                (o.lineNo.size() == 3 && o.letter + QString::number(o.lineNo.toInt()) == name.field))
                 return true;
         }
         return false;
@@ -126,10 +127,11 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
                     if (f.formula.isEmpty() || isRequisite(f.tag) || f.fieldKind == FieldKind::Marks)
                         continue;
                     env.setField(kindIndex(kind), d.number, pril, &f);
-                    const FormulaTarget target{f.fieldKind == FieldKind::Label ? FieldKind::Number : f.fieldKind, f.decimals, f.length, f.tag,
-                                               kind == FormKind::Additional};
-                    const FormulaOutcome out = kind == FormKind::Additional && f.isColumn ? evaluateColumnFormula(f.formula, target, env)
-                                                                   : evaluateFieldFormula(f.formula, target, env);
+                    const FormulaTarget target{f.fieldKind == FieldKind::Label ? FieldKind::Number : f.fieldKind,
+                                               f.decimals, f.length, f.tag, kind == FormKind::Additional};
+                    const FormulaOutcome out = kind == FormKind::Additional && f.isColumn
+                                                   ? evaluateColumnFormula(f.formula, target, env)
+                                                   : evaluateFieldFormula(f.formula, target, env);
                     EXPECT_NE(out.status, FormulaStatus::Overflow) << year << " " << qPrintable(f.formula);
                     ++formulas;
                 }

@@ -108,7 +108,8 @@ TEST_F(Calculation, TheChainGuardStopsAfterAThousandEvaluations)
     commit(form, QStringLiteral("e_001_"), QStringLiteral("1"));
     ASSERT_FALSE(rec.shown.empty());
     EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Циклическая ссылка"));
-    EXPECT_TRUE(rec.shown.back().text.startsWith(QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке e_00")));
+    EXPECT_TRUE(rec.shown.back().text.startsWith(
+        QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке e_00")));
     EXPECT_EQ(main[0].value, QStringLiteral("1")); // the committed value stays
 }
 
@@ -213,7 +214,9 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
                 for (int t = 0; t < k; ++t) {
                     const int form = static_cast<int>(rnd() % 3);
                     const int line = 1 + static_cast<int>(rnd() % (form == p ? i - 1 : 40));
-                    terms << QStringLiteral("100.%1.%2").arg(form, 2, 10, QLatin1Char('0')).arg(line, 3, 10, QLatin1Char('0'));
+                    terms << QStringLiteral("100.%1.%2")
+                                 .arg(form, 2, 10, QLatin1Char('0'))
+                                 .arg(line, 3, 10, QLatin1Char('0'));
                 }
                 f.formula = terms.join(QStringLiteral("+")) + QStringLiteral("*1.5");
             }
@@ -254,8 +257,9 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
 
 TEST(CellNumbers, FastReaderAgreesWithTheGeneralOne)
 {
-    const char *texts[] = {"12,50", "-1 234,56", "0,1", "007", "1234567890123,45", "0,3", "-", "", "5-", "1e5",
-                           "12.5", "99999999999999999999", "2,675", " 7 ", ",5", "1,2,3"};
+    const char *texts[] = {"12,50", "-1 234,56", "0,1", "007",  "1234567890123,45",     "0,3",   "-",
+                           "",      "5-",        "1e5", "12.5", "99999999999999999999", "2,675", " 7 ",
+                           ",5",    "1,2,3"};
     for (const char *t : texts) {
         const QString text = QString::fromLatin1(t);
         QString plain = text;

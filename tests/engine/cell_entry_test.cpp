@@ -32,14 +32,16 @@ struct EntryCase {
 
 const char *const kBadNumber = "Число введено не верно";
 const char *const kNegative = "Значение этой ячейки не может быть отрицательным";
-const char *const kCut = "Введённое число было автоматически изменено или урезано для соответствия размерности ячейки.\r\n"
-                         "ПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ";
+const char *const kCut =
+    "Введённое число было автоматически изменено или урезано для соответствия размерности ячейки.\r\n"
+    "ПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ";
 const char *const kFutureDate = "Дата не может быть больше текущей";
 const char *const kBadDate = "Дата указана не верно";
 const char *const kBadRnn = "РНН указан не верно";
 const char *const kBadIin = "ИИН (БИН) указан не верно";
 const char *const kBadYear = "Год должен быть не больше текущего";
-const char *const kOtherTaxYear = "Указанный год не совпадает с выбранным отчётным годом\r(Меню - Файл - Отчётный год - 2025)";
+const char *const kOtherTaxYear =
+    "Указанный год не совпадает с выбранным отчётным годом\r(Меню - Файл - Отчётный год - 2025)";
 const char *const kBadMonth = "Месяц указан неверно";
 const char *const kBadDay = "День (число) указан неверно";
 const char *const kBadQuarter = "Квартал указан неверно";
@@ -140,8 +142,8 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
     };
 
     for (const EntryCase &c : cases) {
-        SCOPED_TRACE(::testing::Message() << '"' << c.typed << "\" into " << c.cell.kom << " dec " << c.cell.dec << " len "
-                                          << c.cell.len << " tag " << c.cell.tag << " st " << c.cell.st);
+        SCOPED_TRACE(::testing::Message() << '"' << c.typed << "\" into " << c.cell.kom << " dec " << c.cell.dec
+                                          << " len " << c.cell.len << " tag " << c.cell.tag << " st " << c.cell.st);
         forms.clear();
         FieldDef f = numberField(c.cell.lineNo, "", "", c.cell.dec, c.cell.len);
         f.fieldKind = fieldKindFromLetter(QLatin1Char(*c.cell.kom ? *c.cell.kom : 0));

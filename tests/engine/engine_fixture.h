@@ -61,7 +61,10 @@ protected:
         return list.back();
     }
 
-    std::vector<FieldDef> &fields(int appendix, int kind = 0) { return catalogue().fieldDefs(formKind(kind), 100, appendix); }
+    std::vector<FieldDef> &fields(int appendix, int kind = 0)
+    {
+        return catalogue().fieldDefs(formKind(kind), 100, appendix);
+    }
 
     FormState &open(int appendix, const QString &lineKey = {})
     {

@@ -35,9 +35,9 @@ TEST(FormulaArithmetic, RankSignAndWriteBack)
 {
     const Case cases[] = {
         {"2+3*4", "14"},
-        {"-2^2", "4"},          // the leading "-" belongs to the first operand
+        {"-2^2", "4"}, // the leading "-" belongs to the first operand
         {"0-2^2", "-4"},
-        {"2^3^2", "64"},        // one rank, from the left
+        {"2^3^2", "64"}, // one rank, from the left
         {"10/4*2", "5"},
         {"1.5*10^2", "225"},
         {"7/0", "0"},
@@ -48,8 +48,8 @@ TEST(FormulaArithmetic, RankSignAndWriteBack)
         {"-5", "-5"},
         {"2*-3", "-6"},
         {"1-2*-3", "7"},
-        {"2*-3*4", "-24"},      // "-6*4": the written-back "-" opens the text
-        {"1+(0-2)^2", "-3"},    // "1+-2^2": the "-" is not the first character
+        {"2*-3*4", "-24"},   // "-6*4": the written-back "-" opens the text
+        {"1+(0-2)^2", "-3"}, // "1+-2^2": the "-" is not the first character
         {"1-(0-2)^2", "5"},
         {"(0-3)*2", "-6"},
         {"2^(0-1)", "0.5"},
@@ -60,10 +60,10 @@ TEST(FormulaArithmetic, RankSignAndWriteBack)
         {"0.00001*1.5", "0.000015"},
         {"1500000000*100000000000", "150000000000000000000"},
         {"0-1500000000*100000000000", "-150000000000000000000"},
-        {"1500||200+5", "5"},   // a term with "|" is skipped
+        {"1500||200+5", "5"}, // a term with "|" is skipped
         {"abc+2", "2"},
         {"1.2.3*2", "0"},
-        {"2)+1", "1"},          // a stray ")" spoils only its term
+        {"2)+1", "1"}, // a stray ")" spoils only its term
         {"", "0"},
         {"-", "0"},
         {"+7", "7"},
@@ -76,31 +76,20 @@ TEST(FormulaArithmetic, RankSignAndWriteBack)
 TEST(FormulaArithmetic, Functions)
 {
     const Case cases[] = {
-        {"MIN(3,7)+MAX(2,9)", "12"},
-        {"min(4,1)", "1"},
-        {"MAX(MIN(1,2),3)", "3"},
-        {"MAX(2*3,5)", "6"},
-        {"MIN(1,2,3)", "0"},    // the right side "2,3" does not read
-        {"IFZ(0,5)", "5"},
-        {"IFZ(2,5)", "2"},
-        {"IFZ(1-1,0-4)", "-4"},
-        {"ITE(2>1,10,20)", "10"},
-        {"ITE(2,2,10,20)", "10"},
-        {"ITE(2,3,10,20)", "20"},
-        {"ITE(1>=2,10,20)", "20"},
-        {"ITE(2>=2,10,20)", "10"},
-        {"ITE(1<=1,10,20)", "10"},
-        {"ITE(1<>1,10,20)", "20"},
-        {"ITE(1<2,10,20)", "10"},
-        {"ITE(1=1,10,20,30)", "10"}, // further parts are ignored
-        {"ITE(2,3)", "0"},
-        {"ITE(2>3,4)", "0"},
-        {"ITE(1=2,5,-)", "0"},  // with "=" the dash counts 0 and nothing is kept
-        {"XYZ(1,2)+3", "3"},
-        {"2*(3+4)", "14"},
-        {"ABS(0-5)", "-5"},     // no comma: a plain group, "ABS-5" is "ABS" (0) minus 5
-        {"(1(2,3))", "0"},
-        {"((2))*((3))", "6"},
+        {"MIN(3,7)+MAX(2,9)", "12"}, {"min(4,1)", "1"},
+        {"MAX(MIN(1,2),3)", "3"},    {"MAX(2*3,5)", "6"},
+        {"MIN(1,2,3)", "0"}, // the right side "2,3" does not read
+        {"IFZ(0,5)", "5"},           {"IFZ(2,5)", "2"},
+        {"IFZ(1-1,0-4)", "-4"},      {"ITE(2>1,10,20)", "10"},
+        {"ITE(2,2,10,20)", "10"},    {"ITE(2,3,10,20)", "20"},
+        {"ITE(1>=2,10,20)", "20"},   {"ITE(2>=2,10,20)", "10"},
+        {"ITE(1<=1,10,20)", "10"},   {"ITE(1<>1,10,20)", "20"},
+        {"ITE(1<2,10,20)", "10"},    {"ITE(1=1,10,20,30)", "10"}, // further parts are ignored
+        {"ITE(2,3)", "0"},           {"ITE(2>3,4)", "0"},
+        {"ITE(1=2,5,-)", "0"}, // with "=" the dash counts 0 and nothing is kept
+        {"XYZ(1,2)+3", "3"},         {"2*(3+4)", "14"},
+        {"ABS(0-5)", "-5"}, // no comma: a plain group, "ABS-5" is "ABS" (0) minus 5
+        {"(1(2,3))", "0"},           {"((2))*((3))", "6"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(eval(c.text), QString::fromUtf8(c.result)) << c.text;
@@ -136,8 +125,7 @@ TEST(FormulaArithmetic, FaultsAndMissingParenthesis)
     ASSERT_EQ(big.status, ArithmeticStatus::Ok);
     EXPECT_EQ(formulaNumberText(big.value), QStringLiteral("1") + QString(400, u'0'));
     for (const char *text : {"(1+2", "MIN(1,(2", "((("})
-        EXPECT_EQ(evaluateExpression(QString::fromLatin1(text)).status, ArithmeticStatus::MissingParenthesis)
-            << text;
+        EXPECT_EQ(evaluateExpression(QString::fromLatin1(text)).status, ArithmeticStatus::MissingParenthesis) << text;
 }
 
 TEST(FormulaArithmetic, WrittenNumbers)
@@ -179,7 +167,7 @@ TEST(CellRounding, DecimalsCutAndZero)
         {9.995L, 2, 8, "10,00"},
         {1234567.891L, 2, 18, "1234567,89"},
         {1.5L, 3, 15, "1,500"},
-        {2.5L, 0, 2, "3"},             // whole numbers are not cut
+        {2.5L, 0, 2, "3"}, // whole numbers are not cut
         {-2.5L, 0, -1, "-3"},
         {2.4999L, 0, -1, "2"},
         {-0.4L, 0, -1, "0"},

@@ -26,15 +26,19 @@ public:
     QString referenceValue(const FormulaReference &ref) override
     {
         const QString name = (ref.name.additional ? QStringLiteral("d") : QString()) + ref.name.text.toString();
-        QString entry = QStringLiteral("%1 decl=%2 pril=%3 rest=%4").arg(name).arg(ref.name.declaration)
-                            .arg(ref.name.appendix).arg(ref.name.rest.toString());
+        QString entry = QStringLiteral("%1 decl=%2 pril=%3 rest=%4")
+                            .arg(name)
+                            .arg(ref.name.declaration)
+                            .arg(ref.name.appendix)
+                            .arg(ref.name.rest.toString());
         if (ref.name.additional)
             entry += QStringLiteral(" key=%1 field=%2").arg(ref.name.keyPart.toString(), ref.name.field.toString());
         if (ref.index != -1)
             entry += QStringLiteral(" @%1").arg(ref.index);
         if (ref.filter.present) {
-            entry += QStringLiteral(" {%1|%2|%3}").arg(ref.filter.column.text.toString(), QString(ref.filter.letter),
-                                                       ref.filter.right.toString());
+            entry +=
+                QStringLiteral(" {%1|%2|%3}")
+                    .arg(ref.filter.column.text.toString(), QString(ref.filter.letter), ref.filter.right.toString());
             if (ref.filter.rightCell)
                 entry += QStringLiteral(" right=") + ref.filter.rightCell->text.toString();
         }
@@ -59,15 +63,16 @@ public:
     }
     std::optional<QString> mainFormItemValue(int declaration, int appendix, QStringView item) override
     {
-        const QString key = QStringLiteral("%1.%2.%3").arg(declaration).arg(appendix, 2, 10, QLatin1Char('0'))
-                                .arg(item.toString());
+        const QString key =
+            QStringLiteral("%1.%2.%3").arg(declaration).arg(appendix, 2, 10, QLatin1Char('0')).arg(item.toString());
         if (!items.contains(key))
             return std::nullopt;
         return items.value(key);
     }
 };
 
-QString run(const char *formula, MapEnvironment &env, FormulaTarget t = {FieldKind::Number, 2, -1, FieldTag::None, false})
+QString run(const char *formula, MapEnvironment &env,
+            FormulaTarget t = {FieldKind::Number, 2, -1, FieldTag::None, false})
 {
     const FormulaOutcome o = evaluateFieldFormula(QString::fromUtf8(formula), t, env);
     EXPECT_EQ(o.status, FormulaStatus::Stored) << formula;
@@ -175,7 +180,8 @@ TEST(FormulaReferences, UnbalancedBracketsWarnAndGoOn)
     ASSERT_EQ(rec.shown.size(), 3u);
     for (const Message &m : rec.shown)
         EXPECT_EQ(m.caption, QStringLiteral("Ошибка в формуле"));
-    EXPECT_EQ(rec.shown[0].text, QStringLiteral("Количество \"[\" не равно количеству \"]\" в формуле:\r\r[100.00.010+5"));
+    EXPECT_EQ(rec.shown[0].text,
+              QStringLiteral("Количество \"[\" не равно количеству \"]\" в формуле:\r\r[100.00.010+5"));
     EXPECT_EQ(rec.shown[1].text, QStringLiteral("Обнаружена ошибка в формуле. \"]\" ожидалось:\r\r]+[100.00.010"));
     EXPECT_EQ(rec.shown[2].text, QStringLiteral("Обнаружена ошибка в формуле. \")\" ожидалось:\r\r(2+3"));
 }

@@ -22,7 +22,8 @@ FormulaFieldValues sheetField(QChar kom, int dec, QStringList values)
 
 TEST(FormulaValues, DeclarationSheetFields)
 {
-    const FormulaFieldValues n = sheetField(u'N', 2, {QString(), QStringLiteral("1,50"), QString(), QStringLiteral("-0,25")});
+    const FormulaFieldValues n =
+        sheetField(u'N', 2, {QString(), QStringLiteral("1,50"), QString(), QStringLiteral("-0,25")});
     const FormulaReferrer plain{false, FieldTag::None, 1};
     const FormulaReferrer onSheet{true, FieldTag::None, 3};
     const FormulaReferrer counter{false, FieldTag::SheetValueCount, -1};
@@ -68,8 +69,8 @@ TEST(FormulaValues, DeclarationPlainFields)
 
 TEST(FormulaValues, AdditionalFormColumns)
 {
-    FormulaFieldValues col = sheetField(u'N', 0, {QStringLiteral("1500||200"), QStringLiteral("100"), QStringLiteral("-40"),
-                                                  QStringLiteral("7")});
+    FormulaFieldValues col = sheetField(
+        u'N', 0, {QStringLiteral("1500||200"), QStringLiteral("100"), QStringLiteral("-40"), QStringLiteral("7")});
     col.column = true;
     col.total = true;
     EXPECT_EQ(additionalReferenceValue(col, {false, FieldTag::None, -1}, -1, nullptr), QStringLiteral("1500||200"));

@@ -35,7 +35,8 @@ TEST(LastDataLine, Reading)
     EXPECT_TRUE(sheets.value.isEmpty());
     EXPECT_EQ(sheets.values, (QStringList{QStringLiteral("10"), QStringLiteral("20")}));
     EXPECT_EQ(lastDataFromLine(QStringLiteral("2023|2|x||120/0/35")).values.size(), 3);
-    EXPECT_EQ(lastDataFromLine(QStringLiteral("2023|2|x||10//")).values, (QStringList{QStringLiteral("10"), QString()}));
+    EXPECT_EQ(lastDataFromLine(QStringLiteral("2023|2|x||10//")).values,
+              (QStringList{QStringLiteral("10"), QString()}));
 
     const LastDataRecord broken = lastDataFromLine(QStringLiteral("abc||d100.01.005A1|a@b"));
     EXPECT_EQ(broken.year, 0);
@@ -46,8 +47,11 @@ TEST(LastDataLine, Reading)
 
 TEST(LastDataLine, WritingCannotBreakTheRecord)
 {
-    const LastDataRecord r{2024, 1, QStringLiteral("100.00.010"), QStringLiteral("1|2\r\n3"),
-                      {QStringLiteral("5"), QString(), QStringLiteral("7/8")}};
+    const LastDataRecord r{2024,
+                           1,
+                           QStringLiteral("100.00.010"),
+                           QStringLiteral("1|2\r\n3"),
+                           {QStringLiteral("5"), QString(), QStringLiteral("7/8")}};
     const QString line = lastDataToLine(r);
     EXPECT_EQ(line, QStringLiteral("2024|1|100.00.010|12@3|5//78/"));
     const LastDataRecord back = lastDataFromLine(line);
@@ -142,13 +146,16 @@ TEST(LastDataStore, CarryMergeAndDialogSave)
 TEST(LastDataPeriod, CarryNeedsAPeriodAndRelabelMovesIt)
 {
     LastDataStore store;
-    EXPECT_FALSE(savePeriodValue(store, TestPeriod(QStringLiteral("2"), std::nullopt), QStringLiteral("a"), 0, QStringLiteral("1")));
-    EXPECT_FALSE(savePeriodValue(store, TestPeriod(QStringLiteral(""), QStringLiteral("2024")), QStringLiteral("a"), 0, QStringLiteral("1")));
+    EXPECT_FALSE(savePeriodValue(store, TestPeriod(QStringLiteral("2"), std::nullopt), QStringLiteral("a"), 0,
+                                 QStringLiteral("1")));
+    EXPECT_FALSE(savePeriodValue(store, TestPeriod(QStringLiteral(""), QStringLiteral("2024")), QStringLiteral("a"), 0,
+                                 QStringLiteral("1")));
     EXPECT_TRUE(store.current().isEmpty());
 
     const TestPeriod q2(QStringLiteral("02"), QStringLiteral("2024"));
     ASSERT_TRUE(savePeriodValue(store, q2, QStringLiteral("100.00.010"), 0, QStringLiteral("150")));
-    ASSERT_TRUE(savePeriodValue(store, TestPeriod(QStringLiteral("1"), QStringLiteral("2024")), QStringLiteral("100.00.010"), 0, QStringLiteral("80")));
+    ASSERT_TRUE(savePeriodValue(store, TestPeriod(QStringLiteral("1"), QStringLiteral("2024")),
+                                QStringLiteral("100.00.010"), 0, QStringLiteral("80")));
 
     // Quarter 2 -> 3: the values carried in quarter 2 are filed under quarter 3.
     ASSERT_TRUE(relabelPeriod(store, q2, PeriodPart::Quarter, QStringLiteral("3")));
@@ -159,7 +166,8 @@ TEST(LastDataPeriod, CarryNeedsAPeriodAndRelabelMovesIt)
     const TestPeriod q3(QStringLiteral("3"), QStringLiteral("2024"));
     ASSERT_TRUE(relabelPeriod(store, q3, PeriodPart::Year, QStringLiteral("2025")));
     EXPECT_GE(store.findCurrent(2025, 3, QStringLiteral("100.00.010")), 0);
-    EXPECT_FALSE(relabelPeriod(store, TestPeriod(std::nullopt, QStringLiteral("2025")), PeriodPart::Quarter, QStringLiteral("4")));
+    EXPECT_FALSE(relabelPeriod(store, TestPeriod(std::nullopt, QStringLiteral("2025")), PeriodPart::Quarter,
+                               QStringLiteral("4")));
     EXPECT_GE(store.findCurrent(2025, 3, QStringLiteral("100.00.010")), 0);
     EXPECT_TRUE(store.stored().isEmpty()) << "relabelling touches only the current period";
 }
@@ -195,8 +203,9 @@ TEST(LastDataPeriod, processLastValues)
     for (const Case &c : cases)
         EXPECT_EQ(processLastValues(store, c.period, c.formula, c.sheet), c.expected) << qPrintable(c.formula);
 
-    EXPECT_EQ(processLastValues(store, TestPeriod(QStringLiteral("3"), std::nullopt), QStringLiteral("[100.00.010]"), 0),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        processLastValues(store, TestPeriod(QStringLiteral("3"), std::nullopt), QStringLiteral("[100.00.010]"), 0),
+        QStringLiteral("0"));
 
     RecordingMessages rec;
     ScopedMessages scope(&rec);

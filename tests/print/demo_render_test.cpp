@@ -39,7 +39,8 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
     cat.loadGroups();
     cat.loadDeclarations();
     Project project(cat);
-    ASSERT_TRUE(doLoadProject(project, root + QStringLiteral("/Save/") + projects.front())) << qPrintable(rec.texts().join(u'\n'));
+    ASSERT_TRUE(doLoadProject(project, root + QStringLiteral("/Save/") + projects.front()))
+        << qPrintable(rec.texts().join(u'\n'));
 
     int pagesChecked = 0, cellsChecked = 0;
     for (int formN : project.formNumbers()) {
@@ -50,9 +51,10 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
                 const QImage page = renderPage(cat, req, RenderOptions{}, &problem);
                 if (!problem.isEmpty())
                     continue;
-                const QImage blank = loadPageImage(findPageImageFile(cat, {formN, req.version, req.appendix, {}, req.page}), nullptr)
-                                         .scaled(page.size())
-                                         .convertToFormat(QImage::Format_RGB32);
+                const QImage blank =
+                    loadPageImage(findPageImageFile(cat, {formN, req.version, req.appendix, {}, req.page}), nullptr)
+                        .scaled(page.size())
+                        .convertToFormat(QImage::Format_RGB32);
                 const PageLayout layout = layOutPage(cat, req, PrintSettings{});
                 QImage allowed(page.size(), QImage::Format_Grayscale8);
                 allowed.fill(0);
@@ -82,7 +84,8 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
                     for (int y = r.top(); y <= r.bottom(); ++y)
                         for (int x = r.left(); x <= r.right(); ++x)
                             n += ink.constScanLine(y)[x];
-                    EXPECT_GT(n, 10) << formN << "." << req.appendix << " page " << req.page << " '" << qPrintable(it.text) << "'";
+                    EXPECT_GT(n, 10) << formN << "." << req.appendix << " page " << req.page << " '"
+                                     << qPrintable(it.text) << "'";
                     ++cellsChecked;
                 }
                 ++pagesChecked;

@@ -229,11 +229,11 @@ TEST(PrintAdjustments, OffsetBoxesOfTheDialog)
         bool negative;
         double offset;
     } leaving[] = {
-        {0, 2, 0, false, 2},     // "Правее" 2
-        {0, 2, 0, true, -2},     // "Левее" 2
+        {0, 2, 0, false, 2},         // "Правее" 2
+        {0, 2, 0, true, -2},         // "Левее" 2
         {-1.5, 0, 1.5, false, -1.5}, // clearing "Правее" while "Левее" holds a value keeps it
-        {1.5, 0, 0, true, 0},    // both boxes 0: no offset
-        {1.5, 3, 1.5, true, -3}, // the box left last wins
+        {1.5, 0, 0, true, 0},        // both boxes 0: no offset
+        {1.5, 3, 1.5, true, -3},     // the box left last wins
     };
     for (const auto &c : leaving)
         EXPECT_EQ(offsetFromBox(c.current, c.box, c.opposite, c.negative), c.offset) << c.box << " " << c.opposite;
@@ -242,7 +242,7 @@ TEST(PrintAdjustments, OffsetBoxesOfTheDialog)
         bool minus;
         char16_t becomes;
     } keys[] = {{u'7', false, u'7'}, {u'.', false, u','}, {u'/', false, u','}, {u'б', false, u','}, {u'Ю', false, u','},
-                {u'?', false, u','}, {u'-', false, 0}, {u'-', true, u'-'}, {u'a', true, 0}, {u' ', false, 0}};
+                {u'?', false, u','}, {u'-', false, 0},    {u'-', true, u'-'},  {u'a', true, 0},     {u' ', false, 0}};
     for (const auto &k : keys)
         EXPECT_EQ(printBoxKey(QChar(k.typed), k.minus), QChar(k.becomes)) << int(k.typed);
     EXPECT_EQ(millimetreText(0), QStringLiteral("0,00"));

@@ -76,7 +76,8 @@ TEST_F(PageImageLookup, FallbacksAndCaseInsensitiveNames)
     const QStringList names = pageImageCandidates(*cat, {100, 2015, 1, {}, 2});
     EXPECT_EQ(names.front(), QStringLiteral("Data/FImages/2015/100_2015/01-2.gif"));
     pril().sourceForm = QStringLiteral("4");
-    EXPECT_EQ(pageImageCandidates(*cat, {100, 2015, 1, {}, 2}).front(), QStringLiteral("Data/FImages/2015/100_2015/04.1-2.gif"));
+    EXPECT_EQ(pageImageCandidates(*cat, {100, 2015, 1, {}, 2}).front(),
+              QStringLiteral("Data/FImages/2015/100_2015/04.1-2.gif"));
 }
 
 using PageRender = PrintFixture;
@@ -158,7 +159,7 @@ TEST_F(PageRender, ColourAreaWithoutTheImage)
     EXPECT_EQ(img.size(), QSize(794, 1123)); // A4 at 96 dpi
     EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));
     EXPECT_EQ(img.pixel(300, 600), qRgb(0xE0, 0xFF, 0xE0)); // the declaration's colour
-    EXPECT_EQ(img.pixel(60, 60), qRgb(51, 51, 51));        // a corner square of forms above 9
+    EXPECT_EQ(img.pixel(60, 60), qRgb(51, 51, 51));         // a corner square of forms above 9
 }
 
 TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
@@ -235,7 +236,8 @@ TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
     EXPECT_TRUE(compact.contains(QStringLiteral("55"))) << qPrintable(out);
 
     QProcess ppm;
-    ppm.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf, dir.path() + QStringLiteral("/pg")});
+    ppm.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"), pdf,
+                         dir.path() + QStringLiteral("/pg")});
     ASSERT_TRUE(ppm.waitForFinished(60000));
     EXPECT_EQ(ppm.exitCode(), 0);
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/pg-2.png")));
@@ -269,7 +271,8 @@ TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
     ASSERT_EQ(missing.size(), 1);
     EXPECT_TRUE(missing[0].endsWith(QStringLiteral("01-2.gif")));
     QString caption;
-    EXPECT_TRUE(missingImagesText(missing, false, &caption).startsWith(QStringLiteral("Отсутствуют изображения форм. Файлы:\r\n")));
+    EXPECT_TRUE(missingImagesText(missing, false, &caption)
+                    .startsWith(QStringLiteral("Отсутствуют изображения форм. Файлы:\r\n")));
     EXPECT_EQ(caption, QStringLiteral("Отсутствуют изображения"));
     EXPECT_EQ(missingImagesText({}, false, &caption), QStringLiteral("Все изображения присутствуют."));
     EXPECT_TRUE(missingImagesText({}, true, &caption).isEmpty());
@@ -300,7 +303,8 @@ TEST(PrintTexts, CaptionsAndJobTitles)
         {"", "Предварительный просмотр - Форма 100.01", "Форма 100.01"},
         {"000", "Предварительный просмотр - Дополнительная форма к форме 100.01", "Форма 100.01.000"},
         {"005", "Предварительный просмотр - Дополнительная форма к строке 100.01.005", "Форма 100.01.005"},
-        {"005/006", "Предварительный просмотр - Дополнительная форма к строкам 100.01.005, 006", "Форма 100.01.005, 006"},
+        {"005/006", "Предварительный просмотр - Дополнительная форма к строкам 100.01.005, 006",
+         "Форма 100.01.005, 006"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(previewCaption(100, 1, QString::fromUtf8(c.key)), QString::fromUtf8(c.caption));

@@ -15,10 +15,7 @@ namespace {
 
 class PrintToPaper : public PrintFixture {
 protected:
-    QString tool(const char *name)
-    {
-        return QStandardPaths::findExecutable(QString::fromLatin1(name));
-    }
+    QString tool(const char *name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
     QString run(const QString &program, const QStringList &args)
     {
         QProcess p;
@@ -51,9 +48,11 @@ TEST_F(PrintToPaper, TallBlankGoesOnSeveralLabelledSheetsPerCopy)
     EXPECT_EQ(print(req, range, {}, pdf), 6);
     EXPECT_TRUE(run(tool("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+6\\b"))));
     // The label is on the second sheet of the tall page only.
-    const QString sheet2 = run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
+    const QString sheet2 = run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                                   QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(sheet2.contains(QStringLiteral("Стр. 2"))) << qPrintable(sheet2);
-    const QString sheet1 = run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    const QString sheet1 = run(tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                   QStringLiteral("1"), pdf, QStringLiteral("-")});
     EXPECT_FALSE(sheet1.contains(QStringLiteral("Стр.")));
 }
 

@@ -101,7 +101,8 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     p2.setFaces(&faces);
     ASSERT_TRUE(doLoadProject(p2, path("Report.tax6")));
     EXPECT_TRUE(p2.saved);
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 1)[0].values, QStringList({QString(), QStringLiteral("5"), QString(), QStringLiteral("7")}));
+    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 1)[0].values,
+              QStringList({QString(), QStringLiteral("5"), QString(), QStringLiteral("7")}));
     EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[1].value, QStringLiteral("Әлем құрылыс | ok"));
     EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].note, QStringLiteral("примечание"));
     // Notes hold no "@": the last one ends the value, so an address keeps its domain.
@@ -211,7 +212,8 @@ TEST_F(ProjectFileTest, OldLooseTaxWithoutHeaderLoadsWithoutYearQuestion)
 }
 
 // Writes an archive with libzip directly, for the damaged cases.
-void writeZip(const QString &file, const std::vector<std::pair<const char *, QByteArray>> &entries, bool symlink = false)
+void writeZip(const QString &file, const std::vector<std::pair<const char *, QByteArray>> &entries,
+              bool symlink = false)
 {
     int err = 0;
     zip_t *za = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
@@ -241,11 +243,13 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
     writeZip(path("dots.tax6"), {{"../M.tax", goodMembers[0].data}});
     writeZip(path("absolute.tax6"), {{"/tmp/M.tax", goodMembers[0].data}});
     writeZip(path("link.tax6"), {{"M.tax", QByteArray("/etc/passwd")}}, true);
-    writeZip(path("tree.tax6"), {{"M.tax", goodMembers[0].data}, {"M._tr", "Formia project tree 9\n"},
-                                 {"M._v", QByteArray()}, {"M._dv", QByteArray()}});
+    writeZip(path("tree.tax6"), {{"M.tax", goodMembers[0].data},
+                                 {"M._tr", "Formia project tree 9\n"},
+                                 {"M._v", QByteArray()},
+                                 {"M._dv", QByteArray()}});
 
-    for (const char *name : {"truncated.tax6", "notzip.tax6", "missing.tax6", "dots.tax6", "absolute.tax6", "link.tax6",
-                             "tree.tax6"}) {
+    for (const char *name :
+         {"truncated.tax6", "notzip.tax6", "missing.tax6", "dots.tax6", "absolute.tax6", "link.tax6", "tree.tax6"}) {
         SCOPED_TRACE(name);
         const QByteArray before = readFile(path(name));
         msgs.shown.clear();

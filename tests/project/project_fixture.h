@@ -44,7 +44,8 @@ public:
         c.releaseAll();
         c.setRoot(root);
         c.setTaxYear(year);
-        c.declarations() = {makeDeclaration(100, 0, "100 Тестовая декларация"), makeDeclaration(200, 0, "200 Связанная")};
+        c.declarations() = {makeDeclaration(100, 0, "100 Тестовая декларация"),
+                            makeDeclaration(200, 0, "200 Связанная")};
         if (with1001)
             c.declarations().push_back(makeDeclaration(1001, 2020, "01 Заявление"));
     }
@@ -78,8 +79,8 @@ private:
             p.notReady = notReady;
             return p;
         };
-        c.appendices(100) = {pril(0, "ДЕКЛАРАЦИЯ_ ПО ТЕСТАМ"), pril(1, "Приложение\r\nпервое"), pril(2, "Не готово", true),
-                        pril(3, "Пустое")};
+        c.appendices(100) = {pril(0, "ДЕКЛАРАЦИЯ_ ПО ТЕСТАМ"), pril(1, "Приложение\r\nпервое"),
+                             pril(2, "Не готово", true), pril(3, "Пустое")};
         AdditionalForm d;
         d.appendix = 1;
         d.pageCount = 1;

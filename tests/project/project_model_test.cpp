@@ -110,10 +110,11 @@ TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
     EXPECT_EQ(t.selectedIndex, 1);
     EXPECT_EQ(project.mainFormNumber(), QStringLiteral("100"));
 
-    EXPECT_EQ(main(3).value, QStringLiteral("600400012345"));   // TAG 801
-    EXPECT_EQ(main(4).value, QStringLiteral("17.05.2021"));     // TAG 840
-    EXPECT_EQ(main(5).value, QStringLiteral("2020"));           // TAG 2 period
-    EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 1)[2].values, QStringList({QString(), QStringLiteral("6205")})); // TAG 850 sheet 1
+    EXPECT_EQ(main(3).value, QStringLiteral("600400012345")); // TAG 801
+    EXPECT_EQ(main(4).value, QStringLiteral("17.05.2021"));   // TAG 840
+    EXPECT_EQ(main(5).value, QStringLiteral("2020"));         // TAG 2 period
+    EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 1)[2].values,
+              QStringList({QString(), QStringLiteral("6205")})); // TAG 850 sheet 1
 
     // A declaration is in a project at most once.
     t.selectedIndex = 3;
@@ -214,8 +215,10 @@ TEST_F(ProjectModelTest, CaptionAndCloseQuestion)
     EXPECT_EQ(project.closeQuestion(), QStringLiteral("Сохранить проект?"));
     project.path = QStringLiteral("/home/u/Save/Report");
     EXPECT_EQ(project.caption(), QStringLiteral("Заполнение - [Report]"));
-    EXPECT_EQ(project.closeQuestion(),
-              QStringLiteral("Сохранить проект?\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n/home/u/Save/Report.tax"));
+    EXPECT_EQ(
+        project.closeQuestion(),
+        QStringLiteral(
+            "Сохранить проект?\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n/home/u/Save/Report.tax"));
 }
 
 TEST_F(ProjectModelTest, LinkedFormsAreRecalculatedOnlyAfterYes)

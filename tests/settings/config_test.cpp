@@ -114,10 +114,13 @@ TEST(Config, DefaultRecordLayout)
     EXPECT_EQ(at<quint32>(b, 60), 0x555555u);
     // 4.0 as 80-bit extended: mantissa 0x8000000000000000, exponent 0x4001.
     EXPECT_EQ(b.mid(72, 10).toHex(), QByteArray("00000000000000800140"));
-    EXPECT_EQ(b.mid(114, 6), QByteArray("\x05" "Arial"));
+    EXPECT_EQ(b.mid(114, 6), QByteArray("\x05"
+                                        "Arial"));
     EXPECT_EQ(b[215], 8);
-    EXPECT_EQ(b.mid(234, 9), QByteArray("\x08" "MenuDock"));
-    EXPECT_EQ(b.mid(250, 11), QByteArray("\x0A" "BottomDock"));
+    EXPECT_EQ(b.mid(234, 9), QByteArray("\x08"
+                                        "MenuDock"));
+    EXPECT_EQ(b.mid(250, 11), QByteArray("\x0A"
+                                         "BottomDock"));
     EXPECT_EQ(b[270], 20);
     EXPECT_EQ(at<qint16>(b, 276), 122);
     EXPECT_EQ(at<qint16>(b, 278), 135);
@@ -164,8 +167,8 @@ TEST(Config, UnownedBytesAreKept)
     QByteArray b = encodeConfig(defaultConfig(testDefaults()));
     for (int off : {1, 7, 28, 54, 68, 71, 82, 217, 275, 1057, 1326, 2119})
         b[off] = char(0xA5);
-    b.replace(281, 6, QByteArray("\x05hello"));   // the unused string
-    b.replace(114 + 6, 3, QByteArray("zzz"));      // bytes past the font name's length
+    b.replace(281, 6, QByteArray("\x05hello")); // the unused string
+    b.replace(114 + 6, 3, QByteArray("zzz"));   // bytes past the font name's length
     Config c;
     ASSERT_TRUE(decodeConfig(b, testDefaults(), c));
     c.taxYear = 2025;
@@ -187,7 +190,9 @@ TEST(Config, OutOfRangeFieldsTakeTheirDefaults)
         {"font size 11", 215, QByteArray("\x0B")},
         {"line spacing 60", 270, QByteArray("\x3C")},
         {"string longer than its capacity", 234, QByteArray("\x20")},
-        {"unknown dock", 234, QByteArray("\x04" "Nope")},
+        {"unknown dock", 234,
+         QByteArray("\x04"
+                    "Nope")},
         {"extended NaN", 72, QByteArray::fromHex("0000000000000000FF7F").replace(7, 1, "\xC0")},
         {"cell width 0", 72, QByteArray(10, '\0')},
         {"colour above 24 bits", 56, QByteArray::fromHex("000000FF")},

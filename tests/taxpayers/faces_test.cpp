@@ -5,9 +5,9 @@
 #include "taxpayers/id_check.h"
 #include "taxpayers/requisites.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -257,7 +257,8 @@ TEST(Requisites, ValueByTagAndType)
         {c, 849, 0, 0, QString()},
     };
     for (const Case &k : cases)
-        EXPECT_EQ(requisiteValue(k.face, fieldTag(k.tag), k.st, k.length), k.expected) << k.tag << " type " << k.face.type;
+        EXPECT_EQ(requisiteValue(k.face, fieldTag(k.tag), k.st, k.length), k.expected)
+            << k.tag << " type " << k.face.type;
     setCurrentDate(QDate());
     EXPECT_TRUE(isRequisite(fieldTag(801)));
     EXPECT_TRUE(isRequisite(fieldTag(850)));

@@ -6,8 +6,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -30,7 +30,8 @@ void DecTreeFile::depthByLeadingTabsOrBlanksAndRoundTrip()
     QCOMPARE(lines[2].text, QStringLiteral("200 B"));
     QCOMPARE(lines[3].depth, 0);
     QCOMPARE(parseDeclarationTree(declarationTreeBytes(lines)).size(), 4u);
-    QCOMPARE(declarationTreeBytes({{0, QStringLiteral("Г")}, {1, QStringLiteral("910")}}), QByteArray("\xC3\r\n\t910\r\n"));
+    QCOMPARE(declarationTreeBytes({{0, QStringLiteral("Г")}, {1, QStringLiteral("910")}}),
+             QByteArray("\xC3\r\n\t910\r\n"));
 }
 
 class DeclarationsList : public DemoFolder {

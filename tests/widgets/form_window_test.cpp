@@ -138,8 +138,8 @@ private slots:
         const QStringList common = {QStringLiteral("--year"), QString::number(kYear), QStringLiteral("--today"),
                                     QStringLiteral("2025-07-20")};
         QProcess make;
-        make.start(cli, common + QStringList{QStringLiteral("project"), QStringLiteral("new"), file, QStringLiteral("--add"),
-                                             QStringLiteral("910")});
+        make.start(cli, common + QStringList{QStringLiteral("project"), QStringLiteral("new"), file,
+                                             QStringLiteral("--add"), QStringLiteral("910")});
         QVERIFY(make.waitForFinished(60000));
         QCOMPARE(make.exitCode(), 0);
 
@@ -256,8 +256,8 @@ private slots:
         QVERIFY(focused && w->pagePanel(2)->isAncestorOf(focused));
         // Ctrl + wheel up over the blank goes back.
         QWidget *viewport = w->pagePanel(2)->parentWidget()->parentWidget();
-        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
         QCOMPARE(w->form().page, 1);
 
@@ -373,22 +373,54 @@ private slots:
         QTest::addColumn<QString>("result"); // the inserted character, or "" when refused
         QTest::addColumn<bool>("balloon");
         const QString N = QStringLiteral("N"), T = QStringLiteral("T"), D = QStringLiteral("D");
-        QTest::newRow("decimal: space is the comma") << N << 2 << 0 << 10 << "" << " " << "," << false;
-        QTest::newRow("decimal: Б is the comma") << N << 2 << 0 << 10 << "" << "Б" << "," << false;
-        QTest::newRow("decimal: arithmetic") << N << 2 << 0 << 10 << "" << "*" << "*" << false;
-        QTest::newRow("decimal: letter") << N << 2 << 0 << 10 << "" << "x" << "" << true;
-        QTest::newRow("whole: dot is the comma") << N << 0 << 0 << 10 << "" << "." << "," << false;
-        QTest::newRow("whole: letter") << N << 0 << 0 << 10 << "" << "q" << "" << true;
-        QTest::newRow("taxpayer number: digits only") << N << 0 << 1 << 12 << "" << "+" << "" << true;
-        QTest::newRow("one digit cell: digits only") << N << 0 << 0 << 1 << "" << "-" << "" << true;
-        QTest::newRow("date: digit") << D << 0 << 0 << 8 << "" << "7" << "7" << false;
-        QTest::newRow("date: letter") << D << 0 << 0 << 8 << "" << "a" << "" << true;
-        QTest::newRow("text: first letter capital") << T << 0 << 0 << 20 << "" << "а" << "А" << false;
-        QTest::newRow("text: after a dot capital") << T << 0 << 0 << 20 << "ТОО." << "б" << "Б" << false;
-        QTest::newRow("text: inside a word as typed") << T << 0 << 0 << 20 << "То" << "в" << "в" << false;
-        QTest::newRow("text: record separator refused silently") << T << 0 << 0 << 20 << "" << "|" << "" << false;
-        QTest::newRow("currency: latin upper-cased") << T << 0 << 7 << 3 << "" << "u" << "U" << false;
-        QTest::newRow("currency: cyrillic refused") << T << 0 << 7 << 3 << "" << "ю" << "" << false;
+        QTest::newRow("decimal: space is the comma") << N << 2 << 0 << 10 << ""
+                                                     << " "
+                                                     << "," << false;
+        QTest::newRow("decimal: Б is the comma") << N << 2 << 0 << 10 << ""
+                                                 << "Б"
+                                                 << "," << false;
+        QTest::newRow("decimal: arithmetic") << N << 2 << 0 << 10 << ""
+                                             << "*"
+                                             << "*" << false;
+        QTest::newRow("decimal: letter") << N << 2 << 0 << 10 << ""
+                                         << "x"
+                                         << "" << true;
+        QTest::newRow("whole: dot is the comma") << N << 0 << 0 << 10 << ""
+                                                 << "."
+                                                 << "," << false;
+        QTest::newRow("whole: letter") << N << 0 << 0 << 10 << ""
+                                       << "q"
+                                       << "" << true;
+        QTest::newRow("taxpayer number: digits only") << N << 0 << 1 << 12 << ""
+                                                      << "+"
+                                                      << "" << true;
+        QTest::newRow("one digit cell: digits only") << N << 0 << 0 << 1 << ""
+                                                     << "-"
+                                                     << "" << true;
+        QTest::newRow("date: digit") << D << 0 << 0 << 8 << ""
+                                     << "7"
+                                     << "7" << false;
+        QTest::newRow("date: letter") << D << 0 << 0 << 8 << ""
+                                      << "a"
+                                      << "" << true;
+        QTest::newRow("text: first letter capital") << T << 0 << 0 << 20 << ""
+                                                    << "а"
+                                                    << "А" << false;
+        QTest::newRow("text: after a dot capital") << T << 0 << 0 << 20 << "ТОО."
+                                                   << "б"
+                                                   << "Б" << false;
+        QTest::newRow("text: inside a word as typed") << T << 0 << 0 << 20 << "То"
+                                                      << "в"
+                                                      << "в" << false;
+        QTest::newRow("text: record separator refused silently") << T << 0 << 0 << 20 << ""
+                                                                 << "|"
+                                                                 << "" << false;
+        QTest::newRow("currency: latin upper-cased") << T << 0 << 7 << 3 << ""
+                                                     << "u"
+                                                     << "U" << false;
+        QTest::newRow("currency: cyrillic refused") << T << 0 << 7 << 3 << ""
+                                                    << "ю"
+                                                    << "" << false;
     }
 
     void keyFilters()

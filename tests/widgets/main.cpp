@@ -31,7 +31,8 @@ void list()
     for (const WidgetTestClass &c : widgetTestClasses())
         for (int i = 0; i < c.meta->methodCount(); ++i)
             if (isTestFunction(c.meta->method(i)))
-                std::printf("%s %s %s\n", c.name, c.meta->method(i).name().constData(), c.realWindow ? "xcb" : "offscreen");
+                std::printf("%s %s %s\n", c.name, c.meta->method(i).name().constData(),
+                            c.realWindow ? "xcb" : "offscreen");
 }
 
 } // namespace

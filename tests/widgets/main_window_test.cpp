@@ -17,15 +17,15 @@
 #include "support/files.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QDockWidget>
-#include <QLabel>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -72,7 +72,8 @@ struct Fixture {
     QString settings() const { return program.filePath(QStringLiteral("Data/Nalog.ini")); }
     void addTaxpayer() const
     {
-        writeFile(program.filePath(QStringLiteral("Data/Faces.dat")), "+|Пример|1|600000000000|123456789012|ТОО Пример\r\n");
+        writeFile(program.filePath(QStringLiteral("Data/Faces.dat")),
+                  "+|Пример|1|600000000000|123456789012|ТОО Пример\r\n");
     }
 };
 
@@ -145,7 +146,8 @@ void MainWindowTest::newUserIsAskedForTheYearOnce()
         QCOMPARE(w.config().taxYear, 2024);
         QCOMPARE(w.statusText(0), QStringLiteral("Отчётный: 2024* г."));
         QCOMPARE(w.action(QStringLiteral("TaxYearCmd"))->text(), QStringLiteral("Отчётный год (2024*)..."));
-        QCOMPARE(w.windowTitle(), QStringLiteral("Formia 25 - Автоматизированная система формирования налоговой отчётности"));
+        QCOMPARE(w.windowTitle(),
+                 QStringLiteral("Formia 25 - Автоматизированная система формирования налоговой отчётности"));
 
         QVERIFY(w.formShow());
         QCOMPARE(requisites, 1); // no current taxpayer
@@ -181,13 +183,15 @@ void MainWindowTest::yearChangeReopensTheDeclarationsList()
     stubDialogs(w, asked, QStringLiteral("2025"));
     w.formCreate();
     QVERIFY(w.formShow());
-    QCOMPARE(w.windowList()->menuCaptions(), QStringList{QStringLiteral("1.  Список деклараций - [отчётный год 2025*]")});
+    QCOMPARE(w.windowList()->menuCaptions(),
+             QStringList{QStringLiteral("1.  Список деклараций - [отчётный год 2025*]")});
 
     stubDialogs(w, asked, QStringLiteral("19"));
     QVERIFY(w.runCommand(QStringLiteral("TaxYearCmd")));
     QCOMPARE(w.config().taxYear, 2019);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old list window goes
-    QCOMPARE(w.windowList()->menuCaptions(), QStringList{QStringLiteral("1.  Список деклараций - [отчётный год 2019*]")});
+    QCOMPARE(w.windowList()->menuCaptions(),
+             QStringList{QStringLiteral("1.  Список деклараций - [отчётный год 2019*]")});
     QCOMPARE(w.statusText(0), QStringLiteral("Отчётный: 2019* г."));
 
     // A cancelled input keeps the year.
@@ -323,7 +327,8 @@ void MainWindowTest::progressCancelAndEventsEvery100Steps()
     prepareProgress(250, QStringLiteral("Расчёт"), true);
     QCOMPARE(p->statusTip(), QStringLiteral("Щелчок мыши - прервать операцию"));
     int ran = 0;
-    QMetaObject::invokeMethod(this, [&] { ++ran; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [&] { ++ran; }, Qt::QueuedConnection);
     for (int i = 1; i < 100; ++i)
         stepProgress(i);
     QCOMPARE(ran, 0);
@@ -611,7 +616,8 @@ void MainWindowTest::helpers()
 
     // Faces the printed forms name resolve to metric-compatible substitutes when absent.
     installFontSubstitutes();
-    for (const auto &[face, substitute] : {std::pair{"Arial Narrow", "Liberation Sans Narrow"}, std::pair{"Arial", "Liberation Sans"}})
+    for (const auto &[face, substitute] :
+         {std::pair{"Arial Narrow", "Liberation Sans Narrow"}, std::pair{"Arial", "Liberation Sans"}})
         if (!QFontDatabase::families().contains(QLatin1String(face)) &&
             QFontDatabase::families().contains(QLatin1String(substitute)))
             QCOMPARE(QFontInfo(QFont(QLatin1String(face))).family(), QLatin1String(substitute));

@@ -10,9 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -40,7 +40,9 @@ int pdfPages(const QString &path)
 void type(QWidget *w, const QString &text)
 {
     for (const QChar c : text) {
-        const int key = c.isDigit() ? Qt::Key_0 + c.digitValue() : c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+        const int key = c.isDigit()         ? Qt::Key_0 + c.digitValue()
+                        : c.unicode() < 128 ? int(c.toUpper().unicode())
+                                            : int(Qt::Key_unknown);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
     }
@@ -66,7 +68,10 @@ protected:
                 f.value = QStringLiteral("48500000");
         return formPageRequest(catalogue(), 910, 2025, 0, {});
     }
-    QString counter(PreviewWindow &w, const char *name) { return w.findChild<QLabel *>(QString::fromLatin1(name))->text(); }
+    QString counter(PreviewWindow &w, const char *name)
+    {
+        return w.findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
 };
 
 void PreviewTest::pagesCountersMouseAndPdf()
@@ -102,7 +107,8 @@ void PreviewTest::additionalFormsCountSheetsAsPagesWithLetters()
 {
     QVERIFY(project->addDeclaration(declarationIndex(200)));
     PreviewWindow preview(formPageRequest(catalogue(), 200, 2025, 1, QStringLiteral("001")));
-    QCOMPARE(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Дополнительная форма к строке 200.01.001"));
+    QCOMPARE(preview.windowTitle(),
+             QStringLiteral("Предварительный просмотр - Дополнительная форма к строке 200.01.001"));
     QCOMPARE(counter(preview, "st_PageN"), QStringLiteral("Лист: A из B"));
     QVERIFY(counter(preview, "st_ListN").startsWith(QStringLiteral("Страница: 1 из ")));
     QCOMPARE(preview.action("NextPageCmd")->toolTip(), QStringLiteral("Следующий лист"));

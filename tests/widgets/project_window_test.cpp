@@ -1,21 +1,21 @@
 #include "demo_folder.h"
 
+#include "catalogue/widgets/rich_view.h"
+#include "catalogue/widgets/tree_window.h"
 #include "engine/cell_entry.h"
 #include "engine/form_state.h"
 #include "project/project_file.h"
 #include "project/project_texts.h"
-#include "catalogue/widgets/tree_window.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/language_switch.h"
 #include "project/widgets/project_commands.h"
 #include "project/widgets/project_windows.h"
-#include "catalogue/widgets/rich_view.h"
 
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -33,7 +33,8 @@ const QString k910 = QStringLiteral("910 Упрощённая деклараци
 void typeInto(int declaration, int appendix, const QString &lineNo, const QString &text)
 {
     Catalogue &cat = catalogue();
-    auto form = buildForm(FormId::page(declaration, appendix), int(cat.loadedVersion(declaration)) > 9 ? cat.loadedVersion(declaration) + 2000 : 0, false);
+    auto form = buildForm(FormId::page(declaration, appendix),
+                          int(cat.loadedVersion(declaration)) > 9 ? cat.loadedVersion(declaration) + 2000 : 0, false);
     QVERIFY(form);
     const auto &fields = cat.fieldDefs(FormKind::Page, declaration, appendix);
     int pos = -1;
@@ -302,7 +303,8 @@ void LanguageSwitchTest::formWithoutEnglishVersionKeepsTheProject()
 
 void LanguageSwitchTest::switchReloadsTheProjectWithItsValuesAndName()
 {
-    copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
+    copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"),
+             root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
     QVERIFY(project->addDeclaration(declarationIndex(910)));
     typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
     project->markAllForms(910, 0);
@@ -313,7 +315,10 @@ void LanguageSwitchTest::switchReloadsTheProjectWithItsValuesAndName()
     bool inProgressWhileClosing = false;
     LanguageSwitchHooks hooks;
     hooks.closeForms = [] { return true; };
-    hooks.closeProjectWindow = [&] { ++closed; inProgressWhileClosing = languageSwitchInProgress(); };
+    hooks.closeProjectWindow = [&] {
+        ++closed;
+        inProgressWhileClosing = languageSwitchInProgress();
+    };
     hooks.showProject = [&] { ++shown; };
     msgs.answers = {Answer::Yes};
     QCOMPARE(switchFormLanguage(*project, true, hooks), LanguageSwitch::Switched);
@@ -333,7 +338,8 @@ void LanguageSwitchTest::switchReloadsTheProjectWithItsValuesAndName()
 void LanguageSwitchTest::closingDuringTheSwitchDoesNotAsk()
 {
     QVERIFY(project->addDeclaration(declarationIndex(910)));
-    copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
+    copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"),
+             root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
     auto *w = new FillStateWindow(*project);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
@@ -371,7 +377,10 @@ void CheckForAddFormTest::addsAMissingFormAfterTheQuestion()
 
     msgs.answers = {Answer::Yes};
     int added = -1;
-    QVERIFY(checkForAddForm(*project, 300, true, [&](int i) { added = i; project->addDeclaration(i); }));
+    QVERIFY(checkForAddForm(*project, 300, true, [&](int i) {
+        added = i;
+        project->addDeclaration(i);
+    }));
     QCOMPARE(added, declarationIndex(300));
     QCOMPARE(project->tree().rootCount(), 2);
 }
@@ -398,7 +407,8 @@ private slots:
 
 void ProjectWindowsTest::listAddsIntoOneProjectWindowAndTheSwitchKeepsTheProject()
 {
-    copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"), root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
+    copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"),
+             root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
     QMdiArea area;
     area.resize(1000, 600);
     area.show();

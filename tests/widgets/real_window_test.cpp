@@ -2,8 +2,8 @@
 // and is photographed; the settings dialog is photographed too. Skipped without a display.
 #include "widget_test.h"
 
-#include "catalogue/tax_year.h"
 #include "app/widgets/main_window.h"
+#include "catalogue/tax_year.h"
 #include "settings/config.h"
 #include "settings/currency_list.h"
 #include "settings/widgets/options_dialog.h"
@@ -46,7 +46,8 @@ bool viewable(WId id)
 WId findWindow(const QString &title)
 {
     const QString out = xwininfo({QStringLiteral("-root"), QStringLiteral("-children")});
-    const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"([^\"]*)\""), QRegularExpression::MultilineOption);
+    const QRegularExpression line(QStringLiteral("^\\s*(0x[0-9a-f]+) \"([^\"]*)\""),
+                                  QRegularExpression::MultilineOption);
     for (auto m = line.globalMatch(out); m.hasNext();) {
         const auto match = m.next();
         const WId id = WId(match.captured(1).toULongLong(nullptr, 16));
@@ -135,8 +136,8 @@ void RealWindowTest::mainWindowOnTheDemoData()
 
 void RealWindowTest::settingsDialog()
 {
-    const Config config = defaultConfig({QStringLiteral("/opt/formia/"), QStringLiteral("/home/user/Документы/Formia/"),
-                                            QDate(2025, 1, 1)});
+    const Config config = defaultConfig(
+        {QStringLiteral("/opt/formia/"), QStringLiteral("/home/user/Документы/Formia/"), QDate(2025, 1, 1)});
     CurrencyList currencies;
     OptionsDialog dlg(config, currencies, QStringLiteral("/opt/formia/"));
     dlg.show();

@@ -65,10 +65,10 @@ void RequisitesWindows::dialogFiltersKeysAndChecksTheIinBinAtTheField()
     QCOMPARE(d.fieldMessage(), QStringLiteral("БИН/ИИН указан не верно"));
     typeAndLeave(d, "e_IinBin", QStringLiteral("850701300126")); // the sample individual's
     QCOMPARE(d.fieldMessage(), QStringLiteral("Указанный БИН/ИИН уже существует\r\nв списке налогоплательщиков.\r\n"
-                                               "РНН должны быть уникальны."));
+                                              "РНН должны быть уникальны."));
     typeAndLeave(d, "e_ShortName", QStringLiteral("ДЕМО-ТОО"));
     QCOMPARE(d.fieldMessage(), QStringLiteral("Указанное краткое название уже существует\r\nв списке "
-                                               "налогоплательщиков.\r\nКраткие названия должны быть уникальны."));
+                                              "налогоплательщиков.\r\nКраткие названия должны быть уникальны."));
     QVERIFY(!d.okEnabled());
     typeAndLeave(d, "e_ShortName", QStringLiteral("АЛЬФА"));
     QVERIFY(d.okEnabled());

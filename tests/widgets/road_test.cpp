@@ -32,7 +32,6 @@
 #include <QTest>
 #include <QTimer>
 
-
 using namespace formia;
 using formia::test::copyTree;
 
@@ -138,7 +137,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         QVERIFY(doSaveProject(wiring.project(), saved));
         QVERIFY(QFile::exists(saved));
         window.config().autoloadLast = true; // "load the last project at start" in the settings
-        window.close(); // saves the settings with the project for the next start
+        window.close();                      // saves the settings with the project for the next start
     }
     QVERIFY(rec.texts().filter(QStringLiteral("Расчёт прерван")).isEmpty());
 
@@ -210,8 +209,9 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
 
     // formia-cli reads the project the GUI saved.
     QProcess cli;
-    cli.start(QStringLiteral(FORMIA_DIST "/formia-cli"), {QStringLiteral("--root"), program.path(), QStringLiteral("project"),
-                                                          QStringLiteral("get"), saved, QStringLiteral("910.00.004_")});
+    cli.start(QStringLiteral(FORMIA_DIST "/formia-cli"),
+              {QStringLiteral("--root"), program.path(), QStringLiteral("project"), QStringLiteral("get"), saved,
+               QStringLiteral("910.00.004_")});
     QVERIFY(cli.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(cli.readAllStandardOutput()).trimmed(), QStringLiteral("910.00.004_\t\t1940000"));
 }

@@ -27,7 +27,8 @@ inline std::vector<WidgetTestClass> &widgetTestClasses()
 
 template <class T> bool registerWidgetTest(const char *name, bool realWindow)
 {
-    widgetTestClasses().push_back({name, &T::staticMetaObject, [] { return std::unique_ptr<QObject>(new T); }, realWindow});
+    widgetTestClasses().push_back(
+        {name, &T::staticMetaObject, [] { return std::unique_ptr<QObject>(new T); }, realWindow});
     return true;
 }
 
@@ -46,7 +47,7 @@ inline bool screenshot(QWidget *w, const char *name)
 
 } // namespace formia::test
 
-#define FORMIA_WIDGET_TEST(Class) \
+#define FORMIA_WIDGET_TEST(Class)                                                                                      \
     static const bool Class##Registered = formia::test::registerWidgetTest<Class>(#Class, false)
-#define FORMIA_REAL_WINDOW_TEST(Class) \
+#define FORMIA_REAL_WINDOW_TEST(Class)                                                                                 \
     static const bool Class##Registered = formia::test::registerWidgetTest<Class>(#Class, true)

@@ -6,8 +6,8 @@
 #include "project/check_project_forms.h"
 #include "project/widgets/xml_dialog.h"
 
-#include <QListWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QXmlStreamReader>
 
 using namespace formia;

@@ -227,8 +227,8 @@ QImage drawBlank(const BlankPage &page, int dpi)
         // The label goes left of the cells unless another line's cells share the row.
         bool rowFree = l.x - 2 >= 60;
         for (const FieldDef *o : page.fields)
-            if (rowFree && o->page == page.page && printed(*o) && !o->isColumn && o->lineNo != strn && o->paperX < l.x
-                && std::abs(o->paperY - l.y) < kCellHeight)
+            if (rowFree && o->page == page.page && printed(*o) && !o->isColumn && o->lineNo != strn &&
+                o->paperX < l.x && std::abs(o->paperY - l.y) < kCellHeight)
                 rowFree = false;
         if (rowFree) {
             c.frame(6, l.y, 20, kCellHeight);
@@ -301,17 +301,19 @@ QImage drawBlank(const BlankPage &page, int dpi)
         drawCells(c, f, f.paperX, f.paperY);
         const QString label = oneLine(f.label);
         if (f.fieldKind == FieldKind::Check) {
-            c.text(label, f.paperX + kCellStep, f.paperY - 0.5, 28, kCellHeight + 1, 2.4, Qt::AlignLeft | Qt::AlignVCenter);
+            c.text(label, f.paperX + kCellStep, f.paperY - 0.5, 28, kCellHeight + 1, 2.4,
+                   Qt::AlignLeft | Qt::AlignVCenter);
         } else if (f.lineNo.isEmpty() && !label.isEmpty()) { // sheet number and count
             c.text(label, f.paperX - 12, f.paperY, 11.5, kCellHeight, 2.6, Qt::AlignRight | Qt::AlignVCenter);
         } else if (lines.count(f.lineNo) && lines[f.lineNo].owner == fp && f.paperY > lines[f.lineNo].y + 0.01) {
             // The line's own value below its parts: the total of the line.
-            c.text(QStringLiteral("Итого"), f.paperX - 16, f.paperY, 15, kCellHeight, 2.4, Qt::AlignRight | Qt::AlignVCenter);
+            c.text(QStringLiteral("Итого"), f.paperX - 16, f.paperY, 15, kCellHeight, 2.4,
+                   Qt::AlignRight | Qt::AlignVCenter);
         } else if (!f.letter.isEmpty() && lines.count(f.lineNo) && lines[f.lineNo].owner != fp) {
             bool rowFree = f.paperX - 2 >= 60;
             for (const FieldDef *o : page.fields)
-                if (rowFree && o != fp && o->page == page.page && printed(*o) && !o->isColumn && o->paperX < f.paperX
-                    && std::abs(o->paperY - f.paperY) < kCellHeight)
+                if (rowFree && o != fp && o->page == page.page && printed(*o) && !o->isColumn && o->paperX < f.paperX &&
+                    std::abs(o->paperY - f.paperY) < kCellHeight)
                     rowFree = false;
             if (rowFree) { // the part of a line: its letter and text under the line's text
                 c.text(f.letter, 28, f.paperY, 6, kCellHeight, 2.6, Qt::AlignLeft | Qt::AlignVCenter, true);

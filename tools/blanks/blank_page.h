@@ -12,14 +12,14 @@
 namespace formia::blanks {
 
 struct BlankPage {
-    QString code;        // "910.00", "300.00.006"
-    QStringList title;   // heading lines
+    QString code;      // "910.00", "300.00.006"
+    QStringList title; // heading lines
     int page = 1;
     int pageCount = 1;
     bool landscape = false;
-    int linesPerSheet = 0; // table lines on one sheet
-    double rowStep = 0;    // millimetres between table lines
-    int firstLineBase = 2; // 2 for appendices, GFirstN for additional forms
+    int linesPerSheet = 0;                // table lines on one sheet
+    double rowStep = 0;                   // millimetres between table lines
+    int firstLineBase = 2;                // 2 for appendices, GFirstN for additional forms
     std::vector<const FieldDef *> fields; // the definitions of the form, in file order
 };
 

@@ -23,8 +23,8 @@ bool writeGreyGif(const QImage &image, const QString &path, QString *error)
         colours[i] = {v, v, v};
     }
     ColorMapObject *map = GifMakeMapObject(16, colours);
-    bool ok = EGifPutScreenDesc(gif, grey.width(), grey.height(), 4, 15, map) == GIF_OK
-              && EGifPutImageDesc(gif, 0, 0, grey.width(), grey.height(), false, nullptr) == GIF_OK;
+    bool ok = EGifPutScreenDesc(gif, grey.width(), grey.height(), 4, 15, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, grey.width(), grey.height(), false, nullptr) == GIF_OK;
     std::vector<GifPixelType> row(static_cast<size_t>(grey.width()));
     for (int y = 0; ok && y < grey.height(); ++y) {
         const uchar *src = grey.constScanLine(y);

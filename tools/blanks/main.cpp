@@ -21,7 +21,8 @@ namespace {
 QStringList titleLines(const QString &name)
 {
     QStringList out;
-    for (const QString &l : QString(name).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n')))
+    for (const QString &l :
+         QString(name).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n')))
         if (!l.trimmed().isEmpty())
             out << l.trimmed();
     return out;
@@ -29,7 +30,9 @@ QStringList titleLines(const QString &name)
 
 QString code(int n, int pril)
 {
-    return QStringLiteral("%1.%2").arg(n > 1000 ? n - 1000 : n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1.%2")
+        .arg(n > 1000 ? n - 1000 : n, 3, 10, QLatin1Char('0'))
+        .arg(pril, 2, 10, QLatin1Char('0'));
 }
 
 int drawYear(const QString &dist, int year, int dpi)
@@ -65,7 +68,9 @@ int drawYear(const QString &dist, int year, int dpi)
             p.pageCount = pr.pageCount;
             p.landscape = pr.orientation == 1;
             p.linesPerSheet = pr.tableLines;
-            p.rowStep = Catalogue::listElementFromOne(pr.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            p.rowStep = Catalogue::listElementFromOne(pr.printLineSpacing, 1)
+                            .replace(QLatin1Char(','), QLatin1Char('.'))
+                            .toDouble();
             for (const FieldDef &f : cat.fieldDefs(FormKind::Page, d.number, pr.appendix))
                 p.fields.push_back(&f);
             for (int page = 1; page <= pr.pageCount; ++page) {
@@ -77,13 +82,16 @@ int drawYear(const QString &dist, int year, int dpi)
             BlankPage p;
             p.code = code(d.number, dp.appendix) + QLatin1Char('.') + dp.lineList;
             const int pi = cat.appendixIndex(d.number, dp.appendix);
-            p.title << QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА к строке %1.%2").arg(code(d.number, dp.appendix), dp.lineList);
+            p.title
+                << QStringLiteral("ДОПОЛНИТЕЛЬНАЯ ФОРМА к строке %1.%2").arg(code(d.number, dp.appendix), dp.lineList);
             if (pi >= 0)
                 p.title << titleLines(cat.appendices(d.number)[size_t(pi)].name);
             p.pageCount = dp.pageCount;
             p.landscape = dp.orientation == 1;
             p.linesPerSheet = dp.tableLines;
-            p.rowStep = Catalogue::listElementFromOne(dp.printLineSpacing, 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+            p.rowStep = Catalogue::listElementFromOne(dp.printLineSpacing, 1)
+                            .replace(QLatin1Char(','), QLatin1Char('.'))
+                            .toDouble();
             p.firstLineBase = dp.firstLineNo;
             for (const FieldDef &f : cat.fieldDefs(FormKind::Additional, d.number, dp.appendix))
                 if (f.lineKey.contains(dp.lineList))
@@ -92,7 +100,8 @@ int drawYear(const QString &dist, int year, int dpi)
             key.replace(QLatin1Char('/'), QLatin1Char(','));
             for (int page = 1; page <= dp.pageCount; ++page) {
                 p.page = page;
-                write(p, folder, QStringLiteral("%1.%2-%3.gif").arg(dp.appendix, 2, 10, QLatin1Char('0')).arg(key).arg(page));
+                write(p, folder,
+                      QStringLiteral("%1.%2-%3.gif").arg(dp.appendix, 2, 10, QLatin1Char('0')).arg(key).arg(page));
             }
         }
     }

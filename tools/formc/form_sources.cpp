@@ -15,12 +15,9 @@ SourceKind classifySource(const QString &fileName)
         const char *target;
     };
     static const Entry table[] = {
-        {"Groups.txt", CodecFileKind::Groups, "Groups.dat"},
-        {"Decs.txt", CodecFileKind::Decs, "Decs.dat"},
-        {"Prils.txt", CodecFileKind::Prils, "Prils.dat"},
-        {"Dops.txt", CodecFileKind::Dops, "Dops.dat"},
-        {"Punkts.txt", CodecFileKind::Punkts, "Punkts.dat"},
-        {"Fields.txt", CodecFileKind::Fields, "Fields.dat"},
+        {"Groups.txt", CodecFileKind::Groups, "Groups.dat"},    {"Decs.txt", CodecFileKind::Decs, "Decs.dat"},
+        {"Prils.txt", CodecFileKind::Prils, "Prils.dat"},       {"Dops.txt", CodecFileKind::Dops, "Dops.dat"},
+        {"Punkts.txt", CodecFileKind::Punkts, "Punkts.dat"},    {"Fields.txt", CodecFileKind::Fields, "Fields.dat"},
         {"DFields.txt", CodecFileKind::DFields, "DFields.dat"},
     };
     SourceKind s;

@@ -39,7 +39,8 @@ void resaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
     auto expect = [&](const QString &rel, int loaded) {
         const int want = sourceCounts.value(rel, -1);
         if (want >= 0 && want != loaded)
-            problems->append(QStringLiteral("%1/%2: %3 records written, %4 read back").arg(year).arg(rel).arg(want).arg(loaded));
+            problems->append(
+                QStringLiteral("%1/%2: %3 records written, %4 read back").arg(year).arg(rel).arg(want).arg(loaded));
     };
     cat.loadGroups();
     cat.loadDeclarations();
@@ -72,7 +73,9 @@ void resaveYear(const QString &dist, int year, const QMap<QString, int> &sourceC
     // which sizes the progress bar of the first load in the program.
     cat.saveDeclarations();
     for (const Message &m : rec.shown)
-        problems->append(QStringLiteral("%1: %2: %3").arg(year).arg(m.caption, QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
+        problems->append(QStringLiteral("%1: %2: %3")
+                             .arg(year)
+                             .arg(m.caption, QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))));
 }
 
 } // namespace formia::formc

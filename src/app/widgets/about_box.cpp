@@ -46,7 +46,8 @@ AboutBox::AboutBox(const QString &programFolder, const QDate &programDate, QWidg
     // Contacts: "Data/Contact.dat", Name=Value lines.
     QString phone, mail1, mail2;
     const CodecOptions options = codecOptionsFor(CodecFileKind::Contact, 0);
-    const QString text = fromCp1251(loadAndDecode(programFolder + QStringLiteral("Data/Contact.dat"), true, options.prefixLength));
+    const QString text =
+        fromCp1251(loadAndDecode(programFolder + QStringLiteral("Data/Contact.dat"), true, options.prefixLength));
     {
         for (const QString &line : text.split(u'\n')) {
             const qsizetype eq = line.indexOf(u'=');
@@ -66,7 +67,8 @@ AboutBox::AboutBox(const QString &programFolder, const QDate &programDate, QWidg
         support->addRow(QStringLiteral("Тел.:"), new QLabel(phone, this));
     for (const QString &mail : {mail1, mail2})
         if (!mail.isEmpty()) {
-            auto *l = new QLabel(QStringLiteral("<a href=\"mailto:%1?subject=АС%20\"Formia\"\">%1</a>").arg(mail.toHtmlEscaped()), this);
+            auto *l = new QLabel(
+                QStringLiteral("<a href=\"mailto:%1?subject=АС%20\"Formia\"\">%1</a>").arg(mail.toHtmlEscaped()), this);
             l->setOpenExternalLinks(true);
             support->addRow(QStringLiteral("E-mail:"), l);
         }

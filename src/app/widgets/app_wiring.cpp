@@ -2,17 +2,17 @@
 
 #include "app/widgets/main_window.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/widgets/tree_window.h"
 #include "engine/calculation.h"
 #include "engine/widgets/form_window.h"
-#include "project/widgets/project_commands.h"
-#include "catalogue/widgets/tree_window.h"
-#include "project/widgets/fill_state_window.h"
-#include "project/widgets/project_windows.h"
-#include "project/widgets/xml_dialog.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "print/widgets/preview_window.h"
 #include "project/project_texts.h"
+#include "project/widgets/fill_state_window.h"
+#include "project/widgets/project_commands.h"
+#include "project/widgets/project_windows.h"
+#include "project/widgets/xml_dialog.h"
 #include "settings/config_dop.h"
 
 #include "common/messages.h"
@@ -33,7 +33,8 @@ void GuiProjectEngine::closeFormWindows(int declaration, int appendix, const QSt
     const std::vector<FormWindow *> open = FormWindow::openWindows();
     for (FormWindow *w : open) {
         const FormState &f = w->form();
-        if (f.id.declaration == declaration && f.id.appendix == appendix && (lineList.isEmpty() || f.id.lineKey == lineList)) {
+        if (f.id.declaration == declaration && f.id.appendix == appendix &&
+            (lineList.isEmpty() || f.id.lineKey == lineList)) {
             if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
                 frame->close();
             else
@@ -58,7 +59,8 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
                 return;
             project_.setUnsaved();
             if (!calculationOff())
-                project_.markAllForms(f.id.declaration, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
+                project_.markAllForms(f.id.declaration, f.id.appendix,
+                                      f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
             if (FillStateWindow *pw = windows_->projectWindow())
                 pw->refresh();
         });
@@ -66,8 +68,10 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             const FormState &f = w->form();
             project_.setUnsaved();
             if (filled)
-                project_.markForm(f.id.declaration, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString(), 2, true);
-            project_.markAllForms(f.id.declaration, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
+                project_.markForm(f.id.declaration, f.id.appendix,
+                                  f.id.kind == FormKind::Additional ? f.id.lineKey : QString(), 2, true);
+            project_.markAllForms(f.id.declaration, f.id.appendix,
+                                  f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         });
     });
     windows_->openForm = [](int declaration, int appendix, int version, const QString &lineList, const QString &cell) {
@@ -82,7 +86,8 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
     FormWindow::setPrintHook([this](FormWindow *w) {
         const FormState &f = w->form();
-        PageRequest form = formPageRequest(catalogue(), f.id.declaration, f.version, f.id.appendix, f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
+        PageRequest form = formPageRequest(catalogue(), f.id.declaration, f.version, f.id.appendix,
+                                           f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         form.page = f.page;
         form.sheet = f.sheetNo;
         form.sheetCount = std::max(form.sheetCount, f.sheetCount);
@@ -130,13 +135,14 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
         QString &remembered = window_.config().xmlExportFolder;
         QString folder = remembered.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents/Formia/XML") : remembered;
         const Face *face = project_.currentFace();
-        if (runXmlExport(&window_, catalogue(), projectFormsOf(project_.tree()), &folder, face ? face->shortName : QString(),
-                         &window_.configDop())) {
+        if (runXmlExport(&window_, catalogue(), projectFormsOf(project_.tree()), &folder,
+                         face ? face->shortName : QString(), &window_.configDop())) {
             remembered = folder;
             saveExtraConfig(window_.baseFolder(true) + QStringLiteral("Data/NalogDop.ini"), window_.configDop());
         }
     });
-    QObject::connect(window.checkGrid(), &QTableWidget::cellDoubleClicked, &window, [this](int row, int) { gotoViolation(row); });
+    QObject::connect(window.checkGrid(), &QTableWidget::cellDoubleClicked, &window,
+                     [this](int row, int) { gotoViolation(row); });
     window.setProjectLoader([this](const QString &path, bool quiet) { return windows_->loadProject(path, quiet); });
     window.setProjectCloser([this] {
         if (printingAll())
@@ -189,8 +195,8 @@ void AppWiring::gotoViolation(int row)
     const RuleLocation &loc = violations_[row];
     if (loc.position < 0)
         return;
-    FormWindow *w = FormWindow::openForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList,
-                                 loc.form.version, 1, true);
+    FormWindow *w =
+        FormWindow::openForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList, loc.form.version, 1, true);
     if (!w)
         return;
     FormState &form = w->form();
@@ -296,7 +302,8 @@ void AppWiring::checkImages(const ProjectNode *from)
     bool started = false;
     for (const ProjectFormEntry &e : forms) {
         const FormRef &f = e.form;
-        started = started || (f.declaration == declaration && (!t.ok || (f.appendix == t.appendix && f.lineList == t.lineList)));
+        started = started ||
+                  (f.declaration == declaration && (!t.ok || (f.appendix == t.appendix && f.lineList == t.lineList)));
         if (!started)
             continue;
         const QStringList missing = missingPageImages(catalogue(), f.declaration, f.version, f.appendix, f.lineList);

@@ -1,10 +1,10 @@
 #pragma once
 // The program's windows wired to each other: the main window's commands open the declarations
 // list, the project window and the form windows over one project.
+#include "print/page_layout.h"
 #include "project/check_rules.h"
 #include "project/core_project_engine.h"
 #include "project/project.h"
-#include "print/page_layout.h"
 #include "taxpayers/faces.h"
 
 #include <vector>

@@ -92,14 +92,10 @@ const char *kDockNames[] = {"MenuDock", "LeftDock", "RightDock", "BottomDock"};
 QString dockForArea(Qt::ToolBarArea area)
 {
     switch (area) {
-    case Qt::LeftToolBarArea:
-        return QString::fromLatin1(kDockNames[1]);
-    case Qt::RightToolBarArea:
-        return QString::fromLatin1(kDockNames[2]);
-    case Qt::BottomToolBarArea:
-        return QString::fromLatin1(kDockNames[3]);
-    default:
-        return QString::fromLatin1(kDockNames[0]);
+    case Qt::LeftToolBarArea: return QString::fromLatin1(kDockNames[1]);
+    case Qt::RightToolBarArea: return QString::fromLatin1(kDockNames[2]);
+    case Qt::BottomToolBarArea: return QString::fromLatin1(kDockNames[3]);
+    default: return QString::fromLatin1(kDockNames[0]);
     }
 }
 
@@ -116,8 +112,8 @@ quint32 MainWindow::divColor(quint32 colour, double factor)
 
 QList<QKeySequence> MainWindow::sharedKeys()
 {
-    return {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_I),
-            QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_R)};
+    return {QKeySequence(Qt::CTRL | Qt::Key_S), QKeySequence(Qt::CTRL | Qt::Key_I), QKeySequence(Qt::CTRL | Qt::Key_X),
+            QKeySequence(Qt::CTRL | Qt::Key_R)};
 }
 
 MainWindow::MainWindow(const Options &options, QWidget *parent)
@@ -604,7 +600,8 @@ void MainWindow::buildToolWindows()
         if (!tips_->valid())
             return;
         QString text = tips_->current();
-        if (asker_(QStringLiteral("Редактирование совета"), QStringLiteral("Текст совета:"), text) && tips_->edit(text)) {
+        if (asker_(QStringLiteral("Редактирование совета"), QStringLiteral("Текст совета:"), text) &&
+            tips_->edit(text)) {
             tips_->save(tipsFile);
             fillTip();
         }
@@ -635,9 +632,8 @@ void MainWindow::buildToolWindows()
     twTips_->hide();
     connect(twTips_, &QDockWidget::topLevelChanged, this, [this] { layoutTips(); });
     connect(twTips_, &QDockWidget::dockLocationChanged, this, [this] { layoutTips(); });
-    connect(twTips_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-        actions_.value(QStringLiteral("TipsCmd"))->setChecked(visible);
-    });
+    connect(twTips_, &QDockWidget::visibilityChanged, this,
+            [this](bool visible) { actions_.value(QStringLiteral("TipsCmd"))->setChecked(visible); });
 
     // Check results.
     twCheck_ = new QDockWidget(QStringLiteral("Ошибки заполнения"), this);
@@ -652,7 +648,8 @@ void MainWindow::buildToolWindows()
     checkGrid_->setColumnWidth(0, 83);
     checkGrid_->setWordWrap(true);
     checkGrid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    checkGrid_->setStatusTip(QStringLiteral("Используйте двойной щелчёк мыши или клавишу <Enter> для перехода к соответствующей строке"));
+    checkGrid_->setStatusTip(
+        QStringLiteral("Используйте двойной щелчёк мыши или клавишу <Enter> для перехода к соответствующей строке"));
     connect(checkGrid_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const QTableWidgetItem *item = checkGrid_->item(row, 0);
         const QString name = item ? item->text().trimmed().section(u' ', 0, 0) : QString();
@@ -738,9 +735,10 @@ void MainWindow::showTips(bool show)
 void MainWindow::layoutTips()
 {
     const bool floating = twTips_->isFloating();
-    config_.tipsDock = floating ? QString() : dockForArea(Qt::ToolBarArea(
-                                                  dockWidgetArea(twTips_) == Qt::TopDockWidgetArea ? Qt::TopToolBarArea
-                                                                                                   : Qt::BottomToolBarArea));
+    config_.tipsDock =
+        floating ? QString()
+                 : dockForArea(Qt::ToolBarArea(
+                       dockWidgetArea(twTips_) == Qt::TopDockWidgetArea ? Qt::TopToolBarArea : Qt::BottomToolBarArea));
     for (const char *name : {"sb_AddTip", "sb_EditTip", "sb_DelTip"})
         if (auto *b = twTips_->findChild<QToolButton *>(QString::fromLatin1(name)))
             b->setVisible(floating);
@@ -800,7 +798,8 @@ void MainWindow::closeAllCmd()
         const auto subs = mdi_->subWindowList();
         for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
             auto *child = dynamic_cast<MdiChild *>((*it)->widget());
-            if (!child || (child->childKind() != ChildKind::FormWindow && child->childKind() != ChildKind::AdditionalForm))
+            if (!child ||
+                (child->childKind() != ChildKind::FormWindow && child->childKind() != ChildKind::AdditionalForm))
                 continue;
             metForm = true;
             const qsizetype before = mdi_->subWindowList().size();
@@ -832,12 +831,13 @@ void MainWindow::debugModeCmd()
         showInformation(QStringLiteral("Режим отладки выключен."));
         return;
     }
-    if (askWarningYesNo(QStringLiteral("ПРЕДУПРЕЖДЕНИЕ: неправильные действия при работе\r\nв режиме отладки могут привести "
-                                   "к некорректной работе\r\nпрограммы и/или не точной печати некоторых форм.\r\n\r\n"
-                                   "Работать в режиме отладки не рекомендуется, после\r\nвыполнения необходимых "
-                                   "действий, выключите его,\r\nповторно нажав сочетание клавиш <Ctrl>+<Alt>+<E>\r\n\r\n"
-                                   "Включить режим отладки?"),
-                    2, QStringLiteral("Режим отладки")) == Answer::Yes)
+    if (askWarningYesNo(
+            QStringLiteral("ПРЕДУПРЕЖДЕНИЕ: неправильные действия при работе\r\nв режиме отладки могут привести "
+                           "к некорректной работе\r\nпрограммы и/или не точной печати некоторых форм.\r\n\r\n"
+                           "Работать в режиме отладки не рекомендуется, после\r\nвыполнения необходимых "
+                           "действий, выключите его,\r\nповторно нажав сочетание клавиш <Ctrl>+<Alt>+<E>\r\n\r\n"
+                           "Включить режим отладки?"),
+            2, QStringLiteral("Режим отладки")) == Answer::Yes)
         debugMode_ = true;
 }
 

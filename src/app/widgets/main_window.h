@@ -39,7 +39,7 @@ public:
         QString userFolder;      // takes the local folder's role when the program folder is read-only
         QString documentsFolder; // default folder of projects and output, with a trailing "/"
         QDate programDate;
-        QStringList arguments;   // the command line without the program name
+        QStringList arguments;               // the command line without the program name
         StartupServices *services = nullptr; // not owned; null: the built-in one
         int screenWidth = 1280, screenHeight = 1024;
     };

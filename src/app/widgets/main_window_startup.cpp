@@ -4,11 +4,11 @@
 #include "app/widgets/mdi_child.h"
 #include "app/widgets/placeholders.h"
 #include "app/widgets/window_list.h"
+#include "catalogue/start_up.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "common/widgets/balloon.h"
 #include "common/widgets/status_progress.h"
-#include "catalogue/start_up.h"
 #include "platform/programs.h"
 #include "platform/widgets/fonts.h"
 #include "settings/widgets/options_dialog.h"
@@ -75,8 +75,8 @@ void MainWindow::formCreate()
     const QString background = resolvePath(options_.programFolder + QStringLiteral("Data/Images/Fone.bmp"));
     if (QFileInfo::exists(background) && QImageReader(background).read().isNull())
         showError(QStringLiteral("Невозможно загрузить файл фонового рисунка:\r\n") + options_.programFolder +
-                    QStringLiteral("Data/Images/Fone.bmp"),
-                QStringLiteral("Файл повреждён"));
+                      QStringLiteral("Data/Images/Fone.bmp"),
+                  QStringLiteral("Файл повреждён"));
     if (config_.fullScreen)
         fullScreenCmd(true);
 
@@ -86,9 +86,9 @@ void MainWindow::formCreate()
     updateButtons();
 
     // Reference tables: a missing file disables its item with the path as the hint.
-    static const char *tables[] = {"01_Stran.DBF", "02_Vals.DBF",  "03_TNVed.dbf", "04_UF.dbf",
-                                   "05_KBK.dbf",   "06_KVR1.dbf",  "07_KVR2.dbf",  "08_VMD.dbf",
-                                   "09_EdIzm.DBF", "10_OKED.DBF",  "11_INT.DBF"};
+    static const char *tables[] = {"01_Stran.DBF", "02_Vals.DBF", "03_TNVed.dbf", "04_UF.dbf",
+                                   "05_KBK.dbf",   "06_KVR1.dbf", "07_KVR2.dbf",  "08_VMD.dbf",
+                                   "09_EdIzm.DBF", "10_OKED.DBF", "11_INT.DBF"};
     for (int i = 0; i < 11; ++i) {
         const QString path = options_.programFolder + QStringLiteral("Data/ListsDBF/") + QLatin1String(tables[i]);
         if (!pathExists(path)) {
@@ -165,12 +165,13 @@ void MainWindow::updateButtons()
 void MainWindow::setTaxYearAndNames()
 {
     if (config_.taxYear < 2002 || config_.taxYear > 2100) {
-        showInformation(QStringLiteral("Для работы с программой необходимо указать\r\nотчётный период (год). Это требуется "
-                                     "для загрузки\r\nформ соответствующей версии.\r\n\r\nВ дальнейшем, для смены "
-                                     "отчётного года следует\r\nиспользовать пункт Меню - Файл - Отчётный год.\r\n\r\n"
-                                     "Текущий отчётный год отображается в левой части\r\nстроки состояния и в "
-                                     "заголовке окна списка деклараций."),
-                      QStringLiteral("Выбор отчётного года"));
+        showInformation(
+            QStringLiteral("Для работы с программой необходимо указать\r\nотчётный период (год). Это требуется "
+                           "для загрузки\r\nформ соответствующей версии.\r\n\r\nВ дальнейшем, для смены "
+                           "отчётного года следует\r\nиспользовать пункт Меню - Файл - Отчётный год.\r\n\r\n"
+                           "Текущий отчётный год отображается в левой части\r\nстроки состояния и в "
+                           "заголовке окна списка деклараций."),
+            QStringLiteral("Выбор отчётного года"));
         config_.taxYear = quint16(QDate::currentDate().year());
         selectTaxYear(false, 0);
     }
@@ -206,9 +207,9 @@ void MainWindow::selectTaxYear(bool reload, int suggestedYear)
     QString value = QString::number(config_.taxYear);
     bool accepted = true;
     if (suggestedYear < 2002)
-        accepted = asker_(QStringLiteral("Выбор") + QStringLiteral(" отчётного года"),
-                          QStringLiteral("Укажите отчётный год (2002-") + QString::number(latestYear_) + QStringLiteral("):"),
-                          value);
+        accepted = asker_(
+            QStringLiteral("Выбор") + QStringLiteral(" отчётного года"),
+            QStringLiteral("Укажите отчётный год (2002-") + QString::number(latestYear_) + QStringLiteral("):"), value);
     else
         value = QString::number(suggestedYear);
     if (accepted) {
@@ -290,7 +291,8 @@ bool MainWindow::optionsCmd()
         // Form windows show or hide their caption bar.
         for (QMdiSubWindow *sub : mdiArea()->subWindowList()) {
             auto *child = dynamic_cast<MdiChild *>(sub->widget());
-            if (child && (child->childKind() == ChildKind::FormWindow || child->childKind() == ChildKind::AdditionalForm))
+            if (child &&
+                (child->childKind() == ChildKind::FormWindow || child->childKind() == ChildKind::AdditionalForm))
                 sub->setWindowFlag(Qt::FramelessWindowHint, !config_.showFormCaptions);
         }
     }

@@ -15,7 +15,11 @@ public:
     virtual ChildKind childKind() const { return ChildKind::Other; }
     // The child's own command for a key that the main window binds too (Ctrl+S, Ctrl+I, Ctrl+X,
     // Ctrl+R); the active child's command wins. Children never bind these keys themselves.
-    virtual QAction *commandFor(const QKeySequence &key) { (void)key; return nullptr; }
+    virtual QAction *commandFor(const QKeySequence &key)
+    {
+        (void)key;
+        return nullptr;
+    }
 };
 
 // The help anchor for the active child ("#_Tree" ...); empty for anything else.

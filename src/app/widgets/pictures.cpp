@@ -11,27 +11,14 @@ QIcon windowPicture(int number)
 {
     QStyle::StandardPixmap p = QStyle::SP_FileIcon;
     switch (number) {
-    case 1:
-        p = QStyle::SP_DirOpenIcon;
-        break;
-    case 3:
-        p = QStyle::SP_FileDialogDetailedView;
-        break;
-    case 4:
-        p = QStyle::SP_FileIcon;
-        break;
-    case 24:
-        p = QStyle::SP_MessageBoxInformation;
-        break;
+    case 1: p = QStyle::SP_DirOpenIcon; break;
+    case 3: p = QStyle::SP_FileDialogDetailedView; break;
+    case 4: p = QStyle::SP_FileIcon; break;
+    case 24: p = QStyle::SP_MessageBoxInformation; break;
     case 26:
-    case 27:
-        p = QStyle::SP_FileDialogContentsView;
-        break;
-    case 42:
-        p = QStyle::SP_FileDialogListView;
-        break;
-    default:
-        break;
+    case 27: p = QStyle::SP_FileDialogContentsView; break;
+    case 42: p = QStyle::SP_FileDialogListView; break;
+    default: break;
     }
     return QApplication::style()->standardIcon(p);
 }

@@ -4,11 +4,11 @@
 
 #include <QDialogButtonBox>
 
-#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace formia {
 

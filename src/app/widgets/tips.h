@@ -9,7 +9,7 @@ namespace formia {
 
 class Tips {
 public:
-    bool load(const QString &path);          // false (and no tips) when the file is missing
+    bool load(const QString &path); // false (and no tips) when the file is missing
     bool save(const QString &path) const;
     bool empty() const { return tips_.isEmpty(); }
     int count() const { return int(tips_.size()); }
@@ -18,10 +18,10 @@ public:
     QString current() const { return valid() ? tips_[index_] : QString(); }
     bool valid() const { return index_ >= 0 && index_ < count(); }
 
-    void next();                           // wraps from the last tip to the first
-    void previous();                       // and from the first to the last
-    void add(const QString &text);         // appended and made current
-    bool edit(const QString &text);        // false (tip kept) for a blank text
+    void next();                    // wraps from the last tip to the first
+    void previous();                // and from the first to the last
+    void add(const QString &text);  // appended and made current
+    bool edit(const QString &text); // false (tip kept) for a blank text
     bool removeCurrent();
 
 private:

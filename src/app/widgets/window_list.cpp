@@ -20,20 +20,13 @@ namespace formia {
 QString helpAnchorFor(ChildKind kind)
 {
     switch (kind) {
-    case ChildKind::ProjectWindow:
-        return QStringLiteral("#_FillState");
-    case ChildKind::DeclarationsList:
-        return QStringLiteral("#_Tree");
-    case ChildKind::AdditionalForm:
-        return QStringLiteral("#_Dops");
-    case ChildKind::FormWindow:
-        return QStringLiteral("#_Filling");
-    case ChildKind::TaxCode:
-        return QStringLiteral("#_Docs");
-    case ChildKind::Documents:
-        return QStringLiteral("#_Spravs");
-    case ChildKind::Other:
-        break;
+    case ChildKind::ProjectWindow: return QStringLiteral("#_FillState");
+    case ChildKind::DeclarationsList: return QStringLiteral("#_Tree");
+    case ChildKind::AdditionalForm: return QStringLiteral("#_Dops");
+    case ChildKind::FormWindow: return QStringLiteral("#_Filling");
+    case ChildKind::TaxCode: return QStringLiteral("#_Docs");
+    case ChildKind::Documents: return QStringLiteral("#_Spravs");
+    case ChildKind::Other: break;
     }
     return {};
 }

@@ -42,7 +42,8 @@ QString hex(std::uint32_t c)
 
 } // namespace
 
-EnterDeclarationDialog::EnterDeclarationDialog(const Declaration &dec, bool editing, QWidget *parent) : QDialog(parent), dec_(dec)
+EnterDeclarationDialog::EnterDeclarationDialog(const Declaration &dec, bool editing, QWidget *parent)
+    : QDialog(parent), dec_(dec)
 {
     setWindowTitle(editing ? QStringLiteral("Изменение декларации") : QStringLiteral("Новая декларация"));
     colours_[0] = dec.lightColour;
@@ -150,9 +151,10 @@ bool EnterDeclarationDialog::eventFilter(QObject *watched, QEvent *event)
         for (int i = 0; i < 3; ++i)
             if (watched == labels_[i]) {
                 bool ok = false;
-                QString text = QInputDialog::getText(this, colourLabel(i), QStringLiteral("Введите цвет в формате RGB (hex):"),
-                                                     QLineEdit::Normal, hex(colours_[i]), &ok)
-                                   .trimmed();
+                QString text =
+                    QInputDialog::getText(this, colourLabel(i), QStringLiteral("Введите цвет в формате RGB (hex):"),
+                                          QLineEdit::Normal, hex(colours_[i]), &ok)
+                        .trimmed();
                 if (text.startsWith(QLatin1Char('$')))
                     text.remove(0, 1);
                 const uint rgb = text.toUInt(&ok, 16);
@@ -176,7 +178,8 @@ bool EnterDeclarationDialog::eventFilter(QObject *watched, QEvent *event)
 bool declarationNameTaken(const Catalogue &cat, int groupN, const QString &name, int except)
 {
     for (size_t i = 0; i < cat.declarations().size(); ++i)
-        if (int(i) != except && cat.declarations()[i].groupNumber == groupN && cat.declarations()[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (int(i) != except && cat.declarations()[i].groupNumber == groupN &&
+            cat.declarations()[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
@@ -184,7 +187,8 @@ bool declarationNameTaken(const Catalogue &cat, int groupN, const QString &name,
 bool declarationNumberTaken(const Catalogue &cat, int n, int version, int except)
 {
     for (size_t i = 0; i < cat.declarations().size(); ++i)
-        if (int(i) != except && cat.declarations()[i].number == n && normalVersion(cat.declarations()[i].version) == normalVersion(version))
+        if (int(i) != except && cat.declarations()[i].number == n &&
+            normalVersion(cat.declarations()[i].version) == normalVersion(version))
             return true;
     return false;
 }

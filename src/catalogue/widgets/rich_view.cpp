@@ -45,8 +45,7 @@ void richViewJump(const QUrl &url)
         if (rvRoutes().form)
             rvRoutes().form(link);
         break;
-    case RichViewLink::None:
-        break;
+    case RichViewLink::None: break;
     }
 }
 

@@ -303,9 +303,9 @@ void TreeWindow::fill()
         return;
     if (!hasFormData(cat_, dec)) {
         showInformation(cat_.english() ? QStringLiteral("У выбранной формы нет версии \"") + QStringLiteral("ENG") +
-                                           QLatin1Char('"')
-                                     : QStringLiteral("Не найдены данные выбранной формы."),
-                      QStringLiteral("Заполнение не возможно"));
+                                             QLatin1Char('"')
+                                       : QStringLiteral("Не найдены данные выбранной формы."),
+                        QStringLiteral("Заполнение не возможно"));
         return;
     }
     if (addToProject)
@@ -403,7 +403,7 @@ void TreeWindow::newDec()
         return;
     if (declarationNameTaken(cat_, groupN_, d.name, -1) || declarationNumberTaken(cat_, d.number, d.version, -1)) {
         showWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
-                  QStringLiteral("Добавление декларации"));
+                    QStringLiteral("Добавление декларации"));
         return;
     }
     cat_.declarations().push_back(d);
@@ -423,11 +423,12 @@ void TreeWindow::editDec(QTreeWidgetItem *item)
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Declaration d = dialog.dec();
-    const bool free = !declarationNameTaken(cat_, groupN_, d.name, i) && !declarationNumberTaken(cat_, d.number, d.version, i);
-    if (d.name.isEmpty() ||
-        !(free || d.name == old.name || (d.number == old.number && normalVersion(d.version) == normalVersion(old.version)))) {
+    const bool free =
+        !declarationNameTaken(cat_, groupN_, d.name, i) && !declarationNumberTaken(cat_, d.number, d.version, i);
+    if (d.name.isEmpty() || !(free || d.name == old.name ||
+                              (d.number == old.number && normalVersion(d.version) == normalVersion(old.version)))) {
         showWarning(QStringLiteral("Декларация с таким названием/номером уже существует"),
-                  QStringLiteral("Изменение декларации"));
+                    QStringLiteral("Изменение декларации"));
         return;
     }
     cat_.declarations()[size_t(i)] = d;
@@ -471,7 +472,7 @@ void TreeWindow::deleteGroup()
     if (!debug_ || !item || item->parent() || item->childCount() > 0)
         return;
     if (askConfirmation(QStringLiteral("Удалить группу \"") + item->text(0) + QStringLiteral("\"?"),
-                       QStringLiteral("Удаление группы")) != Answer::Yes)
+                        QStringLiteral("Удаление группы")) != Answer::Yes)
         return;
     const int g = groupIndexByName(cat_, item->text(0));
     if (g >= 0) {

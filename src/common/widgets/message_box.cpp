@@ -11,14 +11,10 @@ namespace {
 QMessageBox::Icon iconFor(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Error:
-        return QMessageBox::Critical;
-    case MessageKind::Information:
-        return QMessageBox::Information;
-    case MessageKind::Warning:
-        return QMessageBox::Warning;
-    case MessageKind::Confirmation:
-        return QMessageBox::Question;
+    case MessageKind::Error: return QMessageBox::Critical;
+    case MessageKind::Information: return QMessageBox::Information;
+    case MessageKind::Warning: return QMessageBox::Warning;
+    case MessageKind::Confirmation: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -27,7 +23,8 @@ QMessageBox::Icon iconFor(MessageKind kind)
 
 QMessageBox *MessageBoxes::build(const Message &m, QWidget *owner)
 {
-    auto *box = new QMessageBox(iconFor(m.kind), m.caption, QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+    auto *box = new QMessageBox(iconFor(m.kind), m.caption,
+                                QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                                 QMessageBox::NoButton, owner);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     box->setWindowModality(Qt::ApplicationModal);
@@ -76,14 +73,10 @@ Answer MessageBoxes::show(const Message &message)
     const int r = box->exec();
     delete box;
     switch (r) {
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    case QMessageBox::Cancel:
-        return Answer::Cancel;
-    default:
-        return message.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return message.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
 }
 

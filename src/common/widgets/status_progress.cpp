@@ -115,10 +115,8 @@ bool StatusProgress::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Shortcut:
     case QEvent::ShortcutOverride:
     case QEvent::Wheel:
-    case QEvent::Close:
-        break;
-    default:
-        return false;
+    case QEvent::Close: break;
+    default: return false;
     }
     // Boxes that the operation itself opens stay usable, and so does the indicator.
     auto *w = qobject_cast<QWidget *>(watched);

@@ -63,7 +63,8 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
     if (in.kind == InputKind::Check || in.kind == InputKind::Mark) {
         if (ch == u' ')
             return v;
-        return refuse(QStringLiteral("Чтобы отметить или снять отметку с ячейки нажмите клавишу <Пробел> или щёлкните по ней мышью"));
+        return refuse(QStringLiteral(
+            "Чтобы отметить или снять отметку с ячейки нажмите клавишу <Пробел> или щёлкните по ней мышью"));
     }
     if (kind == FieldKind::Number) {
         if (f->decimals > 0) {

@@ -106,10 +106,13 @@ QString headerText(const FormState &form)
     if (form.id.declaration % 10 == 1) {
         if (dop.titledAsAppendix)
             return QStringLiteral("Приложение к Расчёту ") + number;
-        text += (title.left(6).contains(QStringLiteral("ОТЧЁТ")) ? QStringLiteral(" отчёта ") : QStringLiteral(" расчёта ")) + number;
+        text += (title.left(6).contains(QStringLiteral("ОТЧЁТ")) ? QStringLiteral(" отчёта ")
+                                                                 : QStringLiteral(" расчёта ")) +
+                number;
     } else {
         if (dop.titledAsAppendix)
-            return QStringLiteral("Приложение ") + (form.id.appendix > 0 ? QString::number(form.id.appendix) : QString()) +
+            return QStringLiteral("Приложение ") +
+                   (form.id.appendix > 0 ? QString::number(form.id.appendix) : QString()) +
                    QStringLiteral(" к Декларации");
         text += QStringLiteral(" приложения ") + number;
     }
@@ -154,7 +157,8 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
     if (header) {
         const QString text = headerText(form).remove(QLatin1Char('\r'));
         QLabel *h = label(panel, QStringLiteral("lHeader_") + QString::number(page), text, 0, 2);
-        QFont font(QStringLiteral("Arial"), form.id.declaration < 10 && form.id.kind == FormKind::Page && !text.contains(u'\n') ? 14 : 12);
+        QFont font(QStringLiteral("Arial"),
+                   form.id.declaration < 10 && form.id.kind == FormKind::Page && !text.contains(u'\n') ? 14 : 12);
         font.setBold(true);
         h->setFont(font);
         h->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -164,13 +168,17 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
     }
 
     const std::vector<FieldDef> &list = form.fields();
-    const QString formNumber = num3(form.id.declaration > 1000 ? form.id.declaration - 1000 : form.id.declaration) + QLatin1Char('.') + num2(form.id.appendix);
+    const QString formNumber = num3(form.id.declaration > 1000 ? form.id.declaration - 1000 : form.id.declaration) +
+                               QLatin1Char('.') + num2(form.id.appendix);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
         const FieldDef &f = list[static_cast<size_t>(pos)];
         if (f.page != page || !form.ownsField(f))
             continue;
         const FieldTag tag = f.tag;
-        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn && f.requisitePart() == 0) || (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) && form.id.declaration != 328)
+        if (((tag >= FieldTag::RequisitePerson1 && tag <= FieldTag::RequisiteRepresentativeRnn &&
+              f.requisitePart() == 0) ||
+             (tag >= FieldTag::FilingDate && tag <= FieldTag::LastDateRequisite)) &&
+            form.id.declaration != 328)
             continue;
         if (tag == FieldTag::TaxAuthority && f.lineNo.isEmpty() && f.letter.isEmpty())
             continue;
@@ -191,10 +199,11 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
                 colourise(l, formColor, textColor, false);
                 l->adjustSize();
             } else {
-                if (form.id.declaration >= 10 && form.id.declaration <= 1000 && !text.isEmpty() && !text.startsWith(QStringLiteral("Раздел")))
+                if (form.id.declaration >= 10 && form.id.declaration <= 1000 && !text.isEmpty() &&
+                    !text.startsWith(QStringLiteral("Раздел")))
                     text = QStringLiteral("Раздел. ") + text;
-                QLabel *l = label(panel, QStringLiteral("lRazdel_") + QString::number(pos), text.isEmpty() ? QStringLiteral(" ") : text,
-                                  0, f.labelY);
+                QLabel *l = label(panel, QStringLiteral("lRazdel_") + QString::number(pos),
+                                  text.isEmpty() ? QStringLiteral(" ") : text, 0, f.labelY);
                 QFont font(QStringLiteral("Arial"), 10);
                 font.setBold(!f.bold);
                 l->setFont(font);
@@ -214,8 +223,9 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             if (w < 0)
                 continue;
             const bool numbering = text.trimmed() == QStringLiteral("№");
-            const QString name = QStringLiteral("shaG_") + key +
-                                 (numbering || f.letter == QLatin1String("A") ? QLatin1Char('_') + QString::number(page) : QString());
+            const QString name =
+                QStringLiteral("shaG_") + key +
+                (numbering || f.letter == QLatin1String("A") ? QLatin1Char('_') + QString::number(page) : QString());
             QLabel *l = label(panel, name, text, f.labelX + 15, f.labelY);
             const int lines = static_cast<int>(text.count(u'\n')) + 1;
             QFont font(QStringLiteral("Arial Narrow"), lines > 1 && !f.bold ? 7 : 8);
@@ -230,13 +240,15 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             QColor back = numbered ? formColor : QColor(Qt::white);
             QColor fore = numbering ? QColor(Qt::black) : textColor;
             if (f.percent && f.fieldKind == FieldKind::Label) {
-                back = QColor(std::min(255, int(textColor.red() * 1.3333334)), std::min(255, int(textColor.green() * 1.3333334)),
+                back = QColor(std::min(255, int(textColor.red() * 1.3333334)),
+                              std::min(255, int(textColor.green() * 1.3333334)),
                               std::min(255, int(textColor.blue() * 1.3333334)));
                 fore = Qt::white;
             }
             colourise(l, back, fore);
             if (!f.letter.isEmpty() && isLineLetter(f.letter, true)) {
-                QLabel *letter = label(panel, QStringLiteral("lLetter_") + key, f.letter, f.labelX + 15, f.labelY + l->height());
+                QLabel *letter =
+                    label(panel, QStringLiteral("lLetter_") + key, f.letter, f.labelX + 15, f.labelY + l->height());
                 QFont lf(QStringLiteral("Arial"), 8);
                 lf.setBold(true);
                 letter->setFont(lf);
@@ -264,12 +276,14 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             QPalette pal = box->palette();
             pal.setColor(QPalette::WindowText, Qt::black);
             box->setPalette(pal);
-            QLabel *bar = label(panel, QStringLiteral("lBar_") + QString::number(pos), QString(), f.labelX + w, f.labelY);
+            QLabel *bar =
+                label(panel, QStringLiteral("lBar_") + QString::number(pos), QString(), f.labelX + w, f.labelY);
             bar->resize(3, 19);
             colourise(bar, textColor, textColor);
             if (!text.isEmpty()) {
                 const int dy = text.contains(u'\n') ? -3 : 2;
-                QLabel *l = label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.labelX + w + 7, f.labelY + dy);
+                QLabel *l =
+                    label(panel, QStringLiteral("lPunkt_") + key + pageSuffix, text, f.labelX + w + 7, f.labelY + dy);
                 QFont font(QStringLiteral("Arial"), 9);
                 font.setBold(f.bold);
                 l->setFont(font);
@@ -289,7 +303,8 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             const int x = in >= 0 ? form.inputs[static_cast<size_t>(in)].x : f.inputX;
             const int y = in >= 0 ? form.inputs[static_cast<size_t>(in)].y : f.inputY;
             int extra = f.letter.size() > 2 ? 8 * (static_cast<int>(f.letter.size()) - 2) : 0;
-            QLabel *letter = label(panel, QStringLiteral("lLetter_") + key + pageSuffix, f.letter, x - 17 - extra, y + 1);
+            QLabel *letter =
+                label(panel, QStringLiteral("lLetter_") + key + pageSuffix, f.letter, x - 17 - extra, y + 1);
             QFont lf(QStringLiteral("Arial"), 9);
             lf.setBold(true);
             letter->setFont(lf);
@@ -301,7 +316,8 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
             const int in = form.inputOf(pos);
             if (in >= 0) {
                 const InputControl &c = form.inputs[static_cast<size_t>(in)];
-                QLabel *pct = label(panel, QStringLiteral("lProc_") + QString::number(pos), QStringLiteral("%"), c.x + c.w + 3, c.y + 2);
+                QLabel *pct = label(panel, QStringLiteral("lProc_") + QString::number(pos), QStringLiteral("%"),
+                                    c.x + c.w + 3, c.y + 2);
                 colourise(pct, formColor, textColor, false);
             }
         }

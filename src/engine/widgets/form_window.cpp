@@ -19,13 +19,13 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QInputDialog>
-#include <QScreen>
-#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -128,8 +128,8 @@ void FormWindow::printCmd()
         printHook()(this);
 }
 
-FormWindow *FormWindow::openForm(int declaration, int appendix, const QString &focusCell, const QString &lineKey, int version, int page,
-                         bool asChild)
+FormWindow *FormWindow::openForm(int declaration, int appendix, const QString &focusCell, const QString &lineKey,
+                                 int version, int page, bool asChild)
 {
     if (version >= 10 && version <= 99)
         version += 2000;
@@ -222,7 +222,8 @@ FormWindow::~FormWindow()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
-QAction *FormWindow::addCommand(const QString &name, const QString &hint, const QKeySequence &key, std::function<void()> run)
+QAction *FormWindow::addCommand(const QString &name, const QString &hint, const QKeySequence &key,
+                                std::function<void()> run)
 {
     auto *a = new QAction(hint.section(QLatin1Char('|'), 0, 0), this);
     a->setObjectName(name);
@@ -280,14 +281,14 @@ void FormWindow::buildFrame()
             listBox_ = a;
     }
     tool_->addSeparator();
-    prevPage_ = addCommand(QStringLiteral("PrevPageCmd"), QStringLiteral("Предыдущая страница"), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
-                           [this] { prevPageCmd(); });
+    prevPage_ = addCommand(QStringLiteral("PrevPageCmd"), QStringLiteral("Предыдущая страница"),
+                           QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { prevPageCmd(); });
     prevPage_->setText(QStringLiteral("◀"));
     nextPage_ = addCommand(QStringLiteral("NextPageCmd"), QStringLiteral("Следующая страница"),
                            QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { nextPageCmd(); });
     nextPage_->setText(QStringLiteral("▶"));
-    prevList_ = addCommand(QStringLiteral("PrevListCmd"), QStringLiteral("Предыдущий лист"), QKeySequence(Qt::Key_PageUp),
-                           [this] { previousSheetCmd(); });
+    prevList_ = addCommand(QStringLiteral("PrevListCmd"), QStringLiteral("Предыдущий лист"),
+                           QKeySequence(Qt::Key_PageUp), [this] { previousSheetCmd(); });
     prevList_->setText(QStringLiteral("«"));
     nextList_ = addCommand(QStringLiteral("NextListCmd"),
                            QStringLiteral("Следующий лист|Следующий лист (удерживайте Ctrl при щелчке по кнопке, для "
@@ -296,35 +297,42 @@ void FormWindow::buildFrame()
                            [this] { nextSheetCmd(QApplication::keyboardModifiers() & Qt::ControlModifier); });
     nextList_->setText(QStringLiteral("»"));
     tool_->addSeparator();
-    saveDraft_ = addCommand(QStringLiteral("SaveDraftCmd"), QStringLiteral("Сохранить как черновик"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                            [this] { saveDraftCmd(); });
-    addCommand(QStringLiteral("SaveCmd"), QStringLiteral("Сохранить изменения|Сохранить изменения и закрыть окно формы"),
+    saveDraft_ = addCommand(QStringLiteral("SaveDraftCmd"), QStringLiteral("Сохранить как черновик"),
+                            QKeySequence(Qt::CTRL | Qt::Key_S), [this] { saveDraftCmd(); });
+    addCommand(QStringLiteral("SaveCmd"),
+               QStringLiteral("Сохранить изменения|Сохранить изменения и закрыть окно формы"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveCmd(); });
     addCommand(QStringLiteral("CancelCmd"), QStringLiteral("Закрыть форму"), {}, [this] { close(); });
-    addCommand(QStringLiteral("PrintCmd"), QStringLiteral("Печатать форму"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printCmd(); });
+    addCommand(QStringLiteral("PrintCmd"), QStringLiteral("Печатать форму"), QKeySequence(Qt::CTRL | Qt::Key_P),
+               [this] { printCmd(); });
     tool_->addSeparator();
-    clear_ = addCommand(QStringLiteral("ClearCmd"),
-                        QStringLiteral("Очистить форму|Удерживайте Shift для удаления текущего листа (для листовых форм)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_Delete),
-                        [this] { clearCmd(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
-    addCommand(QStringLiteral("ClearGrafaCmd"),
-               QStringLiteral("Очистить столбец|Очистить выделенную графу. Для очистки всей формы нажмите кнопку \"Очистить "
-                              "форму\" на панели инструментов"),
-               {}, [this] { clearColumnCmd(); });
+    clear_ =
+        addCommand(QStringLiteral("ClearCmd"),
+                   QStringLiteral("Очистить форму|Удерживайте Shift для удаления текущего листа (для листовых форм)"),
+                   QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                   [this] { clearCmd(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    addCommand(
+        QStringLiteral("ClearGrafaCmd"),
+        QStringLiteral("Очистить столбец|Очистить выделенную графу. Для очистки всей формы нажмите кнопку \"Очистить "
+                       "форму\" на панели инструментов"),
+        {}, [this] { clearColumnCmd(); });
     addCommand(QStringLiteral("RecalcFormCmd"), QStringLiteral("Пересчитать форму"), {}, [this] { recalcFormCmd(); });
-    addCommand(QStringLiteral("RecalcCellCmd"),
-               QStringLiteral("Пересчитать ячейку|Пересчитать выделенную ячейку. Для пересчёта всей формы нажмите кнопку "
-                              "\"Пересчитать форму\" на панели инструментов"),
-               {}, [this] { recalcCellCmd(); });
+    addCommand(
+        QStringLiteral("RecalcCellCmd"),
+        QStringLiteral("Пересчитать ячейку|Пересчитать выделенную ячейку. Для пересчёта всей формы нажмите кнопку "
+                       "\"Пересчитать форму\" на панели инструментов"),
+        {}, [this] { recalcCellCmd(); });
     tool_->addSeparator();
-    handNumber_ = addCommand(QStringLiteral("HandNumberCmd"),
-                             form_->id.appendix == 0 && form_->id.kind == FormKind::Page
-                                 ? QStringLiteral("#|Ручная пометка представленных приложений")
-                                 : QStringLiteral("#|Отключить автоматическую нумерацию строк граф. Распространяется на данную форму."),
-                             {}, [this] { handNumberingCmd(); });
+    handNumber_ = addCommand(
+        QStringLiteral("HandNumberCmd"),
+        form_->id.appendix == 0 && form_->id.kind == FormKind::Page
+            ? QStringLiteral("#|Ручная пометка представленных приложений")
+            : QStringLiteral("#|Отключить автоматическую нумерацию строк граф. Распространяется на данную форму."),
+        {}, [this] { handNumberingCmd(); });
     handNumber_->setCheckable(true);
     addCommand(QStringLiteral("InsertLineCmd"),
-               QStringLiteral("Вставить строку|Вставить пустую строку в текущую позицию (остальные строки будут сдвинуты вниз)"),
+               QStringLiteral(
+                   "Вставить строку|Вставить пустую строку в текущую позицию (остальные строки будут сдвинуты вниз)"),
                QKeySequence(Qt::CTRL | Qt::Key_N), [this] { insertLineCmd(); });
     addCommand(QStringLiteral("DeleteLineCmd"),
                QStringLiteral("Удалить строку|Удалить текущую строку (остальные строки будут сдвинуты вверх)"),
@@ -459,9 +467,9 @@ void FormWindow::createInput(int index, QWidget *panel)
         const QStringList targets = in.openTargets;
         QString hint = QStringLiteral("Открыть форму...");
         if (targets.size() == 1)
-            hint = targets[0].startsWith(QStringLiteral("Ф.")) ? QStringLiteral("Открыть форму ") + targets[0].mid(3)
-                                                               : QStringLiteral("Открыть дополнительную\r\nформу к строке ") +
-                                                                     targets[0].mid(3);
+            hint = targets[0].startsWith(QStringLiteral("Ф."))
+                       ? QStringLiteral("Открыть форму ") + targets[0].mid(3)
+                       : QStringLiteral("Открыть дополнительную\r\nформу к строке ") + targets[0].mid(3);
         sb->setToolTip(hint);
         sb->setFocusPolicy(Qt::NoFocus);
         const int version = form_->version;
@@ -622,7 +630,8 @@ void FormWindow::setFocusTo(const QString &name)
 void FormWindow::updateCaption()
 {
     const FormState &f = *form_;
-    QString number = num3(f.id.declaration > 1000 ? f.id.declaration - 1000 : f.id.declaration) + QLatin1Char('.') + num2(f.id.appendix);
+    QString number = num3(f.id.declaration > 1000 ? f.id.declaration - 1000 : f.id.declaration) + QLatin1Char('.') +
+                     num2(f.id.appendix);
     if (f.id.kind == FormKind::Page) {
         stForm_->setText(QStringLiteral(" Форма ") + number + QLatin1Char(' '));
         stPage_->setText(QStringLiteral("Стр. %1/%2").arg(f.page).arg(f.pageCount));
@@ -675,14 +684,15 @@ void FormWindow::showBalloon(int index, const QString &text)
         return;
     if (balloon_)
         delete balloon_.data();
-    auto *b = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'), this,
-                         Qt::ToolTip);
+    auto *b = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'),
+                         this, Qt::ToolTip);
     b->setObjectName(QStringLiteral("balloon"));
     b->setFrameShape(QFrame::Box);
     b->setMargin(4);
     QPalette pal = b->palette();
     pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
-    pal.setColor(QPalette::WindowText, text.contains(QStringLiteral("ПРОВЕРЬТЕ")) ? QColor(Qt::red) : QColor(Qt::black));
+    pal.setColor(QPalette::WindowText,
+                 text.contains(QStringLiteral("ПРОВЕРЬТЕ")) ? QColor(Qt::red) : QColor(Qt::black));
     b->setPalette(pal);
     b->setAutoFillBackground(true);
     b->adjustSize();
@@ -710,7 +720,8 @@ void FormWindow::inputEntered(int index)
     const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
     if (f && rv_->parentWidget()->isVisible()) {
         for (const Item &p : catalogue().items(form_->id.declaration, form_->id.appendix))
-            if (p.lineNo == f->lineNo && (form_->id.kind == FormKind::Page ? p.ownerKey.isEmpty() : form_->id.lineKey.contains(p.ownerKey))) {
+            if (p.lineNo == f->lineNo &&
+                (form_->id.kind == FormKind::Page ? p.ownerKey.isEmpty() : form_->id.lineKey.contains(p.ownerKey))) {
                 rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.name.toHtmlEscaped()) +
                              explanationHtml(p.info, form_->id.declaration, form_->id.appendix));
                 break;
@@ -747,8 +758,7 @@ void FormWindow::calcSwitched()
 void FormWindow::rebuild()
 {
     commitActive();
-    std::unique_ptr<FormState> fresh =
-        buildForm(form_->id, form_->version, true, form_->page);
+    std::unique_ptr<FormState> fresh = buildForm(form_->id, form_->version, true, form_->page);
     if (!fresh)
         return;
     fresh->sheetNo = form_->sheetNo;
@@ -782,8 +792,7 @@ void FormWindow::showInOtherWindows(int index)
     // calculation refreshes only the cells it computes).
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
     for (FormWindow *w : windows()) {
-        if (w == this || !w->form_->sameForm(form_->id) ||
-            w->form_->sheetNo != form_->sheetNo)
+        if (w == this || !w->form_->sameForm(form_->id) || w->form_->sheetNo != form_->sheetNo)
             continue;
         const int j = w->form_->inputIndex(in.name);
         if (j < 0)
@@ -830,9 +839,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
     if (index < 0)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::FocusIn:
-        inputEntered(index);
-        break;
+    case QEvent::FocusIn: inputEntered(index); break;
     case QEvent::FocusOut:
         if (!filling_)
             inputLeft(index);
@@ -897,8 +904,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -1098,7 +1104,8 @@ void FormWindow::deleteLineCmd()
 void FormWindow::clearCmd(bool currentSheet)
 {
     FormState &f = *form_;
-    if (currentSheet && f.sheetNo <= f.sheetCount && f.multiSheet && !f.singleSheet && !f.fitAll && f.id.kind == FormKind::Page) {
+    if (currentSheet && f.sheetNo <= f.sheetCount && f.multiSheet && !f.singleSheet && !f.fitAll &&
+        f.id.kind == FormKind::Page) {
         if (askConfirmation(QStringLiteral("Удалить текущий лист?"), QStringLiteral("Удаление листа")) != Answer::Yes)
             return;
         commitActive();
@@ -1106,8 +1113,9 @@ void FormWindow::clearCmd(bool currentSheet)
         afterStructureChange();
         return;
     }
-    QString text = QStringLiteral("Очистка также отразится на других формах,\r\nиспользующих данные из этой формы.\r\n\r\nОчистить "
-                                  "все ячейки формы?");
+    QString text = QStringLiteral(
+        "Очистка также отразится на других формах,\r\nиспользующих данные из этой формы.\r\n\r\nОчистить "
+        "все ячейки формы?");
     if (f.sheetCount > 1000)
         text += QStringLiteral("\r\rПродецура может занять длительное время.");
     if (askWarningYesNo(text, 2, QStringLiteral("Очистка формы")) != Answer::Yes)

@@ -28,8 +28,8 @@ public:
     // window is for the user and goes through the attach hook (the main window's MDI area);
     // without it the window is built but neither attached nor shown. focusCell: an input whose
     // name without "_" contains it gets the focus. nullptr when the form does not exist.
-    static FormWindow *openForm(int declaration, int appendix, const QString &focusCell = {}, const QString &lineKey = {},
-                            int version = 0, int page = 1, bool asChild = true);
+    static FormWindow *openForm(int declaration, int appendix, const QString &focusCell = {},
+                                const QString &lineKey = {}, int version = 0, int page = 1, bool asChild = true);
     // The main window puts new windows into its MDI area through this hook; without a hook a
     // window is shown top-level.
     static void setAttachHook(std::function<void(FormWindow *)> hook);
@@ -119,16 +119,15 @@ private:
     void afterStructureChange();
     int focusedInput() const;
     int inputOfWidget(const QObject *w) const;
-    QAction *addCommand(const QString &name, const QString &hint, const QKeySequence &key,
-                        std::function<void()> run);
+    QAction *addCommand(const QString &name, const QString &hint, const QKeySequence &key, std::function<void()> run);
 
     std::unique_ptr<FormState> form_;
     QColor formColor_, textColor_;
     QScrollArea *sb_ = nullptr;
     QWidget *pages_ = nullptr;
-    std::vector<QWidget *> panels_;       // by page - 1; nullptr until built
-    std::vector<QWidget *> widgets_;      // by input; nullptr until its page is built
-    QHash<int, QLabel *> notes_;          // note markers by input, made on demand
+    std::vector<QWidget *> panels_;  // by page - 1; nullptr until built
+    std::vector<QWidget *> widgets_; // by input; nullptr until its page is built
+    QHash<int, QLabel *> notes_;     // note markers by input, made on demand
     QToolBar *tool_ = nullptr;
     QLabel *stForm_ = nullptr, *stPage_ = nullptr, *stList_ = nullptr;
     QAction *listBox_ = nullptr;
@@ -137,7 +136,7 @@ private:
     QAction *saveDraft_ = nullptr, *clear_ = nullptr, *handNumber_ = nullptr;
     QPointer<QWidget> balloon_;
     QString balloonText_, balloonInput_;
-    int lastInput_ = -1;   // the input that had the focus last
+    int lastInput_ = -1;      // the input that had the focus last
     int pendingMessage_ = -1; // the input whose message waits for the next focus
     bool filling_ = false;
     bool destroying_ = false;

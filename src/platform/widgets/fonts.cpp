@@ -29,10 +29,10 @@ bool installFonts(const QString &programFolder)
     for (const QString &name : files) {
         if (QFontDatabase::addApplicationFont(fonts.filePath(name)) < 0) {
             showWarning(QStringLiteral("Программе не удалось автоматически установить необходимые шрифты.\r\n\r\n"
-                                     "Если эта ошибка появляется постоянно при запуске программы, удалите "
-                                     "файлы шрифтов из папки ")
-                          + programFolder + QStringLiteral("Fonts/*.ttf"),
-                      QStringLiteral("Не удалось установить шрифты"));
+                                       "Если эта ошибка появляется постоянно при запуске программы, удалите "
+                                       "файлы шрифтов из папки ") +
+                            programFolder + QStringLiteral("Fonts/*.ttf"),
+                        QStringLiteral("Не удалось установить шрифты"));
             return false;
         }
     }

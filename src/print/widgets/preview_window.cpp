@@ -91,7 +91,9 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
     QAction *blank = add("CopyCmd", QStringLiteral("Бланк"), QKeySequence(Qt::CTRL | Qt::Key_C), [this] { copyCmd(); });
     blank->setCheckable(true);
     blank->setChecked(true);
-    QAction *offsets = add("OffsetsCmd", QStringLiteral("Настройка смещения данных\r\nотносительно изображения бланка").replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
+    QAction *offsets = add("OffsetsCmd",
+                           QStringLiteral("Настройка смещения данных\r\nотносительно изображения бланка")
+                               .replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
                            {}, [this] { showOffsetButtons(); });
     offsets->setCheckable(true);
     bar->addSeparator();
@@ -139,13 +141,15 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
         const char *name;
         const char *text;
         int dx, dy;
-    } shifts[] = {{"b_Up", "Выше", 0, -1}, {"b_Down", "Ниже", 0, 1}, {"b_Left", "Левее", -1, 0}, {"b_Right", "Правее", 1, 0}};
+    } shifts[] = {
+        {"b_Up", "Выше", 0, -1}, {"b_Down", "Ниже", 0, 1}, {"b_Left", "Левее", -1, 0}, {"b_Right", "Правее", 1, 0}};
     for (const auto &m : shifts) {
         auto *b = new QToolButton(offsetButtons_);
         b->setObjectName(QString::fromLatin1(m.name));
         b->setText(QString::fromUtf8(m.text));
         b->setToolTip(QStringLiteral("Shift: 5 мм, Ctrl: 0,1 мм"));
-        connect(b, &QToolButton::clicked, this, [this, m] { shiftData(m.dx, m.dy, QApplication::keyboardModifiers()); });
+        connect(b, &QToolButton::clicked, this,
+                [this, m] { shiftData(m.dx, m.dy, QApplication::keyboardModifiers()); });
         ob->addWidget(b);
     }
     offsetButtonsAction_ = bar->addWidget(offsetButtons_);
@@ -154,9 +158,8 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
     hidden("LeftCmd", QKeySequence(Qt::Key_Left), [this] { scrollBy(-1, 0); });
     hidden("RightCmd", QKeySequence(Qt::Key_Right), [this] { scrollBy(1, 0); });
     hidden("PageHomeCmd", QKeySequence(Qt::Key_Home), [this] { area_->verticalScrollBar()->setValue(0); });
-    hidden("PageEndCmd", QKeySequence(Qt::Key_End), [this] {
-        area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->maximum());
-    });
+    hidden("PageEndCmd", QKeySequence(Qt::Key_End),
+           [this] { area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->maximum()); });
 
     area_ = new QScrollArea(this);
     area_->setAlignment(Qt::AlignCenter);
@@ -196,7 +199,9 @@ void PreviewWindow::redraw()
     // A blank scanned wider than 2000 pixels is shown at 300 dpi from then on.
     if (!hq() && request_.blankMode) {
         bool exists = false;
-        const QString path = findPageImageFile(catalogue(), {request_.formN, request_.version, request_.appendix, request_.lineKey, request_.page}, &exists);
+        const QString path = findPageImageFile(
+            catalogue(), {request_.formN, request_.version, request_.appendix, request_.lineKey, request_.page},
+            &exists);
         if (exists && QImageReader(path).size().width() > 2000) {
             dpi_ = 300;
             request_.hq = true;
@@ -233,9 +238,10 @@ void PreviewWindow::updateButtons()
     const QString page = dop ? pageLetter(request_.page) : QString::number(request_.page);
     const QString pages = dop ? pageLetter(pageCount_) : QString::number(pageCount_);
     const QString sheetCount = QString::number(std::max(1, request_.sheetCount));
-    pageCounter_->setText((dop ? QStringLiteral("Лист: ") : QStringLiteral("Страница: ")) + page + QStringLiteral(" из ") + pages);
-    sheetCounter_->setText((dop ? QStringLiteral("Страница: ") : QStringLiteral("Лист: ")) + QString::number(request_.sheet) +
-                           QStringLiteral(" из ") + sheetCount);
+    pageCounter_->setText((dop ? QStringLiteral("Лист: ") : QStringLiteral("Страница: ")) + page +
+                          QStringLiteral(" из ") + pages);
+    sheetCounter_->setText((dop ? QStringLiteral("Страница: ") : QStringLiteral("Лист: ")) +
+                           QString::number(request_.sheet) + QStringLiteral(" из ") + sheetCount);
     action("PrevPageCmd")->setEnabled(request_.page > 1);
     action("NextPageCmd")->setEnabled(request_.page < pageCount_);
     action("PrevListCmd")->setEnabled(request_.sheet > 1 || longPage_);
@@ -360,9 +366,7 @@ bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    case QEvent::MouseButtonRelease:
-        page_->unsetCursor();
-        return false;
+    case QEvent::MouseButtonRelease: page_->unsetCursor(); return false;
     case QEvent::MouseButtonDblClick: {
         auto *m = static_cast<QMouseEvent *>(event);
         int page = request_.page + ((m->modifiers() & Qt::ShiftModifier) ? -1 : 1);
@@ -384,11 +388,11 @@ bool PreviewWindow::eventFilter(QObject *watched, QEvent *event)
         else if (w->modifiers() & Qt::ShiftModifier)
             delta > 0 ? previousSheetCmd() : nextSheetCmd();
         else
-            area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() - (delta > 0 ? 1 : -1) * kScrollStep / 2);
+            area_->verticalScrollBar()->setValue(area_->verticalScrollBar()->value() -
+                                                 (delta > 0 ? 1 : -1) * kScrollStep / 2);
         return true;
     }
-    default:
-        return QDialog::eventFilter(watched, event);
+    default: return QDialog::eventFilter(watched, event);
     }
 }
 
@@ -408,7 +412,7 @@ bool PreviewWindow::printerReady()
     if (!printer_.outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty())
         return true;
     showError(QStringLiteral("Не удалось инициализировать принтер.\r\nВозможно в системе нет утановленных принтеров."),
-            QStringLiteral("Печать невозможна"));
+              QStringLiteral("Печать невозможна"));
     return false;
 }
 
@@ -482,9 +486,10 @@ bool PreviewWindow::printCmd()
         printed();
     const int keepPage = request_.page, keepSheet = request_.sheet;
     if (chosen.toFile) {
-        const QString folder = setup_.printFolder.isEmpty()
-                                   ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Formia/Print")
-                                   : setup_.printFolder;
+        const QString folder =
+            setup_.printFolder.isEmpty()
+                ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Formia/Print")
+                : setup_.printFolder;
         bool confirmed = false;
         if (!printFolderReady(folder, &confirmed))
             return false;
@@ -516,8 +521,11 @@ bool PreviewWindow::savePdfCmd(const QString &given)
     QString path = given;
     if (path.isEmpty()) {
         const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString suggested = QDir(docs).filePath(QStringLiteral("%1.%2.pdf").arg(request_.formN, 3, 10, QLatin1Char('0')).arg(request_.appendix, 2, 10, QLatin1Char('0')));
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"), suggested, QStringLiteral("PDF (*.pdf)"));
+        const QString suggested = QDir(docs).filePath(QStringLiteral("%1.%2.pdf")
+                                                          .arg(request_.formN, 3, 10, QLatin1Char('0'))
+                                                          .arg(request_.appendix, 2, 10, QLatin1Char('0')));
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"), suggested,
+                                            QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty())
             return false;
     }

@@ -68,7 +68,8 @@ PrintDialog::PrintDialog(const PrintDialogInput &in, QWidget *parent) : QDialog(
     setWindowTitle(in.blankMode ? QStringLiteral("Печать формы") : QStringLiteral("Печать на бланке"));
     const bool dop = !in.lineKey.isEmpty();
 
-    QString form = QStringLiteral("%1.%2").arg(in.formN, 3, 10, QLatin1Char('0')).arg(in.appendix, 2, 10, QLatin1Char('0'));
+    QString form =
+        QStringLiteral("%1.%2").arg(in.formN, 3, 10, QLatin1Char('0')).arg(in.appendix, 2, 10, QLatin1Char('0'));
     if (dop)
         form += QLatin1Char('.') + in.lineKey.left(3);
     auto *formLabel = new QLabel(QStringLiteral("Форма: ") + form, this);
@@ -136,8 +137,9 @@ PrintDialog::PrintDialog(const PrintDialogInput &in, QWidget *parent) : QDialog(
 
     warning_ = new QLabel(shown("ПРОВЕРЬТЕ ШИРИНУ\r\nБЕЛЫХ ПОЛЕЙ БЛАНКА:"), this);
     warning_->setObjectName(QStringLiteral("l_Warning"));
-    auto *marginsCaption = new QLabel(
-        shown("Ширина полей (расстояние от края листа до цветной области)\r\nкаждой страницы (или листа) данного бланка в миллиметрах"), this);
+    auto *marginsCaption = new QLabel(shown("Ширина полей (расстояние от края листа до цветной области)\r\nкаждой "
+                                            "страницы (или листа) данного бланка в миллиметрах"),
+                                      this);
     margins_ = new QTableWidget(in.pageCount, 3, this);
     margins_->setObjectName(QStringLiteral("g_Margins"));
     margins_->setHorizontalHeaderLabels({QStringLiteral("Стр."), QStringLiteral("Слева"), QStringLiteral("Сверху")});
@@ -173,7 +175,8 @@ PrintDialog::PrintDialog(const PrintDialogInput &in, QWidget *parent) : QDialog(
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("b_OK"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("b_Cancel"));
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("b_Cancel"));
     QPushButton *toFile = buttons->addButton(QStringLiteral("Печатать в файл"), QDialogButtonBox::ActionRole);
     toFile->setObjectName(QStringLiteral("b_ToFile"));
     toFile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -220,7 +223,8 @@ PrintDialog::PrintDialog(const PrintDialogInput &in, QWidget *parent) : QDialog(
 void PrintDialog::showOffsets()
 {
     const OffsetBoxes b = offsetBoxesOf(dx_, dy_);
-    for (auto [box, v] : {std::pair{left_, b.left}, std::pair{right_, b.right}, std::pair{up_, b.up}, std::pair{down_, b.down}}) {
+    for (auto [box, v] :
+         {std::pair{left_, b.left}, std::pair{right_, b.right}, std::pair{up_, b.up}, std::pair{down_, b.down}}) {
         const QSignalBlocker quiet(box);
         box->setValue(v);
     }

@@ -105,12 +105,13 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
         while (n && n->parent)
             n = n->parent;
         if (!n || askConfirmation(QStringLiteral("Распечатать всю ФНО без предварительного просмотра?"),
-                                 QStringLiteral("Печатать всё")) != Answer::Yes)
+                                  QStringLiteral("Печатать всё")) != Answer::Yes)
             return;
         if (printAll)
             printAll(n);
     });
-    QAction *images = addCommand("CheckFImagesAllCmd", QStringLiteral("Проверить изображения"), QKeySequence(Qt::SHIFT | Qt::Key_P));
+    QAction *images =
+        addCommand("CheckFImagesAllCmd", QStringLiteral("Проверить изображения"), QKeySequence(Qt::SHIFT | Qt::Key_P));
     connect(images, &QAction::triggered, this, [this] {
         if (project_.authoring && checkImages && selectedNode())
             checkImages(selectedNode());
@@ -218,8 +219,14 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
         menu.exec(tree_->viewport()->mapToGlobal(at));
     });
     auto *model = &project_.tree();
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] { updateInfo(); updateButtons(); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { updateInfo(); updateButtons(); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+        updateInfo();
+        updateButtons();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        updateInfo();
+        updateButtons();
+    });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this] { updateButtons(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] { refresh(); });
 
@@ -342,8 +349,9 @@ void FillStateWindow::updateInfo()
         static const QColor text[] = {Qt::black, Qt::white, Qt::black, Qt::white, Qt::white};
         const int s = qBound(0, node->state, 4);
         state_->setText(stateCaption(s));
-        state_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid gray; padding: 2px 8px; }")
-                                  .arg((s == 0 ? light : back[s]).name(), text[s].name()));
+        state_->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid gray; padding: 2px 8px; }")
+                .arg((s == 0 ? light : back[s]).name(), text[s].name()));
     }
     fillRichView(rv_, info.text, info.appendix, info.declaration);
 }
@@ -385,8 +393,7 @@ void FillStateWindow::clickState(bool back)
     ProjectNode *node = selectedNode();
     if (!node || !node->parent || node->state == StNone)
         return;
-    markSelected(nextStateOnClick(node->state, back),
-                 QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
+    markSelected(nextStateOnClick(node->state, back), QApplication::keyboardModifiers().testFlag(Qt::AltModifier));
 }
 
 bool FillStateWindow::saveAll()
@@ -412,8 +419,8 @@ void FillStateWindow::recalcSelected()
     while (root && root->parent)
         root = root->parent;
     if (!root || askConfirmation(QStringLiteral("Произвести пересчёт всех форм?\r\n\r\nПри больших объёмах данных, "
-                                               "пересчёт\r\nформ может занять длительное время."),
-                                QStringLiteral("Пересчёт заполняемых форм")) != Answer::Yes)
+                                                "пересчёт\r\nформ может занять длительное время."),
+                                 QStringLiteral("Пересчёт заполняемых форм")) != Answer::Yes)
         return;
     for (const auto &c : root->children) {
         std::vector<const ProjectNode *> forms{c.get()};

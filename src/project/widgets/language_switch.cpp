@@ -46,9 +46,10 @@ LanguageSwitch switchFormLanguage(Project &project, bool english, const Language
             const bool has = QFileInfo(cat.fullPath(cat.formFolder(n, v))).isDir();
             cat.setEnglish(was);
             if (!has) {
-                showWarning(QStringLiteral("У заполняемой формы ") + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) +
-                              QStringLiteral(" нет версии \"") + QStringLiteral("ENG") + QLatin1Char('"'),
-                          QStringLiteral("Смена языка не возможна"));
+                showWarning(QStringLiteral("У заполняемой формы ") +
+                                QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) +
+                                QStringLiteral(" нет версии \"") + QStringLiteral("ENG") + QLatin1Char('"'),
+                            QStringLiteral("Смена языка не возможна"));
                 return LanguageSwitch::Refused;
             }
         }
@@ -90,8 +91,8 @@ LanguageSwitch switchFormLanguage(Project &project, bool english, const Language
     if (keptFile)
         *keptFile = file;
     showError(QStringLiteral("Не удалось загрузить проект после смены языка.\r\nПроект сохранён в файле:\r\n") +
-                QDir::toNativeSeparators(file),
-            kCaption);
+                  QDir::toNativeSeparators(file),
+              kCaption);
     return LanguageSwitch::Failed;
 }
 

@@ -1,10 +1,10 @@
 #include "project/widgets/project_commands.h"
 
 #include "catalogue/catalogue.h"
+#include "common/messages.h"
 #include "project/project.h"
 #include "project/project_file.h"
 #include "project/project_texts.h"
-#include "common/messages.h"
 #include "taxpayers/faces.h"
 #include "taxpayers/widgets/faces_window.h"
 
@@ -128,8 +128,10 @@ bool saveProjectAsDialog(QWidget *parent, Project &project)
 {
     if (project.tree().isEmpty())
         return false;
-    const QString proposed = QDir(startFolder(project)).filePath(proposedProjectName(project) + QStringLiteral(".tax6"));
-    const QString name = QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить проект как..."), proposed, kFilter);
+    const QString proposed =
+        QDir(startFolder(project)).filePath(proposedProjectName(project) + QStringLiteral(".tax6"));
+    const QString name =
+        QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить проект как..."), proposed, kFilter);
     if (name.isEmpty())
         return false;
     return doSaveProject(project, name);
@@ -156,7 +158,8 @@ bool checkForAddForm(Project &project, int n, bool confirm, const std::function<
         if (d.number != n)
             continue;
         if (dec < 0 || normalVersion(d.version) == cat.taxYear() ||
-            (normalVersion(cat.declarations()[size_t(dec)].version) != cat.taxYear() && d.version > cat.declarations()[size_t(dec)].version))
+            (normalVersion(cat.declarations()[size_t(dec)].version) != cat.taxYear() &&
+             d.version > cat.declarations()[size_t(dec)].version))
             dec = int(i);
     }
     if (dec < 0) {
@@ -164,7 +167,8 @@ bool checkForAddForm(Project &project, int n, bool confirm, const std::function<
         return false;
     }
     if (confirm) {
-        const QString text = QStringLiteral("Формы \"") + cat.declarations()[size_t(dec)].name + QStringLiteral("\"\r\n") +
+        const QString text = QStringLiteral("Формы \"") + cat.declarations()[size_t(dec)].name +
+                             QStringLiteral("\"\r\n") +
                              QStringLiteral("нет в списке заполняемых форм.\r\nЗаполнять можно только формы из списка."
                                             "\r\n\r\nДобавить эту форму в спиок?");
         if (askConfirmation(text, QStringLiteral("Открытие формы ") + three) != Answer::Yes)
@@ -190,9 +194,9 @@ bool updateRequisitesCmd(Project &project, Faces &faces, const QString &root, bo
 {
     if (!faces.currentFace())
         showWarning(QStringLiteral("Не задан текущий налогоплательщик. Укажите его в Меню - Файл - Реквизиты."),
-                  QStringLiteral("Предупреждение"));
+                    QStringLiteral("Предупреждение"));
     if (!projectWindowOpen || askConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
-                                             QStringLiteral("Обновление реквизитов")) != Answer::Yes)
+                                              QStringLiteral("Обновление реквизитов")) != Answer::Yes)
         return false;
     faces.load(root);
     project.fillAllRequisites();
@@ -211,7 +215,7 @@ void runRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Pro
         return;
     if (w.changed() && faces.currentFace() &&
         askConfirmation(QStringLiteral("Обновить реквизиты в формах текущего заполнения?"),
-                       QStringLiteral("Реквизиты изменены")) == Answer::Yes) {
+                        QStringLiteral("Реквизиты изменены")) == Answer::Yes) {
         project->fillAllRequisites();
         project->setUnsaved();
     }

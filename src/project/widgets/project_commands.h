@@ -19,8 +19,8 @@ struct ProjectCommands {
     bool fillForm = false;  // FillFormCmd, PrintFormCmd
     bool markState = false; // MarkAsReadyCmd, MarkAsDraftCmd
     bool removeDec = false;
-    bool saveAll = false;   // SaveAllCmd and "Сохранить проект"
-    bool saveAs = false;    // "Сохранить проект как..."
+    bool saveAll = false; // SaveAllCmd and "Сохранить проект"
+    bool saveAs = false;  // "Сохранить проект как..."
     bool xml = false;
     bool checkAll = false;
 };

@@ -27,7 +27,8 @@ public:
 
     // --- What the main window plugs in ------------------------------------------------------
     // Opens a form window; `cell` names the cell a link points at (empty: none).
-    std::function<void(int declaration, int appendix, int version, const QString &lineList, const QString &cell)> openForm;
+    std::function<void(int declaration, int appendix, int version, const QString &lineList, const QString &cell)>
+        openForm;
     // The print preview of a form of the project (`PrintFormCmd`).
     std::function<void(int declaration, int appendix, int version, const QString &lineList)> printForm;
     // `PrintAllCmd` after its question: every form of the declaration printed without preview.

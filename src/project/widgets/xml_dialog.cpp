@@ -51,16 +51,19 @@ QToolButton *dialectButton(QWidget *parent, const char *objectName, const QStrin
 
 } // namespace
 
-XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, const QString &folder, const QString &taxpayer,
-               QWidget *parent)
+XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, const QString &folder,
+                     const QString &taxpayer, QWidget *parent)
     : QDialog(parent), catalogue_(catalogue), project_(project), taxpayer_(taxpayer)
 {
     setWindowTitle(QStringLiteral("Сохранить в формате XML"));
     items_ = xmlExportItems(catalogue, project);
 
-    sbEfno_ = dialectButton(this, "sb_EFNO", QStringLiteral("EFNO / NDS / ISID"), QStringLiteral("XML для EFNO/NDS/ISID (старый формат)"));
-    sbSono_ = dialectButton(this, "sb_SONO", QStringLiteral("СОНО / Кабинет"), QStringLiteral("XML для СОНО или для\r\nкабинета налогоплательщика"));
-    sbKab_ = dialectButton(this, "sb_Kab", QStringLiteral("Кабинет ф.300"), QStringLiteral("XML для кабинета налогоплательщика, форма 300"));
+    sbEfno_ = dialectButton(this, "sb_EFNO", QStringLiteral("EFNO / NDS / ISID"),
+                            QStringLiteral("XML для EFNO/NDS/ISID (старый формат)"));
+    sbSono_ = dialectButton(this, "sb_SONO", QStringLiteral("СОНО / Кабинет"),
+                            QStringLiteral("XML для СОНО или для\r\nкабинета налогоплательщика"));
+    sbKab_ = dialectButton(this, "sb_Kab", QStringLiteral("Кабинет ф.300"),
+                           QStringLiteral("XML для кабинета налогоплательщика, форма 300"));
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     for (QToolButton *b : {sbEfno_, sbSono_, sbKab_}) {
@@ -155,7 +158,8 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(dialects);
     layout->addWidget(lb_);
-    layout->addWidget(new QLabel(QStringLiteral("Папка для сохранения (существующие файлы будут перезаписаны):"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Папка для сохранения (существующие файлы будут перезаписаны):"), this));
     layout->addLayout(folderRow);
     layout->addLayout(options);
     layout->addLayout(buttons);
@@ -241,11 +245,13 @@ void XmlDialog::accept()
 {
     const QString folder = deExport_->text().trimmed();
     if (!QDir(folder).exists()) {
-        if (askConfirmation(QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + folder + QStringLiteral("\r\n\r\nСоздать?"),
-                           QStringLiteral("Папка не существует")) != Answer::Yes)
+        if (askConfirmation(QStringLiteral("Указанная папка для выгрузки не существует:\r\n") + folder +
+                                QStringLiteral("\r\n\r\nСоздать?"),
+                            QStringLiteral("Папка не существует")) != Answer::Yes)
             return;
         if (!QDir().mkpath(folder)) {
-            showError(QStringLiteral("Не удалось создать указанную папку:\r\n") + folder, QStringLiteral("Не удалось создать папку"));
+            showError(QStringLiteral("Не удалось создать указанную папку:\r\n") + folder,
+                      QStringLiteral("Не удалось создать папку"));
             return;
         }
     }

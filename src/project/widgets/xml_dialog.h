@@ -23,7 +23,7 @@ class XmlDialog : public QDialog {
     Q_OBJECT
 public:
     XmlDialog(const Catalogue &catalogue, const ProjectForms &project, const QString &folder, const QString &taxpayer,
-           QWidget *parent = nullptr);
+              QWidget *parent = nullptr);
 
     // The options of the dialog's controls and the checked forms.
     XmlExportOptions options() const;

@@ -39,7 +39,7 @@ quint32 fromColor(const QColor &c)
 } // namespace
 
 OptionsDialog::OptionsDialog(const Config &config, const CurrencyList &currencies, const QString &programFolder,
-                       QWidget *parent)
+                             QWidget *parent)
     : QDialog(parent), work_(config), currencies_(currencies), programFolder_(programFolder)
 {
     setObjectName(QStringLiteral("TOptions_f"));
@@ -129,7 +129,8 @@ QWidget *OptionsDialog::viewPage()
     v->addWidget(check(page, "c_FitDop", "Умещать все графы дополнительной формы на одной странице, когда это возможно",
                        &work_.fitDopColumns));
     auto *spacing = new QHBoxLayout;
-    spacing->addWidget(new QLabel(QStringLiteral("Расстояние между строками граф дополнительных форм (на экране)"), page));
+    spacing->addWidget(
+        new QLabel(QStringLiteral("Расстояние между строками граф дополнительных форм (на экране)"), page));
     auto *spin = new QSpinBox(page);
     spin->setObjectName(QStringLiteral("se_DopLines"));
     spin->setRange(10, 50);
@@ -271,9 +272,8 @@ QWidget *OptionsDialog::printPage()
     v->addWidget(new QLabel(QStringLiteral("Папка выгрузки файлов при \"печати в файл\":"), page));
     auto *folder = new QLineEdit(work_.printToFileFolder, page);
     folder->setObjectName(QStringLiteral("e_PrintFolder"));
-    connect(folder, &QLineEdit::textChanged, this, [this](const QString &t) {
-        work_.printToFileFolder = t.isEmpty() || t.endsWith(u'/') ? t : t + u'/';
-    });
+    connect(folder, &QLineEdit::textChanged, this,
+            [this](const QString &t) { work_.printToFileFolder = t.isEmpty() || t.endsWith(u'/') ? t : t + u'/'; });
     v->addWidget(folder);
 
     auto *more = new QPushButton(QStringLiteral("Дополнительно >>"), page);

@@ -21,7 +21,7 @@ class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
     OptionsDialog(const Config &config, const CurrencyList &currencies, const QString &programFolder,
-               QWidget *parent = nullptr);
+                  QWidget *parent = nullptr);
 
     const Config &config() const { return work_; }
     const CurrencyList &currencies() const { return currencies_; }

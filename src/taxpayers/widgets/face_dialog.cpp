@@ -184,13 +184,14 @@ void FaceDialog::typeChanged()
     };
     auto show = [this](const char *name, bool on) { form_->setRowVisible(edit(name), on); };
     label("e_IinBin", t == FacePerson ? QStringLiteral("ИИН:") : QStringLiteral("БИН:"));
-    label("e_FullName", t == FacePerson  ? QStringLiteral("ФИО полностью:")
+    label("e_FullName", t == FacePerson    ? QStringLiteral("ФИО полностью:")
                         : t == FaceCompany ? QStringLiteral("Полное наименование")
                                            : QStringLiteral("ФИО или наименование:"));
     edit("e_FullName")->setMaxLength(t == FaceCompany ? 150 : 100);
     label("e_CertNumber", t == FaceCompany ? QStringLiteral("Номер свидетельства гос. регистрации:")
                                            : QStringLiteral("Номер свидетельства налогоплательщика РК:"));
-    label("e_Person1", t == FacePerson ? QStringLiteral("ФИО налогоплательщика:") : QStringLiteral("ФИО руководителя:"));
+    label("e_Person1",
+          t == FacePerson ? QStringLiteral("ФИО налогоплательщика:") : QStringLiteral("ФИО руководителя:"));
     show("e_CertSeries", t == FaceEntrepreneur);
     show("e_Okpo", t == FaceCompany);
     for (const char *n : {"e_Okad1", "e_Okad2", "e_Okad3", "e_Share1", "e_Share2", "e_Share3", "e_VatSeries",

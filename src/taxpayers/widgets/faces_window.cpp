@@ -18,7 +18,8 @@
 
 namespace formia {
 
-FacesWindow::FacesWindow(Faces &faces, const QString &root, QWidget *parent) : QDialog(parent), faces_(faces), root_(root)
+FacesWindow::FacesWindow(Faces &faces, const QString &root, QWidget *parent)
+    : QDialog(parent), faces_(faces), root_(root)
 {
     setObjectName(QStringLiteral("Faces_f"));
     setWindowTitle(QStringLiteral("Реквизиты налогоплательщика"));
@@ -28,8 +29,9 @@ FacesWindow::FacesWindow(Faces &faces, const QString &root, QWidget *parent) : Q
     text->setWordWrap(true);
     grid_ = new QTableWidget(0, 3);
     grid_->setObjectName(QStringLiteral("grid"));
-    grid_->setHorizontalHeaderLabels({QStringLiteral("Краткое наименование"), QStringLiteral("БИН"),
-                                      QStringLiteral("Полное наименование юридического лица\r\nили ФИО физического лица")});
+    grid_->setHorizontalHeaderLabels(
+        {QStringLiteral("Краткое наименование"), QStringLiteral("БИН"),
+         QStringLiteral("Полное наименование юридического лица\r\nили ФИО физического лица")});
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->setVisible(false);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -59,7 +61,8 @@ FacesWindow::FacesWindow(Faces &faces, const QString &root, QWidget *parent) : Q
     command("EditCmd", QStringLiteral("Изменить"), QKeySequence(Qt::Key_F2), &FacesWindow::editSelected);
     command("DelCmd", QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_Delete), &FacesWindow::deleteSelected);
     command("CurrentCmd", QStringLiteral("Сделать текущим"), QKeySequence(Qt::Key_Space), &FacesWindow::makeCurrent);
-    command("ExportCmd", QStringLiteral("Экспорт списка"), QKeySequence(Qt::CTRL | Qt::Key_E), &FacesWindow::exportList);
+    command("ExportCmd", QStringLiteral("Экспорт списка"), QKeySequence(Qt::CTRL | Qt::Key_E),
+            &FacesWindow::exportList);
     bar->addStretch();
 
     auto *layout = new QVBoxLayout(this);
@@ -155,7 +158,7 @@ void FacesWindow::deleteSelected()
     if (row < 0 || row >= faces_.size())
         return;
     if (askWarningYesNo(QStringLiteral("Удалить данного налогоплательщика из списка?"), 2,
-                    QStringLiteral("Удаление налогоплательщика")) != Answer::Yes)
+                        QStringLiteral("Удаление налогоплательщика")) != Answer::Yes)
         return;
     faces_.remove(row);
     save();
@@ -182,9 +185,10 @@ bool FacesWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        const bool navigation = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp ||
-                                key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Home ||
-                                key->key() == Qt::Key_End || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Escape;
+        const bool navigation = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
+                                key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown ||
+                                key->key() == Qt::Key_Home || key->key() == Qt::Key_End || key->key() == Qt::Key_Tab ||
+                                key->key() == Qt::Key_Escape;
         if (!navigation && !key->text().isEmpty()) {
             hint_->setText(QStringLiteral("Для добавления, изменения и удаления реквизитов используются "
                                           "соответствующие кнопки в нижней части окна"));
@@ -200,7 +204,8 @@ void FacesWindow::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!sampleShown_ && faces_.isSampleList()) {
         sampleShown_ = true;
-        hint_->setText(QStringLiteral("Этот список налогоплательщиков - для примера.\r\nУдалите эти данные и внесите свои."));
+        hint_->setText(
+            QStringLiteral("Этот список налогоплательщиков - для примера.\r\nУдалите эти данные и внесите свои."));
         hint_->setVisible(true);
     }
 }
