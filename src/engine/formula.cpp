@@ -74,7 +74,7 @@ FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget 
     QString text;
     if (!unmarked(formula, bulk, &text))
         return {FormulaStatus::Skipped, {}, 0};
-    text = processLastValues(text, env);
+    text = substituteEarlierQuarterSums(text, env);
     text = substituteReferences(text, env);
     if (target.additional)
         text = substituteColumnLetters(text, env);
@@ -87,7 +87,7 @@ FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget
     QString text;
     if (!unmarked(formula, bulk, &text))
         return {FormulaStatus::Skipped, {}, 0};
-    text = processLastValues(text, env);
+    text = substituteEarlierQuarterSums(text, env);
     text = substituteTableTokens(text, env);
     text = substituteMainFormItems(text, env);
     if (target.kind == FieldKind::Text)

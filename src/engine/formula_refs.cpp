@@ -151,7 +151,7 @@ bool parseFormulaCellName(QStringView text, FormulaCellName *name)
     return true;
 }
 
-QString processLastValues(const QString &formula, FormulaEnvironment &env)
+QString substituteEarlierQuarterSums(const QString &formula, FormulaEnvironment &env)
 {
     const qsizetype opens = formula.count(u'[');
     const qsizetype closes = formula.count(u']');

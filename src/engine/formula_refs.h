@@ -10,7 +10,7 @@ namespace formia {
 
 // "[name]" and "[name,options]": replaced by the earlier-quarter sums. Unbalanced brackets
 // show the warnings titled "Ошибка в формуле" and leave the text as it is.
-QString processLastValues(const QString &formula, FormulaEnvironment &env);
+QString substituteEarlierQuarterSums(const QString &formula, FormulaEnvironment &env);
 
 // Cell references (NNN.PP.REST, "d" for additional forms, "@n", "{filter}") replaced by their
 // values, "," turned into ".", empty as "0". The scan goes on after each inserted value.

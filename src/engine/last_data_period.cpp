@@ -80,7 +80,7 @@ bool relabelPeriod(LastDataStore &store, const FormPeriod &period, PeriodPart pa
     return true;
 }
 
-QString processLastValues(const LastDataStore &store, const FormPeriod &period, const QString &formula, int sheet)
+QString substituteEarlierQuarterSums(const LastDataStore &store, const FormPeriod &period, const QString &formula, int sheet)
 {
     if (!formula.contains(QLatin1Char('[')) && !formula.contains(QLatin1Char(']')))
         return formula;

@@ -36,9 +36,10 @@ bool savePeriodValue(LastDataStore &store, const FormPeriod &period, const QStri
 enum class PeriodPart { Quarter, Year };
 bool relabelPeriod(LastDataStore &store, const FormPeriod &period, PeriodPart part, const QString &newText);
 
-// processLastValues: every "[name]" or "[name,options]" becomes the sum of the stored values
+// Every "[name]" or "[name,options]" becomes the sum of the stored values
 // of earlier quarters ("." as decimal point). `sheet` as for savePeriodValue. A formula with
 // unbalanced brackets is reported and left as it is.
-QString processLastValues(const LastDataStore &store, const FormPeriod &period, const QString &formula, int sheet);
+QString substituteEarlierQuarterSums(const LastDataStore &store, const FormPeriod &period, const QString &formula,
+                                     int sheet);
 
 } // namespace formia

@@ -172,7 +172,7 @@ TEST(LastDataPeriod, CarryNeedsAPeriodAndRelabelMovesIt)
     EXPECT_TRUE(store.stored().isEmpty()) << "relabelling touches only the current period";
 }
 
-TEST(LastDataPeriod, processLastValues)
+TEST(LastDataPeriod, substituteEarlierQuarterSums)
 {
     LastDataStore store;
     store.parse("2024|1|100.00.010|100,5|\r\n"
@@ -201,16 +201,16 @@ TEST(LastDataPeriod, processLastValues)
         {q3, QStringLiteral("5"), 0, QStringLiteral("5")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(processLastValues(store, c.period, c.formula, c.sheet), c.expected) << qPrintable(c.formula);
+        EXPECT_EQ(substituteEarlierQuarterSums(store, c.period, c.formula, c.sheet), c.expected) << qPrintable(c.formula);
 
     EXPECT_EQ(
-        processLastValues(store, TestPeriod(QStringLiteral("3"), std::nullopt), QStringLiteral("[100.00.010]"), 0),
+        substituteEarlierQuarterSums(store, TestPeriod(QStringLiteral("3"), std::nullopt), QStringLiteral("[100.00.010]"), 0),
         QStringLiteral("0"));
 
     RecordingMessages rec;
     ScopedMessages scope(&rec);
-    EXPECT_EQ(processLastValues(store, q3, QStringLiteral("[100.00.010"), 0), QStringLiteral("[100.00.010"));
-    EXPECT_EQ(processLastValues(store, q3, QStringLiteral("]1["), 0), QStringLiteral("]1["));
+    EXPECT_EQ(substituteEarlierQuarterSums(store, q3, QStringLiteral("[100.00.010"), 0), QStringLiteral("[100.00.010"));
+    EXPECT_EQ(substituteEarlierQuarterSums(store, q3, QStringLiteral("]1["), 0), QStringLiteral("]1["));
     ASSERT_EQ(rec.shown.size(), 2u);
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Ошибка в формуле"));
     EXPECT_TRUE(rec.shown[0].text.startsWith(QStringLiteral("Количество \"[\" не равно")));
