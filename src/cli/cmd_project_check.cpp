@@ -16,7 +16,7 @@ namespace formia::cli {
 std::optional<FormRef> findProjectForm(const ProjectForms &forms, const QString &address)
 {
     for (const ProjectFormEntry &e : forms)
-        if (e.form.text() == address || FormAddress(e.form.declaration, e.form.appendix, e.form.lineList) == address)
+        if (e.form.text() == address || formAddress(e.form.declaration, e.form.appendix, e.form.lineList) == address)
             return e.form;
     return std::nullopt;
 }

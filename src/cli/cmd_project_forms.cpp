@@ -104,12 +104,12 @@ int runForms(Context &ctx)
         for (const auto &c : root->children) {
             const int pril = appendixNodeNumber(c->text);
             const int pi = cat.appendixIndex(n, pril);
-            print(FormAddress(n, pril), c->state, pi >= 0 ? cat.appendices(n)[size_t(pi)].runtime : FormRuntime{});
+            print(formAddress(n, pril), c->state, pi >= 0 ? cat.appendices(n)[size_t(pi)].runtime : FormRuntime{});
             for (const auto &g : c->children) {
                 QString lines;
                 parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
                 const int di = cat.additionalFormIndex(n, pril, lines);
-                print(FormAddress(n, pril, lines), g->state,
+                print(formAddress(n, pril, lines), g->state,
                       di >= 0 ? cat.additionalForms(n)[size_t(di)].runtime : FormRuntime{});
             }
         }

@@ -89,7 +89,7 @@ int runRender(Context &ctx)
     for (const FormAddr &f : forms) {
         if (f.key.isEmpty() ? cat.appendixIndex(f.formN, f.appendix) < 0
                             : cat.additionalFormIndex(f.formN, f.appendix, f.key.section(QLatin1Char('/'), 0, 0)) < 0)
-            return dataError(ctx, QStringLiteral("no form ") + FormAddress(f.formN, f.appendix, f.key) +
+            return dataError(ctx, QStringLiteral("no form ") + formAddress(f.formN, f.appendix, f.key) +
                                       QStringLiteral(" in the catalogue"));
         PageRequest base = formPageRequest(cat, f.formN, version, f.appendix, f.key);
         base.filingDate = formatDate(currentDate());
@@ -177,7 +177,7 @@ int formsOf(Context &ctx, ProjectSession &s, const QString &text, std::vector<Pa
     if (addr.key.isEmpty()
             ? cat.appendixIndex(addr.formN, addr.appendix) < 0
             : cat.additionalFormIndex(addr.formN, addr.appendix, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
-        return dataError(ctx, QStringLiteral("no form ") + FormAddress(addr.formN, addr.appendix, addr.key) +
+        return dataError(ctx, QStringLiteral("no form ") + formAddress(addr.formN, addr.appendix, addr.key) +
                                   QStringLiteral(" in the catalogue"));
     out->push_back(formPageRequest(cat, addr.formN, s.project().versionOf(addr.formN), addr.appendix, addr.key));
     return ExitOk;
@@ -307,7 +307,7 @@ int runCheckImages(Context &ctx)
     const QStringList names{QStringLiteral("form"), QStringLiteral("missing")};
     for (const PageRequest &f : forms)
         for (const QString &path : missingPageImages(catalogue(), f.formN, f.version, f.appendix, f.lineKey))
-            ctx.out->line(names, {FormAddress(f.formN, f.appendix, f.lineKey), path});
+            ctx.out->line(names, {formAddress(f.formN, f.appendix, f.lineKey), path});
     return ExitOk;
 }
 

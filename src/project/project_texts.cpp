@@ -114,7 +114,7 @@ bool parseAdditionalKey(const QString &key, int *declaration, int *appendix, QSt
     return true;
 }
 
-QString FormAddress(int declaration, int appendix, const QString &lineList)
+QString formAddress(int declaration, int appendix, const QString &lineList)
 {
     QString a = formNumberText(declaration, appendix);
     if (!lineList.isEmpty())

@@ -38,7 +38,7 @@ bool parseAdditionalKey(const QString &key, int *declaration, int *appendix, QSt
 // DDD.PP of a declaration and appendix (`formNumberText`).
 QString formNumberText(int declaration, int appendix);
 // A form address: "DDD.PP", or "DDD.PP.L" for an additional form with line list L ("/").
-QString FormAddress(int declaration, int appendix, const QString &lineList = {});
+QString formAddress(int declaration, int appendix, const QString &lineList = {});
 // Reads a form address back; false when it is not one.
 bool parseFormAddress(const QString &address, int *declaration, int *appendix, QString *lineList);
 

@@ -143,7 +143,7 @@ bool xmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialec
     });
 }
 
-int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text)
+int exportPeriod(const Catalogue &catalogue, const FormRef &form, QString *text)
 {
     for (const FieldDef &f : catalogue.fieldDefs(FormKind::Page, form.declaration, form.appendix)) {
         if (!f.keepZeros || !f.xmlTags.contains(QStringLiteral("period")))
@@ -213,7 +213,7 @@ QString xmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlEx
         return name + u'.' + ext;
     }
     QString periodText;
-    if (FormPeriod(catalogue, FormRef{item.declaration, item.appendix, {}, item.version}, &periodText) > 0)
+    if (exportPeriod(catalogue, FormRef{item.declaration, item.appendix, {}, item.version}, &periodText) > 0)
         name += u'.' + periodText;
     if (options.dialect == XmlDialect::Kabinet)
         name += QStringLiteral(".kabinet");
@@ -265,7 +265,7 @@ QString buildXmlDocument(const Catalogue &catalogue, const ProjectForms &project
 QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
                       const XmlExportOptions &options, const QString &folder)
 {
-    const int period = FormPeriod(catalogue, FormRef{item.declaration, item.appendix, {}, item.version});
+    const int period = exportPeriod(catalogue, FormRef{item.declaration, item.appendix, {}, item.version});
     const QString path = xmlTemplatePath(catalogue, item, options.dialect, period);
     if (path.isEmpty()) {
         showInformation(QStringLiteral("Для формы %1 нет шаблона XML.").arg(item.text()), kSaveCaption);

@@ -41,7 +41,7 @@ bool xmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialec
 
 // The period of a form from its period field: 1 or 2, and the text for file names
 // ("год 2025", "полугодие 1"); 0 when the form has none.
-int FormPeriod(const Catalogue &catalogue, const FormRef &form, QString *text = nullptr);
+int exportPeriod(const Catalogue &catalogue, const FormRef &form, QString *text = nullptr);
 
 // The target folder with the year and taxpayer folders the options ask for, created when missing
 // (on failure a message, and the configured folder).

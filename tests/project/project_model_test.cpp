@@ -74,7 +74,7 @@ TEST(ProjectTexts, FormAddresses)
     int n = 0, p = 0;
     QString lines;
     ASSERT_TRUE(parseFormAddress(QStringLiteral("100.02.005/006"), &n, &p, &lines));
-    EXPECT_EQ(FormAddress(n, p, lines), QStringLiteral("100.02.005/006"));
+    EXPECT_EQ(formAddress(n, p, lines), QStringLiteral("100.02.005/006"));
     ASSERT_TRUE(parseFormAddress(QStringLiteral("1001.00"), &n, &p, &lines));
     EXPECT_EQ(n, 1001);
     EXPECT_TRUE(lines.isEmpty());
