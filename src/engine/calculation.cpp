@@ -44,12 +44,12 @@ QString lineNumberText(const QString &lineNo)
     return ok ? QString::number(n) : lineNo;
 }
 
-CellNameParts partsOf(FormKind kind, int declaration, int appendix, const FieldDef &f)
+CellNameParts partsOf(const FormId &form, const FieldDef &f)
 {
     CellNameParts p;
-    p.additional = kind == FormKind::Additional;
-    p.declaration = declaration;
-    p.appendix = appendix;
+    p.additional = form.isAdditional();
+    p.declaration = form.declaration;
+    p.appendix = form.appendix;
     p.lineKey = f.lineKey;
     p.str = f.lineNo;
     p.bs = f.letter;
@@ -102,9 +102,9 @@ FormulaTarget targetOf(FormKind kind, const FieldDef &f)
 // The store seen by one evaluation.
 class StoreEnvironment : public FormulaEnvironment {
 public:
-    StoreEnvironment(FormKind kind, int declaration, int appendix, int pos, int index)
-        : kind_(kind), declaration_(declaration), appendix_(appendix), index_(index), cat_(catalogue()),
-          self_(cat_.fieldDefs(kind, declaration, appendix)[pos])
+    StoreEnvironment(const FieldId &field, int index)
+        : kind_(field.form.kind), declaration_(field.form.declaration), appendix_(field.form.appendix), index_(index),
+          cat_(catalogue()), self_(cat_.fieldDefs(field.form)[field.position])
     {
     }
     // A formula of no field: a plain referring cell of no form.
@@ -329,13 +329,14 @@ QString inputNameOf(FormKind kind, const FieldDef &f, int index)
 }
 
 // Shows a computed value in every open form that shows the cell.
-void refreshInputs(FormKind kind, int declaration, int appendix, int pos, int index)
+void refreshInputs(const FieldId &field, int index)
 {
-    const auto &list = catalogue().fieldDefs(kind, declaration, appendix);
-    const FieldDef &f = list[pos];
+    const auto &list = catalogue().fieldDefs(field.form);
+    const FieldDef &f = list[field.position];
+    const int pos = field.position;
     for (FormState *form : formRegistry().forms()) {
-        if (form->id.kind != kind || form->id.declaration != declaration || form->id.appendix != appendix ||
-            !form->ownsField(f))
+        if (form->id.kind != field.form.kind || form->id.declaration != field.form.declaration ||
+            form->id.appendix != field.form.appendix || !form->ownsField(f))
             continue;
         if (f.fieldKind == FieldKind::Check) {
             fillValues(*form, false);
@@ -362,15 +363,16 @@ void refreshInputs(FormKind kind, int declaration, int appendix, int pos, int in
 
 // Stores an evaluated result in the field. False when a value the user typed into a TAG 10
 // field was kept instead.
-bool storeResult(FormState &chain, FormKind kind, int declaration, int appendix, FieldDef &f, int index,
-                 const QString &result, bool doubleRule, bool nonNumericMulti)
+bool storeResult(FormState &chain, const FormId &form, FieldDef &f, int index, const QString &result, bool doubleRule,
+                 bool nonNumericMulti)
 {
-    const QString key = kind == FormKind::Additional ? f.lineKey : QString();
+    // The counters of an additional form are those of the form the field belongs to.
+    const FormId owner{form.kind, form.declaration, form.appendix, form.isAdditional() ? f.lineKey : QString()};
     if (f.perSheet) {
         const QString old = valueEntry(f, index);
         setValueEntry(f, index, result);
         if (!chain.inDoubleRefill)
-            updateFillCounters(chain, FormId{kind, declaration, appendix, key}, result, old);
+            updateFillCounters(chain, owner, result, old);
         return true;
     }
     QString value = result;
@@ -388,16 +390,13 @@ bool storeResult(FormState &chain, FormKind kind, int declaration, int appendix,
     const QString old = f.value;
     f.value = value;
     if (!chain.inDoubleRefill)
-        updateFillCounters(chain, FormId{kind, declaration, appendix, key}, value, old);
+        updateFillCounters(chain, owner, value, old);
     return true;
 }
 
 class PeriodOfForm : public FormPeriod {
 public:
-    PeriodOfForm(FormKind kind, int declaration, int appendix)
-        : list_(catalogue().fieldDefs(kind, declaration, appendix))
-    {
-    }
+    explicit PeriodOfForm(const FormId &form) : list_(catalogue().fieldDefs(form)) {}
     std::optional<QString> quarterText() const override { return find(FieldTag::Quarter); }
     std::optional<QString> yearText() const override { return find(FieldTag::Year); }
 
@@ -412,12 +411,12 @@ private:
     const std::vector<FieldDef> &list_;
 };
 
-void carry(FormKind kind, int declaration, int appendix, const FieldDef &f, int index, const QString &value)
+void carry(const FormId &form, const FieldDef &f, int index, const QString &value)
 {
-    if (kind != FormKind::Page || isTableColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
+    if (form.isAdditional() || isTableColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
         return;
-    PeriodOfForm period(kind, declaration, appendix);
-    savePeriodValue(lastDataStore(), period, carryName(declaration, appendix, f.lineNo, f.letter),
+    PeriodOfForm period(form);
+    savePeriodValue(lastDataStore(), period, carryName(form.declaration, form.appendix, f.lineNo, f.letter),
                     f.perSheet ? std::max(index, 0) : 0, value);
 }
 
@@ -542,7 +541,7 @@ QString announceName(const FormId &form, const FieldDef &f)
 
 QString displayName(const FormId &form, const FieldDef &f)
 {
-    return cellDisplayName(partsOf(form.kind, form.declaration, form.appendix, f));
+    return cellDisplayName(partsOf(form, f));
 }
 
 void checkOverflow(const QString &value, const FormId &form, const FieldDef &f)
@@ -620,17 +619,17 @@ struct Evaluated {
     bool nonNumericMulti = false;
 };
 
-std::optional<Evaluated> evaluateAt(const FormState &chain, FormKind kind, int declaration, int appendix, int pos,
-                                    int index, bool column)
+std::optional<Evaluated> evaluateAt(const FormState &chain, const FieldId &field, int index, bool column)
 {
-    auto &list = catalogue().fieldDefs(kind, declaration, appendix);
+    auto &list = catalogue().fieldDefs(field.form);
+    const int pos = field.position;
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return std::nullopt;
     FieldDef &f = list[pos];
     if (f.formula.isEmpty())
         return std::nullopt;
-    StoreEnvironment env(kind, declaration, appendix, pos, index);
-    const FormulaTarget target = targetOf(kind, f);
+    StoreEnvironment env(field, index);
+    const FormulaTarget target = targetOf(field.form.kind, f);
     const bool quiet = chain.inRecalc || chain.inDoubleRefill;
     FormulaOutcome out = column ? evaluateColumnFormula(f.formula, target, env, quiet)
                                 : evaluateFieldFormula(f.formula, target, env, quiet);
@@ -650,7 +649,7 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     const int declaration = form.declaration;
     const int appendix = form.appendix;
     const int pos = field.position;
-    const std::optional<Evaluated> e = evaluateAt(chain, kind, declaration, appendix, pos, index, false);
+    const std::optional<Evaluated> e = evaluateAt(chain, field, index, false);
     if (!e)
         return;
     auto &list = catalogue().fieldDefs(kind, declaration, appendix);
@@ -661,8 +660,8 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     const int storeIndex = f.perSheet ? index : -1;
     if (out.status != FormulaStatus::Kept) {
         checkOverflow(out.text, form, f);
-        if (storeResult(chain, kind, declaration, appendix, f, storeIndex, out.text, true, e->nonNumericMulti)) {
-            refreshInputs(kind, declaration, appendix, pos, f.perSheet ? index : -1);
+        if (storeResult(chain, form, f, storeIndex, out.text, true, e->nonNumericMulti)) {
+            refreshInputs(field, f.perSheet ? index : -1);
             if (++chain.evaluationCount > 1000) {
                 cycleWarning(inputNameOf(kind, f, index));
                 return;
@@ -689,7 +688,7 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     if (isTableColumn(f) && f.hasTotal)
         updateColumnTotal(chain, FieldId{form, pos}, index, false);
     if (!isTableColumn(f))
-        carry(kind, declaration, appendix, f, index, f.perSheet ? valueEntry(f, index) : f.value);
+        carry(form, f, index, f.perSheet ? valueEntry(f, index) : f.value);
     const QString name = announceName(form, f);
     for (const FieldId &r : dependentsOf(name)) {
         if (chainStopped(chain))
@@ -709,7 +708,7 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
     const int pos = field.position;
     if (calculationOff())
         return;
-    const std::optional<Evaluated> e = evaluateAt(chain, kind, declaration, appendix, pos, index, true);
+    const std::optional<Evaluated> e = evaluateAt(chain, field, index, true);
     if (!e)
         return;
     auto &list = catalogue().fieldDefs(kind, declaration, appendix);
@@ -719,11 +718,11 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
         result = numberCellText(result, f.tag);
     if (evalTrace)
         evalTrace(announceName(form, f), index, result);
-    storeResult(chain, kind, declaration, appendix, f, f.perSheet ? index : -1, result, false, false);
+    storeResult(chain, form, f, f.perSheet ? index : -1, result, false, false);
     checkOverflow(result, form, f);
-    refreshInputs(kind, declaration, appendix, pos, f.perSheet ? index : -1);
+    refreshInputs(field, f.perSheet ? index : -1);
     if (!isTableColumn(f))
-        carry(kind, declaration, appendix, f, index, f.perSheet ? valueEntry(f, index) : f.value);
+        carry(form, f, index, f.perSheet ? valueEntry(f, index) : f.value);
     if (++chain.evaluationCount > 1000) {
         cycleWarning(inputNameOf(kind, f, index));
         return;
@@ -852,7 +851,7 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
             setValueEntry(s, sheet,
                           totalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
         if (valueEntry(s, chain.sheetNo) != before)
-            refreshInputs(kind, declaration, appendix, pos + 1, chain.sheetNo);
+            refreshInputs(FieldId{form, pos + 1}, chain.sheetNo);
     }
     QString total;
     if (monthField >= 0)
