@@ -520,10 +520,10 @@ QByteArray Catalogue::formFileBody(int what, FormKind kind, int n) const
     return joinLines(lines);
 }
 
-bool Catalogue::saveFormFiles(int what, FormKind kind, const std::vector<FormKey> &forms)
+bool Catalogue::saveFormFiles(int what, FormKind kind, const std::vector<DeclarationVersion> &forms)
 {
     QString failed;
-    for (const FormKey &k : forms) {
+    for (const DeclarationVersion &k : forms) {
         if (k.number < 0 || k.number >= kFormSlots)
             continue;
         const QString folder = fullPath(formFolder(k.number, k.version));
@@ -550,22 +550,22 @@ bool Catalogue::saveFormFiles(int what, FormKind kind, const std::vector<FormKey
     return false;
 }
 
-bool Catalogue::saveAppendices(const std::vector<FormKey> &forms)
+bool Catalogue::saveAppendices(const std::vector<DeclarationVersion> &forms)
 {
     return saveFormFiles(PrilsFile, FormKind::Page, forms);
 }
 
-bool Catalogue::saveAdditionalForms(const std::vector<FormKey> &forms)
+bool Catalogue::saveAdditionalForms(const std::vector<DeclarationVersion> &forms)
 {
     return saveFormFiles(DopsFile, FormKind::Page, forms);
 }
 
-bool Catalogue::saveItems(const std::vector<FormKey> &forms)
+bool Catalogue::saveItems(const std::vector<DeclarationVersion> &forms)
 {
     return saveFormFiles(PunktsFile, FormKind::Page, forms);
 }
 
-bool Catalogue::saveFieldDefs(FormKind kind, const std::vector<FormKey> &forms)
+bool Catalogue::saveFieldDefs(FormKind kind, const std::vector<DeclarationVersion> &forms)
 {
     return saveFormFiles(FieldsFile, kind, forms);
 }

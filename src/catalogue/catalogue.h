@@ -15,8 +15,8 @@
 
 namespace formia {
 
-// A form number with the version whose files are meant.
-struct FormKey {
+// A declaration number with the version whose files are meant.
+struct DeclarationVersion {
     int number = 0;
     int version = 0;
 };
@@ -107,17 +107,20 @@ public:
 
     // Write the lists of the forms into their folders; a form whose folder cannot be created
     // or whose file cannot be written is named in one warning, the others are saved.
-    bool saveAppendices(int n, int version) { return saveAppendices(std::vector<FormKey>{{n, version}}); }
-    bool saveAdditionalForms(int n, int version) { return saveAdditionalForms(std::vector<FormKey>{{n, version}}); }
-    bool saveItems(int n, int version) { return saveItems(std::vector<FormKey>{{n, version}}); }
+    bool saveAppendices(int n, int version) { return saveAppendices(std::vector<DeclarationVersion>{{n, version}}); }
+    bool saveAdditionalForms(int n, int version)
+    {
+        return saveAdditionalForms(std::vector<DeclarationVersion>{{n, version}});
+    }
+    bool saveItems(int n, int version) { return saveItems(std::vector<DeclarationVersion>{{n, version}}); }
     bool saveFieldDefs(FormKind kind, int n, int version)
     {
-        return saveFieldDefs(kind, std::vector<FormKey>{{n, version}});
+        return saveFieldDefs(kind, std::vector<DeclarationVersion>{{n, version}});
     }
-    bool saveAppendices(const std::vector<FormKey> &forms);
-    bool saveAdditionalForms(const std::vector<FormKey> &forms);
-    bool saveItems(const std::vector<FormKey> &forms);
-    bool saveFieldDefs(FormKind kind, const std::vector<FormKey> &forms);
+    bool saveAppendices(const std::vector<DeclarationVersion> &forms);
+    bool saveAdditionalForms(const std::vector<DeclarationVersion> &forms);
+    bool saveItems(const std::vector<DeclarationVersion> &forms);
+    bool saveFieldDefs(FormKind kind, const std::vector<DeclarationVersion> &forms);
 
     // Loading on first use: nothing happens when this version of N is in memory; otherwise the
     // appendices, additional forms, items and field definitions are loaded with progress.
@@ -147,7 +150,7 @@ public:
 
 private:
     bool loadFormFile(int n, int version, int what);
-    bool saveFormFiles(int what, FormKind kind, const std::vector<FormKey> &forms);
+    bool saveFormFiles(int what, FormKind kind, const std::vector<DeclarationVersion> &forms);
     void countLoaded(int n, int version, bool step);
     QByteArray formFileBody(int what, FormKind kind, int n) const;
 

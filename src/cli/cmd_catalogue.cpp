@@ -19,7 +19,7 @@ QString num(long long v)
 }
 
 // N or N:VER. Without a version, the last declaration with that number in the list gives it.
-bool parseForm(const Catalogue &c, const QString &text, FormKey *key)
+bool parseForm(const Catalogue &c, const QString &text, DeclarationVersion *key)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() > 2)
@@ -227,7 +227,7 @@ int runCatalogue(Context &ctx)
 
     const bool needsForm = sub != QLatin1String("resave") ||
                            (whatOpt && *whatOpt != QLatin1String("groups") && *whatOpt != QLatin1String("decs"));
-    FormKey key;
+    DeclarationVersion key;
     if (needsForm && (pos.isEmpty() || !parseForm(c, pos[0], &key)))
         return usage(ctx, QStringLiteral("catalogue ") + sub + QStringLiteral(": N[:VER] expected"));
     if (needsForm)

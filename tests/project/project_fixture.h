@@ -124,7 +124,8 @@ private:
         c.appendices(1001) = {pril(0, "Заявление")};
         c.fieldDefs(FormKind::Page, 1001, 0).push_back(field("001", "A", "N"));
 
-        for (const FormKey k : {FormKey{100, 0}, FormKey{200, 0}, FormKey{1001, 2020}}) {
+        for (const DeclarationVersion k :
+             {DeclarationVersion{100, 0}, DeclarationVersion{200, 0}, DeclarationVersion{1001, 2020}}) {
             c.saveAppendices(k.number, k.version);
             c.saveAdditionalForms(k.number, k.version);
             c.saveFieldDefs(FormKind::Page, k.number, k.version);
