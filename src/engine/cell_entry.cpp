@@ -353,8 +353,7 @@ QString readOnlyMessage(const FormState &form, int input)
     const FieldDef *f = form.field(in.fieldPos);
     if (!f)
         return {};
-    if ((f->tag == FieldTag::Year || f->tag == FieldTag::Month || f->tag == FieldTag::Quarter) &&
-        f->lineNo.size() < 3 && !f->formula.isEmpty())
+    if (isPeriod(f->tag) && f->lineNo.size() < 3 && !f->formula.isEmpty())
         return QStringLiteral(
                    "Налоговый период указывается на первой странице главной формы декларации (расчёта, заявления) - ") +
                f->formula.left(6);

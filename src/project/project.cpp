@@ -169,8 +169,7 @@ void Project::fillDefaultPeriods(int declaration)
 {
     const QDate today = currentDate();
     forEachField(cat_, declaration, [&](FormKind, int, FieldDef &f) {
-        if ((f.tag != FieldTag::Year && f.tag != FieldTag::Month && f.tag != FieldTag::Quarter) ||
-            !f.predefined.isEmpty() || !f.value.isEmpty())
+        if (!isPeriod(f.tag) || !f.predefined.isEmpty() || !f.value.isEmpty())
             return;
         if (f.lineNo.size() != 1 || f.lineNo[0] < QLatin1Char('1') || f.lineNo[0] > QLatin1Char('9'))
             return;
