@@ -7,14 +7,14 @@
 
 namespace formia {
 
-void CoreProjectEngine::recalcFormHidden(int declaration, int appendix, int version, const QString &lineList)
+void CoreProjectEngine::recalcFormHidden(const FormId &form, int version)
 {
-    recalcHiddenForm(FormId::of(declaration, appendix, lineList), version);
+    recalcHiddenForm(form, version);
 }
 
-void CoreProjectEngine::clearFormHidden(int declaration, int appendix, int version, const QString &lineList)
+void CoreProjectEngine::clearFormHidden(const FormId &id, int version)
 {
-    std::unique_ptr<FormState> form = buildForm(FormId::of(declaration, appendix, lineList), version, false);
+    std::unique_ptr<FormState> form = buildForm(id, version, false);
     if (!form)
         return;
     formRegistry().add(form.get());

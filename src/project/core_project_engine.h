@@ -7,8 +7,8 @@ namespace formia {
 
 class CoreProjectEngine : public ProjectEngine {
 public:
-    void recalcFormHidden(int declaration, int appendix, int version, const QString &lineList) override;
-    void clearFormHidden(int declaration, int appendix, int version, const QString &lineList) override;
+    void recalcFormHidden(const FormId &form, int version) override;
+    void clearFormHidden(const FormId &form, int version) override;
 };
 
 } // namespace formia

@@ -213,7 +213,7 @@ void Project::recalcLinkedForms(int declarationIndex)
     if (askConfirmation(text, QStringLiteral("Добавление формы в список")) != Answer::Yes)
         return;
     for (const auto &[other, pril] : referenced)
-        engine_->recalcFormHidden(other, pril, versionOf(other), {});
+        engine_->recalcFormHidden(FormId::page(other, pril), versionOf(other));
     markAllForms();
 }
 
@@ -239,14 +239,14 @@ bool Project::removeDeclaration(int declaration, bool ask)
     for (const auto &c : root->children) {
         const int p = appendixNodeNumber(c->text);
         if (others && c->state != StEmpty && c->state != StNone)
-            engine_->clearFormHidden(declaration, p, version, {});
-        engine_->closeFormWindows(declaration, p, {});
+            engine_->clearFormHidden(FormId::page(declaration, p), version);
+        engine_->closeFormWindows(FormId::page(declaration, p));
         for (const auto &g : c->children) {
             QString lines;
             parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
             if (others && g->state != StEmpty && g->state != StNone)
-                engine_->clearFormHidden(declaration, p, version, lines);
-            engine_->closeFormWindows(declaration, p, lines);
+                engine_->clearFormHidden(FormId::of(declaration, p, lines), version);
+            engine_->closeFormWindows(FormId::of(declaration, p, lines));
         }
     }
     for (int i = 0; i < tree_.rootCount(); ++i)

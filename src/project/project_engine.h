@@ -1,7 +1,7 @@
 #pragma once
 // What the project list asks of the form engine: the hidden recalculation and clearing of one
 // form. The default does nothing, so the list works before an engine is plugged in.
-#include <QString>
+#include "catalogue/form_id.h"
 
 namespace formia {
 
@@ -9,20 +9,12 @@ class ProjectEngine {
 public:
     virtual ~ProjectEngine() = default;
     // Open the form hidden (version as the catalogue selects it), recalculate it, close it.
-    virtual void recalcFormHidden(int declaration, int appendix, int version, const QString &lineList)
-    {
-        (void)declaration, (void)appendix, (void)version, (void)lineList;
-    }
+    virtual void recalcFormHidden(const FormId &form, int version) { (void)form, (void)version; }
     // Open the form hidden and clear it, recalculating the forms that took values from it.
-    virtual void clearFormHidden(int declaration, int appendix, int version, const QString &lineList)
-    {
-        (void)declaration, (void)appendix, (void)version, (void)lineList;
-    }
-    // Close every open window of the form (a window layer answers; the core has none).
-    virtual void closeFormWindows(int declaration, int appendix, const QString &lineList)
-    {
-        (void)declaration, (void)appendix, (void)lineList;
-    }
+    virtual void clearFormHidden(const FormId &form, int version) { (void)form, (void)version; }
+    // Close every open window of the form, and of a page form also the windows of the
+    // additional forms attached to it (a window layer answers; the core has none).
+    virtual void closeFormWindows(const FormId &form) { (void)form; }
     // Open windows of a declaration take its refreshed values as their unchanged state.
     virtual void valuesReplaced(int declaration) { (void)declaration; }
     // A project file has been read into the field definitions (values, counters, states).

@@ -12,13 +12,13 @@ namespace {
 
 struct RecordingEngine : ProjectEngine {
     QStringList calls;
-    void recalcFormHidden(int declaration, int appendix, int, const QString &) override
+    void recalcFormHidden(const FormId &form, int) override
     {
-        calls << QStringLiteral("recalc %1.%2").arg(declaration).arg(appendix);
+        calls << QStringLiteral("recalc %1.%2").arg(form.declaration).arg(form.appendix);
     }
-    void clearFormHidden(int declaration, int appendix, int, const QString &lines) override
+    void clearFormHidden(const FormId &form, int) override
     {
-        calls << QStringLiteral("clear %1.%2.%3").arg(declaration).arg(appendix).arg(lines);
+        calls << QStringLiteral("clear %1.%2.%3").arg(form.declaration).arg(form.appendix).arg(form.lineKey);
     }
 };
 

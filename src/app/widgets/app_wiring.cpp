@@ -28,13 +28,13 @@
 
 namespace formia {
 
-void GuiProjectEngine::closeFormWindows(int declaration, int appendix, const QString &lineList)
+void GuiProjectEngine::closeFormWindows(const FormId &form)
 {
     const std::vector<FormWindow *> open = FormWindow::openWindows();
     for (FormWindow *w : open) {
         const FormState &f = w->form();
-        if (f.id.declaration == declaration && f.id.appendix == appendix &&
-            (lineList.isEmpty() || f.id.lineKey == lineList)) {
+        if (f.id.declaration == form.declaration && f.id.appendix == form.appendix &&
+            (!form.isAdditional() || f.id.lineKey == form.lineKey)) {
             if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
                 frame->close();
             else

@@ -20,7 +20,7 @@ struct PreviewSetup;
 // Form windows are closed as well when the project list asks for it.
 class GuiProjectEngine : public CoreProjectEngine {
 public:
-    void closeFormWindows(int declaration, int appendix, const QString &lineList) override;
+    void closeFormWindows(const FormId &form) override;
 };
 
 class AppWiring {

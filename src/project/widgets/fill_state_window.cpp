@@ -429,7 +429,7 @@ void FillStateWindow::recalcSelected()
         for (const ProjectNode *f : forms) {
             const FormTarget t = decodeFormNode(project_, f);
             if (t.ok)
-                project_.engine().recalcFormHidden(t.declaration, t.appendix, t.version, t.lineList);
+                project_.engine().recalcFormHidden(FormId::of(t.declaration, t.appendix, t.lineList), t.version);
             QCoreApplication::processEvents();
         }
     }
