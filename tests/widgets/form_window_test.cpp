@@ -102,14 +102,14 @@ private slots:
 
     void incomeFillsTaxLinesInEveryOpenWindow()
     {
-        FormWindow *w = FormWindow::openForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // A second window over the same form (not the user's: openForm would reuse the first).
-        FormWindow *other = FormWindow::openForm(910, 0, {}, {}, kYear, 1, false);
+        FormWindow *other = FormWindow::openForm(FormId::page(910, 0), kYear, {}, 1, false);
         QVERIFY(other && other != w);
         other->show();
-        QCOMPARE(FormWindow::openForm(910, 0, {}, {}, kYear), w);
+        QCOMPARE(FormWindow::openForm(FormId::page(910, 0), kYear), w);
 
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -145,7 +145,7 @@ private slots:
 
         Project project(catalogue());
         QVERIFY(doLoadProject(project, file));
-        FormWindow *w = FormWindow::openForm(910, 0, QStringLiteral("001"), {}, kYear);
+        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear, QStringLiteral("001"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(edit(w, QStringLiteral("e_001_"))->hasFocus());
@@ -165,7 +165,7 @@ private slots:
 
     void refusedKeysAndBadValuesShowBalloons()
     {
-        FormWindow *w = FormWindow::openForm(1001, 1, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(FormId::page(1001, 1), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // The next input that takes typing.
@@ -200,7 +200,7 @@ private slots:
 
     void numberCellsFilterKeys()
     {
-        FormWindow *w = FormWindow::openForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *e = edit(w, QStringLiteral("e_001_"));
@@ -231,19 +231,19 @@ private slots:
 
     void additionalFormIsFoundAgainByItsKey()
     {
-        FormWindow *w = FormWindow::openForm(200, 1, {}, QStringLiteral("001"), kYear);
+        FormWindow *w = FormWindow::openForm(FormId::of(200, 1, QStringLiteral("001")), kYear);
         QVERIFY(w);
         QCOMPARE(w->form().id.kind, FormKind::Additional);
-        QCOMPARE(FormWindow::openForm(200, 1, {}, QStringLiteral("001"), kYear), w);
+        QCOMPARE(FormWindow::openForm(FormId::of(200, 1, QStringLiteral("001")), kYear), w);
         // A longer key that matches no record falls back to its first three characters.
-        QCOMPARE(FormWindow::openForm(200, 1, {}, QStringLiteral("001/999"), kYear), w);
+        QCOMPARE(FormWindow::openForm(FormId::of(200, 1, QStringLiteral("001/999")), kYear), w);
         QCOMPARE(int(FormWindow::openWindows().size()), 1);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Дополнительная форма к строке 200.01.001")));
     }
 
     void pagesSwitchByCommandAndWheel()
     {
-        FormWindow *w = FormWindow::openForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(!w->pagePanel(2)); // built on the first visit
@@ -277,7 +277,7 @@ private slots:
 
     void dateCalendarFillsTheCell()
     {
-        FormWindow *w = FormWindow::openForm(1001, 1, QStringLiteral("d_04_1"), {}, kYear);
+        FormWindow *w = FormWindow::openForm(FormId::page(1001, 1), kYear, QStringLiteral("d_04_1"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *d = edit(w, QStringLiteral("d_04_1"));
@@ -293,7 +293,7 @@ private slots:
 
     void checkBoxesOfAGroupExcludeEachOther()
     {
-        FormWindow *w = FormWindow::openForm(910, 0, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         auto box = [w](const char *name) {
@@ -313,7 +313,7 @@ private slots:
 
     void tableGrowsOntoTheSecondSheet()
     {
-        FormWindow *w = FormWindow::openForm(300, 1, {}, {}, kYear);
+        FormWindow *w = FormWindow::openForm(FormId::page(300, 1), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         FormState &f = w->form();
@@ -459,7 +459,7 @@ private slots:
         int pages = 0;
         for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
             auto openAll = [&](int appendix, const QString &key, int pageCount) {
-                FormWindow *w = FormWindow::openForm(d.number, appendix, {}, key, d.version, 1, false);
+                FormWindow *w = FormWindow::openForm(FormId::of(d.number, appendix, key), d.version, {}, 1, false);
                 QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.number).arg(appendix).arg(key)));
                 for (int p = 1; p <= pageCount; ++p) {
                     w->setActivePage(p);
@@ -493,7 +493,7 @@ private slots:
                               {300, 1, {}, 1, "form_300_01.png"},
                               {1001, 0, {}, 1, "form_1001_00.png"}};
         for (const Shot &s : shots) {
-            FormWindow *w = FormWindow::openForm(s.n, s.pril, {}, s.key, kYear, 1, false);
+            FormWindow *w = FormWindow::openForm(FormId::of(s.n, s.pril, s.key), kYear, {}, 1, false);
             if (!w) {
                 qWarning("no form %d.%d %s", s.n, s.pril, qPrintable(s.key));
                 continue;

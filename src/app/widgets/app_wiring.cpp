@@ -75,7 +75,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
         });
     });
     windows_->openForm = [](int declaration, int appendix, int version, const QString &lineList, const QString &cell) {
-        FormWindow::openForm(declaration, appendix, cell, lineList, version, 1, true);
+        FormWindow::openForm(FormId::of(declaration, appendix, lineList), version, cell);
     };
     windows_->printForm = [this](int declaration, int appendix, int version, const QString &lineList) {
         for (FormWindow *w : FormWindow::openWindows())
@@ -195,8 +195,7 @@ void AppWiring::gotoViolation(int row)
     const RuleLocation &loc = violations_[row];
     if (loc.position < 0)
         return;
-    FormWindow *w =
-        FormWindow::openForm(loc.form.declaration, loc.form.appendix, {}, loc.form.lineList, loc.form.version, 1, true);
+    FormWindow *w = FormWindow::openForm(loc.form.id(), loc.form.version);
     if (!w)
         return;
     FormState &form = w->form();

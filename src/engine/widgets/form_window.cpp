@@ -102,7 +102,7 @@ void openTarget(const QString &target, int version)
     const int declaration = parts[0].toInt();
     const int appendix = parts[1].toInt();
     const QString key = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('.')) : QString();
-    FormWindow::openForm(declaration, appendix, {}, key, version);
+    FormWindow::openForm(FormId::of(declaration, appendix, key), version);
 }
 
 } // namespace
@@ -128,9 +128,11 @@ void FormWindow::printCmd()
         printHook()(this);
 }
 
-FormWindow *FormWindow::openForm(int declaration, int appendix, const QString &focusCell, const QString &lineKey,
-                                 int version, int page, bool asChild)
+FormWindow *FormWindow::openForm(const FormId &form, int version, const QString &focusCell, int page, bool asChild)
 {
+    const int declaration = form.declaration;
+    const int appendix = form.appendix;
+    const QString lineKey = form.additionalKey();
     if (version >= 10 && version <= 99)
         version += 2000;
     const FormKind kind = lineKey.isEmpty() ? FormKind::Page : FormKind::Additional;

@@ -28,8 +28,8 @@ public:
     // window is for the user and goes through the attach hook (the main window's MDI area);
     // without it the window is built but neither attached nor shown. focusCell: an input whose
     // name without "_" contains it gets the focus. nullptr when the form does not exist.
-    static FormWindow *openForm(int declaration, int appendix, const QString &focusCell = {},
-                                const QString &lineKey = {}, int version = 0, int page = 1, bool asChild = true);
+    static FormWindow *openForm(const FormId &form, int version = 0, const QString &focusCell = {}, int page = 1,
+                                bool asChild = true);
     // The main window puts new windows into its MDI area through this hook; without a hook a
     // window is shown top-level.
     static void setAttachHook(std::function<void(FormWindow *)> hook);
