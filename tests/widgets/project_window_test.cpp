@@ -118,7 +118,7 @@ void ProjectWindow::addedDeclarationOpensMarksAndRemoves()
 {
     FillStateWindow w(*project);
     std::vector<std::tuple<int, int, int, QString>> opened;
-    w.openForm = [&](int d, int p, int v, const QString &l) { opened.emplace_back(d, p, v, l); };
+    w.openForm = [&](const FormId &f, int v) { opened.emplace_back(f.declaration, f.appendix, v, f.additionalKey()); };
     w.show();
 
     QVERIFY(w.addDeclaration(declarationIndex(910)));
@@ -175,7 +175,7 @@ void ProjectWindow::unavailableFormIsNotOpened()
 {
     FillStateWindow w(*project);
     int opened = 0;
-    w.openForm = [&](int, int, int, const QString &) { ++opened; };
+    w.openForm = [&](const FormId &, int) { ++opened; };
     QVERIFY(w.addDeclaration(declarationIndex(910)));
     project->tree().setState(w.selectedNode(), StNone);
     w.openSelected();
@@ -414,8 +414,8 @@ void ProjectWindowsTest::listAddsIntoOneProjectWindowAndTheSwitchKeepsTheProject
     area.show();
     ProjectWindows windows(&area, *project, faces, root);
     std::vector<QString> opened;
-    windows.openForm = [&](int d, int p, int, const QString &, const QString &cell) {
-        opened.push_back(formNumberText(d, p) + QLatin1Char(' ') + cell);
+    windows.openForm = [&](const FormId &f, int, const QString &cell) {
+        opened.push_back(formNumberText(f.declaration, f.appendix) + QLatin1Char(' ') + cell);
     };
     TreeWindow *list = windows.showDecList();
     QCOMPARE(windows.showDecList(), list); // one list

@@ -74,13 +74,13 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
                                   f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         });
     });
-    windows_->openForm = [](int declaration, int appendix, int version, const QString &lineList, const QString &cell) {
-        FormWindow::openForm(FormId::of(declaration, appendix, lineList), version, cell);
+    windows_->openForm = [](const FormId &form, int version, const QString &cell) {
+        FormWindow::openForm(form, version, cell);
     };
-    windows_->printForm = [this](int declaration, int appendix, int version, const QString &lineList) {
+    windows_->printForm = [this](const FormId &form, int version) {
         for (FormWindow *w : FormWindow::openWindows())
             w->commitActive();
-        preview(formPageRequest(catalogue(), declaration, version, appendix, lineList));
+        preview(formPageRequest(catalogue(), form.declaration, version, form.appendix, form.additionalKey()));
     };
     windows_->printAll = [this](int declaration) { printAll(declaration); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };

@@ -367,7 +367,7 @@ void FillStateWindow::openSelected()
         return;
     }
     if (openForm)
-        openForm(t.declaration, t.appendix, t.version, t.lineList);
+        openForm(FormId::of(t.declaration, t.appendix, t.lineList), t.version);
 }
 
 void FillStateWindow::enter()

@@ -2,6 +2,8 @@
 // "Заполнение": the project's list of forms (the core model in a tree view), the fill state of
 // the selected form, its explanation, and the commands on the list. Opening, printing, export,
 // checking and import belong to other windows: the main window plugs them in.
+#include "catalogue/form_id.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -24,8 +26,8 @@ public:
     ~FillStateWindow() override;
 
     // --- What the main window plugs in ------------------------------------------------------
-    // Opens the form window of (declaration, appendix, version, line list of an additional form).
-    std::function<void(int declaration, int appendix, int version, const QString &lineList)> openForm;
+    // Opens the window of a form of the project in its version.
+    std::function<void(const FormId &form, int version)> openForm;
     std::function<void(ProjectNode *node)> printForm;
     std::function<void(ProjectNode *declaration)> printAll;
     // `CheckFImagesAllCmd` (authoring mode): the page images of every form from the node on.

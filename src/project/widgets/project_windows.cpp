@@ -49,7 +49,7 @@ ProjectWindows::ProjectWindows(QMdiArea *area, Project &project, Faces &faces, c
         if (!checkForAddForm(project_, link.declaration, confirmAdditions, [this](int i) { addDeclaration(i); }))
             return;
         if (openForm)
-            openForm(link.declaration, link.appendix, project_.versionOf(link.declaration), {}, link.cell);
+            openForm(FormId::page(link.declaration, link.appendix), project_.versionOf(link.declaration), link.cell);
     };
 }
 
@@ -75,15 +75,15 @@ FillStateWindow *ProjectWindows::showProjectWindow()
 {
     if (!projectWindow_) {
         projectWindow_ = new FillStateWindow(project_);
-        projectWindow_->openForm = [this](int d, int p, int v, const QString &l) {
+        projectWindow_->openForm = [this](const FormId &form, int version) {
             if (openForm)
-                openForm(d, p, v, l, {});
+                openForm(form, version, {});
         };
         projectWindow_->closeForms = [this] { return closeForms ? closeForms() : true; };
         projectWindow_->printForm = [this](ProjectNode *node) {
             const FormTarget t = decodeFormNode(project_, node);
             if (t.ok && printForm)
-                printForm(t.declaration, t.appendix, t.version, t.lineList);
+                printForm(FormId::of(t.declaration, t.appendix, t.lineList), t.version);
         };
         projectWindow_->printAll = [this](ProjectNode *declaration) {
             if (printAll)

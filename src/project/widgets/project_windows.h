@@ -2,6 +2,8 @@
 // The declarations list and the project window as the main window holds them: at most one of
 // each in an MDI area, wired to each other, to the project, the taxpayers, the language switch
 // and the links of explanation texts. The main window adds its menus and the form windows.
+#include "catalogue/form_id.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -27,10 +29,9 @@ public:
 
     // --- What the main window plugs in ------------------------------------------------------
     // Opens a form window; `cell` names the cell a link points at (empty: none).
-    std::function<void(int declaration, int appendix, int version, const QString &lineList, const QString &cell)>
-        openForm;
+    std::function<void(const FormId &form, int version, const QString &cell)> openForm;
     // The print preview of a form of the project (`PrintFormCmd`).
-    std::function<void(int declaration, int appendix, int version, const QString &lineList)> printForm;
+    std::function<void(const FormId &form, int version)> printForm;
     // `PrintAllCmd` after its question: every form of the declaration printed without preview.
     std::function<void(int declaration)> printAll;
     // `CheckFImagesAllCmd`: the page images of every form from the node on.
