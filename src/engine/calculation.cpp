@@ -524,19 +524,18 @@ QString totalText(double value)
 
 QString announceName(const FormId &form, const FieldDef &f)
 {
-    const FormKind kind = form.kind;
-    const int declaration = form.declaration;
-    const int appendix = form.appendix;
-    if (kind == FormKind::Additional) {
-        QString name = QLatin1Char('d') + threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) +
+    if (form.kind == FormKind::Additional) {
+        QString name = QLatin1Char('d') + threeDigits(form.declaration) + QLatin1Char('.') + twoDigits(form.appendix) +
                        QLatin1Char('.') + keyPart(f.lineKey) + f.letter;
         if (!isTableColumn(f) && f.lineNo.size() == 3)
             name += lineNumberText(f.lineNo);
         return name;
     }
     if (isTableColumn(f))
-        return threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QStringLiteral(".g") + f.letter;
-    return threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + f.lineNo + f.letter;
+        return threeDigits(form.declaration) + QLatin1Char('.') + twoDigits(form.appendix) + QStringLiteral(".g") +
+               f.letter;
+    return threeDigits(form.declaration) + QLatin1Char('.') + twoDigits(form.appendix) + QLatin1Char('.') + f.lineNo +
+           f.letter;
 }
 
 QString displayName(const FormId &form, const FieldDef &f)
@@ -562,24 +561,20 @@ void checkOverflow(const QString &value, const FormId &form, const FieldDef &f)
 
 void updateFillCounters(const FormState &chain, const FormId &form, const QString &newText, const QString &oldText)
 {
-    const FormKind kind = form.kind;
-    const int declaration = form.declaration;
-    const int appendix = form.appendix;
-    const QString &lineKey = form.lineKey;
     if (newText.isEmpty() == oldText.isEmpty())
         return;
     Catalogue &cat = catalogue();
     FormRuntime *rt = nullptr;
-    if (kind == FormKind::Additional) {
-        for (AdditionalForm &d : cat.additionalForms(declaration))
-            if (d.appendix == appendix && d.lineList == lineKey) {
+    if (form.kind == FormKind::Additional) {
+        for (AdditionalForm &d : cat.additionalForms(form.declaration))
+            if (d.appendix == form.appendix && d.lineList == form.lineKey) {
                 rt = &d.runtime;
                 break;
             }
     } else {
-        const int pi = cat.appendixIndex(declaration, appendix);
+        const int pi = cat.appendixIndex(form.declaration, form.appendix);
         if (pi >= 0)
-            rt = &cat.appendices(declaration)[pi].runtime;
+            rt = &cat.appendices(form.declaration)[pi].runtime;
     }
     if (!rt)
         return;
@@ -645,14 +640,11 @@ std::optional<Evaluated> evaluateAt(const FormState &chain, const FieldId &field
 void evaluateField(FormState &chain, const FieldId &field, int index)
 {
     const FormId &form = field.form;
-    const FormKind kind = form.kind;
-    const int declaration = form.declaration;
-    const int appendix = form.appendix;
     const int pos = field.position;
     const std::optional<Evaluated> e = evaluateAt(chain, field, index, false);
     if (!e)
         return;
-    auto &list = catalogue().fieldDefs(kind, declaration, appendix);
+    auto &list = catalogue().fieldDefs(form.kind, form.declaration, form.appendix);
     FieldDef &f = e->field;
     const FormulaOutcome &out = e->out;
     if (evalTrace)
@@ -663,13 +655,13 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
         if (storeResult(chain, form, f, storeIndex, out.text, true, e->nonNumericMulti)) {
             refreshInputs(field, f.perSheet ? index : -1);
             if (++chain.evaluationCount > 1000) {
-                cycleWarning(inputNameOf(kind, f, index));
+                cycleWarning(inputNameOf(form.kind, f, index));
                 return;
             }
         }
     }
     // Propagation.
-    if (kind == FormKind::Additional) {
+    if (form.kind == FormKind::Additional) {
         if (isTableColumn(f) && f.hasTotal)
             updateColumnTotal(chain, FieldId{form, pos}, index, false);
         announceChange(chain, announceName(form, f), index);
@@ -702,16 +694,13 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
 void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
 {
     const FormId &form = field.form;
-    const FormKind kind = form.kind;
-    const int declaration = form.declaration;
-    const int appendix = form.appendix;
     const int pos = field.position;
     if (calculationOff())
         return;
     const std::optional<Evaluated> e = evaluateAt(chain, field, index, true);
     if (!e)
         return;
-    auto &list = catalogue().fieldDefs(kind, declaration, appendix);
+    auto &list = catalogue().fieldDefs(form.kind, form.declaration, form.appendix);
     FieldDef &f = e->field;
     QString result = e->out.text;
     if (f.fieldKind == FieldKind::Number)
@@ -724,7 +713,7 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
     if (!isTableColumn(f))
         carry(form, f, index, f.perSheet ? valueEntry(f, index) : f.value);
     if (++chain.evaluationCount > 1000) {
-        cycleWarning(inputNameOf(kind, f, index));
+        cycleWarning(inputNameOf(form.kind, f, index));
         return;
     }
     const bool column = isTableColumn(f);
@@ -745,15 +734,15 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
     }
     if (f.hasTotal)
         updateColumnTotal(chain, FieldId{form, pos}, index, false);
-    else if (kind == FormKind::Page)
+    else if (form.kind == FormKind::Page)
         announceChange(chain,
-                       threeDigits(declaration) + QLatin1Char('.') + twoDigits(appendix) + QLatin1Char('.') + f.lineNo +
-                           f.letter,
+                       threeDigits(form.declaration) + QLatin1Char('.') + twoDigits(form.appendix) + QLatin1Char('.') +
+                           f.lineNo + f.letter,
                        index);
-    if (kind == FormKind::Additional) {
+    if (form.kind == FormKind::Additional) {
         const QString name = announceName(form, f);
         int announceIndex = index;
-        if (declaration == 600 && appendix == 1) {
+        if (form.declaration == 600 && form.appendix == 1) {
             static const char *fixed[3][3] = {{"d600.01.028A1", "d600.01.028B1", "d600.01.028C1"},
                                               {"d600.01.029A1", "d600.01.029B1", "d600.01.029C1"},
                                               {"d600.01.030A1", "d600.01.030B1", "d600.01.030C1"}};
@@ -769,9 +758,6 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
 void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool force)
 {
     const FormId &form = column.form;
-    const FormKind kind = form.kind;
-    const int declaration = form.declaration;
-    const int appendix = form.appendix;
     const int pos = column.position;
     // A whole-form recalculation re-commits every line: each column total is summed once at
     // its end instead of at every line.
@@ -785,7 +771,7 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
         return;
     }
     Catalogue &cat = catalogue();
-    auto &list = cat.fieldDefs(kind, declaration, appendix);
+    auto &list = cat.fieldDefs(form.kind, form.declaration, form.appendix);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return;
     FieldDef &f = list[pos];
@@ -793,9 +779,9 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
     // Month-keyed additional forms sum per month of each sheet.
     int monthField = -1;
     int runLength = std::max(chain.linesPerSheet, 1);
-    if (kind == FormKind::Additional) {
-        for (const AdditionalForm &d : cat.additionalForms(declaration)) {
-            if (d.appendix != appendix || !f.lineKey.contains(d.lineList) || d.monthLineNo.isEmpty())
+    if (form.kind == FormKind::Additional) {
+        for (const AdditionalForm &d : cat.additionalForms(form.declaration)) {
+            if (d.appendix != form.appendix || !f.lineKey.contains(d.lineList) || d.monthLineNo.isEmpty())
                 continue;
             runLength = std::max<int>(d.tableLines, 1);
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
@@ -871,8 +857,8 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
         return;
     checkOverflow(valueEntry(f, 0), form, f);
     for (FormState *form : formRegistry().forms()) {
-        if (form->id.kind != kind || form->id.declaration != declaration || form->id.appendix != appendix ||
-            !form->ownsField(f))
+        if (form->id.kind != column.form.kind || form->id.declaration != column.form.declaration ||
+            form->id.appendix != column.form.appendix || !form->ownsField(f))
             continue;
         const int i = form->inputOf(pos, 0);
         if (i < 0)
