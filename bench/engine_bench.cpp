@@ -4,6 +4,7 @@
 //  - the same workbook in HyperFormula (bench/hyperformula, run with Node.js when installed:
 //    `npm install --prefix bench/hyperformula`), printed after the benchmarks.
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "catalogue/codec_key.h"
 #include "common/messages.h"
 #include "engine/calculation.h"
@@ -47,9 +48,8 @@ FieldDef number(const QString &lineNo, const QString &bs, const QString &formula
 }
 
 // Writes the form set through the catalogue writers into a program folder and loads it back.
-void generate(const QString &root)
+void generate(const QString &root, Catalogue &cat, EngineContext &context)
 {
-    Catalogue &cat = catalogue();
     cat.releaseAll();
     cat.setRoot(root);
     cat.setTaxYear(2026);
@@ -105,9 +105,9 @@ void generate(const QString &root)
     cat.releaseAll();
     cat.loadGroups();
     cat.loadDeclarations();
-    cat.ensureLoaded(kDec, 0);
+    context.openDeclaration(kDec, 0);
     // The table's inputs: lines of A and B.
-    auto &loaded = cat.fieldDefs(FormKind::Additional, kDec, 0);
+    auto &loaded = *context.values.list(FormKind::Additional, kDec, 0);
     for (int c = 0; c < 2; ++c) {
         QStringList values{QString()};
         for (int l = 1; l <= gLines; ++l)
@@ -120,17 +120,19 @@ void generate(const QString &root)
 struct Env {
     QTemporaryDir dir;
     RecordingMessages rec;
+    Catalogue cat;
+    EngineContext context{cat};
     std::unique_ptr<FormState> form;
+    FormRegistration registration;
     Env()
     {
         setMessages(&rec);
         setKeyMaterial(defaultKeyMaterial());
-        generate(dir.path());
-        form = buildForm(FormId::of(kDec, 0, {}), 0, true);
-        formRegistry().add(form.get());
+        generate(dir.path(), cat, context);
+        form = buildForm(context, FormId::of(kDec, 0, {}), 0, true);
+        registration = FormRegistration(context.forms, form.get());
         fillValues(*form, true);
     }
-    ~Env() { formRegistry().remove(form.get()); }
 };
 
 Env &env()
@@ -142,14 +144,14 @@ Env &env()
 void commitOnce(benchmark::State &state, bool literal)
 {
     Env &e = env();
-    setUseLiteralScan(literal);
+    e.context.literalScan = literal;
     int k = 0;
     for (auto _ : state) {
         const int group = k % kGroups;
         const int input = e.form->inputIndex(QStringLiteral("e_%1_").arg(str3(group * 8 + 1)));
         commitInput(*e.form, input, QString::number(1000 + ++k));
     }
-    setUseLiteralScan(false);
+    e.context.literalScan = false;
 }
 
 void BM_CommitIndexed(benchmark::State &state)
@@ -164,16 +166,16 @@ void BM_CommitLiteralScan(benchmark::State &state)
 
 void BM_RecalcDeclaration(benchmark::State &state)
 {
-    env();
+    Env &e = env();
     for (auto _ : state)
-        recalcHiddenForm(FormId::of(kDec, 0, {}), 0);
+        recalcHiddenForm(e.context, FormId::of(kDec, 0, {}), 0);
 }
 
 void BM_RecalcTableForm(benchmark::State &state)
 {
-    env();
+    Env &e = env();
     for (auto _ : state)
-        recalcHiddenForm(FormId::of(kDec, 0, QStringLiteral("900")), 0);
+        recalcHiddenForm(e.context, FormId::of(kDec, 0, QStringLiteral("900")), 0);
 }
 
 BENCHMARK(BM_CommitIndexed)->Unit(benchmark::kMicrosecond);

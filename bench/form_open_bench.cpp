@@ -4,6 +4,7 @@
 #include "catalogue/codec_key.h"
 #include "common/messages.h"
 #include "engine/calculation.h"
+#include "engine/engine_context.h"
 #include "engine/widgets/form_window.h"
 
 #include <benchmark/benchmark.h>
@@ -19,14 +20,26 @@ struct Largest {
     QString key;
 };
 
+// The demo catalogue and a project with every declaration in it.
+struct Demo {
+    Catalogue cat;
+    EngineContext context{cat};
+};
+
+Demo &demo()
+{
+    static Demo d;
+    return d;
+}
+
 // The form with the most inputs among the demo appendices and additional forms.
 Largest findLargest()
 {
     Largest best;
-    Catalogue &cat = catalogue();
+    const Catalogue &cat = demo().cat;
     for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
         auto consider = [&](int appendix, const QString &key, int pages) {
-            auto form = buildForm(FormId::of(d.number, appendix, key), d.version, false);
+            auto form = buildForm(demo().context, FormId::of(d.number, appendix, key), d.version, false);
             if (form && int(form->inputs.size()) > best.inputs)
                 best = {d.number, appendix, d.version, int(form->inputs.size()), pages, key};
         };
@@ -48,7 +61,7 @@ void BM_OpenLargestForm(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w = FormWindow::openForm(FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
+        FormWindow *w = FormWindow::openForm(demo().context, FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
         benchmark::DoNotOptimize(w);
         delete w;
     }
@@ -59,7 +72,7 @@ BENCHMARK(BM_OpenLargestForm)->Unit(benchmark::kMillisecond);
 void BM_SwitchPages(benchmark::State &state)
 {
     const Largest &l = largest();
-    FormWindow *w = FormWindow::openForm(FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
+    FormWindow *w = FormWindow::openForm(demo().context, FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
     for (int p = 1; p <= l.pages; ++p)
         w->setActivePage(p); // built once; switching shows a built panel
     int page = 1;
@@ -75,7 +88,7 @@ void BM_FirstVisitOfEveryPage(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w = FormWindow::openForm(FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
+        FormWindow *w = FormWindow::openForm(demo().context, FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
         for (int p = 2; p <= l.pages; ++p)
             w->setActivePage(p);
         delete w;
@@ -93,15 +106,13 @@ int main(int argc, char **argv)
     RecordingMessages rec;
     setMessages(&rec);
     setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
-    Catalogue &cat = catalogue();
+    Catalogue &cat = demo().cat;
     cat.setRoot(QStringLiteral(FORMIA_DIST));
     cat.setTaxYear(2025);
     cat.loadGroups();
     cat.loadDeclarations();
-    for (const Declaration &d : cat.declarations()) {
-        cat.ensureLoaded(d.number, d.version);
-        invalidateLinks(d.number);
-    }
+    for (const Declaration &d : cat.declarations())
+        demo().context.openDeclaration(d.number, d.version);
     const Largest &l = largest();
     std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.declaration, l.appendix, qPrintable(l.key),
                 l.inputs, l.pages);

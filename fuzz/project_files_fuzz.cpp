@@ -37,15 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     Project project(cat);
+    for (int n : {100, 1001})
+        project.context().openDeclaration(n, 0);
     for (const FormKind kind : kFormKinds) {
         readValuesMember(project, kind, bytes);
         for (int n : {100, 1001})
             for (int p = 0; p < 2; ++p)
-                for (FieldDef &f : cat.fieldDefs(kind, n, p)) {
-                    f.value.clear();
-                    f.values.clear();
-                    f.note.clear();
-                }
+                if (ValueStore::List *values = project.context().values.list(kind, n, p))
+                    for (FieldValue &v : *values)
+                        v = FieldValue();
     }
 
     static QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // The template reader and the export on arbitrary templates: no crash, and an escaped value is
 // always plain XML text.
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "project/xml_export.h"
 #include "project/xml_template.h"
 #include "project/xml_values.h"
@@ -11,10 +12,16 @@
 
 namespace {
 
-formia::Catalogue &fixture()
+struct Fixture {
+    formia::Catalogue cat;
+    formia::EngineContext context{cat};
+};
+
+const formia::EngineContext &fixture()
 {
-    static formia::Catalogue *c = [] {
-        auto *cat = new formia::Catalogue;
+    static Fixture *c = [] {
+        auto *fx = new Fixture;
+        formia::Catalogue *cat = &fx->cat;
         formia::Appendix p;
         p.appendix = 0;
         p.pageCount = 2;
@@ -31,18 +38,21 @@ formia::Catalogue &fixture()
         f.lineNo = QStringLiteral("001");
         f.fieldKind = formia::FieldKind::Text;
         f.xmlTags = QStringLiteral("a/b_#/c@1D");
-        f.value = QStringLiteral("<&>");
         a.push_back(f);
         f.fieldKind = formia::FieldKind::Number;
         f.perSheet = f.isColumn = f.hasTotal = true;
         f.xmlTags = QStringLiteral("t/r_#");
-        f.values = {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
         a.push_back(f);
         f.lineKey = QStringLiteral("001");
         cat->fieldDefs(formia::FormKind::Additional, 100, 0).push_back(f);
-        return cat;
+        const QStringList column = {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+        auto &values = *fx->context.values.list(formia::FormKind::Page, 100, 0);
+        values[0].value = QStringLiteral("<&>");
+        values[1].values = column;
+        (*fx->context.values.list(formia::FormKind::Additional, 100, 0))[0].values = column;
+        return fx;
     }();
-    return *c;
+    return c->context;
 }
 
 } // namespace

@@ -232,8 +232,10 @@ std::uint8_t Catalogue::loadedVersion(int n) const
 void Catalogue::setLoadedVersion(int n, std::uint8_t v)
 {
     ++generation_;
-    if (n >= 0 && n < kFormSlots)
+    if (n >= 0 && n < kFormSlots) {
         loaded_[n] = v;
+        loadedEnglish_[n] = english_;
+    }
 }
 
 void Catalogue::loadYear(int year)
@@ -572,13 +574,15 @@ bool Catalogue::saveFieldDefs(FormKind kind, const std::vector<DeclarationVersio
 
 void Catalogue::ensureLoaded(int n, int version)
 {
-    if (n < 0 || n >= kFormSlots || loaded_[n] == versionByte(version))
+    // The same version in the same language is already in memory.
+    if (n < 0 || n >= kFormSlots || (loaded_[n] == versionByte(version) && loadedEnglish_[n] == english_))
         return;
     const int dec = declarationIndex(n, version);
     prepareProgress(dec >= 0 ? declarations_[dec].loadCount : 0, QStringLiteral("Загрузка"));
     if (dec >= 0)
         declarations_[dec].loadCount = 0;
     loaded_[n] = versionByte(version);
+    loadedEnglish_[n] = english_;
     loadAppendices(n, version);
     loadAdditionalForms(n, version);
     loadItems(n, version);

@@ -122,8 +122,9 @@ public:
     bool saveItems(const std::vector<DeclarationVersion> &forms);
     bool saveFieldDefs(FormKind kind, const std::vector<DeclarationVersion> &forms);
 
-    // Loading on first use: nothing happens when this version of N is in memory; otherwise the
-    // appendices, additional forms, items and field definitions are loaded with progress.
+    // Loading on first use: nothing happens when this version of N is in memory in the current
+    // language; otherwise the appendices, additional forms, items and field definitions are
+    // loaded with progress.
     void ensureLoaded(int n, int version);
 
     // Releases everything and marks every form number as not loaded.
@@ -166,6 +167,7 @@ private:
     std::array<std::vector<AdditionalForm>, kFormSlots> additionalForms_;
     std::array<std::unique_ptr<std::array<std::vector<Item>, kAppendixSlots>>, kFormSlots> items_;
     std::array<std::uint8_t, kFormSlots> loaded_;
+    std::array<bool, kFormSlots> loadedEnglish_{}; // the language the lists in memory were read in
     std::unique_ptr<FieldDefStore> fieldDefs_;
     int loadDeclarationIndex_ = -1; // the declaration counted during a load
     std::uint64_t generation_ = 0;

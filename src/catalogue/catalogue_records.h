@@ -34,14 +34,6 @@ struct Declaration {
     std::int32_t version = 0; // four-digit year or 0; 10..99 mean 2010..2099
 };
 
-// Run-time state of an appendix or additional form, kept by the engine and the project file;
-// never stored in the catalogue files and cleared on load.
-struct FormRuntime {
-    int filledOwn = 0;          // filled cells changed from the form's own window
-    int filledOther = 0;        // filled cells changed from other forms
-    bool handNumbering = false; // table lines numbered by hand
-};
-
 struct Appendix {
     std::int16_t appendix = 0;
     std::int16_t pageCount = 0;
@@ -63,7 +55,6 @@ struct Appendix {
     QString formId;
     bool notReady = false;
     QString sourceForm;
-    FormRuntime runtime;
 };
 
 struct AdditionalForm {
@@ -85,7 +76,6 @@ struct AdditionalForm {
     QString pageIds;
     QString monthLineNo;
     bool titledAsAppendix = false;
-    FormRuntime runtime;
 };
 
 struct Item {

@@ -1,6 +1,7 @@
 #pragma once
-// One field definition of a form page: 34 persisted attributes (in file order) and the run-time
-// value of its cells. Attribute captions of the field editor are given in the comments.
+// One field definition of a form page: 34 persisted attributes (in file order). Attribute
+// captions of the field editor are given in the comments. The values a project holds for the
+// field live in the project's value store, not here.
 #include "catalogue/field_codes.h"
 
 #include <QString>
@@ -9,9 +10,6 @@
 #include <cstdint>
 
 namespace formia {
-
-// Entry 0 is the column total (or unused); entries are written from entry 0.
-using ValueList = QStringList;
 
 struct FieldDef {
     QString lineKey;                        //  1 additional-form key (kind 1 only)
@@ -49,12 +47,6 @@ struct FieldDef {
     QString xmlTags;                        // 33 "XML"
     QString referenceBinding;               // 34 "1C"
 
-    // Run-time state, never in the field files.
-    QString value;
-    ValueList values;
-    QString note;
-    std::uint8_t flags = 0; // bit 7: a TAG 10 value now comes from its formula
-
     // "Ст?" means something else for each kind of field.
     // A text (or date) not printed in cells: the number of printed lines.
     int printedLineCount() const { return st > 0 ? st : 1; }
@@ -70,8 +62,6 @@ struct FieldDef {
     // Requisites: which part (word of the name, person) the cell takes; 0 the whole value.
     int requisitePart() const { return st; }
 };
-
-constexpr std::uint8_t kFlagFromFormula = 0x80;
 
 // The attributes of one record line after the appendix number (35 fields in all). Reading never
 // fails: missing fields take their defaults, texts are cut to their lengths.

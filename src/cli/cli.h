@@ -8,6 +8,10 @@
 #include <optional>
 #include <vector>
 
+namespace formia {
+class Catalogue;
+}
+
 namespace formia::cli {
 
 enum ExitCode { ExitOk = 0, ExitUsage = 1, ExitData = 2, ExitCheck = 3 };
@@ -40,6 +44,8 @@ struct Context {
     QString command;
     QStringList args; // the command's own arguments
     Output *out = nullptr;
+    // The catalogue the commands read and load forms into (set up by main).
+    Catalogue *cat = nullptr;
 };
 
 // Arguments of one command: options are taken out, what remains is positional.

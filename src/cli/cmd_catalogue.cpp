@@ -211,7 +211,7 @@ int runCatalogue(Context &ctx)
     const QStringList pos = a.positional();
 
     setProgramFolderPath(ctx.root);
-    Catalogue &c = catalogue();
+    Catalogue &c = *ctx.cat;
     c.setRoot(ctx.root);
     c.setEnglish(ctx.lang == QLatin1String("eng"));
     c.loadYear(ctx.year);

@@ -44,7 +44,7 @@ int runEval(Context &ctx)
         session = std::make_unique<ProjectSession>(ctx);
         if (int rc = session->load(*project))
             return rc;
-        store = projectFormulaEnvironment();
+        store = projectFormulaEnvironment(session->project().context());
     }
     NullFormulaEnvironment none;
     FormulaEnvironment &env = store ? *store : none;

@@ -8,6 +8,7 @@
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
 #include "engine/sheets.h"
+#include "engine/value_lists.h"
 #include "project/core_project_engine.h"
 
 namespace formia::cli {
@@ -26,7 +27,9 @@ struct Opened {
     Context &ctx;
     ProjectSession session;
     CoreProjectEngine engine;
-    explicit Opened(Context &c) : ctx(c), session(c) {}
+    explicit Opened(Context &c) : ctx(c), session(c), engine(session.project().context()) {}
+    EngineContext &context() { return session.project().context(); }
+    const Catalogue &cat() { return session.project().cat(); }
     // The common start of a command: save options, the option check, at least `least`
     // positionals (at most `most`, -1: any), and the project of the first one loaded.
     int open(Args &a, int least, int most, const QString &syntax, QStringList *p)
@@ -41,7 +44,7 @@ struct Opened {
     }
     int load(const QString &file)
     {
-        setCalculationOff(!ctx.autocalc);
+        context().calculationOff = !ctx.autocalc;
         session.project().setEngine(&engine);
         return session.load(file);
     }
@@ -52,7 +55,7 @@ struct Opened {
     }
 };
 
-void printField(Context &ctx, const QString &id, const FieldDef &f, FormKind kind, bool notes, bool flags,
+void printField(Context &ctx, const QString &id, const FieldDef &f, const FieldValue &v, bool notes, bool flags,
                 int onlyIndex)
 {
     auto line = [&](const QString &index, const QString &value) {
@@ -60,40 +63,37 @@ void printField(Context &ctx, const QString &id, const FieldDef &f, FormKind kin
         QStringList values = {id, index, value};
         if (notes) {
             names << kGetNames[3];
-            values << f.note;
+            values << v.note;
         }
         if (flags) {
             names << kGetNames[4];
-            values << ((f.tag == FieldTag::DoubleEntry && (f.flags & kFlagFromFormula)) ? QStringLiteral("computed")
+            values << ((f.tag == FieldTag::DoubleEntry && (v.flags & kFlagFromFormula)) ? QStringLiteral("computed")
                                                                                         : QStringLiteral("-"));
         }
         ctx.out->line(names, values);
     };
-    Q_UNUSED(kind);
     if (!f.perSheet) {
-        line(QString(), f.value);
+        line(QString(), v.value);
         return;
     }
     if (onlyIndex >= 0) {
-        line(QString::number(onlyIndex), f.values.value(onlyIndex));
+        line(QString::number(onlyIndex), v.values.value(onlyIndex));
         return;
     }
-    for (int i = 0; i < f.values.size(); ++i)
-        line(QString::number(i), f.values[i]);
+    for (int i = 0; i < v.values.size(); ++i)
+        line(QString::number(i), v.values[i]);
 }
 
-// The forms of the project with their fields, in output order.
-template <typename Fn> void forEachField(Fn fn)
+// The forms of the project with their fields and values, in output order.
+template <typename Fn> void forEachField(const EngineContext &context, Fn fn)
 {
-    Catalogue &cat = catalogue();
-    for (int n = 0; n < kFormSlots; ++n) {
-        if (cat.loadedVersion(n) == kNotLoaded)
-            continue;
+    const Catalogue &cat = context.cat();
+    for (const int n : context.openDeclarations()) {
         for (const FormKind kind : kFormKinds)
             for (int p = 0; p < kAppendixSlots; ++p) {
-                auto &list = cat.fieldDefs(kind, n, p);
+                const auto &list = cat.fieldDefs(kind, n, p);
                 for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
-                    fn(kind, n, p, pos, list[pos]);
+                    fn(kind, n, p, pos, list[pos], context.values.get(kind, n, p, pos));
             }
     }
 }
@@ -109,16 +109,16 @@ int runGet(Context &ctx)
     QStringList p;
     if (int rc = o.open(a, 1, -1, QStringLiteral("project get PROJECT [CELL ...]"), &p))
         return rc;
-    FormCache cache;
+    FormCache cache(o.context());
     if (flags) {
         // Double fields are refreshed as their window would on opening.
-        forEachField([&](FormKind kind, int n, int pril, int, const FieldDef &f) {
+        forEachField(o.context(), [&](FormKind kind, int n, int pril, int, const FieldDef &f, const FieldValue &) {
             if (f.tag == FieldTag::DoubleEntry && !f.formula.isEmpty())
                 cache.form(n, pril, kind == FormKind::Additional ? f.lineKey : QString());
         });
     }
     if (positions) {
-        forEachField([&](FormKind kind, int n, int pril, int pos, const FieldDef &f) {
+        forEachField(o.context(), [&](FormKind kind, int n, int pril, int pos, const FieldDef &f, const FieldValue &v) {
             const QString form =
                 QStringLiteral("%1.%2").arg(n, 3, 10, QLatin1Char('0')).arg(pril, 2, 10, QLatin1Char('0'));
             const QString id = f.fieldKind == FieldKind::Label ? QString() : cellIdentifier(kind, n, pril, f);
@@ -126,35 +126,35 @@ int runGet(Context &ctx)
                                       QStringLiteral("cell"), QStringLiteral("index"), QStringLiteral("value")};
             if (!f.perSheet) {
                 ctx.out->line(cols,
-                              {form, QString::number(kindIndex(kind)), QString::number(pos), id, QString(), f.value});
+                              {form, QString::number(kindIndex(kind)), QString::number(pos), id, QString(), v.value});
                 return;
             }
-            for (int i = 0; i < f.values.size(); ++i)
+            for (int i = 0; i < v.values.size(); ++i)
                 ctx.out->line(cols, {form, QString::number(kindIndex(kind)), QString::number(pos), id,
-                                     QString::number(i), f.values[i]});
+                                     QString::number(i), v.values[i]});
         });
         return ExitOk;
     }
     if (p.size() == 1) {
-        forEachField([&](FormKind kind, int n, int pril, int, const FieldDef &f) {
-            if (f.fieldKind == FieldKind::Label || (f.perSheet ? f.values.isEmpty() : f.value.isEmpty()))
+        forEachField(o.context(), [&](FormKind kind, int n, int pril, int, const FieldDef &f, const FieldValue &v) {
+            if (f.fieldKind == FieldKind::Label || (f.perSheet ? v.values.isEmpty() : v.value.isEmpty()))
                 return;
-            printField(ctx, cellIdentifier(kind, n, pril, f), f, kind, notes, flags, -1);
+            printField(ctx, cellIdentifier(kind, n, pril, f), f, v, notes, flags, -1);
         });
         return ExitOk;
     }
     int rc = ExitOk;
     for (const QString &cellText : p.mid(1)) {
         CellAddress cell;
-        if (!resolveCell(cellText, names, &cell)) {
+        if (!resolveCell(o.cat(), cellText, names, &cell)) {
             rc = dataError(ctx, QStringLiteral("no such cell: ") + cellText);
             continue;
         }
-        const FieldDef &f = catalogue().fieldDefs(cell.kind, cell.declaration, cell.appendix)[cell.pos];
+        const FieldDef &f = o.cat().fieldDefs(cell.kind, cell.declaration, cell.appendix)[cell.pos];
         printField(ctx,
                    names ? cellText.section(QLatin1Char('@'), 0, 0)
                          : cellIdentifier(cell.kind, cell.declaration, cell.appendix, f),
-                   f, cell.kind, notes, flags, cell.index);
+                   f, o.context().values.get(cell.field()), notes, flags, cell.index);
     }
     return rc;
 }
@@ -187,12 +187,12 @@ int runSet(Context &ctx)
     if (int rc = o.open(a, 2, -1, QStringLiteral("project set PROJECT CELL[@i]=VALUE ..."), &p))
         return rc;
     if (trace)
-        setEvalTrace([&ctx](const QString &name, int index, const QString &result) {
+        o.context().evalTrace = [&ctx](const QString &name, int index, const QString &result) {
             ctx.out->line(
                 {QStringLiteral("type"), QStringLiteral("name"), QStringLiteral("index"), QStringLiteral("result")},
                 {QStringLiteral("EVAL"), name, QString::number(index), result});
-        });
-    FormCache cache;
+        };
+    FormCache cache(o.context());
     int rc = ExitOk;
     for (const QString &assignment : p.mid(1)) {
         const qsizetype eq = assignment.indexOf(QLatin1Char('='));
@@ -201,7 +201,7 @@ int runSet(Context &ctx)
             break;
         }
         CellAddress cell;
-        if (!resolveCell(assignment.left(eq), names, &cell)) {
+        if (!resolveCell(o.cat(), assignment.left(eq), names, &cell)) {
             rc = dataError(ctx, QStringLiteral("no such cell: ") + assignment.left(eq));
             continue;
         }
@@ -212,7 +212,8 @@ int runSet(Context &ctx)
             continue;
         }
         const int input = showCell(*form, cell);
-        FieldDef &f = form->fields()[cell.pos];
+        const FieldDef &f = form->fields()[cell.pos];
+        FieldValue &v = *form->value(cell.pos);
         const QString id = cellIdentifier(cell.kind, cell.declaration, cell.appendix, f);
         if (input < 0) {
             rc = dataError(ctx, QStringLiteral("the cell has no input: ") + id);
@@ -226,15 +227,7 @@ int runSet(Context &ctx)
         if (raw) {
             const int idx =
                 f.perSheet ? (isColumn(f) ? (form->sheetNo - 1) * form->linesPerSheet + in.line : form->sheetNo) : -1;
-            if (idx < 0)
-                f.value = value;
-            else {
-                while (f.values.size() <= idx)
-                    f.values.append(QString());
-                f.values[idx] = value;
-                while (!f.values.isEmpty() && f.values.last().isEmpty())
-                    f.values.removeLast();
-            }
+            setShownValue(v, idx, value);
             try {
                 form->evaluationCount = 0;
                 if (isColumn(f) && f.hasTotal)
@@ -252,7 +245,7 @@ int runSet(Context &ctx)
         }
         o.session.project().setUnsaved();
     }
-    setEvalTrace({});
+    o.context().evalTrace = {};
     const int saved = o.finish();
     return rc != ExitOk ? rc : saved;
 }
@@ -265,9 +258,10 @@ int runNote(Context &ctx)
     if (int rc = o.open(a, 3, 3, QStringLiteral("project note PROJECT CELL TEXT"), &p))
         return rc;
     CellAddress cell;
-    if (!resolveCell(p[1], false, &cell))
+    if (!resolveCell(o.cat(), p[1], false, &cell))
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    catalogue().fieldDefs(cell.kind, cell.declaration, cell.appendix)[cell.pos].note = p[2];
+    if (FieldValue *v = o.context().values.find(cell.field()))
+        v->note = p[2];
     o.session.project().setUnsaved();
     return o.finish();
 }
@@ -284,11 +278,11 @@ int runRecalc(Context &ctx)
         // Every appendix and additional form, in tree order.
         for (int n : project.formNumbers()) {
             const int version = project.versionOf(n);
-            for (const Appendix &pril : catalogue().appendices(n)) {
-                recalcHiddenForm(FormId::of(n, pril.appendix, QString()), version);
-                for (const AdditionalForm &dop : catalogue().additionalForms(n))
+            for (const Appendix &pril : project.cat().appendices(n)) {
+                project.engine().recalcFormHidden(FormId::of(n, pril.appendix, QString()), version);
+                for (const AdditionalForm &dop : project.cat().additionalForms(n))
                     if (dop.appendix == pril.appendix)
-                        recalcHiddenForm(FormId::of(n, pril.appendix, dop.lineList), version);
+                        project.engine().recalcFormHidden(FormId::of(n, pril.appendix, dop.lineList), version);
             }
         }
     } else {
@@ -296,8 +290,8 @@ int runRecalc(Context &ctx)
             FormAddress form;
             if (!parseFormAddress(text, &form))
                 return usage(ctx, QStringLiteral("FORM is DDD.PP or DDD.PP.L: ") + text);
-            if (!recalcHiddenForm(FormId::of(form.declaration, form.appendix, form.lineKey),
-                                  project.versionOf(form.declaration)))
+            if (!project.engine().recalcFormHidden(FormId::of(form.declaration, form.appendix, form.lineKey),
+                                                   project.versionOf(form.declaration)))
                 return dataError(ctx, QStringLiteral("the form cannot be opened: ") + text);
         }
     }
@@ -313,9 +307,9 @@ int runRecalcCell(Context &ctx)
     if (int rc = o.open(a, 2, 2, QStringLiteral("project recalc-cell PROJECT CELL[@sheet]"), &p))
         return rc;
     CellAddress cell;
-    if (!resolveCell(p[1], false, &cell))
+    if (!resolveCell(o.cat(), p[1], false, &cell))
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    FormCache cache;
+    FormCache cache(o.context());
     FormState *form = cache.formOf(cell);
     if (!form)
         return dataError(ctx, QStringLiteral("the form of the cell cannot be opened: ") + p[1]);
@@ -353,7 +347,7 @@ int runLayout(Context &ctx)
 {
     Args a(ctx.args);
     Opened o(ctx);
-    FormCache cache;
+    FormCache cache(o.context());
     int rc = ExitOk;
     FormState *form = openForm(ctx, o, a, cache, &rc, "project layout PROJECT FORM [--sheet S]");
     if (!form)
@@ -380,7 +374,7 @@ int runTable(Context &ctx)
 {
     Args a(ctx.args);
     Opened o(ctx);
-    FormCache cache;
+    FormCache cache(o.context());
     int rc = ExitOk;
     FormState *form = openForm(ctx, o, a, cache, &rc, "project table PROJECT FORM insert|delete LINE [--sheet S]");
     if (!form)
@@ -403,7 +397,7 @@ int runSheet(Context &ctx)
 {
     Args a(ctx.args);
     Opened o(ctx);
-    FormCache cache;
+    FormCache cache(o.context());
     int rc = ExitOk;
     FormState *form = openForm(ctx, o, a, cache, &rc, "project sheet PROJECT FORM duplicate|remove [S]");
     if (!form)
@@ -432,7 +426,7 @@ int runClear(Context &ctx)
     const auto column = a.option(QStringLiteral("--column"));
     const bool sheetGiven = ctx.args.contains(QStringLiteral("--sheet"));
     Opened o(ctx);
-    FormCache cache;
+    FormCache cache(o.context());
     int rc = ExitOk;
     FormState *form = openForm(ctx, o, a, cache, &rc, "project clear PROJECT FORM [--column X] [--sheet S]");
     if (!form)
@@ -459,7 +453,7 @@ int runHandNumbering(Context &ctx)
 {
     Args a(ctx.args);
     Opened o(ctx);
-    FormCache cache;
+    FormCache cache(o.context());
     int rc = ExitOk;
     FormState *form = openForm(ctx, o, a, cache, &rc, "project hand-numbering PROJECT FORM on|off");
     if (!form)

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/project_session.h"
 #include "project/check_project_forms.h"
+#include "engine/engine_context.h"
 #include "project/check_rules.h"
 #include "project/project_texts.h"
 #include "project/project_tree.h"
@@ -34,11 +35,11 @@ int runCheck(Context &ctx)
     ProjectSession s(ctx);
     if (int rc = s.load(p[0]); rc != ExitOk)
         return rc;
-    const Catalogue &cat = catalogue();
-    const ProjectForms forms = projectFormsOf(s.project().tree());
+    const EngineContext &context = s.project().context();
+    const ProjectForms forms = projectFormsOf(s.project());
 
     if (p.size() == 1) {
-        const ProjectCheckResult r = checkProject(cat, forms);
+        const ProjectCheckResult r = checkProject(context, forms);
         if (r.violations.empty()) {
             ctx.out->line({QStringLiteral("message")}, {noProjectErrorsText()});
             return ExitOk;
@@ -52,7 +53,7 @@ int runCheck(Context &ctx)
     const std::optional<FormRef> form = findProjectForm(forms, p[1]);
     if (!form)
         return dataError(ctx, QStringLiteral("form %1 is not in the project").arg(p[1]));
-    const FormCheckResult r = checkForm(cat, *form, false);
+    const FormCheckResult r = checkForm(context, *form, false);
     if (r.violations.empty()) {
         ctx.out->line({QStringLiteral("message")}, {noFormErrorsText()});
         return ExitOk;
@@ -60,7 +61,7 @@ int runCheck(Context &ctx)
     const RuleViolation &v = r.violations.front();
     QString cell;
     if (v.location.position >= 0) {
-        const auto &list = cat.fieldDefs(v.location.kind, v.location.form.declaration, v.location.form.appendix);
+        const auto &list = context.cat().fieldDefs(v.location.kind, v.location.form.declaration, v.location.form.appendix);
         if (v.location.position >= 0 && v.location.position < int(list.size()))
             cell = cellIdentifier(v.location.kind, v.location.form.declaration, v.location.form.appendix,
                                   list[size_t(v.location.position)]);

@@ -10,10 +10,10 @@ namespace {
 
 int addDeclaration(Context &ctx, ProjectSession &s, const QString &spec)
 {
-    const int index = ProjectSession::findDeclaration(spec);
+    const int index = ProjectSession::findDeclaration(*ctx.cat, spec);
     if (index < 0)
         return dataError(ctx, QStringLiteral("no declaration ") + spec + QStringLiteral(" in the catalogue of ") +
-                                  QString::number(catalogue().taxYear()));
+                                  QString::number(ctx.cat->taxYear()));
     s.project().addDeclaration(index);
     return ExitOk;
 }
@@ -90,10 +90,12 @@ int runForms(Context &ctx)
     ProjectSession s(ctx);
     if ((rc = s.load(p[0])) != ExitOk)
         return rc;
-    const Catalogue &cat = catalogue();
+    const Catalogue &cat = s.project().cat();
+    const ValueStore &values = s.project().context().values;
     const QStringList names{QStringLiteral("form"), QStringLiteral("state"), QStringLiteral("filled_own"),
                             QStringLiteral("filled_other"), QStringLiteral("hand")};
-    auto print = [&](const QString &form, int state, const FormRuntime &r) {
+    auto print = [&](const QString &form, int state, const FormCounters *counters) {
+        const FormCounters r = counters ? *counters : FormCounters{};
         ctx.out->line(names, {form, QString::number(state), QString::number(r.filledOwn),
                               QString::number(r.filledOther), QString::number(r.handNumbering ? 1 : 0)});
     };
@@ -104,13 +106,12 @@ int runForms(Context &ctx)
         for (const auto &c : root->children) {
             const int pril = appendixNodeNumber(c->text);
             const int pi = cat.appendixIndex(n, pril);
-            print(formAddress(n, pril), c->state, pi >= 0 ? cat.appendices(n)[size_t(pi)].runtime : FormRuntime{});
+            print(formAddress(n, pril), c->state, values.counters(FormKind::Page, n, pi));
             for (const auto &g : c->children) {
                 QString lines;
                 parseAdditionalKey(additionalNodeKey(g->text), nullptr, nullptr, &lines);
                 const int di = cat.additionalFormIndex(n, pril, lines);
-                print(formAddress(n, pril, lines), g->state,
-                      di >= 0 ? cat.additionalForms(n)[size_t(di)].runtime : FormRuntime{});
+                print(formAddress(n, pril, lines), g->state, values.counters(FormKind::Additional, n, di));
             }
         }
     }

@@ -2,6 +2,7 @@
 // of a project as the preview and the printer draw them, the print job itself, and the check
 // that the page images exist.
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
 #include "common/clock.h"
@@ -74,8 +75,9 @@ int runRender(Context &ctx)
 
     if (const int rc = s.load(p[0]); rc != ExitOk)
         return rc;
-    Catalogue &cat = catalogue();
-    if (cat.loadedVersion(addr.formN) == kNotLoaded)
+    const Catalogue &cat = s.project().cat();
+    const EngineContext &context = s.project().context();
+    if (!context.isOpen(addr.formN))
         return dataError(ctx, QStringLiteral("form ") + p[1] + QStringLiteral(" is not in the project"));
     const int version = s.project().versionOf(addr.formN);
     std::vector<FormAddr> forms;
@@ -91,7 +93,7 @@ int runRender(Context &ctx)
                             : cat.additionalFormIndex(f.formN, f.appendix, f.key.section(QLatin1Char('/'), 0, 0)) < 0)
             return dataError(ctx, QStringLiteral("no form ") + formAddress(f.formN, f.appendix, f.key) +
                                       QStringLiteral(" in the catalogue"));
-        PageRequest base = formPageRequest(cat, f.formN, version, f.appendix, f.key);
+        PageRequest base = formPageRequest(context, f.formN, version, f.appendix, f.key);
         base.filingDate = formatDate(currentDate());
         base.preview = false;
         base.blankMode = !colour;
@@ -127,7 +129,7 @@ int runRender(Context &ctx)
     QString error;
     if (target.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
         QStringList problems;
-        if (!writePagesPdf(cat, list, o, target, &error, &problems))
+        if (!writePagesPdf(context, list, o, target, &error, &problems))
             return dataError(ctx, error);
         for (const QString &pr : problems)
             warn(pr);
@@ -148,7 +150,7 @@ int runRender(Context &ctx)
             file = QDir(target).filePath(name + QStringLiteral(".png"));
         }
         QString problem;
-        const QImage img = renderPage(cat, r, o, &problem);
+        const QImage img = renderPage(context, r, o, &problem);
         warn(problem);
         if (!savePagePicture(img, file, &error))
             return dataError(ctx, error);
@@ -167,8 +169,8 @@ int formsOf(Context &ctx, ProjectSession &s, const QString &text, std::vector<Pa
     FormAddr addr;
     if (!parseForm(text, &addr))
         return usage(ctx, QStringLiteral("FORM is DDD, DDD.PP or DDD.PP.LINES"));
-    const Catalogue &cat = catalogue();
-    if (cat.loadedVersion(addr.formN) == kNotLoaded)
+    const Catalogue &cat = s.project().cat();
+    if (!s.project().context().isOpen(addr.formN))
         return dataError(ctx, QStringLiteral("form ") + text + QStringLiteral(" is not in the project"));
     if (addr.appendix < 0) {
         *out = declarationPrintForms(s.project(), addr.formN);
@@ -179,7 +181,7 @@ int formsOf(Context &ctx, ProjectSession &s, const QString &text, std::vector<Pa
             : cat.additionalFormIndex(addr.formN, addr.appendix, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
         return dataError(ctx, QStringLiteral("no form ") + formAddress(addr.formN, addr.appendix, addr.key) +
                                   QStringLiteral(" in the catalogue"));
-    out->push_back(formPageRequest(cat, addr.formN, s.project().versionOf(addr.formN), addr.appendix, addr.key));
+    out->push_back(formPageRequest(s.project().context(), addr.formN, s.project().versionOf(addr.formN), addr.appendix, addr.key));
     return ExitOk;
 }
 
@@ -233,7 +235,8 @@ int runPrint(Context &ctx)
     if (forms.empty())
         return dataError(ctx, QStringLiteral("no forms to print"));
 
-    Catalogue &cat = catalogue();
+    const Catalogue &cat = s.project().cat();
+    EngineContext &context = s.project().context();
     const QString filingDate = date ? *date : formatDate(currentDate());
     PrintJobSettings job;
     job.border = copyDBorder(cat.root());
@@ -252,7 +255,7 @@ int runPrint(Context &ctx)
         return dataError(ctx, QStringLiteral("cannot create ") + *dir);
     }
     // The forms are of one declaration: its appendices take the filing date once.
-    setFilingDate(cat, forms.front().formN, filingDate);
+    setFilingDate(context, forms.front().formN, filingDate);
     // One document for every form, as one printer job would take them in turn.
     for (PageRequest form : forms) {
         form.filingDate = filingDate;
@@ -274,10 +277,10 @@ int runPrint(Context &ctx)
                              ? previewDpi
                              : (useHqPreview(cat, form.formN, form.version, form.appendix, form.lineKey) ? 300 : 96);
         if (dir) {
-            for (const QString &f : printRangeToFiles(cat, form, range, job, *dir))
+            for (const QString &f : printRangeToFiles(context, form, range, job, *dir))
                 ctx.out->line(names, {f});
         } else {
-            if (!paper->print(cat, form, range, job))
+            if (!paper->print(context, form, range, job))
                 return dataError(ctx, QStringLiteral("cannot write ") + *pdf);
         }
         s.project().markForm(form.formN, form.appendix, form.lineKey, StPrinted);
@@ -306,7 +309,7 @@ int runCheckImages(Context &ctx)
         return rc;
     const QStringList names{QStringLiteral("form"), QStringLiteral("missing")};
     for (const PageRequest &f : forms)
-        for (const QString &path : missingPageImages(catalogue(), f.formN, f.version, f.appendix, f.lineKey))
+        for (const QString &path : missingPageImages(s.project().cat(), f.formN, f.version, f.appendix, f.lineKey))
             ctx.out->line(names, {formAddress(f.formN, f.appendix, f.lineKey), path});
     return ExitOk;
 }

@@ -66,10 +66,10 @@ int runXml(Context &ctx)
         return rc;
     if (const Face *face = s.project().currentFace())
         o.taxpayerName = face->shortName;
-    const ProjectForms forms = projectFormsOf(s.project().tree());
+    const ProjectForms forms = projectFormsOf(s.project());
     std::vector<FormRef> items;
     if (p.size() == 1) {
-        items = xmlExportItems(catalogue(), forms);
+        items = xmlExportItems(s.project().cat(), forms);
     } else {
         for (const QString &address : p.mid(1)) {
             const std::optional<FormRef> form = findProjectForm(forms, address);
@@ -78,7 +78,7 @@ int runXml(Context &ctx)
             items.push_back(*form);
         }
     }
-    const QStringList files = exportXml(catalogue(), forms, items, o);
+    const QStringList files = exportXml(s.project().context(), forms, items, o);
     const QDir base(*out);
     for (const QString &file : files)
         ctx.out->line({QStringLiteral("file")}, {base.relativeFilePath(file)});

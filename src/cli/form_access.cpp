@@ -33,7 +33,7 @@ QString lineNumberText(const QString &lineNo)
 
 } // namespace
 
-bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
+bool resolveCell(const Catalogue &cat, const QString &text, bool referenceNames, CellAddress *out)
 {
     QString t = text;
     const qsizetype at = t.lastIndexOf(QLatin1Char('@'));
@@ -50,7 +50,7 @@ bool resolveCell(const QString &text, bool referenceNames, CellAddress *out)
     qsizetype rest = 0;
     if (!parsePrefix(body, &out->declaration, &out->appendix, &rest))
         return false;
-    const auto &list = catalogue().fieldDefs(out->kind, out->declaration, out->appendix);
+    const auto &list = cat.fieldDefs(out->kind, out->declaration, out->appendix);
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
         const FieldDef &f = list[pos];
         if (f.fieldKind == FieldKind::Label)
@@ -90,9 +90,9 @@ bool parseFormAddress(const QString &text, FormAddress *out)
 
 FormCache::~FormCache()
 {
+    // Registrations go before their forms.
     for (auto &entry : forms_)
-        if (entry.second)
-            formRegistry().remove(entry.second.get());
+        entry.second.registration.reset();
 }
 
 FormState *FormCache::form(int declaration, int appendix, const QString &lineKey)
@@ -100,20 +100,19 @@ FormState *FormCache::form(int declaration, int appendix, const QString &lineKey
     const auto key = std::make_tuple(declaration, appendix, lineKey);
     auto it = forms_.find(key);
     if (it != forms_.end())
-        return it->second.get();
-    const Catalogue &cat = catalogue();
-    int version = cat.loadedVersion(declaration);
+        return it->second.form.get();
+    int version = context_.openVersion(declaration);
     if (version == kNotLoaded)
         return nullptr;
     if (version > 9)
         version += 2000;
-    std::unique_ptr<FormState> f = buildForm(FormId::of(declaration, appendix, lineKey), version, false);
-    FormState *raw = f.get();
+    Entry &entry = forms_[key];
+    entry.form = buildForm(context_, FormId::of(declaration, appendix, lineKey), version, false);
+    FormState *raw = entry.form.get();
     if (raw) {
-        formRegistry().add(raw);
+        entry.registration = FormRegistration(context_.forms, raw);
         fillValues(*raw, true);
     }
-    forms_[key] = std::move(f);
     return raw;
 }
 

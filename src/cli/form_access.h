@@ -2,6 +2,7 @@
 // Cells and forms of a loaded project addressed as formia-cli names them: cell identifiers
 // (100.00.001_A, d100.02.005/006g_C) or reference names (100.00.001A, 100.01.gC), with "@n";
 // forms as DDD.PP or DDD.PP.L.
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 
 #include <QString>
@@ -9,6 +10,10 @@
 #include <map>
 #include <memory>
 #include <tuple>
+
+namespace formia {
+class Catalogue;
+}
 
 namespace formia::cli {
 
@@ -25,7 +30,7 @@ struct CellAddress {
 };
 
 // False when the text names no field of the loaded project.
-bool resolveCell(const QString &text, bool referenceNames, CellAddress *out);
+bool resolveCell(const Catalogue &cat, const QString &text, bool referenceNames, CellAddress *out);
 
 struct FormAddress {
     int declaration = 0;
@@ -37,13 +42,19 @@ bool parseFormAddress(const QString &text, FormAddress *out);
 // The open (not shown) forms of one command, built on first use and registered for refreshes.
 class FormCache {
 public:
+    explicit FormCache(EngineContext &context) : context_(context) {}
     ~FormCache();
     // nullptr when the form cannot be built.
     FormState *form(int declaration, int appendix, const QString &lineKey);
     FormState *formOf(const CellAddress &cell);
 
 private:
-    std::map<std::tuple<int, int, QString>, std::unique_ptr<FormState>> forms_;
+    struct Entry {
+        std::unique_ptr<FormState> form;
+        FormRegistration registration;
+    };
+    EngineContext &context_;
+    std::map<std::tuple<int, int, QString>, Entry> forms_;
 };
 
 } // namespace formia::cli

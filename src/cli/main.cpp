@@ -1,4 +1,5 @@
 // formia-cli: the core's operations without a window.
+#include "catalogue/catalogue.h"
 #include "catalogue/codec.h"
 #include "catalogue/codec_key.h"
 #include "catalogue/tax_year.h"
@@ -54,6 +55,8 @@ int main(int argc, char **argv)
     Context ctx;
     Output out;
     ctx.out = &out;
+    Catalogue catalogue;
+    ctx.cat = &catalogue;
     ctx.root = qEnvironmentVariable("FORMIA_ROOT");
     if (ctx.root.isEmpty())
         ctx.root = QCoreApplication::applicationDirPath();

@@ -7,7 +7,7 @@
 
 namespace formia::cli {
 
-ProjectSession::ProjectSession(Context &ctx) : ctx_(ctx), project_(std::make_unique<Project>(catalogue())) {}
+ProjectSession::ProjectSession(Context &ctx) : ctx_(ctx), project_(std::make_unique<Project>(*ctx.cat)) {}
 
 ProjectSession::~ProjectSession() = default;
 
@@ -22,7 +22,7 @@ void ProjectSession::prepare()
     if (prepared_)
         return;
     prepared_ = true;
-    Catalogue &cat = catalogue();
+    Catalogue &cat = *ctx_.cat;
     cat.releaseAll();
     cat.setRoot(ctx_.root);
     cat.setEnglish(ctx_.lang == QLatin1String("eng"));
@@ -62,9 +62,8 @@ int ProjectSession::save()
     return doSaveProject(*project_, target) ? ExitOk : ExitData;
 }
 
-int ProjectSession::findDeclaration(const QString &spec)
+int ProjectSession::findDeclaration(const Catalogue &cat, const QString &spec)
 {
-    const Catalogue &cat = catalogue();
     const qsizetype colon = spec.indexOf(QLatin1Char(':'));
     bool ok = false;
     const int n = spec.left(colon < 0 ? spec.size() : colon).toInt(&ok);

@@ -32,7 +32,7 @@ public:
     const QString &file() const { return file_; }
 
     // The catalogue index of N[:VER]: with VER that version, else the newest; -1 when none.
-    static int findDeclaration(const QString &spec);
+    static int findDeclaration(const Catalogue &cat, const QString &spec);
 
 private:
     Context &ctx_;

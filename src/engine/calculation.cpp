@@ -5,6 +5,7 @@
 #include "common/numbers.h"
 #include "common/progress.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/formula.h"
 #include "engine/formula_names.h"
@@ -25,12 +26,6 @@
 namespace formia {
 
 namespace {
-
-bool noCalc = false;
-bool literalScan = false;
-std::array<std::pair<std::uint8_t, int>, kFormSlots> indexedAs; // (loaded version, count) per form
-bool indexedInit = false;
-std::function<void(const QString &, int, const QString &)> evalTrace;
 
 QString keyPart(const QString &lineKey)
 {
@@ -57,35 +52,14 @@ CellNameParts partsOf(const FormId &form, const FieldDef &f)
     return p;
 }
 
-int quarterOrYear(const std::vector<FieldDef> &list, FieldTag tag)
+// The number in the form's first plain field of that TAG (quarter or year), 0 when none.
+int quarterOrYear(const EngineContext &context, const FormId &form, FieldTag tag)
 {
-    for (const FieldDef &f : list)
-        if (!f.perSheet && f.tag == tag)
-            return periodNumber(f.value);
+    const auto &list = context.cat().fieldDefs(form);
+    for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
+        if (!list[pos].perSheet && list[pos].tag == tag)
+            return periodNumber(context.values.get(FieldId{form, pos}).value);
     return 0;
-}
-
-// The first definition of (declaration, appendix) of kind 0 by "Стр./П" + "БС", per form; rebuilt with
-// the link index.
-std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kAppendixSlots>> &fieldNames()
-{
-    static std::unordered_map<int, std::array<std::unique_ptr<QHash<QString, int>>, kAppendixSlots>> names;
-    return names;
-}
-
-const FieldDef *declarationField(const Catalogue &cat, int declaration, int appendix, QStringView rest)
-{
-    auto &slot = fieldNames()[declaration][appendix];
-    const auto &list = cat.fieldDefs(FormKind::Page, declaration, appendix);
-    if (!slot || slot->value(QStringLiteral("\u0001count"), -1) != static_cast<int>(list.size())) {
-        slot = std::make_unique<QHash<QString, int>>();
-        slot->reserve(static_cast<qsizetype>(list.size()) + 1);
-        for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i)
-            slot->insert(list[i].lineNo + list[i].letter, i);
-        slot->insert(QStringLiteral("\u0001count"), static_cast<int>(list.size()));
-    }
-    const auto it = slot->constFind(rest.toString());
-    return it == slot->constEnd() ? nullptr : &list[it.value()];
 }
 
 FormulaTarget targetOf(FormKind kind, const FieldDef &f)
@@ -102,14 +76,14 @@ FormulaTarget targetOf(FormKind kind, const FieldDef &f)
 // The store seen by one evaluation.
 class StoreEnvironment : public FormulaEnvironment {
 public:
-    StoreEnvironment(const FieldId &field, int index)
-        : kind_(field.form.kind), declaration_(field.form.declaration), appendix_(field.form.appendix), index_(index),
-          cat_(catalogue()), self_(cat_.fieldDefs(field.form)[field.position])
+    StoreEnvironment(EngineContext &context, const FieldId &field, int index)
+        : context_(context), cat_(context.cat()), form_(field.form), index_(index),
+          self_(cat_.fieldDefs(field.form)[field.position])
     {
     }
     // A formula of no field: a plain referring cell of no form.
-    StoreEnvironment()
-        : kind_(FormKind::Page), declaration_(0), appendix_(0), index_(-1), cat_(catalogue()), self_(noField())
+    explicit StoreEnvironment(EngineContext &context)
+        : context_(context), cat_(context.cat()), form_(FormId::page(0, 0)), index_(-1), self_(noField_)
     {
     }
 
@@ -120,22 +94,21 @@ public:
         const FormulaCellName &n = ref.name;
         if (n.declaration < 0 || n.declaration > kMaxDeclaration || n.appendix < 0 || n.appendix >= kAppendixSlots)
             return {};
-        if (cat_.loadedVersion(n.declaration) == kNotLoaded)
+        if (!context_.isOpen(n.declaration))
             return {};
         return n.additional ? additionalValue(ref) : declarationValue(ref);
     }
 
     QString previousPeriodValue(QStringView name, bool onlyPrevious, bool previousYear) override
     {
-        const auto &list = cat_.fieldDefs(kind_, declaration_, appendix_);
-        const int q = quarterOrYear(list, FieldTag::Quarter);
-        const int y = quarterOrYear(list, FieldTag::Year);
+        const int q = quarterOrYear(context_, form_, FieldTag::Quarter);
+        const int y = quarterOrYear(context_, form_, FieldTag::Year);
         if (q <= 0 || y <= 0)
             return QStringLiteral("0");
         const int sheet = self_.perSheet ? std::max(index_, 0) : 0;
         const QString nm = name.toString();
         double sum = 0;
-        const LastDataStore &store = lastDataStore();
+        const LastDataStore &store = context_.lastData;
         if (!onlyPrevious) {
             for (int k = 1; k < q; ++k)
                 sum += store.storedSum(y, k, nm, sheet);
@@ -149,21 +122,25 @@ public:
 
     std::optional<QString> columnValue(QChar letter) override
     {
-        const auto &list = cat_.fieldDefs(kind_, declaration_, appendix_);
-        for (const FieldDef &f : list)
+        const auto &list = cat_.fieldDefs(form_);
+        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+            const FieldDef &f = list[pos];
             if (f.lineKey == self_.lineKey && isTableColumn(f) && f.letter.size() == 1 && f.letter[0] == letter)
-                return valueEntry(f, index_);
+                return valueEntry(valueOf(form_, pos), index_);
+        }
         return std::nullopt;
     }
 
     QString tableTokenValue(QStringView token) override
     {
-        for (const FieldDef &f : cat_.fieldDefs(kind_, declaration_, appendix_)) {
+        const auto &list = cat_.fieldDefs(form_);
+        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+            const FieldDef &f = list[pos];
             if (f.lineKey != self_.lineKey)
                 continue;
             if ((f.isColumn && f.letter == token) ||
                 (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == token))
-                return tableTokenFieldValue(fieldValues(f), referrer());
+                return tableTokenFieldValue(fieldValues(f, valueOf(form_, pos)), referrer());
         }
         return {};
     }
@@ -172,40 +149,39 @@ public:
     {
         if (declaration < 0 || declaration > kMaxDeclaration || appendix < 0 || appendix >= kAppendixSlots)
             return std::nullopt;
-        for (const FieldDef &f : cat_.fieldDefs(FormKind::Page, declaration, appendix))
-            if (f.lineNo == item && f.letter.isEmpty())
-                return f.value;
+        const auto &list = cat_.fieldDefs(FormKind::Page, declaration, appendix);
+        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
+            if (list[pos].lineNo == item && list[pos].letter.isEmpty())
+                return context_.values.get(FormKind::Page, declaration, appendix, pos).value;
         return std::nullopt;
     }
 
 private:
-    static const FieldDef &noField()
+    const FieldValue &valueOf(const FormId &form, int pos) const
     {
-        static const FieldDef none;
-        return none;
+        return context_.values.get(form.kind, form.declaration, form.appendix, pos);
     }
 
-    static FormulaFieldValues fieldValues(const FieldDef &g)
+    static FormulaFieldValues fieldValues(const FieldDef &g, const FieldValue &v)
     {
-        FormulaFieldValues v;
-        v.kind = g.fieldKind;
-        v.dec = g.decimals;
-        v.sheet = g.perSheet;
-        v.column = g.isColumn;
-        v.total = g.hasTotal;
-        v.numbering = isNumberingLabel(g.label);
-        v.value = g.value;
-        v.values = g.values;
-        return v;
+        FormulaFieldValues out;
+        out.kind = g.fieldKind;
+        out.dec = g.decimals;
+        out.sheet = g.perSheet;
+        out.column = g.isColumn;
+        out.total = g.hasTotal;
+        out.numbering = isNumberingLabel(g.label);
+        out.value = v.value;
+        out.values = v.values;
+        return out;
     }
 
     FormulaReferrer referrer() const { return {self_.perSheet, self_.tag, index_}; }
 
-    const FieldDef *findDeclarationField(int declaration, int appendix, QStringView rest) const
+    // The position of a declaration field named by its rest, -1 when there is none.
+    int findDeclarationField(int declaration, int appendix, QStringView rest) const
     {
-        if (declaration < 0 || declaration > kMaxDeclaration || appendix < 0 || appendix >= kAppendixSlots)
-            return nullptr;
-        return declarationField(cat_, declaration, appendix, rest);
+        return context_.declarationFieldPosition(declaration, appendix, rest);
     }
 
     QString filterWanted(const FormulaFilter &filter)
@@ -221,87 +197,67 @@ private:
     QString declarationValue(const FormulaReference &ref)
     {
         const FormulaCellName &n = ref.name;
-        const FieldDef *g = findDeclarationField(n.declaration, n.appendix, n.rest);
-        if (!g)
+        const int pos = findDeclarationField(n.declaration, n.appendix, n.rest);
+        if (pos < 0)
             return {};
+        const FieldDef &g = cat_.fieldDefs(FormKind::Page, n.declaration, n.appendix)[pos];
         FormulaLineFilter filter;
         if (ref.filter.present) {
-            const FieldDef *test =
-                findDeclarationField(ref.filter.column.declaration, ref.filter.column.appendix, ref.filter.column.rest);
-            filter.testValues = test ? &test->values : nullptr;
+            const FormulaCellName &c = ref.filter.column;
+            const int test = findDeclarationField(c.declaration, c.appendix, c.rest);
+            filter.testValues = test >= 0 ? &valueOf(FormId::page(c.declaration, c.appendix), test).values : nullptr;
             filter.right = filterWanted(ref.filter);
         }
-        return declarationReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr,
+        return declarationReferenceValue(fieldValues(g, valueOf(FormId::page(n.declaration, n.appendix), pos)),
+                                         referrer(), ref.index, ref.filter.present ? &filter : nullptr,
                                          &nonNumericMulti);
     }
 
     QString additionalValue(const FormulaReference &ref)
     {
         const FormulaCellName &n = ref.name;
-        const auto &list = cat_.fieldDefs(FormKind::Additional, n.declaration, n.appendix);
-        const FieldDef *g = nullptr;
-        for (const FieldDef &f : list) {
+        const FormId form{FormKind::Additional, n.declaration, n.appendix, {}};
+        const auto &list = cat_.fieldDefs(form);
+        int found = -1;
+        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+            const FieldDef &f = list[pos];
             if (keyPart(f.lineKey) != n.keyPart)
                 continue;
             if ((f.isColumn && f.letter == n.field) ||
                 (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == n.field)) {
-                g = &f;
+                found = pos;
                 break;
             }
         }
-        if (!g)
+        if (found < 0)
             return {};
+        const FieldDef &g = list[found];
         FormulaLineFilter filter;
         if (ref.filter.present) {
-            for (const FieldDef &f : list)
-                if (f.lineKey == g->lineKey && f.isColumn && f.letter.size() == 1 && f.letter[0] == ref.filter.letter) {
-                    filter.testValues = &f.values;
+            for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+                const FieldDef &f = list[pos];
+                if (f.lineKey == g.lineKey && f.isColumn && f.letter.size() == 1 && f.letter[0] == ref.filter.letter) {
+                    filter.testValues = &valueOf(form, pos).values;
                     break;
                 }
+            }
             filter.right = filterWanted(ref.filter);
         }
-        return additionalReferenceValue(fieldValues(*g), referrer(), ref.index, ref.filter.present ? &filter : nullptr);
+        return additionalReferenceValue(fieldValues(g, valueOf(form, found)), referrer(), ref.index,
+                                        ref.filter.present ? &filter : nullptr);
     }
 
-    FormKind kind_;
-    int declaration_, appendix_, index_;
+    EngineContext &context_;
     const Catalogue &cat_;
+    FormId form_;
+    int index_;
+    const FieldDef noField_;
     const FieldDef &self_;
 };
 
-void keepIndexCurrent()
+std::vector<FieldId> dependentsOf(FormState &chain, const QString &name)
 {
-    Catalogue &cat = catalogue();
-    static std::uint64_t checkedGeneration = ~std::uint64_t(0);
-    if (indexedInit && cat.generation() == checkedGeneration)
-        return;
-    checkedGeneration = cat.generation();
-    if (!indexedInit) {
-        indexedAs.fill({kNotLoaded, -1});
-        indexedInit = true;
-    }
-    for (int n = 0; n < kFormSlots; ++n) {
-        const std::uint8_t version = cat.loadedVersion(n);
-        if (version == kNotLoaded && indexedAs[n].first == kNotLoaded)
-            continue;
-        const std::pair<std::uint8_t, int> now{version, version == kNotLoaded ? -1 : cat.fieldDefs().count(n)};
-        if (now != indexedAs[n]) {
-            linkIndex().rebuildForm(cat, n);
-            fieldNames().erase(n);
-            indexedAs[n] = now;
-        }
-    }
-}
-
-std::vector<FieldId> dependentsOf(const QString &name)
-{
-    if (literalScan)
-        return LinkIndex::scanDependents(catalogue(), name);
-    keepIndexCurrent();
-    std::vector<FieldId> out = linkIndex().dependents(catalogue(), name);
-    // Entries of forms released since indexing are dropped.
-    std::erase_if(out, [](const FieldId &r) { return catalogue().loadedVersion(r.form.declaration) == kNotLoaded; });
-    return out;
+    return chain.context.dependents(name);
 }
 
 bool chainStopped(const FormState &chain)
@@ -329,12 +285,12 @@ QString inputNameOf(FormKind kind, const FieldDef &f, int index)
 }
 
 // Shows a computed value in every open form that shows the cell.
-void refreshInputs(const FieldId &field, int index)
+void refreshInputs(EngineContext &context, const FieldId &field, int index)
 {
-    const auto &list = catalogue().fieldDefs(field.form);
-    const FieldDef &f = list[field.position];
+    const FieldDef &f = context.cat().fieldDefs(field.form)[field.position];
+    const FieldValue &v = context.values.get(field);
     const int pos = field.position;
-    for (FormState *form : formRegistry().forms()) {
+    for (FormState *form : context.forms.forms()) {
         if (form->id.kind != field.form.kind || form->id.declaration != field.form.declaration ||
             form->id.appendix != field.form.appendix || !form->ownsField(f))
             continue;
@@ -351,11 +307,11 @@ void refreshInputs(const FieldId &field, int index)
             } else if (f.perSheet && index != form->sheetNo) {
                 continue;
             }
-            in.text = displayText(f, isTableColumn(f) ? valueEntry(f, index)
-                                     : f.perSheet     ? valueEntry(f, form->sheetNo)
-                                                      : f.value);
+            in.text = displayText(f, isTableColumn(f) ? valueEntry(v, index)
+                                     : f.perSheet     ? valueEntry(v, form->sheetNo)
+                                                      : v.value);
             if (f.tag == FieldTag::DoubleEntry)
-                in.readOnly = !in.text.isEmpty() || (f.flags & kFlagFromFormula);
+                in.readOnly = !in.text.isEmpty() || (v.flags & kFlagFromFormula);
             form->notifyInput(i);
         }
     }
@@ -363,32 +319,32 @@ void refreshInputs(const FieldId &field, int index)
 
 // Stores an evaluated result in the field. False when a value the user typed into a TAG 10
 // field was kept instead.
-bool storeResult(FormState &chain, const FormId &form, FieldDef &f, int index, const QString &result, bool doubleRule,
-                 bool nonNumericMulti)
+bool storeResult(FormState &chain, const FormId &form, const FieldDef &f, FieldValue &v, int index,
+                 const QString &result, bool doubleRule, bool nonNumericMulti)
 {
     // The counters of an additional form are those of the form the field belongs to.
     const FormId owner{form.kind, form.declaration, form.appendix, form.isAdditional() ? f.lineKey : QString()};
     if (f.perSheet) {
-        const QString old = valueEntry(f, index);
-        setValueEntry(f, index, result);
+        const QString old = valueEntry(v, index);
+        setValueEntry(v, index, result);
         if (!chain.inDoubleRefill)
             updateFillCounters(chain, owner, result, old);
         return true;
     }
     QString value = result;
     if (doubleRule && f.tag == FieldTag::DoubleEntry) {
-        const bool typed = !(f.flags & kFlagFromFormula);
-        if (!f.value.isEmpty() && (value == QLatin1String("0") || value.isEmpty()) && typed)
+        const bool typed = !(v.flags & kFlagFromFormula);
+        if (!v.value.isEmpty() && (value == QLatin1String("0") || value.isEmpty()) && typed)
             return false;
         if (value == QLatin1String("0"))
             value.clear();
         if (!value.isEmpty() || nonNumericMulti)
-            f.flags |= kFlagFromFormula;
+            v.flags |= kFlagFromFormula;
         else
-            f.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
+            v.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
     }
-    const QString old = f.value;
-    f.value = value;
+    const QString old = v.value;
+    v.value = value;
     if (!chain.inDoubleRefill)
         updateFillCounters(chain, owner, value, old);
     return true;
@@ -396,80 +352,37 @@ bool storeResult(FormState &chain, const FormId &form, FieldDef &f, int index, c
 
 class PeriodOfForm : public FormPeriod {
 public:
-    explicit PeriodOfForm(const FormId &form) : list_(catalogue().fieldDefs(form)) {}
+    PeriodOfForm(const EngineContext &context, const FormId &form) : context_(context), form_(form) {}
     std::optional<QString> quarterText() const override { return find(FieldTag::Quarter); }
     std::optional<QString> yearText() const override { return find(FieldTag::Year); }
 
 private:
     std::optional<QString> find(FieldTag tag) const
     {
-        for (const FieldDef &f : list_)
-            if (!f.perSheet && f.tag == tag)
-                return f.value;
+        const auto &list = context_.cat().fieldDefs(form_);
+        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
+            if (!list[pos].perSheet && list[pos].tag == tag)
+                return context_.values.get(FieldId{form_, pos}).value;
         return std::nullopt;
     }
-    const std::vector<FieldDef> &list_;
+    const EngineContext &context_;
+    const FormId &form_;
 };
 
-void carry(const FormId &form, const FieldDef &f, int index, const QString &value)
+void carry(EngineContext &context, const FormId &form, const FieldDef &f, int index, const QString &value)
 {
     if (form.isAdditional() || isTableColumn(f) || f.columnDy.trimmed() != QLatin1String("+"))
         return;
-    PeriodOfForm period(form);
-    savePeriodValue(lastDataStore(), period, carryName(form.declaration, form.appendix, f.lineNo, f.letter),
+    PeriodOfForm period(context, form);
+    savePeriodValue(context.lastData, period, carryName(form.declaration, form.appendix, f.lineNo, f.letter),
                     f.perSheet ? std::max(index, 0) : 0, value);
 }
 
 } // namespace
 
-std::unique_ptr<FormulaEnvironment> projectFormulaEnvironment()
+std::unique_ptr<FormulaEnvironment> projectFormulaEnvironment(EngineContext &context)
 {
-    return std::make_unique<StoreEnvironment>();
-}
-
-bool calculationOff()
-{
-    return noCalc;
-}
-
-void setCalculationOff(bool off)
-{
-    noCalc = off;
-}
-
-LastDataStore &lastDataStore()
-{
-    static LastDataStore store;
-    return store;
-}
-
-LinkIndex &linkIndex()
-{
-    static LinkIndex index;
-    return index;
-}
-
-void setEvalTrace(std::function<void(const QString &, int, const QString &)> trace)
-{
-    evalTrace = std::move(trace);
-}
-
-void setUseLiteralScan(bool on)
-{
-    literalScan = on;
-}
-
-void invalidateLinks(int declaration)
-{
-    if (indexedInit && declaration >= 0 && declaration < kFormSlots)
-        indexedAs[declaration] = {kNotLoaded, -1};
-    catalogue().touch();
-}
-
-OverflowList &overflowList()
-{
-    static OverflowList list;
-    return list;
+    return std::make_unique<StoreEnvironment>(context);
 }
 
 double cellNumber(const QString &text)
@@ -543,9 +456,8 @@ QString displayName(const FormId &form, const FieldDef &f)
     return cellDisplayName(partsOf(form, f));
 }
 
-void checkOverflow(const QString &value, const FormId &form, const FieldDef &f)
+void checkOverflow(OverflowList &ol, const QString &value, const FormId &form, const FieldDef &f)
 {
-    OverflowList &ol = overflowList();
     if (!ol.enabled || f.fieldKind == FieldKind::Check)
         return;
     QString v = value;
@@ -559,23 +471,11 @@ void checkOverflow(const QString &value, const FormId &form, const FieldDef &f)
         ol.names.removeAll(name);
 }
 
-void updateFillCounters(const FormState &chain, const FormId &form, const QString &newText, const QString &oldText)
+void updateFillCounters(FormState &chain, const FormId &form, const QString &newText, const QString &oldText)
 {
     if (newText.isEmpty() == oldText.isEmpty())
         return;
-    Catalogue &cat = catalogue();
-    FormRuntime *rt = nullptr;
-    if (form.kind == FormKind::Additional) {
-        for (AdditionalForm &d : cat.additionalForms(form.declaration))
-            if (d.appendix == form.appendix && d.lineList == form.lineKey) {
-                rt = &d.runtime;
-                break;
-            }
-    } else {
-        const int pi = cat.appendixIndex(form.declaration, form.appendix);
-        if (pi >= 0)
-            rt = &cat.appendices(form.declaration)[pi].runtime;
-    }
+    FormCounters *rt = chain.context.values.counters(form);
     if (!rt)
         return;
     const bool own = chain.sameForm(form);
@@ -585,13 +485,13 @@ void updateFillCounters(const FormState &chain, const FormId &form, const QStrin
 
 void announceChange(FormState &chain, const QString &name, int index)
 {
-    if (calculationOff() || name.isEmpty())
+    if (chain.context.calculationOff || name.isEmpty())
         return;
-    const std::vector<FieldId> deps = dependentsOf(name);
+    const std::vector<FieldId> deps = dependentsOf(chain, name);
     for (const FieldId &r : deps) {
         if (chainStopped(chain))
             return;
-        const auto &list = catalogue().fieldDefs(r.form);
+        const auto &list = chain.context.cat().fieldDefs(r.form);
         if (r.position >= static_cast<int>(list.size()))
             continue;
         try {
@@ -609,21 +509,25 @@ namespace {
 // of an additional form. Nothing when there is no such field, no formula, or nothing to store;
 // an overflow ends the chain.
 struct Evaluated {
-    FieldDef &field;
+    const FieldDef &field;
+    FieldValue &value;
     FormulaOutcome out;
     bool nonNumericMulti = false;
 };
 
-std::optional<Evaluated> evaluateAt(const FormState &chain, const FieldId &field, int index, bool column)
+std::optional<Evaluated> evaluateAt(FormState &chain, const FieldId &field, int index, bool column)
 {
-    auto &list = catalogue().fieldDefs(field.form);
+    const auto &list = chain.context.cat().fieldDefs(field.form);
     const int pos = field.position;
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return std::nullopt;
-    FieldDef &f = list[pos];
+    const FieldDef &f = list[pos];
     if (f.formula.isEmpty())
         return std::nullopt;
-    StoreEnvironment env(field, index);
+    FieldValue *value = chain.context.values.find(field);
+    if (!value)
+        return std::nullopt;
+    StoreEnvironment env(chain.context, field, index);
     const FormulaTarget target = targetOf(field.form.kind, f);
     const bool quiet = chain.inRecalc || chain.inDoubleRefill;
     FormulaOutcome out = column ? evaluateColumnFormula(f.formula, target, env, quiet)
@@ -632,7 +536,7 @@ std::optional<Evaluated> evaluateAt(const FormState &chain, const FieldId &field
         return std::nullopt;
     if (out.status == FormulaStatus::Overflow)
         throw CalcAborted("overflow");
-    return Evaluated{f, std::move(out), env.nonNumericMulti};
+    return Evaluated{f, *value, std::move(out), env.nonNumericMulti};
 }
 
 } // namespace
@@ -644,16 +548,18 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     const std::optional<Evaluated> e = evaluateAt(chain, field, index, false);
     if (!e)
         return;
-    auto &list = catalogue().fieldDefs(form.kind, form.declaration, form.appendix);
-    FieldDef &f = e->field;
+    EngineContext &context = chain.context;
+    const auto &list = context.cat().fieldDefs(form);
+    const FieldDef &f = e->field;
+    FieldValue &v = e->value;
     const FormulaOutcome &out = e->out;
-    if (evalTrace)
-        evalTrace(announceName(form, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
+    if (context.evalTrace)
+        context.evalTrace(announceName(form, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
     const int storeIndex = f.perSheet ? index : -1;
     if (out.status != FormulaStatus::Kept) {
-        checkOverflow(out.text, form, f);
-        if (storeResult(chain, form, f, storeIndex, out.text, true, e->nonNumericMulti)) {
-            refreshInputs(field, f.perSheet ? index : -1);
+        checkOverflow(context.overflow, out.text, form, f);
+        if (storeResult(chain, form, f, v, storeIndex, out.text, true, e->nonNumericMulti)) {
+            refreshInputs(context, field, f.perSheet ? index : -1);
             if (++chain.evaluationCount > 1000) {
                 cycleWarning(inputNameOf(form.kind, f, index));
                 return;
@@ -680,9 +586,9 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     if (isTableColumn(f) && f.hasTotal)
         updateColumnTotal(chain, FieldId{form, pos}, index, false);
     if (!isTableColumn(f))
-        carry(form, f, index, f.perSheet ? valueEntry(f, index) : f.value);
+        carry(context, form, f, index, f.perSheet ? valueEntry(v, index) : v.value);
     const QString name = announceName(form, f);
-    for (const FieldId &r : dependentsOf(name)) {
+    for (const FieldId &r : dependentsOf(chain, name)) {
         if (chainStopped(chain))
             return;
         if (r == field)
@@ -695,23 +601,25 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
 {
     const FormId &form = field.form;
     const int pos = field.position;
-    if (calculationOff())
+    EngineContext &context = chain.context;
+    if (context.calculationOff)
         return;
     const std::optional<Evaluated> e = evaluateAt(chain, field, index, true);
     if (!e)
         return;
-    auto &list = catalogue().fieldDefs(form.kind, form.declaration, form.appendix);
-    FieldDef &f = e->field;
+    const auto &list = context.cat().fieldDefs(form);
+    const FieldDef &f = e->field;
+    FieldValue &v = e->value;
     QString result = e->out.text;
     if (f.fieldKind == FieldKind::Number)
         result = numberCellText(result, f.tag);
-    if (evalTrace)
-        evalTrace(announceName(form, f), index, result);
-    storeResult(chain, form, f, f.perSheet ? index : -1, result, false, false);
-    checkOverflow(result, form, f);
-    refreshInputs(field, f.perSheet ? index : -1);
+    if (context.evalTrace)
+        context.evalTrace(announceName(form, f), index, result);
+    storeResult(chain, form, f, v, f.perSheet ? index : -1, result, false, false);
+    checkOverflow(context.overflow, result, form, f);
+    refreshInputs(context, field, f.perSheet ? index : -1);
     if (!isTableColumn(f))
-        carry(form, f, index, f.perSheet ? valueEntry(f, index) : f.value);
+        carry(context, form, f, index, f.perSheet ? valueEntry(v, index) : v.value);
     if (++chain.evaluationCount > 1000) {
         cycleWarning(inputNameOf(form.kind, f, index));
         return;
@@ -770,11 +678,14 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
         chain.deferredTotals.emplace_back(column, index);
         return;
     }
-    Catalogue &cat = catalogue();
-    auto &list = cat.fieldDefs(form.kind, form.declaration, form.appendix);
+    EngineContext &context = chain.context;
+    const Catalogue &cat = context.cat();
+    const auto &list = cat.fieldDefs(form);
     if (pos < 0 || pos >= static_cast<int>(list.size()))
         return;
-    FieldDef &f = list[pos];
+    const FieldDef &f = list[pos];
+    auto &values = *context.values.list(form);
+    FieldValue &v = values[pos];
 
     // Month-keyed additional forms sum per month of each sheet.
     int monthField = -1;
@@ -792,7 +703,7 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
             break;
         }
     }
-    const QString old = valueEntry(f, 0);
+    const QString old = valueEntry(v, 0);
     const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal &&
                           list[pos + 1].perSheet;
 
@@ -800,44 +711,44 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
     std::array<double, 3> months{0, 0, 0};
     std::vector<double> sheetSums;
     const int lpl = std::max(chain.linesPerSheet, 1);
-    for (int i = 1; i < f.values.size(); ++i) {
-        const double v = cellNumber(f.values[i]);
+    for (int i = 1; i < v.values.size(); ++i) {
+        const double number = cellNumber(v.values[i]);
         if (monthField >= 0) {
             const int sheet = (i - 1) / runLength + 1;
-            const int m = sheetMonth(list, monthField, sheet);
+            const int m = sheetMonth(values, monthField, sheet);
             if (m >= 1 && m <= 3)
-                months[m - 1] += v;
+                months[m - 1] += number;
             continue;
         }
-        if (v == 0)
+        if (number == 0)
             continue;
         bool admitted = false;
         switch (f.tag) {
         case FieldTag::None:
         case FieldTag::VatRate:
         case FieldTag::XmlRoundedTotal: admitted = true; break;
-        case FieldTag::PositiveOnly: admitted = v > 0; break;
-        case FieldTag::NegativeOnly: admitted = v < 0; break;
+        case FieldTag::PositiveOnly: admitted = number > 0; break;
+        case FieldTag::NegativeOnly: admitted = number < 0; break;
         default: break;
         }
         if (!admitted)
             continue;
-        sum += v;
+        sum += number;
         if (subtotal) {
             const int sheet = (i - 1) / lpl + 1;
             if (static_cast<int>(sheetSums.size()) < sheet)
                 sheetSums.resize(sheet, 0.0);
-            sheetSums[sheet - 1] += v;
+            sheetSums[sheet - 1] += number;
         }
     }
     if (subtotal) {
-        FieldDef &s = list[pos + 1];
+        FieldValue &s = values[pos + 1];
         const QString before = valueEntry(s, chain.sheetNo);
         for (int sheet = 1; sheet <= static_cast<int>(sheetSums.size()) || sheet <= chain.sheetNo; ++sheet)
             setValueEntry(s, sheet,
                           totalText(sheet <= static_cast<int>(sheetSums.size()) ? sheetSums[sheet - 1] : 0.0));
         if (valueEntry(s, chain.sheetNo) != before)
-            refreshInputs(FieldId{form, pos + 1}, chain.sheetNo);
+            refreshInputs(context, FieldId{form, pos + 1}, chain.sheetNo);
     }
     QString total;
     if (monthField >= 0)
@@ -847,23 +758,23 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
              f.tag == FieldTag::PositiveOnly || f.tag == FieldTag::NegativeOnly)
         total = totalText(sum);
     if (f.hasTotal) {
-        if (f.values.isEmpty())
-            f.values.append(QString());
-        f.values[0] = total;
-        if (f.values.size() == 1 && total.isEmpty())
-            f.values.clear();
+        if (v.values.isEmpty())
+            v.values.append(QString());
+        v.values[0] = total;
+        if (v.values.size() == 1 && total.isEmpty())
+            v.values.clear();
     }
-    if (valueEntry(f, 0) == old && !force)
+    if (valueEntry(v, 0) == old && !force)
         return;
-    checkOverflow(valueEntry(f, 0), form, f);
-    for (FormState *form : formRegistry().forms()) {
+    checkOverflow(context.overflow, valueEntry(v, 0), form, f);
+    for (FormState *form : context.forms.forms()) {
         if (form->id.kind != column.form.kind || form->id.declaration != column.form.declaration ||
             form->id.appendix != column.form.appendix || !form->ownsField(f))
             continue;
         const int i = form->inputOf(pos, 0);
         if (i < 0)
             continue;
-        form->inputs[i].text = totalInputText(*form, f);
+        form->inputs[i].text = totalInputText(*form, f, v);
         form->notifyInput(i);
     }
     announceChange(chain, announceName(form, f), index);
@@ -887,7 +798,8 @@ void recalcForm(FormState &form)
                         (form.id.kind == FormKind::Additional ? QStringLiteral("d") : QString()) +
                         threeDigits(form.id.declaration) + QLatin1Char('.') + twoDigits(form.id.appendix),
                     true);
-    form.filledOwn() = 0;
+    if (FormCounters *counters = form.counters())
+        counters->filledOwn = 0;
     form.inBulkChange = true;
     bool cancelled = false;
     try {
@@ -897,7 +809,7 @@ void recalcForm(FormState &form)
             form.inRecalc = true;
             for (int i = 0; i < controls; ++i) {
                 InputControl &in = form.inputs[i];
-                FieldDef *f = form.field(in.fieldPos);
+                const FieldDef *f = form.field(in.fieldPos);
                 if (f && (in.kind == InputKind::Edit || in.kind == InputKind::Date) && in.enabled &&
                     (in.tabStop || form.recalcReadOnly) && (!in.readOnly || form.recalcReadOnly) && !in.sheetNumber &&
                     !in.sheetCount) {
@@ -929,12 +841,12 @@ void recalcForm(FormState &form)
     fillValues(form, true);
 }
 
-bool recalcHiddenForm(const FormId &id, int version)
+bool recalcHiddenForm(EngineContext &context, const FormId &id, int version)
 {
-    std::unique_ptr<FormState> form = buildForm(id, version, false);
+    std::unique_ptr<FormState> form = buildForm(context, id, version, false);
     if (!form)
         return false;
-    formRegistry().add(form.get());
+    const FormRegistration registration(context.forms, form.get());
     fillValues(*form, true);
     form->recalcReadOnly = true;
     try {
@@ -942,13 +854,12 @@ bool recalcHiddenForm(const FormId &id, int version)
     } catch (const CalcAborted &) {
     }
     form->recalcReadOnly = false;
-    formRegistry().remove(form.get());
     return true;
 }
 
 void recalcCell(FormState &form, int fieldPos)
 {
-    FieldDef *f = form.field(fieldPos);
+    const FieldDef *f = form.field(fieldPos);
     if (!f || f->fieldKind != FieldKind::Number || f->formula.isEmpty() || !f->predefined.isEmpty() ||
         isTableColumn(*f))
         return;
@@ -962,17 +873,16 @@ void recalcCell(FormState &form, int fieldPos)
 void updatePeriodReferences(FormState &form)
 {
     form.evaluationCount = 0;
-    Catalogue &cat = catalogue();
-    const int y = form.yearField >= 0 ? periodNumber(form.field(form.yearField)->value) : 0;
-    for (int n = 0; n < kFormSlots; ++n) {
-        if (cat.loadedVersion(n) == kNotLoaded)
-            continue;
+    EngineContext &context = form.context;
+    const Catalogue &cat = context.cat();
+    const int y = form.yearField >= 0 ? periodNumber(form.valueAt(form.yearField).value) : 0;
+    for (const int n : std::vector<int>(context.openDeclarations())) {
         const auto &appendices = cat.appendices(n);
         for (const FormKind kind : kFormKinds) {
             for (int k = 0; k < static_cast<int>(appendices.size()); ++k) {
                 const int appendix = appendices[k].appendix;
-                const int count = std::max(lastDataStore().maxStoredValues(y, appendix), 1);
-                auto &list = cat.fieldDefs(kind, n, k);
+                const int count = std::max(context.lastData.maxStoredValues(y, appendix), 1);
+                const auto &list = cat.fieldDefs(kind, n, k);
                 for (int pos = 0; pos < static_cast<int>(list.size()) && !chainStopped(form); ++pos) {
                     if (!list[pos].formula.contains(QLatin1Char('[')))
                         continue;

@@ -3,51 +3,29 @@
 // project that uses the name is evaluated again, stores its result and announces its own
 // change, depth first, across forms. The form in which a chain began (shown or not) carries
 // the chain's counter and flags.
-#include "engine/link_index.h"
+#include "catalogue/form_id.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 
 namespace formia {
 
+class EngineContext;
 class FormState;
 class FormulaEnvironment;
-class LastDataStore;
 struct FieldDef;
+struct OverflowList;
 
-// The program-wide switch "Отключить авторасчёт": true while calculation is off.
-bool calculationOff();
-void setCalculationOff(bool off);
-
-// The earlier-quarter store of the current taxpayer.
-LastDataStore &lastDataStore();
-
-// The index of names to dependent formulas. Using the literal scan instead is the test oracle.
-LinkIndex &linkIndex();
-void setUseLiteralScan(bool on);
-// Call after a declaration's definitions were loaded, released or edited.
-void invalidateLinks(int declaration);
-
-// Cells whose value does not fit their size, by display name.
-struct OverflowList {
-    bool enabled = false;
-    QStringList names;
-};
-OverflowList &overflowList();
-void checkOverflow(const QString &value, const FormId &form, const FieldDef &f);
+// Lists or unlists a cell whose value does not fit its size (when the list is enabled).
+void checkOverflow(OverflowList &list, const QString &value, const FormId &form, const FieldDef &f);
 
 // An arithmetic fault ends the chain; every announcement on the way out names its cell.
 struct CalcAborted : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-// Called after every formula evaluation with the cell's reference name, index and result
-// ("KEEP" for a kept value); for tracing chains.
-void setEvalTrace(std::function<void(const QString &name, int index, const QString &result)> trace);
 
 // Announces that the cell known by `name` changed: every formula of the project that uses the
 // name is evaluated again, in walk order. index: the sheet or line entry that changed, or -1.
@@ -65,7 +43,7 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
 
 // The filled-cell counters of the form move when one of its cells turns filled or empty;
 // changes made from the form's own window count apart from those coming from other forms.
-void updateFillCounters(const FormState &chain, const FormId &form, const QString &newText, const QString &oldText);
+void updateFillCounters(FormState &chain, const FormId &form, const QString &newText, const QString &oldText);
 
 // The names under which a cell's change is announced.
 QString announceName(const FormId &form, const FieldDef &f);
@@ -76,7 +54,7 @@ QString displayName(const FormId &form, const FieldDef &f);
 // indicator); column totals are summed once at the end.
 void recalcForm(FormState &form);
 // The hidden recalculation of a form that no window shows: read-only inputs are re-committed too.
-bool recalcHiddenForm(const FormId &form, int version);
+bool recalcHiddenForm(EngineContext &context, const FormId &form, int version);
 // Evaluates one number field with a formula again at the current sheet (not a column, not a
 // field with a fixed value).
 void recalcCell(FormState &form, int fieldPos);
@@ -85,7 +63,7 @@ void recalcCell(FormState &form, int fieldPos);
 void updatePeriodReferences(FormState &form);
 
 // Reads cells of the loaded project for a formula that belongs to no field (formia-cli eval).
-std::unique_ptr<FormulaEnvironment> projectFormulaEnvironment();
+std::unique_ptr<FormulaEnvironment> projectFormulaEnvironment(EngineContext &context);
 
 // Numbers as cells hold them: "," decimal, spaces ignored; unreadable counts 0.
 double cellNumber(const QString &text);

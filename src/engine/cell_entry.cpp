@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "engine/calculation.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/formula.h"
 #include "engine/last_data.h"
@@ -47,10 +48,9 @@ int shownIndex(const FormState &form, const InputControl &in, const FieldDef &f)
     return -1;
 }
 
-QString storedShown(const FormState &form, const InputControl &in, const FieldDef &f)
+QString storedShown(const FormState &form, const InputControl &in, const FieldDef &f, const FieldValue &v)
 {
-    const int idx = shownIndex(form, in, f);
-    return idx < 0 ? f.value : valueEntry(f, idx);
+    return shownValue(v, shownIndex(form, in, f));
 }
 
 QString padded(int value, int length)
@@ -145,7 +145,7 @@ QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
 }
 
 // Copies an item's text to every field whose formula is exactly the item's name.
-void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
+void copyToFollowers(FormState &form, const FieldId &itemId, const FieldDef &item, const QString &text)
 {
     QString name;
     if (form.id.kind == FormKind::Additional)
@@ -153,37 +153,33 @@ void copyToFollowers(FormState &form, const FieldDef &item, const QString &text)
                item.lineNo + item.letter;
     else
         name = form.formNumber() + QLatin1Char('.') + item.lineNo + item.letter;
-    Catalogue &cat = catalogue();
-    for (int n = 0; n < kFormSlots; ++n) {
-        if (cat.loadedVersion(n) == kNotLoaded)
+    EngineContext &context = form.context;
+    for (const FieldId &id : context.dependents(name)) {
+        const FieldDef &g = context.cat().fieldDefs(id.form)[id.position];
+        if (g.formula != name || g.tag == FieldTag::SheetValueCount || id == itemId)
             continue;
-        for (const FormKind kind : kFormKinds) {
-            for (int p = 0; p < kAppendixSlots; ++p) {
-                auto &list = cat.fieldDefs(kind, n, p);
-                for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
-                    FieldDef &g = list[pos];
-                    if (g.formula != name || g.tag == FieldTag::SheetValueCount || &g == &item)
-                        continue;
-                    QString v = g.fieldKind == FieldKind::Text ? text.trimmed() : withoutSpaces(text);
-                    if (g.length > 0 && v.size() > g.length)
-                        v = v.right(g.length);
-                    const QString old = g.perSheet ? valueEntry(g, form.sheetNo) : g.value;
-                    if (g.perSheet)
-                        setValueEntry(g, form.sheetNo, v);
-                    else
-                        g.value = v;
-                    updateFillCounters(form, FormId{kind, n, p, kind == FormKind::Additional ? g.lineKey : QString()},
-                                       v, old);
-                    for (FormState *other : formRegistry().forms()) {
-                        if (other->id.kind != kind || other->id.declaration != n || other->id.appendix != p)
-                            continue;
-                        const int i = other->inputOf(pos);
-                        if (i >= 0) {
-                            other->inputs[i].text = displayText(g, v);
-                            other->notifyInput(i);
-                        }
-                    }
-                }
+        FieldValue *gv = context.values.find(id);
+        if (!gv)
+            continue;
+        QString v = g.fieldKind == FieldKind::Text ? text.trimmed() : withoutSpaces(text);
+        if (g.length > 0 && v.size() > g.length)
+            v = v.right(g.length);
+        const int index = g.perSheet ? form.sheetNo : -1;
+        const QString old = shownValue(*gv, index);
+        setShownValue(*gv, index, v);
+        const FormKind kind = id.form.kind;
+        updateFillCounters(form,
+                           FormId{kind, id.form.declaration, id.form.appendix,
+                                  kind == FormKind::Additional ? g.lineKey : QString()},
+                           v, old);
+        for (FormState *other : context.forms.forms()) {
+            if (other->id.kind != kind || other->id.declaration != id.form.declaration ||
+                other->id.appendix != id.form.appendix)
+                continue;
+            const int i = other->inputOf(id.position);
+            if (i >= 0) {
+                other->inputs[i].text = displayText(g, v);
+                other->notifyInput(i);
             }
         }
     }
@@ -198,8 +194,7 @@ public:
 private:
     std::optional<QString> text(int pos) const
     {
-        const FieldDef *f = form_.field(pos);
-        return f ? std::optional<QString>(f->value) : std::nullopt;
+        return form_.field(pos) ? std::optional<QString>(form_.valueAt(pos).value) : std::nullopt;
     }
     const FormState &form_;
 };
@@ -235,7 +230,7 @@ QString displayText(const FieldDef &f, const QString &value)
     return f.groupDigits ? groupDigits(value) : value;
 }
 
-int sheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet)
+int sheetMonth(const ValueStore::List &list, int monthField, int sheet)
 {
     int sum = 0;
     for (int k = 1; k <= 3; ++k) {
@@ -249,11 +244,12 @@ int sheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet)
     return m >= 1 && m <= 3 ? m : 0;
 }
 
-QString totalInputText(const FormState &form, const FieldDef &f)
+QString totalInputText(const FormState &form, const FieldDef &f, const FieldValue &v)
 {
-    const QString total = valueEntry(f, 0);
+    const QString total = valueEntry(v, 0);
     if (total.contains(QLatin1Char('|'))) {
-        const int m = form.monthField >= 0 ? sheetMonth(form.fields(), form.monthField, form.sheetNo) : 0;
+        const ValueStore::List *values = form.context.values.list(form.id);
+        const int m = form.monthField >= 0 && values ? sheetMonth(*values, form.monthField, form.sheetNo) : 0;
         if (m == 0)
             return {};
         return displayText(f, groupDigits(total.section(QLatin1Char('|'), m - 1, m - 1)));
@@ -263,9 +259,10 @@ QString totalInputText(const FormState &form, const FieldDef &f)
 
 void fillValues(FormState &form, bool refresh)
 {
-    auto &list = form.fields();
+    const auto &list = form.fields();
+    auto &values = form.values();
     if (form.monthField < 0 && form.id.kind == FormKind::Additional) {
-        const auto &additionalForms = catalogue().additionalForms(form.id.declaration);
+        const auto &additionalForms = form.context.cat().additionalForms(form.id.declaration);
         if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) &&
             !additionalForms[form.additionalIndex].monthLineNo.isEmpty()) {
             for (int i = 0; i < static_cast<int>(list.size()); ++i)
@@ -279,13 +276,14 @@ void fillValues(FormState &form, bool refresh)
     bool table = false;
     for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
         InputControl &in = form.inputs[i];
-        FieldDef &f = list[in.fieldPos];
+        const FieldDef &f = list[in.fieldPos];
+        const FieldValue &v = values[in.fieldPos];
         in.message.clear();
         if (in.sheetNumber) {
             form.multiSheet = true;
             if (f.tag == FieldTag::SheetNumberSingle)
                 form.singleSheet = true;
-            in.text = form.handNumbering() ? storedShown(form, in, f) : padded(form.sheetNo, f.length);
+            in.text = form.handNumbering() ? storedShown(form, in, f, v) : padded(form.sheetNo, f.length);
             continue;
         }
         if (in.sheetCount) {
@@ -295,14 +293,14 @@ void fillValues(FormState &form, bool refresh)
         if (isTableColumn(f))
             table = true;
         if (in.kind == InputKind::Mark) {
-            in.checked = f.value.contains(twoDigits(in.markAppendix) + QLatin1Char('|'));
+            in.checked = v.value.contains(twoDigits(in.markAppendix) + QLatin1Char('|'));
             continue;
         }
         if (isTableColumn(f) && in.line == 0) {
-            in.text = totalInputText(form, f);
+            in.text = totalInputText(form, f, v);
             continue;
         }
-        const QString value = storedShown(form, in, f);
+        const QString value = storedShown(form, in, f, v);
         if (in.kind == InputKind::Check) {
             in.checked = value == QLatin1String("-1") || f.predefined == QLatin1String("-1");
             continue;
@@ -317,7 +315,7 @@ void fillValues(FormState &form, bool refresh)
     // Double fields (TAG 10) are evaluated again as the window fills.
     for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
         InputControl &in = form.inputs[i];
-        FieldDef &f = list[in.fieldPos];
+        const FieldDef &f = list[in.fieldPos];
         if (f.tag != FieldTag::DoubleEntry || f.formula.isEmpty() || in.kind != InputKind::Edit)
             continue;
         form.inDoubleRefill = true;
@@ -326,8 +324,9 @@ void fillValues(FormState &form, bool refresh)
         } catch (const CalcAborted &) {
         }
         form.inDoubleRefill = false;
-        in.readOnly = (f.flags & kFlagFromFormula) != 0;
-        in.text = displayText(f, storedShown(form, in, f));
+        const FieldValue &v = values[in.fieldPos];
+        in.readOnly = (v.flags & kFlagFromFormula) != 0;
+        in.text = displayText(f, storedShown(form, in, f, v));
     }
     if (table || form.linesPerSheet > 1 || form.sheetCount > 1 || form.multiSheet)
         renumberTable(form, refresh);
@@ -337,14 +336,15 @@ void fillValues(FormState &form, bool refresh)
 void clearShownEntry(FormState &form, int input)
 {
     InputControl &in = form.inputs[input];
-    FieldDef *f = form.field(in.fieldPos);
-    if (!f)
+    const FieldDef *f = form.field(in.fieldPos);
+    FieldValue *v = form.value(in.fieldPos);
+    if (!f || !v)
         return;
     const int idx = shownIndex(form, in, *f);
     if (idx < 0)
-        f->value.clear();
-    else if (idx < f->values.size())
-        setValueEntry(*f, idx, QString());
+        v->value.clear();
+    else if (idx < v->values.size())
+        setValueEntry(*v, idx, QString());
 }
 
 QString readOnlyMessage(const FormState &form, int input)
@@ -377,10 +377,11 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     if (input < 0 || input >= static_cast<int>(form.inputs.size()))
         return true;
     InputControl &in = form.inputs[input];
-    FieldDef *fp = form.field(in.fieldPos);
+    const FieldDef *fp = form.field(in.fieldPos);
     if (!fp || in.kind == InputKind::Check || in.kind == InputKind::Mark)
         return true;
-    FieldDef &f = *fp;
+    const FieldDef &f = *fp;
+    FieldValue &v = *form.value(in.fieldPos);
     const FieldKind kind = f.fieldKind;
     QString text = typed;
     QString message;
@@ -422,7 +423,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     }
     // 4. Typing takes a double field out of its formula.
     if (!recommit)
-        f.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
+        v.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
     // 5. Numbers.
     const bool numberish = (kind == FieldKind::Number || kind == FieldKind::Text) && (f.decimals > 0 || f.groupDigits);
     const bool plainArithmetic = kind == FieldKind::Number && !numberish && hasArithmetic(withoutSpaces(text)) &&
@@ -467,7 +468,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         text = ok && v > 0 ? QString::number(v) : QString();
     }
     // 8, 9. Periods.
-    const QString oldShown = storedShown(form, in, f);
+    const QString oldShown = storedShown(form, in, f, v);
     if (kind == FieldKind::Number && !withoutSpaces(text).isEmpty()) {
         bool ok = false;
         const int v = withoutSpaces(text).toInt(&ok);
@@ -477,7 +478,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             text = normaliseYear(f, text, &m);
             if (!m.isEmpty())
                 message = m;
-            const int year = catalogue().taxYear();
+            const int year = form.context.cat().taxYear();
             if (!text.isEmpty() && f.lineNo.size() == 1 && !f.anyYearAllowed() && !f.perSheet && year > 0) {
                 const int y = f.length == 2 ? 2000 + text.toInt() : text.toInt();
                 if (y != year) {
@@ -538,14 +539,11 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     const bool periodField = in.fieldPos == form.quarterField || in.fieldPos == form.yearField;
     if (periodField && stored != oldShown) {
         FormPeriodOf period(form);
-        relabelPeriod(lastDataStore(), period,
+        relabelPeriod(form.context.lastData, period,
                       in.fieldPos == form.quarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
     }
     const int idx = shownIndex(form, in, f);
-    if (idx < 0)
-        f.value = stored;
-    else
-        setValueEntry(f, idx, stored);
+    setShownValue(v, idx, stored);
     in.text = displayText(f, stored);
     in.message = message;
     if (!message.isEmpty())
@@ -568,7 +566,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
                     updateColumnTotal(form, FieldId{form.id, in.fieldPos}, idx, recommit);
                 announceChange(form, announceName(form.id, f), idx);
                 if (form.id.kind == FormKind::Additional) {
-                    auto &list = form.fields();
+                    const auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
                         if (i == in.fieldPos || g.lineKey != f.lineKey || !isTableColumn(g) || g.formula.isEmpty())
@@ -588,7 +586,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
                     announceChange(form, name, -1);
                     const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 +
                                                    f.lineKey.section(QLatin1Char('/'), 0, 0).size());
-                    auto &list = form.fields();
+                    const auto &list = form.fields();
                     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
                         const FieldDef &g = list[i];
                         if (i != in.fieldPos && g.lineKey == f.lineKey && !g.formula.isEmpty() &&
@@ -604,7 +602,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
         }
         // 13. Followers of a heading item.
         if (f.lineNo.size() >= 1 && f.lineNo.size() <= 2 && !isTableColumn(f) && (stored != oldShown || recommit))
-            copyToFollowers(form, f, stored);
+            copyToFollowers(form, FieldId{form.id, in.fieldPos}, f, stored);
     } catch (const CalcAborted &) {
         // The chain was reported on its way out; the commit stops here.
         return message.isEmpty();
@@ -615,7 +613,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             form,
             FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()},
             stored, oldShown);
-    checkOverflow(stored, form.id, f);
+    checkOverflow(form.context.overflow, stored, form.id, f);
     return message.isEmpty();
 }
 
@@ -623,11 +621,13 @@ bool clickCheck(FormState &form, int input, bool bulk)
 {
     form.evaluationCount = 0;
     InputControl &in = form.inputs[input];
-    FieldDef *fp = form.field(in.fieldPos);
+    const FieldDef *fp = form.field(in.fieldPos);
     if (!fp)
         return false;
-    FieldDef &f = *fp;
-    if (!f.formula.isEmpty() && !calculationOff() && !bulk) {
+    const FieldDef &f = *fp;
+    auto &values = form.values();
+    FieldValue &v = values[in.fieldPos];
+    if (!f.formula.isEmpty() && !form.context.calculationOff && !bulk) {
         in.checked = !in.checked;
         if (form.shown && !form.inBulkChange)
             in.message = QStringLiteral("Эта ячейка отмечается автоматически");
@@ -635,31 +635,25 @@ bool clickCheck(FormState &form, int input, bool bulk)
     }
     const QString value = in.checked ? QStringLiteral("-1") : QString();
     const int idx = shownIndex(form, in, f);
-    const QString old = idx < 0 ? f.value : valueEntry(f, idx);
-    if (idx < 0)
-        f.value = value;
-    else
-        setValueEntry(f, idx, value);
+    const QString old = shownValue(v, idx);
+    setShownValue(v, idx, value);
     form.changed = true;
     updateFillCounters(
         form,
         FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()},
         value, old);
-    auto &list = form.fields();
+    const auto &list = form.fields();
     const QString self = f.lineNo + QLatin1Char('.') + f.letter;
     try {
         for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
             InputControl &other = form.inputs[i];
             if (i == input || other.kind != InputKind::Check)
                 continue;
-            FieldDef &g = list[other.fieldPos];
+            const FieldDef &g = list[other.fieldPos];
+            FieldValue &gv = values[other.fieldPos];
             if (g.formula == self && other.checked != in.checked) {
                 other.checked = in.checked;
-                const int gi = shownIndex(form, other, g);
-                if (gi < 0)
-                    g.value = value;
-                else
-                    setValueEntry(g, gi, value);
+                setShownValue(gv, shownIndex(form, other, g), value);
                 form.notifyInput(i);
             }
             // Radio groups: the other boxes of the group are cleared and announced.
@@ -667,11 +661,8 @@ bool clickCheck(FormState &form, int input, bool bulk)
                 other.checked && !form.inBulkChange && g.formula != self) {
                 other.checked = false;
                 const int gi = shownIndex(form, other, g);
-                const QString gold = gi < 0 ? g.value : valueEntry(g, gi);
-                if (gi < 0)
-                    g.value.clear();
-                else
-                    setValueEntry(g, gi, QString());
+                const QString gold = shownValue(gv, gi);
+                setShownValue(gv, gi, QString());
                 updateFillCounters(form,
                                    FormId{form.id.kind, form.id.declaration, form.id.appendix,
                                           form.id.isAdditional() ? g.lineKey : QString()},
@@ -697,7 +688,7 @@ bool clickCheck(FormState &form, int input, bool bulk)
 void clickMark(FormState &form, int input, bool shift)
 {
     InputControl &in = form.inputs[input];
-    FieldDef *fp = form.field(in.fieldPos);
+    FieldValue *fp = form.value(in.fieldPos);
     if (!fp)
         return;
     const bool newState = !in.checked;

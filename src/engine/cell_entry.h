@@ -1,6 +1,8 @@
 #pragma once
 // Cell values and entry: what inputs show, and the commit of a typed text (filter, validate,
 // normalise, store, announce, copy to followers, count).
+#include "engine/value_store.h"
+
 #include <QString>
 
 #include <vector>
@@ -21,9 +23,10 @@ void fillValues(FormState &form, bool refresh);
 
 // The text of a column's total input: entry 0, or in a month-keyed form the month of the
 // current sheet.
-QString totalInputText(const FormState &form, const FieldDef &f);
-// The month (1..3) of a sheet of a month-keyed additional form, else 0.
-int sheetMonth(const std::vector<FieldDef> &list, int monthField, int sheet);
+QString totalInputText(const FormState &form, const FieldDef &f, const FieldValue &v);
+// The month (1..3) of a sheet of a month-keyed additional form (the values of its list and
+// the position of its month field), else 0.
+int sheetMonth(const ValueStore::List &values, int monthField, int sheet);
 
 // Empties the stored entry an input shows (before a whole-form recalculation re-commits it).
 void clearShownEntry(FormState &form, int input);

@@ -1,10 +1,10 @@
 #include "engine/form_state.h"
-#include "engine/value_lists.h"
 
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
-#include "engine/calculation.h"
+#include "engine/engine_context.h"
 #include "engine/formula_refs.h"
+#include "engine/value_lists.h"
 
 #include <algorithm>
 
@@ -61,87 +61,56 @@ int editWidth(const FieldDef &f)
 
 } // namespace
 
-FormSettings &formSettings()
+const std::vector<FieldDef> &FormState::fields() const
 {
-    static FormSettings s;
-    return s;
+    return context.cat().fieldDefs(id.kind, id.declaration, id.appendix);
 }
 
-FormRegistry &formRegistry()
+const FieldDef *FormState::field(int pos) const
 {
-    static FormRegistry r;
-    return r;
-}
-
-void FormRegistry::add(FormState *form)
-{
-    if (std::find(forms_.begin(), forms_.end(), form) == forms_.end())
-        forms_.push_back(form);
-}
-
-void FormRegistry::remove(FormState *form)
-{
-    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
-}
-
-FormState *FormRegistry::findShown(const FormId &form) const
-{
-    for (FormState *f : forms_)
-        if (f->shown && f->sameForm(form))
-            return f;
-    return nullptr;
-}
-
-std::vector<FieldDef> &FormState::fields() const
-{
-    return catalogue().fieldDefs(id.kind, id.declaration, id.appendix);
-}
-
-FieldDef *FormState::field(int pos) const
-{
-    auto &list = fields();
+    const auto &list = fields();
     return pos >= 0 && pos < static_cast<int>(list.size()) ? &list[pos] : nullptr;
+}
+
+ValueStore::List &FormState::values()
+{
+    // A built form has definitions, so its list exists.
+    return *context.values.list(id);
+}
+
+const FieldValue &FormState::valueAt(int pos) const
+{
+    return context.values.get(id.kind, id.declaration, id.appendix, pos);
+}
+
+FieldValue *FormState::value(int pos)
+{
+    auto &list = values();
+    return pos >= 0 && pos < static_cast<int>(list.size()) ? &list[pos] : nullptr;
+}
+
+FormCounters *FormState::counters()
+{
+    return context.values.counters(id.kind, id.declaration,
+                                   id.kind == FormKind::Additional ? additionalIndex : appendixIndex);
+}
+
+const FormCounters *FormState::counters() const
+{
+    return std::as_const(context.values)
+        .counters(id.kind, id.declaration, id.kind == FormKind::Additional ? additionalIndex : appendixIndex);
 }
 
 bool FormState::handNumbering() const
 {
-    if (id.kind == FormKind::Additional) {
-        auto &additionalForms = catalogue().additionalForms(id.declaration);
-        return additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()) &&
-               additionalForms[additionalIndex].runtime.handNumbering;
-    }
-    auto &appendices = catalogue().appendices(id.declaration);
-    return appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()) &&
-           appendices[appendixIndex].runtime.handNumbering;
+    const FormCounters *c = counters();
+    return c && c->handNumbering;
 }
 
 void FormState::setHandNumbering(bool on)
 {
-    if (id.kind == FormKind::Additional) {
-        auto &additionalForms = catalogue().additionalForms(id.declaration);
-        if (additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()))
-            additionalForms[additionalIndex].runtime.handNumbering = on;
-    } else {
-        auto &appendices = catalogue().appendices(id.declaration);
-        if (appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()))
-            appendices[appendixIndex].runtime.handNumbering = on;
-    }
-}
-
-int &FormState::filledOwn() const
-{
-    static int scratch = 0;
-    if (id.kind == FormKind::Additional) {
-        auto &additionalForms = catalogue().additionalForms(id.declaration);
-        if (additionalIndex >= 0 && additionalIndex < static_cast<int>(additionalForms.size()))
-            return additionalForms[additionalIndex].runtime.filledOwn;
-    } else {
-        auto &appendices = catalogue().appendices(id.declaration);
-        if (appendixIndex >= 0 && appendixIndex < static_cast<int>(appendices.size()))
-            return appendices[appendixIndex].runtime.filledOwn;
-    }
-    scratch = 0;
-    return scratch;
+    if (FormCounters *c = counters())
+        c->handNumbering = on;
 }
 
 int FormState::inputIndex(const QString &name) const
@@ -254,9 +223,9 @@ public:
                     name += QLatin1Char('_') + pageText;
                 in.name = name;
                 in.line = form_.linesPerSheet > 1 || line == 0 ? line : 1;
-                in.y = f.inputY + in.line * formSettings().lineStep;
+                in.y = f.inputY + in.line * form_.context.formSettings.lineStep;
                 if (in.line > 0 && form_.id.kind == FormKind::Additional && form_.firstLineBase > 1) {
-                    in.y += (form_.firstLineBase - 2) * formSettings().lineStep;
+                    in.y += (form_.firstLineBase - 2) * form_.context.formSettings.lineStep;
                     if (form_.firstLineBase > 2)
                         in.y += 4;
                 }
@@ -357,7 +326,7 @@ private:
         }
         if (hasBuildFormula(f)) {
             const bool editable =
-                f.tag == FieldTag::DoubleEntry || f.formula.startsWith(QLatin1Char('=')) || calculationOff();
+                f.tag == FieldTag::DoubleEntry || f.formula.startsWith(QLatin1Char('=')) || form_.context.calculationOff;
             const bool totalLine = column && line == 0 && f.hasTotal;
             in.readOnly = in.readOnly || !editable || totalLine;
             const bool button = !f.formula.startsWith(QLatin1Char('_')) &&
@@ -370,7 +339,7 @@ private:
             in.readOnly = true; // totals are computed
             in.tabStop = false;
         }
-        if (isRequisite(f.tag) && f.requisitePart() == 0 && !formSettings().requisitesEditable) {
+        if (isRequisite(f.tag) && f.requisitePart() == 0 && !form_.context.formSettings.requisitesEditable) {
             in.readOnly = true;
             in.tabStop = false;
         }
@@ -389,7 +358,7 @@ private:
     void buildMarks(int pos, int page, const QString &key)
     {
         const FieldDef &f = fields_[pos];
-        const auto &appendices = catalogue().appendices(form_.id.declaration);
+        const auto &appendices = form_.context.cat().appendices(form_.id.declaration);
         bool ok = false;
         const int perRow = f.wrapSpec.section(QLatin1Char('/'), 0, 0).toInt(&ok);
         int placed = 0;
@@ -420,23 +389,23 @@ private:
     void push(InputControl &in) { form_.inputs.push_back(std::move(in)); }
 
     FormState &form_;
-    std::vector<FieldDef> &fields_;
+    const std::vector<FieldDef> &fields_;
 };
 
 } // namespace
 
-std::unique_ptr<FormState> buildForm(const FormId &id, int version, bool shown, int page)
+std::unique_ptr<FormState> buildForm(EngineContext &context, const FormId &id, int version, bool shown, int page)
 {
     const int declaration = id.declaration;
     const int appendix = id.appendix;
     const QString lineKey = id.additionalKey();
-    Catalogue &cat = catalogue();
+    const Catalogue &cat = context.cat();
     if (version >= 10 && version <= 99)
         version += 2000;
     const int declarationIndex = cat.declarationIndex(declaration, version);
     if (declarationIndex < 0)
         return nullptr;
-    auto form = std::make_unique<FormState>();
+    auto form = std::make_unique<FormState>(context);
     form->id.declaration = declaration;
     form->id.appendix = appendix;
     form->version = version;
@@ -474,7 +443,7 @@ std::unique_ptr<FormState> buildForm(const FormId &id, int version, bool shown, 
         form->linesPerSheet = std::max<int>(1, pril.tableLines);
         form->firstLineBase = 2;
     }
-    auto &list = form->fields();
+    const auto &list = form->fields();
     if (list.empty())
         return nullptr;
     bool any = false;
@@ -495,7 +464,9 @@ std::unique_ptr<FormState> buildForm(const FormId &id, int version, bool shown, 
     form->rebuildIndex();
 
     // Plain fields take their fixed values while empty.
-    for (FieldDef &f : list) {
+    auto &values = form->values();
+    for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+        const FieldDef &f = list[pos];
         if (!form->ownsField(f) || f.predefined.isEmpty() || f.perSheet ||
             (f.isColumn && f.lineNo == QLatin1String("g")))
             continue;
@@ -503,10 +474,10 @@ std::unique_ptr<FormState> buildForm(const FormId &id, int version, bool shown, 
         if (part.isEmpty())
             continue;
         if (part.startsWith(QLatin1Char('='))) {
-            if (f.value.isEmpty())
-                f.value = part.mid(1);
+            if (values[pos].value.isEmpty())
+                values[pos].value = part.mid(1);
         } else if (f.fieldKind != FieldKind::Check) {
-            f.value = part;
+            values[pos].value = part;
         }
     }
     for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {

@@ -5,6 +5,7 @@
 // is the same object with `shown` false.
 #include "catalogue/field_def.h"
 #include "catalogue/form_id.h"
+#include "engine/value_store.h"
 
 #include <QHash>
 #include <QString>
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace formia {
+
+class EngineContext;
 
 enum class InputKind { Edit, Date, Check, Mark };
 
@@ -52,6 +55,13 @@ public:
 
 class FormState {
 public:
+    explicit FormState(EngineContext &context) : context(context) {}
+    FormState(const FormState &) = delete;
+    FormState &operator=(const FormState &) = delete;
+
+    // The project the form is open on.
+    EngineContext &context;
+
     // Identity
     FormId id;
     int version = 0;
@@ -82,12 +92,18 @@ public:
 
     std::vector<InputControl> inputs;
 
-    std::vector<FieldDef> &fields() const;
-    FieldDef *field(int pos) const;
+    // The definitions of the form's list (shared with the other additional forms of its
+    // appendix) and the project's values beside them.
+    const std::vector<FieldDef> &fields() const;
+    const FieldDef *field(int pos) const;
+    ValueStore::List &values();
+    const FieldValue &valueAt(int pos) const;
+    FieldValue *value(int pos);
     bool handNumbering() const;
     void setHandNumbering(bool on);
-    // The run-time counters of the form's record.
-    int &filledOwn() const;
+    // The project's counters of the form; nullptr when the form has no record.
+    FormCounters *counters();
+    const FormCounters *counters() const;
 
     int inputIndex(const QString &name) const;
     // The inputs of the numbering column ("e_g_A_" + line + "_" + page): [page][line], -1 where
@@ -114,32 +130,10 @@ private:
     std::vector<std::vector<int>> numbering_;
 };
 
-// Builds the form (openForm without a window): false when the declaration, appendix,
-// additional form or its fields are missing. An additional form whose appendix is missing is
-// told to the user. A version from 10 to 99 is raised by 2000.
-std::unique_ptr<FormState> buildForm(const FormId &form, int version, bool shown, int page = 1);
-
-// The open forms of the process, shown or not; calculation refreshes every one that shows
-// the changed form.
-class FormRegistry {
-public:
-    void add(FormState *form);
-    void remove(FormState *form);
-    const std::vector<FormState *> &forms() const { return forms_; }
-    FormState *findShown(const FormId &form) const;
-
-private:
-    std::vector<FormState *> forms_;
-};
-
-FormRegistry &formRegistry();
-
-// Settings that shape the inputs.
-struct FormSettings {
-    bool requisitesEditable = false; // "Реквизиты заполняются вручную"-style editing of TAG 801-850
-    int lineStep = 26;               // screen distance between table lines
-    bool upperCase = false;
-};
-FormSettings &formSettings();
+// Builds the form (openForm without a window) on the project of `context`: nullptr when the
+// declaration, appendix, additional form or its fields are missing. An additional form whose
+// appendix is missing is told to the user. A version from 10 to 99 is raised by 2000.
+std::unique_ptr<FormState> buildForm(EngineContext &context, const FormId &form, int version, bool shown,
+                                     int page = 1);
 
 } // namespace formia

@@ -86,7 +86,7 @@ void LinkIndex::clear()
     byName_.clear();
 }
 
-void LinkIndex::rebuildForm(const Catalogue &cat, int declaration)
+void LinkIndex::removeForm(int declaration)
 {
     for (auto it = byName_.begin(); it != byName_.end();) {
         auto &v = it.value();
@@ -98,6 +98,11 @@ void LinkIndex::rebuildForm(const Catalogue &cat, int declaration)
         else
             ++it;
     }
+}
+
+void LinkIndex::rebuildForm(const Catalogue &cat, int declaration)
+{
+    removeForm(declaration);
     for (const FormKind kind : kFormKinds) {
         for (int pril = 0; pril < kAppendixSlots; ++pril) {
             const auto &list = cat.fieldDefs(kind, declaration, pril);
@@ -114,22 +119,22 @@ void LinkIndex::rebuildForm(const Catalogue &cat, int declaration)
     }
 }
 
-std::vector<FieldId> LinkIndex::dependents(const Catalogue &cat, const QString &name) const
+std::vector<FieldId> LinkIndex::dependents(const Catalogue &cat, const std::vector<int> &declarations,
+                                           const QString &name) const
 {
     if (name.isEmpty() || nameContainsSeparator(name))
-        return scanDependents(cat, name);
+        return scanDependents(cat, declarations, name);
     const auto it = byName_.constFind(name);
     if (it == byName_.constEnd())
         return {};
     return it.value();
 }
 
-std::vector<FieldId> LinkIndex::scanDependents(const Catalogue &cat, const QString &name)
+std::vector<FieldId> LinkIndex::scanDependents(const Catalogue &cat, const std::vector<int> &declarations,
+                                               const QString &name)
 {
     std::vector<FieldId> out;
-    for (int n = 0; n < kFormSlots; ++n) {
-        if (cat.loadedVersion(n) == kNotLoaded)
-            continue;
+    for (const int n : declarations) {
         for (const FormKind kind : kFormKinds) {
             for (int pril = 0; pril < kAppendixSlots; ++pril) {
                 const auto &list = cat.fieldDefs(kind, n, pril);

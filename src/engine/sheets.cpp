@@ -4,6 +4,7 @@
 #include "common/progress.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/value_lists.h"
 
@@ -13,7 +14,7 @@ namespace formia {
 
 namespace {
 
-void trimTrailing(FieldDef &f)
+void trimTrailing(FieldValue &f)
 {
     while (!f.values.isEmpty() && f.values.last().isEmpty())
         f.values.removeLast();
@@ -28,7 +29,7 @@ const AdditionalForm *dopOf(const FormState &form)
 {
     if (form.id.kind != FormKind::Additional)
         return nullptr;
-    const auto &additionalForms = catalogue().additionalForms(form.id.declaration);
+    const auto &additionalForms = form.context.cat().additionalForms(form.id.declaration);
     return form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size())
                ? &additionalForms[form.additionalIndex]
                : nullptr;
@@ -84,14 +85,21 @@ void numberLines(FormState &form, int f, int g)
 }
 
 // The sheet fields that follow a duplicated or removed sheet.
-bool sheetMoves(const FormState &form, const FieldDef &f)
+bool sheetMoves(const FormState &form, const FieldDef &f, const FieldValue &v)
 {
     if (!form.ownsField(f) || !f.perSheet || isNumberingLabel(f.label) || !f.predefined.isEmpty())
         return false;
-    if (isTableColumn(f) && f.values.size() - 1 <= 1)
+    if (isTableColumn(f) && v.values.size() - 1 <= 1)
         return false;
     return f.formula.isEmpty() || f.formula.startsWith(QLatin1Char('=')) || f.formula.contains(QLatin1Char('.')) ||
-           calculationOff();
+           form.context.calculationOff;
+}
+
+// Drops one filled cell from the form's own counter.
+void countEmptied(FormState &form)
+{
+    if (FormCounters *c = form.counters())
+        c->filledOwn = std::max(c->filledOwn - 1, 0);
 }
 
 int linePosition(const FormState &form, int sheet, int line)
@@ -111,7 +119,8 @@ bool moveLines(FormState &form, int a, bool insert)
 {
     if (a < 1)
         return false;
-    auto &list = form.fields();
+    const auto &list = form.fields();
+    auto &values = form.values();
     const bool hand = form.handNumbering();
     bool editableColumn = false;
     std::vector<int> columns;
@@ -128,20 +137,21 @@ bool moveLines(FormState &form, int a, bool insert)
     prepareProgress(static_cast<int>(columns.size()),
                     insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
     for (int i : columns) {
-        FieldDef &f = list[i];
+        const FieldDef &f = list[i];
+        FieldValue &v = values[i];
         const bool numbering = isNumberingLabel(f.label);
         stepProgress();
         if ((!f.predefined.isEmpty() && !numbering) || (numbering && !hand))
             continue;
         form.evaluationCount = 0;
         if (insert) {
-            if (f.values.size() > a)
-                f.values.insert(a, QString());
-        } else if (f.values.size() > a) {
-            if (!f.values[a].isEmpty())
-                form.filledOwn() = std::max(form.filledOwn() - 1, 0);
-            f.values.removeAt(a);
-            trimTrailing(f);
+            if (v.values.size() > a)
+                v.values.insert(a, QString());
+        } else if (v.values.size() > a) {
+            if (!v.values[a].isEmpty())
+                countEmptied(form);
+            v.values.removeAt(a);
+            trimTrailing(v);
         }
     }
     if (!insert) {
@@ -149,7 +159,7 @@ bool moveLines(FormState &form, int a, bool insert)
             for (int i : columns) {
                 if (form.evaluationCount > 1000)
                     break;
-                FieldDef &f = list[i];
+                const FieldDef &f = list[i];
                 const bool subtotal = i + 1 < static_cast<int>(list.size()) &&
                                       list[i + 1].tag == FieldTag::SheetSubtotal && list[i + 1].perSheet;
                 if (f.hasTotal || subtotal) {
@@ -171,7 +181,8 @@ bool moveLines(FormState &form, int a, bool insert)
 
 void renumberTable(FormState &form, bool recount)
 {
-    auto &list = form.fields();
+    const auto &list = form.fields();
+    auto &values = form.values();
     int a = recount ? 1 : form.sheetCount;
     if (recount)
         form.usedLines = 0;
@@ -179,10 +190,11 @@ void renumberTable(FormState &form, bool recount)
     const int n = numberingColumn(form, &withTotal);
     const int f = withTotal ? 1 : 0;
     if (recount) {
-        for (const FieldDef &d : list) {
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+            const FieldDef &d = list[i];
             if (!form.ownsField(d) || !d.perSheet || isNumberingLabel(d.label) || !d.predefined.isEmpty())
                 continue;
-            const int h = static_cast<int>(d.values.size()) - 1;
+            const int h = static_cast<int>(values[i].values.size()) - 1;
             if (isTableColumn(d))
                 form.usedLines = std::max(form.usedLines, h);
             else
@@ -191,14 +203,14 @@ void renumberTable(FormState &form, bool recount)
         form.usedLines += 1;
     }
     if (n >= 0) {
-        FieldDef &num = list[n];
+        FieldValue &num = values[n];
         const QString text = QString::number(form.usedLines - 1);
         if (num.values.isEmpty())
             num.values.append(QString());
         if (num.values[0] != text) {
             num.values[0] = text;
             try {
-                announceChange(form, announceName(form.id, num), -1);
+                announceChange(form, announceName(form.id, list[n]), -1);
             } catch (const CalcAborted &) {
             }
         }
@@ -271,9 +283,11 @@ bool duplicateLastSheet(FormState &form)
 {
     if (form.id.kind != FormKind::Page)
         return false;
-    for (FieldDef &f : form.fields())
-        if (sheetMoves(form, f) && !f.values.isEmpty())
-            f.values.append(f.values.last());
+    const auto &list = form.fields();
+    auto &values = form.values();
+    for (int i = 0; i < static_cast<int>(list.size()); ++i)
+        if (FieldValue &v = values[i]; sheetMoves(form, list[i], v) && !v.values.isEmpty())
+            v.values.append(v.values.last());
     const int keep = form.sheetNo;
     try {
         recalcForm(form);
@@ -290,21 +304,25 @@ bool removeCurrentSheet(FormState &form)
         form.fitAll)
         return false;
     const int s = form.sheetNo;
-    for (FieldDef &f : form.fields()) {
-        if (!sheetMoves(form, f))
+    const auto &list = form.fields();
+    auto &values = form.values();
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        const FieldDef &f = list[i];
+        FieldValue &v = values[i];
+        if (!sheetMoves(form, f, v))
             continue;
         if (isTableColumn(f)) {
             // A table loses the lines of the sheet, not a single entry.
             const int first = (s - 1) * form.linesPerSheet + 1;
-            for (int k = 0; k < form.linesPerSheet && first < f.values.size(); ++k)
-                f.values.removeAt(first);
+            for (int k = 0; k < form.linesPerSheet && first < v.values.size(); ++k)
+                v.values.removeAt(first);
         } else {
-            for (int j = s; j + 1 < f.values.size(); ++j)
-                f.values[j] = f.values[j + 1];
-            while (f.values.size() > form.sheetCount)
-                f.values.removeLast();
+            for (int j = s; j + 1 < v.values.size(); ++j)
+                v.values[j] = v.values[j + 1];
+            while (v.values.size() > form.sheetCount)
+                v.values.removeLast();
         }
-        trimTrailing(f);
+        trimTrailing(v);
     }
     const int keep = form.sheetNo;
     try {
@@ -318,28 +336,34 @@ bool removeCurrentSheet(FormState &form)
 
 void clearForm(FormState &form)
 {
-    int n = form.filledOwn();
-    for (FieldDef &f : form.fields()) {
+    FormCounters *counters = form.counters();
+    int n = counters ? counters->filledOwn : 0;
+    const auto &list = form.fields();
+    auto &values = form.values();
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        const FieldDef &f = list[i];
+        FieldValue &fv = values[i];
         if (!form.ownsField(f))
             continue;
-        if (!f.formula.isEmpty() && !f.formula.startsWith(QLatin1Char('=')) && !calculationOff())
+        if (!f.formula.isEmpty() && !f.formula.startsWith(QLatin1Char('=')) && !form.context.calculationOff)
             continue;
         if (!f.predefined.isEmpty() && !f.predefined.startsWith(QLatin1Char('=')) && !isNumberingLabel(f.label))
             continue;
         if (isRequisite(f.tag))
             continue;
         if (f.perSheet) {
-            for (const QString &v : f.values)
+            for (const QString &v : fv.values)
                 if (!v.isEmpty())
                     --n;
-            f.values.clear();
+            fv.values.clear();
         } else {
-            if (!f.value.isEmpty())
+            if (!fv.value.isEmpty())
                 --n;
-            f.value.clear();
+            fv.value.clear();
         }
     }
-    form.filledOwn() = std::max(n, 0);
+    if (counters)
+        counters->filledOwn = std::max(n, 0);
     form.inBulkChange = true;
     try {
         recalcForm(form);
@@ -353,12 +377,12 @@ void clearForm(FormState &form)
 
 bool clearColumn(FormState &form, int fieldPos)
 {
-    FieldDef *f = form.field(fieldPos);
+    const FieldDef *f = form.field(fieldPos);
     if (!f || !isTableColumn(*f) || !f->predefined.isEmpty())
         return false;
-    if (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !calculationOff())
+    if (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !form.context.calculationOff)
         return false;
-    f->values.clear();
+    form.value(fieldPos)->values.clear();
     form.changed = true;
     if (f->fieldKind == FieldKind::Text || f->alignment != QLatin1String("R")) {
         fillValues(form, true);

@@ -9,12 +9,25 @@ bool isNumberingLabel(const QString &label)
     return l.trimmed() == QStringLiteral("№");
 }
 
-QString valueEntry(const FieldDef &f, int index)
+QString valueEntry(const FieldValue &f, int index)
 {
     return index >= 0 && index < f.values.size() ? f.values[index] : QString();
 }
 
-void setValueEntry(FieldDef &f, int index, const QString &value)
+QString shownValue(const FieldValue &v, int index)
+{
+    return index < 0 ? v.value : valueEntry(v, index);
+}
+
+void setShownValue(FieldValue &v, int index, const QString &value)
+{
+    if (index < 0)
+        v.value = value;
+    else
+        setValueEntry(v, index, value);
+}
+
+void setValueEntry(FieldValue &f, int index, const QString &value)
 {
     if (index < 0)
         return;

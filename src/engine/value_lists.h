@@ -1,6 +1,7 @@
 #pragma once
-// Small helpers over the values of field definitions, shared by entry, calculation and sheets.
+// Small helpers over field definitions and their values, shared by entry, calculation and sheets.
 #include "catalogue/field_def.h"
+#include "engine/value_store.h"
 
 #include <QString>
 
@@ -16,9 +17,12 @@ inline bool isTableColumn(const FieldDef &f)
 bool isNumberingLabel(const QString &label);
 
 // Entry `index` of the list of values; empty when there is none.
-QString valueEntry(const FieldDef &f, int index);
+QString valueEntry(const FieldValue &v, int index);
 // Sets entry `index`, growing the list, and drops trailing empty entries.
-void setValueEntry(FieldDef &f, int index, const QString &value);
+void setValueEntry(FieldValue &v, int index, const QString &value);
+// The plain value, or entry `index` when it is not negative.
+QString shownValue(const FieldValue &v, int index);
+void setShownValue(FieldValue &v, int index, const QString &value);
 
 // The formula holds the token on its own: no digit, capital Latin letter or "_" beside it.
 bool formulaUsesToken(const QString &formula, const QString &token);

@@ -3,6 +3,8 @@
 #include "catalogue/catalogue.h"
 #include "common/numbers.h"
 #include "common/text.h"
+#include "engine/engine_context.h"
+#include "engine/value_lists.h"
 
 #include <QDate>
 
@@ -121,11 +123,6 @@ bool isNumberLabel(const FieldDef &f)
     return f.label.trimmed() == QStringLiteral("№");
 }
 
-QString listEntry(const FieldDef &f, int i)
-{
-    return i >= 0 && i < f.values.size() ? f.values[i] : QString();
-}
-
 struct Geometry {
     int orient = 0;
     int pageKol = 1;
@@ -242,8 +239,9 @@ void applyCellOverrides(const PageRequest &r, int year, const FieldDef &f, doubl
 
 class Layouter {
 public:
-    Layouter(const Catalogue &cat, const PageRequest &req, const PrintSettings &s)
-        : cat_(cat), req_(req), s_(s), g_(geometryOf(cat, req))
+    Layouter(const EngineContext &context, const PageRequest &req, const PrintSettings &s)
+        : cat_(context.cat()), values_(context.values), req_(req), s_(s), g_(geometryOf(cat_, req)),
+          kind_(req.lineKey.isEmpty() ? FormKind::Page : FormKind::Additional)
     {
     }
 
@@ -259,11 +257,20 @@ private:
     bool onScreenWithoutBlank() const { return !req_.toPrinter && !req_.blankMode; }
     QString plainValue(const FieldDef &f) const;
     void drawColumn(const FieldDef &f);
+    // The project's value of the field at that position of the form's list.
+    const FieldValue &valueAt(size_t position) const
+    {
+        return values_.get(kind_, req_.formN, req_.appendix, static_cast<int>(position));
+    }
+    // Entry i of the field being laid out.
+    QString entry(int i) const { return valueEntry(valueAt(static_cast<size_t>(field_)), i); }
 
     const Catalogue &cat_;
+    const ValueStore &values_;
     const PageRequest &req_;
     const PrintSettings &s_;
     Geometry g_;
+    FormKind kind_;
     PageLayout out_;
     double width_ = 4, step_ = 5;
     double left_ = 0, top_ = 0, rowDY_ = 0;
@@ -471,14 +478,14 @@ QString Layouter::plainValue(const FieldDef &f) const
 {
     const bool sheetNumberTag = isSheetNumber(f.tag);
     if (f.perSheet || (sheetNumberTag && req_.handNumbering))
-        return listEntry(f, req_.sheet);
+        return entry(req_.sheet);
     if (f.tag == FieldTag::FilingDate)
         return s_.printDate ? req_.filingDate.trimmed() : QString();
     if (f.fieldKind == FieldKind::Marks && !f.predefined.isEmpty()) {
         QString v = f.predefined;
         return v.replace(QLatin1Char('/'), QLatin1Char('|'));
     }
-    return f.value;
+    return valueAt(static_cast<size_t>(field_)).value;
 }
 
 void Layouter::drawColumn(const FieldDef &f)
@@ -509,13 +516,13 @@ void Layouter::drawColumn(const FieldDef &f)
         } else if (totalRow) {
             // The numbering column shows no total while numbered by hand.
             if (!numberCol)
-                value = listEntry(f, 0);
+                value = entry(0);
             if (month_ > 0 && !g_.monthLineNo.isEmpty())
                 value = value.section(QLatin1Char('|'), month_ - 1, month_ - 1);
             if (req_.sheet > 1 && f.totalOnFirstPageOnly())
                 value.clear();
         } else {
-            value = listEntry(f, row);
+            value = entry(row);
         }
         putValue(f, value, x, y, true);
     }
@@ -523,9 +530,7 @@ void Layouter::drawColumn(const FieldDef &f)
 
 PageLayout Layouter::run()
 {
-    out_.landscape = g_.orient == 1;
-    if (req_.formN == 500 && req_.appendix == 1 && cat_.taxYear() >= 2005 && cat_.taxYear() <= 2008 && req_.page != 1)
-        out_.landscape = true;
+    out_.landscape = pageLandscape(cat_, req_);
     if (!req_.blankMode) {
         left_ = pageListNumber(g_.blankDx, req_.page - 1);
         top_ = pageListNumber(g_.blankDy, req_.page - 1);
@@ -552,7 +557,7 @@ PageLayout Layouter::run()
                 if (!ours(fields[j]))
                     continue;
                 const auto &c = fields[j];
-                const QString v = c.perSheet ? listEntry(c, req_.sheet) : c.value;
+                const QString v = c.perSheet ? valueEntry(valueAt(j), req_.sheet) : valueAt(j).value;
                 m += weight++ * fieldInt(v, 0);
             }
             month_ = -m;
@@ -569,7 +574,7 @@ PageLayout Layouter::run()
         step_ = s_.cellStep;
         applyCellOverrides(req_, cat_.taxYear(), f, &width_, &step_);
         if (f.isColumn && f.perSheet && f.fieldKind == FieldKind::Number && isNumberLabel(f) && f.page == 1)
-            numberCount_ = fieldInt(listEntry(f, 0), 0);
+            numberCount_ = fieldInt(entry(0), 0);
         if (f.isColumn && f.hasTotal)
             totalSeen_ = true;
         if (f.page != req_.page || f.fieldKind == FieldKind::Label || (f.paperX <= 0 && f.paperY <= 0))
@@ -585,9 +590,16 @@ PageLayout Layouter::run()
 
 } // namespace
 
-PageLayout layOutPage(const Catalogue &cat, const PageRequest &req, const PrintSettings &settings)
+bool pageLandscape(const Catalogue &cat, const PageRequest &req)
 {
-    return Layouter(cat, req, settings).run();
+    if (req.formN == 500 && req.appendix == 1 && cat.taxYear() >= 2005 && cat.taxYear() <= 2008 && req.page != 1)
+        return true;
+    return geometryOf(cat, req).orient == 1;
+}
+
+PageLayout layOutPage(const EngineContext &context, const PageRequest &req, const PrintSettings &settings)
+{
+    return Layouter(context, req, settings).run();
 }
 
 } // namespace formia

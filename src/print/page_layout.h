@@ -9,6 +9,7 @@
 namespace formia {
 
 class Catalogue;
+class EngineContext;
 
 // The print settings the layout reads (kept by the settings of the program).
 struct PrintSettings {
@@ -75,7 +76,9 @@ QString additionalFormListKey(const QString &lineList);
 // first line; -1 when there is none.
 int additionalFormRecordIndex(const Catalogue &cat, int formN, int appendix, const QString &lineKey);
 
-PageLayout layOutPage(const Catalogue &cat, const PageRequest &req, const PrintSettings &settings);
+// The page lies in landscape (its record's orientation, or a form's own exception).
+bool pageLandscape(const Catalogue &cat, const PageRequest &req);
+PageLayout layOutPage(const EngineContext &context, const PageRequest &req, const PrintSettings &settings);
 
 // Character cells of the number primitives: chars[i] goes into cell i+1, marks[i] is '|' when
 // cell i+1 carries a group mark, else ' '.

@@ -1,6 +1,7 @@
 #include "print/page_output.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "print/gif_support.h"
 #include "print/page_image.h"
 #include "print/page_renderer.h"
@@ -52,8 +53,7 @@ Background backgroundOf(const Catalogue &cat, const PageRequest &req)
 
 bool landscapeOf(const Catalogue &cat, const PageRequest &req)
 {
-    PageRequest probe = req;
-    return layOutPage(cat, probe, {}).landscape;
+    return pageLandscape(cat, req);
 }
 
 QSizeF a4(bool landscape)
@@ -82,11 +82,12 @@ PaintOptions paintOptions(const Catalogue &cat, const PageRequest &req, const Pr
 }
 
 // Draws one page with its top-left at the painter's origin.
-void drawPage(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
+void drawPage(QPainter &p, const EngineContext &context, const PageRequest &req, const PrintSettings &s, double dpi,
               const QSize &pagePx, const Background &b)
 {
+    const Catalogue &cat = context.cat();
     const PaintOptions po = paintOptions(cat, req, s, dpi);
-    const PageLayout layout = layOutPage(cat, req, s);
+    const PageLayout layout = layOutPage(context, req, s);
     if (req.blankMode) {
         p.fillRect(QRect(QPoint(0, 0), pagePx), Qt::white);
         if (b.image.isNull() && !req.drawImage)
@@ -111,15 +112,16 @@ QSize pixelsOf(const QSizeF &mm, double dpi)
 
 } // namespace
 
-void paintPageData(QPainter &p, const Catalogue &cat, const PageRequest &req, const PrintSettings &s, double dpi,
+void paintPageData(QPainter &p, const EngineContext &context, const PageRequest &req, const PrintSettings &s, double dpi,
                    const QPoint &offset)
 {
+    const Catalogue &cat = context.cat();
     PaintOptions po = paintOptions(cat, req, s, dpi);
     po.frames = false;
     po.offsetX = offset.x();
     po.offsetY = offset.y();
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    paintPageItems(p, layOutPage(cat, req, s), s, po);
+    paintPageItems(p, layOutPage(context, req, s), s, po);
 }
 
 QSizeF pagePaperSize(const Catalogue &cat, const PageRequest &req)
@@ -127,8 +129,9 @@ QSizeF pagePaperSize(const Catalogue &cat, const PageRequest &req)
     return paperOf(cat, req, backgroundOf(cat, req));
 }
 
-QImage renderPage(const Catalogue &cat, const PageRequest &req, const RenderOptions &o, QString *problem)
+QImage renderPage(const EngineContext &context, const PageRequest &req, const RenderOptions &o, QString *problem)
 {
+    const Catalogue &cat = context.cat();
     const Background b = backgroundOf(cat, req);
     if (problem)
         *problem = b.image.isNull() && req.blankMode && req.drawImage
@@ -139,7 +142,7 @@ QImage renderPage(const Catalogue &cat, const PageRequest &req, const RenderOpti
     image.setDotsPerMeterX(static_cast<int>(std::lround(o.dpi / 0.0254)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(o.dpi / 0.0254)));
     QPainter p(&image);
-    drawPage(p, cat, req, o.settings, o.dpi, px, b);
+    drawPage(p, context, req, o.settings, o.dpi, px, b);
     return image;
 }
 
@@ -156,9 +159,10 @@ bool savePagePicture(const QImage &image, const QString &path, QString *error)
     return true;
 }
 
-bool writePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, const RenderOptions &o,
+bool writePagesPdf(const EngineContext &context, const std::vector<PageRequest> &pages, const RenderOptions &o,
                    const QString &path, QString *error, QStringList *problems)
 {
+    const Catalogue &cat = context.cat();
     if (pages.empty()) {
         if (error)
             *error = QStringLiteral("Нет страниц для печати.");
@@ -194,7 +198,7 @@ bool writePagesPdf(const Catalogue &cat, const std::vector<PageRequest> &pages, 
         if (!small.image.isNull() && small.image.allGray())
             small.image = small.image.colorCount() == 2 ? small.image.convertToFormat(QImage::Format_Mono)
                                                         : small.image.convertToFormat(QImage::Format_Grayscale8);
-        drawPage(painter, cat, req, o.settings, dpi, pixelsOf(mm, dpi), small);
+        drawPage(painter, context, req, o.settings, dpi, pixelsOf(mm, dpi), small);
     }
     const bool ok = painter.end();
     if (!ok && error)
@@ -216,16 +220,21 @@ int formPageCount(const Catalogue &cat, int formN, int appendix, const QString &
     return std::max(1, kol);
 }
 
-int formSheetCount(const Catalogue &cat, int formN, int appendix, const QString &lineKey, int linesPerSheet)
+int formSheetCount(const EngineContext &context, int formN, int appendix, const QString &lineKey, int linesPerSheet)
 {
+    const Catalogue &cat = context.cat();
     const bool dop = !lineKey.isEmpty();
     int count = 1;
-    for (const FieldDef &f : cat.fieldDefs(dop ? FormKind::Additional : FormKind::Page, formN, appendix)) {
+    const FormKind kind = dop ? FormKind::Additional : FormKind::Page;
+    const auto &list = cat.fieldDefs(kind, formN, appendix);
+    for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+        const FieldDef &f = list[pos];
         if ((dop && f.lineKey != lineKey) || !f.perSheet)
             continue;
+        const ValueList &values = context.values.get(kind, formN, appendix, pos).values;
         int last = 0;
-        for (int i = static_cast<int>(f.values.size()) - 1; i > 0 && last == 0; --i)
-            if (!f.values[i].trimmed().isEmpty())
+        for (int i = static_cast<int>(values.size()) - 1; i > 0 && last == 0; --i)
+            if (!values[i].trimmed().isEmpty())
                 last = i;
         if (f.isColumn && linesPerSheet > 0)
             count = std::max(count, (last + linesPerSheet - 1) / linesPerSheet);
@@ -244,8 +253,9 @@ bool formHasSheets(const Catalogue &cat, int formN, int appendix, const QString 
     return false;
 }
 
-PageRequest formPageRequest(const Catalogue &cat, int formN, int version, int appendix, const QString &lineKey)
+PageRequest formPageRequest(const EngineContext &context, int formN, int version, int appendix, const QString &lineKey)
 {
+    const Catalogue &cat = context.cat();
     PageRequest r;
     r.formN = formN;
     r.version = version;
@@ -256,14 +266,14 @@ PageRequest formPageRequest(const Catalogue &cat, int formN, int version, int ap
         const int i = cat.appendixIndex(formN, appendix);
         if (i >= 0) {
             lines = std::max<int>(1, cat.appendices(formN)[i].tableLines);
-            r.handNumbering = cat.appendices(formN)[i].runtime.handNumbering;
+            r.handNumbering = context.values.counters(FormKind::Page, formN, i)->handNumbering;
         }
     } else if (const int i = additionalFormRecordIndex(cat, formN, appendix, lineKey); i >= 0) {
         lines = std::max<int>(1, cat.additionalForms(formN)[i].tableLines);
-        r.handNumbering = cat.additionalForms(formN)[i].runtime.handNumbering;
+        r.handNumbering = context.values.counters(FormKind::Additional, formN, i)->handNumbering;
     }
     r.linesPerSheet = lines;
-    r.sheetCount = formSheetCount(cat, formN, appendix, lineKey, lines);
+    r.sheetCount = formSheetCount(context, formN, appendix, lineKey, lines);
     return r;
 }
 

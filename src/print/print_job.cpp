@@ -1,6 +1,7 @@
 #include "print/print_job.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "common/messages.h"
 #include "common/paths.h"
 #include "print/gif_support.h"
@@ -88,13 +89,18 @@ PrintRange wholeFormRange(const Catalogue &cat, const PageRequest &form)
 
 namespace {
 
-bool holdsValues(const Catalogue &cat, int formN, int appendix, const QString &key)
+bool holdsValues(const EngineContext &context, int formN, int appendix, const QString &key)
 {
-    for (const FieldDef &f : cat.fieldDefs(FormKind::Additional, formN, appendix))
+    const Catalogue &cat = context.cat();
+    const auto &list = cat.fieldDefs(FormKind::Additional, formN, appendix);
+    for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+        const FieldDef &f = list[pos];
+        const FieldValue &v = context.values.get(FormKind::Additional, formN, appendix, pos);
         if (f.lineKey == key && f.fieldKind != FieldKind::Label &&
-            (!f.value.isEmpty() ||
-             std::any_of(f.values.begin(), f.values.end(), [](const QString &v) { return !v.isEmpty(); })))
+            (!v.value.isEmpty() ||
+             std::any_of(v.values.begin(), v.values.end(), [](const QString &e) { return !e.isEmpty(); })))
             return true;
+    }
     return false;
 }
 
@@ -132,25 +138,27 @@ std::vector<PageRequest> declarationPrintForms(const Project &project, int formN
             forms.push_back({pr.appendix, {}});
             for (const AdditionalForm &d : cat.additionalForms(formN))
                 if (d.appendix == pr.appendix &&
-                    holdsValues(cat, formN, pr.appendix, additionalFormListKey(d.lineList)))
+                    holdsValues(project.context(), formN, pr.appendix, additionalFormListKey(d.lineList)))
                     forms.push_back({pr.appendix, additionalFormListKey(d.lineList)});
         }
     }
     std::vector<PageRequest> out;
     const int version = project.versionOf(formN);
     for (const Addr &a : forms)
-        out.push_back(formPageRequest(cat, formN, version, a.appendix, a.key));
+        out.push_back(formPageRequest(project.context(), formN, version, a.appendix, a.key));
     return out;
 }
 
-void setFilingDate(Catalogue &cat, int formN, const QString &date)
+void setFilingDate(EngineContext &context, int formN, const QString &date)
 {
-    for (int p = 0; p < kAppendixSlots; ++p)
-        for (FieldDef &f : cat.fieldDefs(FormKind::Page, formN, p))
-            if (f.tag == FieldTag::FilingDate) {
-                f.value = date;
+    for (int p = 0; p < kAppendixSlots; ++p) {
+        const auto &list = context.cat().fieldDefs(FormKind::Page, formN, p);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].tag == FieldTag::FilingDate) {
+                (*context.values.list(FormKind::Page, formN, p))[i].value = date;
                 break;
             }
+    }
 }
 
 PrintSettings printSettingsOf(const Config &c)
@@ -249,9 +257,10 @@ RenderOptions jobRendering(const PrintJobSettings &job)
 
 } // namespace
 
-bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+bool PaperJob::print(const EngineContext &context, const PageRequest &form, const PrintRange &range,
                      const PrintJobSettings &job)
 {
+    const Catalogue &cat = context.cat();
     QPainter &painter = *painter_;
     const RenderOptions o = jobRendering(job);
     const bool hq = job.previewDpi > 96;
@@ -260,7 +269,7 @@ bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintR
         for (int page = range.firstPage; page <= range.lastPage; ++page)
             for (int sheet = range.firstSheet; sheet <= range.lastSheet; ++sheet) {
                 PageRequest r = jobPage(form, page, sheet, job);
-                const bool landscape = layOutPage(cat, r, job.settings).landscape;
+                const bool landscape = pageLandscape(cat, r);
                 if (!r.blankMode) {
                     r.toPrinter = true;
                     r.hq = false;
@@ -269,10 +278,10 @@ bool PaperJob::print(const Catalogue &cat, const PageRequest &form, const PrintR
                     const double dpi = device_.logicalDpiX();
                     const QPoint offset =
                         job.useNonPrintable ? device_.pageLayout().paintRectPixels(int(dpi)).topLeft() : QPoint();
-                    paintPageData(painter, cat, r, job.settings, dpi, offset);
+                    paintPageData(painter, context, r, job.settings, dpi, offset);
                     continue;
                 }
-                const QImage picture = renderPage(cat, r, o);
+                const QImage picture = renderPage(context, r, o);
                 const int height = paperHeightPixels(landscape, job.previewDpi);
                 const std::vector<QRect> strips = blankStrips(picture.size(), height, hq ? 0 : border);
                 for (size_t i = 0; i < strips.size(); ++i) {
@@ -304,16 +313,16 @@ bool PaperJob::finish()
     return !painter_->isActive() || painter_->end();
 }
 
-int printToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job,
+int printToDevice(const EngineContext &context, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job,
                   QPagedPaintDevice &device)
 {
     PaperJob paper(device);
-    if (!paper.print(cat, form, range, job) || !paper.finish())
+    if (!paper.print(context, form, range, job) || !paper.finish())
         return -1;
     return paper.pages();
 }
 
-QStringList printRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+QStringList printRangeToFiles(const EngineContext &context, const PageRequest &form, const PrintRange &range,
                               const PrintJobSettings &job, const QString &folder)
 {
     // Every copy would write the same files again: one pass.
@@ -323,7 +332,7 @@ QStringList printRangeToFiles(const Catalogue &cat, const PageRequest &form, con
     for (int page = range.firstPage; page <= range.lastPage; ++page)
         for (int sheet = range.firstSheet; sheet <= range.lastSheet; ++sheet) {
             const PageRequest r = jobPage(form, page, sheet, job);
-            const QImage img = renderPage(cat, r, o);
+            const QImage img = renderPage(context, r, o);
             const QRect inner = img.rect().adjusted(border, border, -border, -border);
             const QString path = QDir(folder).filePath(
                 printFileName(r.formN, r.appendix, r.lineKey, page, sheet, range.lastSheet, r.sheetCount, r.blankMode));

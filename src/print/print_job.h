@@ -17,6 +17,8 @@ class QPainter;
 
 namespace formia {
 
+class EngineContext;
+
 class Project;
 struct Config;
 
@@ -50,7 +52,7 @@ PrintRange wholeFormRange(const Catalogue &cat, const PageRequest &form);
 std::vector<PageRequest> declarationPrintForms(const Project &project, int formN);
 
 // The filing date goes into the first TAG 840 field of every appendix of the declaration.
-void setFilingDate(Catalogue &cat, int formN, const QString &date);
+void setFilingDate(EngineContext &context, int formN, const QString &date);
 
 // The print settings of the program's settings record, and back: the general offsets and the
 // print-date switch that the print dialog changes.
@@ -71,7 +73,7 @@ struct PrintJobSettings {
 // carry "Стр. n". Blank mode off: the data alone, drawn straight onto the page for pre-printed
 // paper, with the general offsets. Returns the paper pages printed, -1 when the device would not
 // start a document.
-int printToDevice(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job,
+int printToDevice(const EngineContext &context, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job,
                   QPagedPaintDevice &device);
 
 // Several forms into one document (one printer job), as printToDevice draws them.
@@ -83,7 +85,7 @@ public:
     PaperJob &operator=(const PaperJob &) = delete;
 
     // False when the device would not start the document or a page.
-    bool print(const Catalogue &cat, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job);
+    bool print(const EngineContext &context, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job);
     // Ends the document; false when it could not be written.
     bool finish();
     int pages() const { return pages_; }
@@ -99,7 +101,7 @@ private:
 
 // The job to files: GIF pictures at the preview resolution without a 20-pixel border, named by
 // printFileName, into `folder` (which must exist). Unwritable files are skipped.
-QStringList printRangeToFiles(const Catalogue &cat, const PageRequest &form, const PrintRange &range,
+QStringList printRangeToFiles(const EngineContext &context, const PageRequest &form, const PrintRange &range,
                               const PrintJobSettings &job, const QString &folder);
 
 } // namespace formia

@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/numbers.h"
+#include "engine/engine_context.h"
 #include "engine/formula.h"
 #include "taxpayers/id_check.h"
 
@@ -137,8 +138,8 @@ int dayNumber(const QString &text)
     return static_cast<int>(kDayZero.daysTo(date));
 }
 
-RuleEvaluator::RuleEvaluator(const Catalogue &catalogue, const FormRef &form, bool silent)
-    : catalogue_(catalogue), form_(form), silent_(silent)
+RuleEvaluator::RuleEvaluator(const EngineContext &context, const FormRef &form, bool silent)
+    : catalogue_(context.cat()), values_(context.values), form_(form), silent_(silent)
 {
 }
 
@@ -444,29 +445,30 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
         return {};
     *found = true;
     const FieldDef &f = list[pos];
+    const FieldValue &fv = values_.get(FormKind::Page, declaration, appendix, pos);
     remember(f, FormKind::Page, declaration, appendix, QString(), pos);
     const FieldKind kind = f.fieldKind;
     const bool totalled = (f.perSheet && f.hasTotal) || isNumberingLabel(f.label);
     if ((f.perSheet || totalled) && index >= 0)
         indexUsed_ = true;
     if (totalled) {
-        if (f.values.isEmpty() || index >= f.values.size()) {
+        if (fv.values.isEmpty() || index >= fv.values.size()) {
             stop_ = true;
             return {};
         }
-        return index < 0 ? f.values[0] : f.values[index];
+        return index < 0 ? fv.values[0] : fv.values[index];
     }
     if (f.perSheet) {
-        if (f.values.isEmpty() || index >= f.values.size()) {
+        if (fv.values.isEmpty() || index >= fv.values.size()) {
             stop_ = true;
             return {};
         }
         if (kind == FieldKind::Number)
-            return index < 0 ? sumOfEntries(f.values) : f.values[index];
+            return index < 0 ? sumOfEntries(fv.values) : fv.values[index];
         if (index >= 0 && kind == FieldKind::Check)
-            return formatSignificant(parseNumber(f.values[index]), 15, u'.');
+            return formatSignificant(parseNumber(fv.values[index]), 15, u'.');
         if (index >= 0 && (kind == FieldKind::Text || kind == FieldKind::Date)) {
-            const QString v = f.values[index];
+            const QString v = fv.values[index];
             if (kind == FieldKind::Date && v.contains(u'.')) {
                 const int day = dayNumber(v);
                 return day >= 0 ? QString::number(day) : QString();
@@ -477,12 +479,12 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
                 return QStringLiteral("-1");
             return v;
         }
-        for (const QString &v : f.values)
+        for (const QString &v : fv.values)
             if (!v.isEmpty())
                 return QStringLiteral("-1");
         return {};
     }
-    QString v = f.value;
+    QString v = fv.value;
     v.remove(u' ');
     // Longer texts are no sums the single-precision comparison could take.
     if (kind == FieldKind::Number && v.size() <= 12)
@@ -549,21 +551,22 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
         return {};
     *found = true;
     const FieldDef &f = list[pos];
+    const FieldValue &fv = values_.get(FormKind::Additional, declaration, appendix, pos);
     remember(f, FormKind::Additional, declaration, appendix, dop->lineList, pos);
     QString v;
     if ((f.perSheet || f.isColumn) && index >= 0)
         indexUsed_ = true;
     if (!f.perSheet && !f.isColumn) {
-        v = f.value;
+        v = fv.value;
     } else {
-        if (f.values.isEmpty() || index >= f.values.size()) {
+        if (fv.values.isEmpty() || index >= fv.values.size()) {
             stop_ = true;
             return {};
         }
         if (index >= 0)
-            v = f.values[index];
+            v = fv.values[index];
         else
-            v = f.isColumn && f.hasTotal ? f.values[0] : sumOfEntries(f.values);
+            v = f.isColumn && f.hasTotal ? fv.values[0] : sumOfEntries(fv.values);
     }
     if (f.fieldKind == FieldKind::Date) {
         if (v.isEmpty())

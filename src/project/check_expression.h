@@ -10,11 +10,13 @@
 namespace formia {
 
 class Catalogue;
+class EngineContext;
+class ValueStore;
 struct FieldDef;
 
 class RuleEvaluator {
 public:
-    RuleEvaluator(const Catalogue &catalogue, const FormRef &form, bool silent);
+    RuleEvaluator(const EngineContext &context, const FormRef &form, bool silent);
 
     // True when the expression holds. conditionOnly: the expression is a condition without
     // requirement, so its references are the error's location whatever the result.
@@ -45,6 +47,7 @@ private:
     void record(int index, bool indexed);
 
     const Catalogue &catalogue_;
+    const ValueStore &values_;
     FormRef form_;
     bool silent_;
     bool conditionOnly_ = false;

@@ -4,9 +4,9 @@
 
 namespace formia {
 
-class ProjectTreeModel;
+class Project;
 
 // Every appendix and additional form of the project, in tree order, with its state.
-ProjectForms projectFormsOf(const ProjectTreeModel &tree);
+ProjectForms projectFormsOf(const Project &project);
 
 } // namespace formia

@@ -1,6 +1,7 @@
 #include "project/check_rules.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text.h"
@@ -112,8 +113,9 @@ QString messageSuffix(const Catalogue &catalogue, const FormRef &form, const Rul
 
 } // namespace
 
-FormCheckResult checkForm(const Catalogue &catalogue, const FormRef &form, bool silent)
+FormCheckResult checkForm(const EngineContext &context, const FormRef &form, bool silent)
 {
+    const Catalogue &catalogue = context.cat();
     FormCheckResult result;
     RuleTable table;
     if (!findTable(catalogue, form, &table))
@@ -123,7 +125,7 @@ FormCheckResult checkForm(const Catalogue &catalogue, const FormRef &form, bool 
     const int count = ruleCount(table.ctrlThen);
     if (!silent)
         prepareProgress(count, formCheckCaption());
-    RuleEvaluator evaluator(catalogue, form, silent);
+    RuleEvaluator evaluator(context, form, silent);
     for (int i = 0; i < count; ++i) {
         const QString condition = listElement(table.ctrlIf, i).trimmed();
         const QString requirement = listElement(table.ctrlThen, i).trimmed();
@@ -161,7 +163,7 @@ FormCheckResult checkForm(const Catalogue &catalogue, const FormRef &form, bool 
     return result;
 }
 
-ProjectCheckResult checkProject(const Catalogue &catalogue, const ProjectForms &forms)
+ProjectCheckResult checkProject(const EngineContext &context, const ProjectForms &forms)
 {
     ProjectCheckResult result;
     prepareProgress(int(forms.size()), QStringLiteral("Проверка проекта"), true);
@@ -170,7 +172,7 @@ ProjectCheckResult checkProject(const Catalogue &catalogue, const ProjectForms &
             result.cancelled = true;
             break;
         }
-        FormCheckResult r = checkForm(catalogue, forms[i].form, true);
+        FormCheckResult r = checkForm(context, forms[i].form, true);
         for (auto &v : r.violations)
             result.violations.push_back(std::move(v));
         for (auto &p : r.problems)

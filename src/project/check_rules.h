@@ -11,7 +11,7 @@
 
 namespace formia {
 
-class Catalogue;
+class EngineContext;
 
 // Where a violated rule points: the cell to jump to.
 struct RuleLocation {
@@ -49,7 +49,7 @@ struct FormCheckResult {
 
 // Checks one form. Not silent: stops at the first violation (progress "Проверка формы");
 // silent: every violated rule. Problems are also shown as warnings unless quiet.
-FormCheckResult checkForm(const Catalogue &catalogue, const FormRef &form, bool silent);
+FormCheckResult checkForm(const EngineContext &context, const FormRef &form, bool silent);
 
 struct ProjectCheckResult {
     std::vector<RuleViolation> violations;
@@ -59,7 +59,7 @@ struct ProjectCheckResult {
 
 // Every form of the project in order, whatever its state (progress "Проверка проекта", which
 // the user may cancel: what was found so far is kept).
-ProjectCheckResult checkProject(const Catalogue &catalogue, const ProjectForms &forms);
+ProjectCheckResult checkProject(const EngineContext &context, const ProjectForms &forms);
 
 // The number of rules of a form: the items of its requirement list.
 int ruleCount(const QString &ctrlThen);

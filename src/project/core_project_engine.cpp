@@ -2,25 +2,25 @@
 
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/sheets.h"
 
 namespace formia {
 
-void CoreProjectEngine::recalcFormHidden(const FormId &form, int version)
+bool CoreProjectEngine::recalcFormHidden(const FormId &form, int version)
 {
-    recalcHiddenForm(form, version);
+    return recalcHiddenForm(context_, form, version);
 }
 
 void CoreProjectEngine::clearFormHidden(const FormId &id, int version)
 {
-    std::unique_ptr<FormState> form = buildForm(id, version, false);
+    std::unique_ptr<FormState> form = buildForm(context_, id, version, false);
     if (!form)
         return;
-    formRegistry().add(form.get());
+    const FormRegistration registration(context_.forms, form.get());
     fillValues(*form, true);
     clearForm(*form);
-    formRegistry().remove(form.get());
 }
 
 } // namespace formia

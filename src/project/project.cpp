@@ -29,19 +29,26 @@ bool isSheet(const FieldDef &f)
     return f.perSheet;
 }
 
-template <typename Fn> void forEachField(Catalogue &cat, int declaration, Fn fn)
+// Every field of a declaration with the project's value beside it.
+template <typename Fn> void forEachField(EngineContext &context, int declaration, Fn fn)
 {
     for (const FormKind kind : kFormKinds)
-        for (int p = 0; p < kAppendixSlots; ++p)
-            for (FieldDef &f : cat.fieldDefs(kind, declaration, p))
-                fn(kind, p, f);
+        for (int p = 0; p < kAppendixSlots; ++p) {
+            const auto &list = context.cat().fieldDefs(kind, declaration, p);
+            if (list.empty())
+                continue;
+            auto &values = *context.values.list(kind, declaration, p);
+            for (size_t i = 0; i < list.size(); ++i)
+                fn(list[i], values[i]);
+        }
 }
 
 } // namespace
 
-Project::Project(Catalogue &cat) : lastData(lastDataStore()), cat_(cat)
+Project::Project(Catalogue &cat) : cat_(cat), context_(cat)
 {
     selectTaxYear = [this](int year) {
+        context_.closeAll();
         cat_.releaseAll();
         cat_.setTaxYear(year);
         cat_.loadGroups();
@@ -59,16 +66,12 @@ const Face *Project::currentFace() const
 
 std::vector<int> Project::formNumbers() const
 {
-    std::vector<int> out;
-    for (int n = 0; n < kFormSlots; ++n)
-        if (cat_.loadedVersion(n) != kNotLoaded)
-            out.push_back(n);
-    return out;
+    return context_.openDeclarations();
 }
 
 int Project::versionOf(int declaration) const
 {
-    const int v = cat_.loadedVersion(declaration);
+    const int v = context_.openVersion(declaration);
     return v > 9 ? v + 2000 : v;
 }
 
@@ -142,17 +145,13 @@ bool Project::addDeclaration(int declarationIndex)
         if (askWarningYesNo(text, 1, QStringLiteral("Форма ") + three(n) + QStringLiteral(" не готова")) != Answer::Yes)
             return false;
     }
-    if (cat_.loadedVersion(n) != kNotLoaded) {
+    if (context_.isOpen(n)) {
         if (ProjectNode *root = tree_.findRoot(n))
             tree_.selectedIndex = tree_.absoluteIndex(root);
         return false;
     }
     const bool hadNodes = !tree_.isEmpty();
-    cat_.ensureLoaded(n, dec.version);
-    for (Appendix &p : cat_.appendices(n))
-        p.runtime = {};
-    for (AdditionalForm &d : cat_.additionalForms(n))
-        d.runtime = {};
+    context_.openDeclaration(n, dec.version);
     buildNodes(declarationIndex);
     if (!manualRequisites)
         fillRequisites(n);
@@ -168,17 +167,17 @@ bool Project::addDeclaration(int declarationIndex)
 void Project::fillDefaultPeriods(int declaration)
 {
     const QDate today = currentDate();
-    forEachField(cat_, declaration, [&](FormKind, int, FieldDef &f) {
-        if (!isPeriod(f.tag) || !f.predefined.isEmpty() || !f.value.isEmpty())
+    forEachField(context_, declaration, [&](const FieldDef &f, FieldValue &v) {
+        if (!isPeriod(f.tag) || !f.predefined.isEmpty() || !v.value.isEmpty())
             return;
         if (f.lineNo.size() != 1 || f.lineNo[0] < QLatin1Char('1') || f.lineNo[0] > QLatin1Char('9'))
             return;
         if (f.tag == FieldTag::Year)
-            f.value = QString::number(cat_.taxYear());
+            v.value = QString::number(cat_.taxYear());
         else if (f.tag == FieldTag::Month)
-            f.value = QStringLiteral("%1").arg(today.month(), qMax<int>(f.length, 1), 10, QLatin1Char('0'));
+            v.value = QStringLiteral("%1").arg(today.month(), qMax<int>(f.length, 1), 10, QLatin1Char('0'));
         else
-            f.value = QString::number((today.month() - 1) / 3 + 1);
+            v.value = QString::number((today.month() - 1) / 3 + 1);
     });
 }
 
@@ -188,7 +187,7 @@ void Project::recalcLinkedForms(int declarationIndex)
     const std::vector<int> others = formNumbers();
     std::vector<std::pair<int, int>> referenced;
     std::set<std::pair<int, int>> seen;
-    forEachField(cat_, n, [&](FormKind, int, FieldDef &f) {
+    forEachField(context_, n, [&](const FieldDef &f, FieldValue &) {
         if (f.formula.isEmpty() || f.fieldKind == FieldKind::Marks)
             return;
         for (int other : others) {
@@ -254,9 +253,7 @@ bool Project::removeDeclaration(int declaration, bool ask)
             tree_.removeRoot(i);
             break;
         }
-    cat_.releaseUnused(declaration);
-    for (Appendix &p : cat_.appendices(declaration))
-        p.runtime = {};
+    context_.closeDeclaration(declaration);
     tree_.selectedIndex = 0;
     tree_.topIndex = 0;
     saved = false;
@@ -265,11 +262,7 @@ bool Project::removeDeclaration(int declaration, bool ask)
 
 void Project::clear()
 {
-    for (int n : formNumbers()) {
-        cat_.releaseUnused(n);
-        for (Appendix &p : cat_.appendices(n))
-            p.runtime = {};
-    }
+    context_.closeAll();
     tree_.clear();
     path.clear();
     saved = true;
@@ -278,11 +271,9 @@ void Project::clear()
 
 bool Project::appendixHasData(int declaration, int appendix) const
 {
-    const int i = cat_.appendixIndex(declaration, appendix);
-    if (i < 0)
-        return false;
-    const FormRuntime &r = cat_.appendices(declaration)[size_t(i)].runtime;
-    return r.filledOwn > 0 || r.filledOther > 0;
+    const FormCounters *r = context_.values.counters(FormKind::Page, declaration,
+                                                     cat_.appendixIndex(declaration, appendix));
+    return r && (r->filledOwn > 0 || r->filledOther > 0);
 }
 
 QString markListWith(const QString &list, int appendix, bool on)
@@ -307,9 +298,13 @@ void Project::updateAppendixMarks(int declaration, int appendix, bool hasData)
     // The main sheet does not mark itself.
     if (appendix <= 0)
         return;
-    for (FieldDef &f : cat_.fieldDefs(FormKind::Page, declaration, 0))
-        if (f.fieldKind == FieldKind::Marks)
-            f.value = markListWith(f.value, appendix, hasData);
+    const auto &list = cat_.fieldDefs(FormKind::Page, declaration, 0);
+    if (list.empty())
+        return;
+    auto &values = *context_.values.list(FormKind::Page, declaration, 0);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].fieldKind == FieldKind::Marks)
+            values[i].value = markListWith(values[i].value, appendix, hasData);
 }
 
 void Project::markNode(ProjectNode *node, int declaration, int appendix, bool force)
@@ -335,10 +330,8 @@ void Project::markNode(ProjectNode *node, int declaration, int appendix, bool fo
         QString lines;
         parseAdditionalKey(additionalNodeKey(node->text), nullptr, nullptr, &lines);
         const int i = cat_.additionalFormIndex(declaration, appendix, lines);
-        if (i >= 0) {
-            const FormRuntime &r = cat_.additionalForms(declaration)[size_t(i)].runtime;
-            has = r.filledOwn > 0 || r.filledOther > 0;
-        }
+        if (const FormCounters *r = context_.values.counters(FormKind::Additional, declaration, i))
+            has = r->filledOwn > 0 || r->filledOther > 0;
     }
     if (node->state != StNone)
         tree_.setState(node, has ? StDraft : StEmpty);
@@ -452,26 +445,26 @@ QString setFace(const Face &face, FieldTag tag, int st, int length)
 
 void Project::fillRequisites(int declaration, bool refresh)
 {
-    if (declaration < 0 || declaration > kMaxDeclaration || cat_.loadedVersion(declaration) == kNotLoaded)
+    if (!context_.isOpen(declaration))
         return;
     const Face *face = currentFace();
     if (!face)
         return;
-    forEachField(cat_, declaration, [&](FormKind, int, FieldDef &f) {
+    forEachField(context_, declaration, [&](const FieldDef &f, FieldValue &v) {
         if (!isRequisite(f.tag))
             return;
         if (isSheet(f)) {
             if (f.tag != FieldTag::TaxAuthority)
                 return;
             // Sheet 1 is entry 1: entry 0 is the total.
-            while (f.values.size() < 2)
-                f.values.append(QString());
-            f.values[1] = face->taxAuthority;
-            while (!f.values.isEmpty() && f.values.last().isEmpty())
-                f.values.removeLast();
+            while (v.values.size() < 2)
+                v.values.append(QString());
+            v.values[1] = face->taxAuthority;
+            while (!v.values.isEmpty() && v.values.last().isEmpty())
+                v.values.removeLast();
             return;
         }
-        f.value = setFace(*face, f.tag, f.requisitePart(), f.length);
+        v.value = setFace(*face, f.tag, f.requisitePart(), f.length);
     });
     if (refresh)
         engine_->valuesReplaced(declaration);

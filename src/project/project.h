@@ -1,9 +1,9 @@
 #pragma once
 // The open project: its list of forms with their fill states, the operations on it, and the
-// project-wide state (file, saved flag, earlier-quarter store) that the GUI and the CLI share.
-// The cell values themselves live in the catalogue's field definitions.
+// project-wide state (file, saved flag) that the GUI and the CLI share. Its engine context holds
+// the cell values, the open forms and the earlier-quarter store; the catalogue is only read.
 #include "catalogue/field_codes.h"
-#include "engine/last_data.h"
+#include "engine/engine_context.h"
 #include "project/project_engine.h"
 #include "project/project_tree.h"
 
@@ -27,6 +27,9 @@ public:
 
     Catalogue &cat() { return cat_; }
     const Catalogue &cat() const { return cat_; }
+    // The engine's state of this project: values, open forms, earlier quarters.
+    EngineContext &context() { return context_; }
+    const EngineContext &context() const { return context_; }
     ProjectTreeModel &tree() { return tree_; }
     const ProjectTreeModel &tree() const { return tree_; }
 
@@ -47,7 +50,6 @@ public:
     bool open = false;
     bool manualRequisites = false; // "Реквизиты заполняются вручную"
     bool authoring = false;        // debug mode
-    LastDataStore &lastData;       // the engine's store of earlier quarters
     QString storeKey;              // the earlier-quarter store key (the current RNN)
 
     // --- Operations ---------------------------------------------------------------------------
@@ -77,9 +79,9 @@ public:
     // Every loaded declaration.
     void fillAllRequisites();
 
-    // Declaration numbers in the project (the loaded-version table), ascending.
+    // Declaration numbers in the project, ascending.
     std::vector<int> formNumbers() const;
-    // The decoded version of a declaration in the project (the loaded-version byte, plus
+    // The decoded version of a declaration in the project (the version byte of its files, plus
     // 2000 above 9).
     int versionOf(int declaration) const;
 
@@ -105,6 +107,7 @@ private:
     void markNode(ProjectNode *node, int declaration, int appendix, bool force);
 
     Catalogue &cat_;
+    EngineContext context_;
     ProjectTreeModel tree_;
     ProjectEngine noEngine_;
     ProjectEngine *engine_ = &noEngine_;

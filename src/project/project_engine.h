@@ -8,8 +8,13 @@ namespace formia {
 class ProjectEngine {
 public:
     virtual ~ProjectEngine() = default;
-    // Open the form hidden (version as the catalogue selects it), recalculate it, close it.
-    virtual void recalcFormHidden(const FormId &form, int version) { (void)form, (void)version; }
+    // Open the form hidden (version as the catalogue selects it), recalculate it, close it;
+    // false when the form cannot be opened.
+    virtual bool recalcFormHidden(const FormId &form, int version)
+    {
+        (void)form, (void)version;
+        return false;
+    }
     // Open the form hidden and clear it, recalculating the forms that took values from it.
     virtual void clearFormHidden(const FormId &form, int version) { (void)form, (void)version; }
     // Close every open window of the form, and of a page form also the windows of the

@@ -108,11 +108,10 @@ int prefixLength(FormKind kind, int formN)
     return (kind == FormKind::Additional ? 1 : 0) + std::max<int>(3, int(QString::number(formN).size())) + 4;
 }
 
-template <typename Fn> void forProjectForms(const Catalogue &cat, Fn fn)
+template <typename Fn> void forProjectForms(const Project &project, Fn fn)
 {
-    for (int n = 0; n < kFormSlots; ++n)
-        if (cat.loadedVersion(n) != kNotLoaded)
-            fn(n);
+    for (const int n : project.formNumbers())
+        fn(n);
 }
 
 } // namespace
@@ -137,31 +136,34 @@ bool isUnicodeValueField(const FieldDef &f)
 QByteArray mainFileBytes(const Project &project)
 {
     const Catalogue &cat = project.cat();
+    const EngineContext &context = project.context();
+    const ValueStore &values = context.values;
     QByteArray out;
     out += ">>";
     out += QByteArray::number(cat.taxYear()).rightJustified(4, '0').left(4);
     out += "  ";
     for (int n = 0; n < kVersionBytes; ++n)
-        out.append(char(std::uint8_t(cat.loadedVersion(n) + 1)));
-    forProjectForms(cat, [&](int n) {
-        for (const Appendix &p : cat.appendices(n)) {
-            putInt32(out, p.runtime.filledOwn);
-            putInt32(out, p.runtime.filledOther);
-        }
-        for (const AdditionalForm &d : cat.additionalForms(n)) {
-            putInt32(out, d.runtime.filledOwn);
-            putInt32(out, d.runtime.filledOther);
+        out.append(char(std::uint8_t(context.openVersion(n) + 1)));
+    forProjectForms(project, [&](int n) {
+        for (const FormKind kind : kFormKinds) {
+            const int records = kind == FormKind::Page ? int(cat.appendices(n).size()) : int(cat.additionalForms(n).size());
+            for (int i = 0; i < records; ++i) {
+                const FormCounters &c = *values.counters(kind, n, i);
+                putInt32(out, c.filledOwn);
+                putInt32(out, c.filledOther);
+            }
         }
     });
     putInt32(out, project.tree().topIndex & 0xFFFF);
     putInt32(out, project.tree().selectedIndex & 0xFFFF);
     for (int i = 0; i < kReserved; ++i)
         putInt32(out, 0);
-    forProjectForms(cat, [&](int n) {
-        for (const Appendix &p : cat.appendices(n))
-            putInt32(out, p.runtime.handNumbering ? 1 : 0);
-        for (const AdditionalForm &d : cat.additionalForms(n))
-            putInt32(out, d.runtime.handNumbering ? 1 : 0);
+    forProjectForms(project, [&](int n) {
+        for (const FormKind kind : kFormKinds) {
+            const int records = kind == FormKind::Page ? int(cat.appendices(n).size()) : int(cat.additionalForms(n).size());
+            for (int i = 0; i < records; ++i)
+                putInt32(out, values.counters(kind, n, i)->handNumbering ? 1 : 0);
+        }
     });
     return out;
 }
@@ -240,25 +242,29 @@ bool parseTreeMember(const QByteArray &bytes, std::vector<TreeLine> *lines)
 QByteArray valuesFileBytes(const Project &project, FormKind kind)
 {
     const Catalogue &cat = project.cat();
+    const ValueStore &values = project.context().values;
     QByteArray body;
-    forProjectForms(cat, [&](int n) {
+    forProjectForms(project, [&](int n) {
         for (int p = 0; p < kAppendixSlots; ++p) {
-            for (const FieldDef &f : cat.fieldDefs(kind, n, p)) {
+            const auto &list = cat.fieldDefs(kind, n, p);
+            for (int pos = 0; pos < int(list.size()); ++pos) {
+                const FieldDef &f = list[size_t(pos)];
+                const FieldValue &v = values.get(kind, n, p, pos);
                 if (f.fieldKind == FieldKind::Label)
                     continue;
                 QString value;
                 if (f.perSheet) {
-                    if (f.values.isEmpty() && f.note.isEmpty())
+                    if (v.values.isEmpty() && v.note.isEmpty())
                         continue;
-                    value = f.values.join(QLatin1Char('/'));
+                    value = v.values.join(QLatin1Char('/'));
                 } else {
-                    if (f.value.isEmpty() && f.note.isEmpty())
+                    if (v.value.isEmpty() && v.note.isEmpty())
                         continue;
-                    value = f.value;
+                    value = v.value;
                 }
                 const bool unicode = isUnicodeValueField(f);
                 const QByteArray rest =
-                    encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(f.note), unicode);
+                    encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(v.note), unicode);
                 if (rest == "@")
                     continue;
                 body += toCp1251(cellIdentifier(kind, n, p, f)) + '=' + rest + "\r\n";
@@ -271,7 +277,8 @@ QByteArray valuesFileBytes(const Project &project, FormKind kind)
 // Reads one values member into the fields of the forms in the project.
 void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
 {
-    Catalogue &cat = project.cat();
+    const Catalogue &cat = project.cat();
+    EngineContext &context = project.context();
     const int p0 = kind == FormKind::Additional ? 1 : 0;
     for (const QByteArray &rawLine : bytes.split('\n')) {
         QByteArray line = rawLine;
@@ -289,9 +296,10 @@ void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
         const int appendix = line.mid(p0 + width + 1, 2).toInt(&okP);
         if (!okN || formN <= 0 || formN > kMaxDeclaration || !okP || appendix < 0 || appendix >= kAppendixSlots)
             continue;
-        std::vector<FieldDef> &fields = cat.fieldDefs(kind, formN, appendix);
-        if (fields.empty())
+        const std::vector<FieldDef> &fields = cat.fieldDefs(kind, formN, appendix);
+        if (fields.empty() || !context.isOpen(formN))
             continue;
+        auto &values = *context.values.list(kind, formN, appendix);
         const qsizetype restAt = p0 + width + 4;
         if (restAt > eq)
             continue;
@@ -305,12 +313,14 @@ void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
         const QByteArray rawValue = at < 0 ? valuePart : valuePart.left(at);
         const QByteArray rawNote = at < 0 ? QByteArray() : valuePart.mid(at + 1);
         const int prefix = prefixLength(kind, formN);
-        for (FieldDef &f : fields) {
-            if (project.storeKey.isEmpty() && f.tag == FieldTag::RequisiteRnn && !f.value.isEmpty())
-                project.storeKey = f.value;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDef &f = fields[i];
+            FieldValue &v = values[i];
+            if (project.storeKey.isEmpty() && f.tag == FieldTag::RequisiteRnn && !v.value.isEmpty())
+                project.storeKey = v.value;
             if (f.fieldKind == FieldKind::Label)
                 continue;
-            const bool holds = !f.value.isEmpty() || !f.values.isEmpty();
+            const bool holds = !v.value.isEmpty() || !v.values.isEmpty();
             if (holds) {
                 QString label = f.label;
                 label.remove(QLatin1Char('\r'));
@@ -323,13 +333,13 @@ void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
             const bool unicode = isUnicodeValueField(f);
             if (f.perSheet) {
                 const QList<QByteArray> entries = rawValue.split('/');
-                f.values.clear();
+                v.values.clear();
                 for (const QByteArray &e : entries)
-                    f.values.append(e.isEmpty() ? QString() : decodeText(e, unicode, true));
+                    v.values.append(e.isEmpty() ? QString() : decodeText(e, unicode, true));
             } else {
-                f.value = decodeText(rawValue, unicode, false);
+                v.value = decodeText(rawValue, unicode, false);
             }
-            f.note = decodeText(rawNote, unicode, false).trimmed();
+            v.note = decodeText(rawNote, unicode, false).trimmed();
             break;
         }
     }
@@ -339,7 +349,8 @@ namespace {
 
 void readNumbers(Project &project, const MainFileInfo &info)
 {
-    Catalogue &cat = project.cat();
+    const Catalogue &cat = project.cat();
+    ValueStore &values = project.context().values;
     size_t at = 0;
     auto next = [&](std::int32_t *v) {
         if (at >= info.numbers.size())
@@ -350,19 +361,18 @@ void readNumbers(Project &project, const MainFileInfo &info)
     const std::vector<int> forms = project.formNumbers();
     std::int32_t v = 0;
     bool more = true;
+    auto records = [&](FormKind kind, int n) {
+        return kind == FormKind::Page ? int(cat.appendices(n).size()) : int(cat.additionalForms(n).size());
+    };
     for (int n : forms) {
-        for (Appendix &p : cat.appendices(n)) {
-            if ((more = more && next(&v)))
-                p.runtime.filledOwn = v;
-            if ((more = more && next(&v)))
-                p.runtime.filledOther = v;
-        }
-        for (AdditionalForm &d : cat.additionalForms(n)) {
-            if ((more = more && next(&v)))
-                d.runtime.filledOwn = v;
-            if ((more = more && next(&v)))
-                d.runtime.filledOther = v;
-        }
+        for (const FormKind kind : kFormKinds)
+            for (int i = 0; i < records(kind, n); ++i) {
+                FormCounters &c = *values.counters(kind, n, i);
+                if ((more = more && next(&v)))
+                    c.filledOwn = v;
+                if ((more = more && next(&v)))
+                    c.filledOther = v;
+            }
     }
     std::int32_t top = 0, selected = 0;
     const bool haveTop = more && next(&top);
@@ -372,14 +382,11 @@ void readNumbers(Project &project, const MainFileInfo &info)
     more = haveSel;
     for (int i = 0; i < kReserved && more; ++i)
         more = next(&v);
-    for (int n : forms) {
-        for (Appendix &p : cat.appendices(n))
-            if ((more = more && next(&v)))
-                p.runtime.handNumbering = v != 0;
-        for (AdditionalForm &d : cat.additionalForms(n))
-            if ((more = more && next(&v)))
-                d.runtime.handNumbering = v != 0;
-    }
+    for (int n : forms)
+        for (const FormKind kind : kFormKinds)
+            for (int i = 0; i < records(kind, n); ++i)
+                if ((more = more && next(&v)))
+                    values.counters(kind, n, i)->handNumbering = v != 0;
 }
 
 QString damagedText(const QString &fileName, const QString &reason)
@@ -477,7 +484,7 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
     const QString name = extractTaxFileName(fileName);
     const ProjectMembers m = buildMembers(project, name);
     if (!temporary)
-        project.lastData.save(project.cat().root(), project.storeKey);
+        project.context().lastData.save(project.cat().root(), project.storeKey);
 
     QByteArray archive;
     QString error;
@@ -601,11 +608,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
             showWarning(QStringLiteral("Данная форма временно не предназначена для заполнения,\r\n"
                                        "т.к. не полностью соответствует оригинальным формам."),
                         QStringLiteral("Форма %1 не готова").arg(n, 3, 10, QLatin1Char('0')));
-        cat.ensureLoaded(n, version);
-        for (Appendix &p : cat.appendices(n))
-            p.runtime = {};
-        for (AdditionalForm &d : cat.additionalForms(n))
-            d.runtime = {};
+        project.context().openDeclaration(n, version);
     }
     readNumbers(project, info);
 
@@ -618,7 +621,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
         if (l.level == 0) {
             const int n = rootDeclaration(l.text);
             QString caption = l.text;
-            const int v = n >= 0 && n <= kMaxDeclaration ? cat.loadedVersion(n) : kNotLoaded;
+            const int v = project.context().openVersion(n);
             if (swapVersions && (v == 0 || v == 1) && !swapCaptionVersion(&caption, 1 - v, v))
                 showWarning(QStringLiteral("Не удалось поменять версию."));
             root = v != kNotLoaded && !tree.findRoot(n) ? tree.addRoot(caption) : nullptr;
@@ -651,15 +654,17 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
     readValuesMember(project, FormKind::Additional, m.dvalues);
     closeProgress();
     if (!reloadTemporary)
-        project.lastData.load(cat.root(), project.storeKey);
+        project.context().lastData.load(cat.root(), project.storeKey);
 
     const QString today = formatDate(currentDate());
     for (int n : project.formNumbers())
         for (const FormKind kind : kFormKinds)
-            for (int p = 0; p < kAppendixSlots; ++p)
-                for (FieldDef &f : cat.fieldDefs(kind, n, p))
-                    if (f.tag == FieldTag::FilingDate)
-                        f.value = today;
+            for (int p = 0; p < kAppendixSlots; ++p) {
+                const auto &list = cat.fieldDefs(kind, n, p);
+                for (size_t i = 0; i < list.size(); ++i)
+                    if (list[i].tag == FieldTag::FilingDate)
+                        (*project.context().values.list(kind, n, p))[i].value = today;
+            }
 
     if (!reloadTemporary) {
         project.lastProjectFolder = folder;

@@ -1,6 +1,7 @@
 #include "project/xml_export.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -143,12 +144,15 @@ bool xmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialec
     });
 }
 
-int exportPeriod(const Catalogue &catalogue, const FormRef &form, QString *text)
+int exportPeriod(const EngineContext &context, const FormRef &form, QString *text)
 {
-    for (const FieldDef &f : catalogue.fieldDefs(FormKind::Page, form.declaration, form.appendix)) {
+    const Catalogue &catalogue = context.cat();
+    const auto &list = catalogue.fieldDefs(FormKind::Page, form.declaration, form.appendix);
+    for (int pos = 0; pos < int(list.size()); ++pos) {
+        const FieldDef &f = list[size_t(pos)];
         if (!f.keepZeros || !f.xmlTags.contains(QStringLiteral("period")))
             continue;
-        QString v = f.value.trimmed();
+        QString v = context.values.get(FormKind::Page, form.declaration, form.appendix, pos).value.trimmed();
         if (v.isEmpty() || v == u"0") {
             v = f.predefined.trimmed();
             if (v.startsWith(u'='))
@@ -190,8 +194,9 @@ QString xmlExportFolder(const Catalogue &catalogue, const XmlExportOptions &opti
     return folder;
 }
 
-QString xmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlExportOptions &options)
+QString xmlFileName(const EngineContext &context, const FormRef &item, const XmlExportOptions &options)
 {
+    const Catalogue &catalogue = context.cat();
     const QString gap = QStringLiteral("    ");
     QString name;
     if (options.addYear)
@@ -213,7 +218,7 @@ QString xmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlEx
         return name + u'.' + ext;
     }
     QString periodText;
-    if (exportPeriod(catalogue, FormRef{item.declaration, item.appendix, {}, item.version}, &periodText) > 0)
+    if (exportPeriod(context, FormRef{item.declaration, item.appendix, {}, item.version}, &periodText) > 0)
         name += u'.' + periodText;
     if (options.dialect == XmlDialect::Kabinet)
         name += QStringLiteral(".kabinet");
@@ -221,7 +226,7 @@ QString xmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlEx
     return name + QStringLiteral("xml");
 }
 
-QString buildXmlDocument(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
+QString buildXmlDocument(const EngineContext &context, const ProjectForms &project, const FormRef &item,
                          const QString &templateText, const QList<int> &include, const XmlExportOptions &options)
 {
     XmlPartOptions partOptions;
@@ -234,10 +239,10 @@ QString buildXmlDocument(const Catalogue &catalogue, const ProjectForms &project
         QString text;
     };
     std::vector<Piece> pieces;
-    for (const FormRef &form : documentForms(catalogue, project, item, include, options.maxPril)) {
+    for (const FormRef &form : documentForms(context.cat(), project, item, include, options.maxPril)) {
         partOptions.anyFormElement =
             form.declaration == item.declaration && form.appendix == item.appendix && form.lineList == item.lineList;
-        const XmlFormPart part(catalogue, form, partOptions);
+        const XmlFormPart part(context, form, partOptions);
         qsizetype s = 0, e = 0;
         const std::optional<QString> built = part.build(templateText, &s, &e);
         if (!built)
@@ -262,10 +267,11 @@ QString buildXmlDocument(const Catalogue &catalogue, const ProjectForms &project
     return stampDocumentId(out, options.guid.isEmpty() ? newDocumentGuid() : options.guid);
 }
 
-QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
+QString exportXmlItem(const EngineContext &context, const ProjectForms &project, const FormRef &item,
                       const XmlExportOptions &options, const QString &folder)
 {
-    const int period = exportPeriod(catalogue, FormRef{item.declaration, item.appendix, {}, item.version});
+    const Catalogue &catalogue = context.cat();
+    const int period = exportPeriod(context, FormRef{item.declaration, item.appendix, {}, item.version});
     const QString path = xmlTemplatePath(catalogue, item, options.dialect, period);
     if (path.isEmpty()) {
         showInformation(QStringLiteral("Для формы %1 нет шаблона XML.").arg(item.text()), kSaveCaption);
@@ -279,7 +285,7 @@ QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, c
             kSaveCaption);
         return {};
     }
-    const QString document = buildXmlDocument(catalogue, project, item, tpl.text, tpl.include, options);
+    const QString document = buildXmlDocument(context, project, item, tpl.text, tpl.include, options);
     if (document.isEmpty()) {
         showWarning(
             QStringLiteral("В шаблоне XML формы %1 нет ни одной части этой формы:\r\n%2").arg(item.text(), path),
@@ -294,7 +300,7 @@ QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, c
             kSaveCaption);
         return {};
     }
-    const QString file = QDir(folder).filePath(xmlFileName(catalogue, item, options));
+    const QString file = QDir(folder).filePath(xmlFileName(context, item, options));
     QSaveFile out(file);
     const QByteArray bytes = document.toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
@@ -308,16 +314,16 @@ QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, c
     return file;
 }
 
-QStringList exportXml(const Catalogue &catalogue, const ProjectForms &project, const std::vector<FormRef> &items,
+QStringList exportXml(const EngineContext &context, const ProjectForms &project, const std::vector<FormRef> &items,
                       const XmlExportOptions &options)
 {
     QStringList written;
-    const QString folder = xmlExportFolder(catalogue, options);
+    const QString folder = xmlExportFolder(context.cat(), options);
     prepareProgress(int(items.size()), QStringLiteral("Экспорт в XML"), true);
     for (size_t i = 0; i < items.size(); ++i) {
         if (progressCancelled())
             break;
-        const QString file = exportXmlItem(catalogue, project, items[i], options, folder);
+        const QString file = exportXmlItem(context, project, items[i], options, folder);
         if (!file.isEmpty())
             written << file;
         stepProgress(int(i) + 1);

@@ -12,6 +12,7 @@
 namespace formia {
 
 class Catalogue;
+class EngineContext;
 
 // The export dialog's options.
 struct XmlExportOptions : XmlFormatOptions {
@@ -41,27 +42,27 @@ bool xmlOnePageDefault(int taxYear, const std::vector<FormRef> &items, XmlDialec
 
 // The period of a form from its period field: 1 or 2, and the text for file names
 // ("год 2025", "полугодие 1"); 0 when the form has none.
-int exportPeriod(const Catalogue &catalogue, const FormRef &form, QString *text = nullptr);
+int exportPeriod(const EngineContext &context, const FormRef &form, QString *text = nullptr);
 
 // The target folder with the year and taxpayer folders the options ask for, created when missing
 // (on failure a message, and the configured folder).
 QString xmlExportFolder(const Catalogue &catalogue, const XmlExportOptions &options);
 
 // The file name (without folder) of an exported item.
-QString xmlFileName(const Catalogue &catalogue, const FormRef &item, const XmlExportOptions &options);
+QString xmlFileName(const EngineContext &context, const FormRef &item, const XmlExportOptions &options);
 
 // Exports one item into `folder`: the path of the written file, empty when nothing was written
 // (no template, a damaged template or a write error, each with a message naming the form).
-QString exportXmlItem(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
+QString exportXmlItem(const EngineContext &context, const ProjectForms &project, const FormRef &item,
                       const XmlExportOptions &options, const QString &folder);
 
 // Exports the items in order (progress "Экспорт в XML", cancellable): the written files.
-QStringList exportXml(const Catalogue &catalogue, const ProjectForms &project, const std::vector<FormRef> &items,
+QStringList exportXml(const EngineContext &context, const ProjectForms &project, const std::vector<FormRef> &items,
                       const XmlExportOptions &options);
 
 // Builds the document of one item from a template text without writing it (the core of the
 // export, used by the fuzzer). Empty when the template holds no usable part.
-QString buildXmlDocument(const Catalogue &catalogue, const ProjectForms &project, const FormRef &item,
+QString buildXmlDocument(const EngineContext &context, const ProjectForms &project, const FormRef &item,
                          const QString &templateText, const QList<int> &include, const XmlExportOptions &options);
 
 } // namespace formia

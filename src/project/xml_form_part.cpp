@@ -1,6 +1,7 @@
 #include "project/xml_form_part.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "common/text.h"
 
 #include <QRegularExpression>
@@ -60,16 +61,17 @@ TagPart splitTag(const QString &tag)
 
 } // namespace
 
-XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const XmlPartOptions &options)
-    : catalogue_(catalogue), form_(form), options_(options)
+XmlFormPart::XmlFormPart(const EngineContext &context, const FormRef &form, const XmlPartOptions &options)
+    : catalogue_(context.cat()), form_(form), options_(options)
 {
+    const Catalogue &catalogue = catalogue_;
     const FormKind kind = form.id().kind;
     const auto &list = catalogue.fieldDefs(form.id());
     for (int i = 0; i < int(list.size()); ++i) {
         const FieldDef &f = list[i];
         if (kind == FormKind::Additional && !f.lineKey.contains(form.lineList))
             continue;
-        fields_.push_back({&f, i, f.xmlTags.split(u'/', Qt::SkipEmptyParts)});
+        fields_.push_back({&f, &context.values.get(FieldId{form.id(), i}), i, f.xmlTags.split(u'/', Qt::SkipEmptyParts)});
         if (f.isColumn)
             tableForm_ = true;
     }
@@ -89,7 +91,7 @@ XmlFormPart::XmlFormPart(const Catalogue &catalogue, const FormRef &form, const 
             tableForm_ = false;
     }
     pageCount_ = std::max(1, pageCount_);
-    layout_ = formSheetLayout(catalogue, form);
+    layout_ = formSheetLayout(context, form);
 }
 
 std::pair<int, int> XmlFormPart::sheetRange() const
@@ -347,9 +349,10 @@ QString XmlFormPart::joined(size_t index, int count, bool asDate, int sheet) con
     QStringList parts;
     for (size_t i = index; i < fields_.size() && int(parts.size()) <= count; ++i) {
         const FieldDef &f = *fields_[i].def;
+        const FieldValue &v = *fields_[i].value;
         if (f.fieldKind == FieldKind::Label)
             continue;
-        parts << (f.perSheet ? f.values.value(sheet) : f.value).trimmed();
+        parts << (f.perSheet ? v.values.value(sheet) : v.value).trimmed();
     }
     const FieldDef &f = *fields_[index].def;
     if (!asDate)
@@ -376,6 +379,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
         for (size_t i = 0; i < fields_.size(); ++i) {
             const Field &field = fields_[i];
             const FieldDef &f = *field.def;
+            const FieldValue &v = *field.value;
             if (field.tags.isEmpty() || f.fieldKind == FieldKind::Label)
                 continue;
             const bool samePage = page == 0 || f.page == page;
@@ -388,9 +392,9 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
                     QString t = lineTags.size() == 1 ? lineTags[0] : lineTags.value(line - 1);
                     t.replace(u'#', QString::number(line));
                     if (!t.isEmpty() && t == tag)
-                        return formatted(f, f.values.value(line));
+                        return formatted(f, v.values.value(line));
                 } else if (f.hasTotal && tags.size() > 1 && tags[0] == tag) {
-                    return formatted(f, f.values.value(0));
+                    return formatted(f, v.values.value(0));
                 } else if (const QString t = tags.back(); t.count(u'#') == 1) {
                     // Outside a row block a "#" tag names its line itself.
                     const qsizetype hash = t.indexOf(u'#');
@@ -399,7 +403,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
                         bool ok = false;
                         const int n = QStringView(tag).mid(hash, tag.size() - t.size() + 1).toInt(&ok);
                         if (ok && n > 0)
-                            return formatted(f, f.values.value(n));
+                            return formatted(f, v.values.value(n));
                     }
                 }
                 continue;
@@ -407,7 +411,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
             if (line > 0)
                 continue;
             if (f.fieldKind == FieldKind::Marks && tags[0].contains(u'#')) {
-                const QStringList marks = f.value.split(u'|', Qt::SkipEmptyParts);
+                const QStringList marks = v.value.split(u'|', Qt::SkipEmptyParts);
                 for (int k = 1; k <= f.length; ++k) {
                     const QString number = two(k);
                     if (QString(tags[0]).replace(u'#', number) == tag)
@@ -417,7 +421,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
             }
             if (!f.perSheet && tags.size() > 1 && !f.wrapSpec.trimmed().isEmpty()) {
                 // A text printed on several lines gives each line to a tag of its own.
-                const QStringList lines = wrappedLines(f.wrapSpec, f.value);
+                const QStringList lines = wrappedLines(f.wrapSpec, v.value);
                 for (qsizetype k = 0; k < tags.size(); ++k)
                     if (QString(tags[k]).replace(u'#', f.lineNo) == tag)
                         return formatted(f, lines.value(k));
@@ -434,7 +438,7 @@ std::optional<QString> XmlFormPart::valueFor(const QString &tag, int page, int s
                 return QString::number(sheet);
             if (f.tag == FieldTag::SheetCount)
                 return QString::number(layout_.sheets);
-            return formatted(f, f.perSheet ? f.values.value(sheet) : f.value);
+            return formatted(f, f.perSheet ? v.values.value(sheet) : v.value);
         }
     }
     return std::nullopt;

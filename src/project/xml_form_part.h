@@ -14,7 +14,9 @@
 namespace formia {
 
 class Catalogue;
+class EngineContext;
 struct FieldDef;
+struct FieldValue;
 
 struct XmlPartOptions {
     XmlFormatOptions format;
@@ -27,7 +29,7 @@ struct XmlPartOptions {
 
 class XmlFormPart {
 public:
-    XmlFormPart(const Catalogue &catalogue, const FormRef &form, const XmlPartOptions &options);
+    XmlFormPart(const EngineContext &context, const FormRef &form, const XmlPartOptions &options);
 
     // The names under which the form's element is looked up in the template, in order.
     QStringList formNames() const;
@@ -45,6 +47,7 @@ public:
 private:
     struct Field {
         const FieldDef *def;
+        const FieldValue *value;
         int position;
         QStringList tags;
     };

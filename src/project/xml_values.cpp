@@ -1,6 +1,7 @@
 #include "project/xml_values.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "common/numbers.h"
 #include "project/check_form_ref.h"
 
@@ -156,8 +157,9 @@ int sheetCount(int lines, int linesPerSheet, int sheetValues)
     return std::max({1, tableSheets, sheetValues});
 }
 
-SheetLayout formSheetLayout(const Catalogue &catalogue, const FormRef &form)
+SheetLayout formSheetLayout(const EngineContext &context, const FormRef &form)
 {
+    const Catalogue &catalogue = context.cat();
     SheetLayout layout;
     const FormKind kind = form.id().kind;
     if (form.isAdditional()) {
@@ -170,12 +172,14 @@ SheetLayout formSheetLayout(const Catalogue &catalogue, const FormRef &form)
             layout.linesPerSheet = catalogue.appendices(form.declaration)[i].tableLines;
     }
     int sheetValues = 0;
-    for (const FieldDef &f : catalogue.fieldDefs(kind, form.declaration, form.appendix)) {
+    const auto &list = catalogue.fieldDefs(kind, form.declaration, form.appendix);
+    for (int pos = 0; pos < int(list.size()); ++pos) {
+        const FieldDef &f = list[size_t(pos)];
         if (!f.perSheet || isNumberingLabel(f.label))
             continue;
         if (kind == FormKind::Additional && !f.lineKey.contains(form.lineList))
             continue;
-        const int count = std::max<int>(0, int(f.values.size()) - 1);
+        const int count = std::max<int>(0, int(context.values.get(kind, form.declaration, form.appendix, pos).values.size()) - 1);
         if (f.isColumn) {
             layout.lines = std::max(layout.lines, count);
             continue;

@@ -5,7 +5,7 @@
 
 namespace formia {
 
-class Catalogue;
+class EngineContext;
 struct FormRef;
 struct FieldDef;
 
@@ -36,6 +36,6 @@ struct SheetLayout {
 // fields with up to `sheetValues` sheets: the larger, at least 1.
 int sheetCount(int lines, int linesPerSheet, int sheetValues);
 
-SheetLayout formSheetLayout(const Catalogue &catalogue, const FormRef &form);
+SheetLayout formSheetLayout(const EngineContext &context, const FormRef &form);
 
 } // namespace formia

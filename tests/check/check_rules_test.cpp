@@ -1,3 +1,4 @@
+#include "support/values.h"
 #include "check_fixture.h"
 
 #include "common/clock.h"
@@ -38,11 +39,11 @@ protected:
 
     void set(int pril, const char *cell, const char *value)
     {
-        find(cat, 0, 100, pril, QString::fromUtf8(cell)).value = QString::fromUtf8(value);
+        valueOf(context, find(cat, 0, 100, pril, QString::fromUtf8(cell))).value = QString::fromUtf8(value);
     }
     void setList(int pril, const char *cell, QStringList values)
     {
-        find(cat, 0, 100, pril, QString::fromUtf8(cell)).values = values;
+        valueOf(context, find(cat, 0, 100, pril, QString::fromUtf8(cell))).values = values;
     }
     // Puts one rule on 100.01 and checks it silently.
     FormCheckResult check(const char *cond, const char *req, const char *msg = "")
@@ -51,10 +52,11 @@ protected:
         p.checkIf = QString::fromUtf8(cond) + u'/';
         p.checkThen = QString::fromUtf8(req) + u'/';
         p.checkElse = QString::fromUtf8(msg) + u'/';
-        return checkForm(cat, FormRef{100, 1, {}, 0}, true);
+        return checkForm(context, FormRef{100, 1, {}, 0}, true);
     }
 
     Catalogue cat;
+    EngineContext context{cat};
     RecordingMessages sink;
     ScopedMessages scope{&sink};
 };
@@ -158,13 +160,13 @@ TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
         list.back().lineKey = QStringLiteral("001");
     }
     const FormRef form{100, 1, QStringLiteral("001"), 0};
-    find(cat, 1, 100, 1, QStringLiteral("gA")).values = {"", "5", "5", "5"};
-    find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"", "6", "5", "9", "1"};
-    EXPECT_TRUE(checkForm(cat, form, true).violations.empty());
+    valueOf(context, find(cat, 1, 100, 1, QStringLiteral("gA"))).values = {"", "5", "5", "5"};
+    valueOf(context, find(cat, 1, 100, 1, QStringLiteral("gB"))).values = {"", "6", "5", "9", "1"};
+    EXPECT_TRUE(checkForm(context, form, true).violations.empty());
 
-    find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"", "6", "4", "9"};
-    find(cat, 1, 100, 1, QStringLiteral("gC")).values = {"", "860101300007", "860101300008"};
-    const FormCheckResult r = checkForm(cat, form, true);
+    valueOf(context, find(cat, 1, 100, 1, QStringLiteral("gB"))).values = {"", "6", "4", "9"};
+    valueOf(context, find(cat, 1, 100, 1, QStringLiteral("gC"))).values = {"", "860101300007", "860101300008"};
+    const FormCheckResult r = checkForm(context, form, true);
     ASSERT_EQ(r.violations.size(), 2u);
     EXPECT_EQ(r.violations[0].message, QStringLiteral("Меньше (строка 4)")); // first line number 3
     EXPECT_EQ(r.violations[0].references, QStringList{QStringLiteral("Д.100.01.001A")});
@@ -172,9 +174,9 @@ TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
     EXPECT_EQ(r.violations[1].message, QStringLiteral("ИИН (строка 4)"));
 
     // a single-form check stops at the first violation
-    EXPECT_EQ(checkForm(cat, form, false).violations.size(), 1u);
+    EXPECT_EQ(checkForm(context, form, false).violations.size(), 1u);
     // a reference from the appendix to the additional form's column total and a line
-    find(cat, 1, 100, 1, QStringLiteral("gB")).values = {"19", "6", "4", "9"};
+    valueOf(context, find(cat, 1, 100, 1, QStringLiteral("gB"))).values = {"19", "6", "4", "9"};
     EXPECT_TRUE(check("", "d100.01.001B=19").violations.empty());
     EXPECT_TRUE(check("", "d100.01.001gB@3=9").violations.empty());
 }
@@ -185,7 +187,7 @@ TEST_F(CheckRules, BrokenRulesAreNamedAndTheRestIsChecked)
     p.checkIf = QStringLiteral("///");
     p.checkThen = QStringLiteral("(100.01.001A>0/100.01.999Z>0/100.01.001A>0/");
     p.checkElse = QStringLiteral("a/b/c/");
-    const FormCheckResult r = checkForm(cat, FormRef{100, 1, {}, 0}, true);
+    const FormCheckResult r = checkForm(context, FormRef{100, 1, {}, 0}, true);
     ASSERT_EQ(r.problems.size(), 2u);
     EXPECT_TRUE(r.problems[0].text.startsWith(QStringLiteral("Форма 100.01, правило 1:")));
     EXPECT_TRUE(r.problems[1].text.contains(QStringLiteral("100.01.999Z")));
@@ -199,12 +201,12 @@ TEST_F(CheckRules, ProjectCheckCollectsEveryForm)
 {
     ProjectForms forms{{FormRef{100, 0, {}, 0}, 0}, {FormRef{100, 1, {}, 0}, 4}, {FormRef{100, 7, {}, 0}, 0}};
     // no rules anywhere
-    EXPECT_TRUE(checkProject(cat, forms).violations.empty());
+    EXPECT_TRUE(checkProject(context, forms).violations.empty());
 
     cat.appendices(100)[0].checkThen = QStringLiteral("100.00.001A>0/100.00.002A=0/");
     cat.appendices(100)[1].checkThen = QStringLiteral("100.01.001A>0/");
     set(0, "002A", "текст");
-    const ProjectCheckResult r = checkProject(cat, forms);
+    const ProjectCheckResult r = checkProject(context, forms);
     ASSERT_EQ(r.violations.size(), 3u); // forms in every state are checked
     EXPECT_EQ(r.violations[0].form.appendix, 0);
     EXPECT_EQ(r.violations[1].rule, 1);
@@ -218,7 +220,7 @@ TEST_F(CheckRules, ProjectCheckCollectsEveryForm)
         bool cancelled() override { return steps > 0; }
     } cancel;
     setProgress(&cancel);
-    const ProjectCheckResult part = checkProject(cat, forms);
+    const ProjectCheckResult part = checkProject(context, forms);
     setProgress(nullptr);
     EXPECT_TRUE(part.cancelled);
     EXPECT_EQ(part.violations.size(), 2u);

@@ -1,6 +1,7 @@
 // The demo form set: every form's check rules run without problems and every form exports in
 // the three dialects as well-formed XML that holds the filled values. Skipped when the program
 // folder has no forms (FORMIA_DEMO_ROOT may name another program folder).
+#include "engine/engine_context.h"
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -47,7 +48,7 @@ protected:
         cat.loadGroups();
         cat.loadDeclarations();
         for (const Declaration &d : cat.declarations()) {
-            cat.ensureLoaded(d.number, d.version);
+            context.openDeclaration(d.number, d.version);
             for (const Appendix &p : cat.appendices(d.number)) {
                 project.push_back({FormRef{d.number, p.appendix, {}, d.version}, 0});
                 for (const AdditionalForm &dop : cat.additionalForms(d.number))
@@ -64,7 +65,9 @@ protected:
         for (const Declaration &d : cat.declarations()) {
             for (const FormKind kind : kFormKinds) {
                 for (int p = 0; p < 100; ++p) {
-                    for (FieldDef &f : cat.fieldDefs(kind, d.number, p)) {
+                    const auto &list = cat.fieldDefs(kind, d.number, p);
+                    for (size_t i = 0; i < list.size(); ++i) {
+                        const FieldDef &f = list[i];
                         if (f.fieldKind == FieldKind::Label)
                             continue;
                         QString v = QStringLiteral("1");
@@ -77,9 +80,10 @@ protected:
                         else if (f.fieldKind == FieldKind::Marks)
                             v = QStringLiteral("01|");
                         if (f.perSheet || f.isColumn)
-                            f.values = {f.hasTotal ? QStringLiteral("3") : QString(), v, v, v};
+                            (*context.values.list(kind, d.number, p))[i].values = {
+                                f.hasTotal ? QStringLiteral("3") : QString(), v, v, v};
                         else
-                            f.value = v;
+                            (*context.values.list(kind, d.number, p))[i].value = v;
                     }
                 }
             }
@@ -88,6 +92,7 @@ protected:
 
     int year = 0;
     Catalogue cat;
+    EngineContext context{cat};
     ProjectForms project;
     RecordingMessages sink;
     ScopedMessages scope{&sink};
@@ -95,10 +100,10 @@ protected:
 
 TEST_F(DemoForms, RulesReadWithoutProblems)
 {
-    const ProjectCheckResult empty = checkProject(cat, project);
+    const ProjectCheckResult empty = checkProject(context, project);
     EXPECT_TRUE(empty.problems.empty()) << (empty.problems.empty() ? "" : empty.problems[0].text.toStdString());
     fillEverything();
-    const ProjectCheckResult filled = checkProject(cat, project);
+    const ProjectCheckResult filled = checkProject(context, project);
     EXPECT_TRUE(filled.problems.empty());
     for (const RuleViolation &v : filled.violations)
         std::cout << "  " << v.form.text().toStdString() << "\t" << v.references.join(u' ').toStdString() << "\t"
@@ -116,7 +121,7 @@ TEST_F(DemoForms, EveryFormExportsAsWellFormedXml)
         options.dialect = dialect;
         options.folder = out.path();
         sink.shown.clear();
-        const QStringList files = exportXml(cat, project, items, options);
+        const QStringList files = exportXml(context, project, items, options);
         // The only message allowed: a form without a template of this dialect is skipped.
         qsizetype skipped = 0;
         for (const Message &m : sink.shown) {

@@ -1,3 +1,4 @@
+#include "support/values.h"
 #include "check_fixture.h"
 
 #include "common/clock.h"
@@ -74,16 +75,16 @@ protected:
         cat.appendices(100)[0].pageCount = 2;
         main.push_back(Field("001", "", "N"));
         main.back().xmlTags = QStringLiteral("field_001");
-        main.back().value = QStringLiteral("1500");
+        valueOf(context, main.back()).value = QStringLiteral("1500");
         main.push_back(Field("002", "", "T"));
         main.back().xmlTags = QStringLiteral("payer_name");
         main.push_back(Field("003", "", "C"));
         main.back().xmlTags = QStringLiteral("dt_main");
-        main.back().value = QStringLiteral("-1");
+        valueOf(context, main.back()).value = QStringLiteral("-1");
         main.push_back(Field("004", "", "N", 2));
         main.back().decimals = 2;
         main.back().xmlTags = QStringLiteral("field_004");
-        main.back().value = QStringLiteral("12,50");
+        valueOf(context, main.back()).value = QStringLiteral("12,50");
         main.push_back(Field("005", "", "C", 2));
         main.back().xmlTags = QStringLiteral("dt_final");
 
@@ -124,12 +125,13 @@ protected:
             a << QString::number(i);
             b << QStringLiteral("b%1").arg(i);
         }
-        cat.fieldDefs(FormKind::Additional, 100, 1)[0].values = a;
-        cat.fieldDefs(FormKind::Additional, 100, 1)[1].values = b;
+        valueOf(context, cat.fieldDefs(FormKind::Additional, 100, 1)[0]).values = a;
+        valueOf(context, cat.fieldDefs(FormKind::Additional, 100, 1)[1]).values = b;
     }
 
     QTemporaryDir root, out;
     Catalogue cat;
+    EngineContext context{cat};
     ProjectForms project;
     XmlExportOptions options;
     RecordingMessages sink;
@@ -177,9 +179,9 @@ const char *kSono = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fieldDefs(FormKind::Page, 100, 0)[1].value = QStringLiteral("a&b <c> 'x'");
+    valueOf(context, cat.fieldDefs(FormKind::Page, 100, 0)[1]).value = QStringLiteral("a&b <c> 'x'");
     fillTable(25);
-    const QStringList files = exportXml(cat, project, {FormRef{100, 0, {}, 0}}, options);
+    const QStringList files = exportXml(context, project, {FormRef{100, 0, {}, 0}}, options);
     ASSERT_EQ(files.size(), 1) << sink.texts().join(u'\n').toStdString();
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("/100.00.xml")));
     const Parsed p = parse(read(files[0]));
@@ -202,13 +204,13 @@ TEST_F(XmlExport, SonoFieldsRowsAndEscaping)
     // one page for the tables, dot as decimal separator, only sheets 2-3
     options.grafsOnePage = true;
     options.dotDecimal = true;
-    const Parsed one = parse(read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
+    const Parsed one = parse(read(exportXmlItem(context, project, FormRef{100, 0, {}, 0}, options, out.path())));
     EXPECT_EQ(one.forms, 3);
     EXPECT_EQ(one.rows, 25);
     EXPECT_EQ(one.fields.value(QStringLiteral("field_004")), QStringLiteral("12.50"));
     options.grafsOnePage = false;
     options.sheetLimit = QStringLiteral("2-3");
-    const Parsed limited = parse(read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
+    const Parsed limited = parse(read(exportXmlItem(context, project, FormRef{100, 0, {}, 0}, options, out.path())));
     EXPECT_EQ(limited.rows, 15);
 }
 
@@ -224,8 +226,8 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
     FieldDef &name = cat.fieldDefs(FormKind::Page, 100, 0)[1];
     name.xmlTags = QStringLiteral("name_1/name_2/name_3");
     name.wrapSpec = QStringLiteral("6/0/5/5/0/5");
-    name.value = QStringLiteral("Восток Строй Сервис");
-    const Parsed p = parse(read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path())));
+    valueOf(context, name).value = QStringLiteral("Восток Строй Сервис");
+    const Parsed p = parse(read(exportXmlItem(context, project, FormRef{100, 0, {}, 0}, options, out.path())));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     EXPECT_EQ(p.fields.value(QStringLiteral("name_1")), QStringLiteral("ВОСТОК"));
     EXPECT_EQ(p.fields.value(QStringLiteral("name_2")), QStringLiteral(" СТРО"));
@@ -235,9 +237,9 @@ TEST_F(XmlExport, WrappedTextGivesEachLineItsTag)
 TEST_F(XmlExport, ValuesCannotChangeTheStructure)
 {
     writeTemplate("100.00.sono.xml", QString::fromUtf8(kSono));
-    cat.fieldDefs(FormKind::Page, 100, 0)[1].value =
+    valueOf(context, cat.fieldDefs(FormKind::Page, 100, 0)[1]).value =
         QStringLiteral("</field></sheet><field name=\"dt_final\">true</field>\x01]]>&amp;");
-    const QString file = exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
+    const QString file = exportXmlItem(context, project, FormRef{100, 0, {}, 0}, options, out.path());
     const Parsed p = parse(read(file));
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     EXPECT_EQ(p.fields.count(QStringLiteral("dt_final")), 1);
@@ -257,7 +259,7 @@ TEST_F(XmlExport, EfnoDocumentIdAndPages)
                                  "</page_1000001000>\n</form_1000001000>\n</document>\n"));
     options.dialect = XmlDialect::Efno;
     cat.appendices(100)[0].formId.clear();
-    const QString file = exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path());
+    const QString file = exportXmlItem(context, project, FormRef{100, 0, {}, 0}, options, out.path());
     ASSERT_FALSE(file.isEmpty()) << sink.texts().join(u'\n').toStdString();
     EXPECT_TRUE(file.endsWith(QStringLiteral("/100.00.efn")));
     const QString text = read(file);
@@ -280,7 +282,7 @@ TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
 {
     addAppendix(cat, 300, 0).push_back(Field("001", "", "N"));
     cat.fieldDefs(FormKind::Page, 300, 0).back().xmlTags = QStringLiteral("f300");
-    cat.fieldDefs(FormKind::Page, 300, 0).back().value = QStringLiteral("3");
+    valueOf(context, cat.fieldDefs(FormKind::Page, 300, 0).back()).value = QStringLiteral("3");
     project.push_back({FormRef{300, 0, {}, 0}, 1});
     writeTemplate("100.00.sono.xml",
                   QStringLiteral("<!-- include=\"300 910\" -->\n<fno>\n"
@@ -290,7 +292,7 @@ TEST_F(XmlExport, IncludedDeclarationsPresentInTheProject)
                                  "<field name=\"f300\"/></sheet></sheetGroup></form>\n"
                                  "<form name=\"form_910_00\"><sheetGroup><sheet name=\"page_910_00_01\">"
                                  "<field name=\"f910\"/></sheet></sheetGroup></form>\n</fno>\n"));
-    const QString text = read(exportXmlItem(cat, project, FormRef{100, 0, {}, 0}, options, out.path()));
+    const QString text = read(exportXmlItem(context, project, FormRef{100, 0, {}, 0}, options, out.path()));
     const Parsed p = parse(text);
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     EXPECT_EQ(p.fields.value(QStringLiteral("f300")), QStringLiteral("3"));
@@ -304,22 +306,22 @@ TEST_F(XmlExport, FileNamesWithTheOptions)
     cat.setTaxYear(2024);
     options.taxpayerName = QStringLiteral("ТОО");
     const FormRef main{100, 0, {}, 0};
-    EXPECT_EQ(xmlFileName(cat, main, options), QStringLiteral("100.00.xml"));
+    EXPECT_EQ(xmlFileName(context, main, options), QStringLiteral("100.00.xml"));
     options.addYear = options.addName = options.addDate = true;
-    EXPECT_EQ(xmlFileName(cat, main, options), QStringLiteral("2024    ТОО    100.00    2025-07-01.xml"));
+    EXPECT_EQ(xmlFileName(context, main, options), QStringLiteral("2024    ТОО    100.00    2025-07-01.xml"));
     options.dialect = XmlDialect::Kabinet;
-    EXPECT_EQ(xmlFileName(cat, main, options), QStringLiteral("2024    ТОО    100.00.kabinet    2025-07-01.xml"));
+    EXPECT_EQ(xmlFileName(context, main, options), QStringLiteral("2024    ТОО    100.00.kabinet    2025-07-01.xml"));
     options.addYear = options.addName = options.addDate = false;
     options.dialect = XmlDialect::Efno;
-    EXPECT_EQ(xmlFileName(cat, FormRef{1001, 0, {}, 0}, options), QStringLiteral("001.00.mop"));
-    EXPECT_EQ(xmlFileName(cat, FormRef{300, 0, {}, 0}, options), QStringLiteral("300.00.efn"));
+    EXPECT_EQ(xmlFileName(context, FormRef{1001, 0, {}, 0}, options), QStringLiteral("001.00.mop"));
+    EXPECT_EQ(xmlFileName(context, FormRef{300, 0, {}, 0}, options), QStringLiteral("300.00.efn"));
     options.oneExtension = false;
-    EXPECT_EQ(xmlFileName(cat, FormRef{300, 0, {}, 0}, options), QStringLiteral("300.00.nds"));
-    EXPECT_EQ(xmlFileName(cat, FormRef{201, 0, {}, 0}, options), QStringLiteral("201.00.isd"));
+    EXPECT_EQ(xmlFileName(context, FormRef{300, 0, {}, 0}, options), QStringLiteral("300.00.nds"));
+    EXPECT_EQ(xmlFileName(context, FormRef{201, 0, {}, 0}, options), QStringLiteral("201.00.isd"));
     // a taxpayer name is one path component, never a way out of the folder
     options.addName = true;
     options.taxpayerName = QStringLiteral("../x/y");
-    EXPECT_EQ(xmlFileName(cat, main, options), QStringLiteral(".._x_y    100.00.efn"));
+    EXPECT_EQ(xmlFileName(context, main, options), QStringLiteral(".._x_y    100.00.efn"));
     options.foldersByYear = options.foldersByName = true;
     options.taxpayerName = QStringLiteral("..");
     EXPECT_EQ(xmlExportFolder(cat, options), QDir(out.path()).filePath(QStringLiteral("2024/_")));
@@ -338,11 +340,11 @@ TEST_F(XmlExport, BadTemplatesAreNamedAndTheRestIsExported)
     f.write("<fno><form name=\"form_200_00\"><sheetGroup><sheet name=\"page_200_00_01\"><field name=\"field_001\"/>"
             "</sheet></sheetGroup></form></fno>");
     f.close();
-    cat.fieldDefs(FormKind::Page, 200, 0).back().value = QStringLiteral("7");
+    valueOf(context, cat.fieldDefs(FormKind::Page, 200, 0).back()).value = QStringLiteral("7");
 
     const std::vector<FormRef> items = xmlExportItems(cat, project);
     ASSERT_EQ(items.size(), 2u); // 100.01 is an appendix of its declaration, not listed on its own
-    const QStringList files = exportXml(cat, project, {items[0], items[1], FormRef{100, 5, {}, 0}}, options);
+    const QStringList files = exportXml(context, project, {items[0], items[1], FormRef{100, 5, {}, 0}}, options);
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(parse(read(files[0])).fields.value(QStringLiteral("field_001")), QStringLiteral("7"));
     const QStringList texts = sink.texts();

@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 
 #include <gtest/gtest.h>
@@ -22,23 +23,18 @@ protected:
     {
         setMessages(&rec);
         setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
-        Catalogue &cat = catalogue();
-        cat.releaseAll();
         cat.setRoot(QStringLiteral(FORMIA_DIST));
         cat.setTaxYear(year());
         ASSERT_TRUE(cat.loadGroups());
         ASSERT_TRUE(cat.loadDeclarations());
-        for (const Declaration &d : cat.declarations()) {
-            cat.ensureLoaded(d.number, d.version);
-            invalidateLinks(d.number);
-        }
-        setCalculationOff(false);
+        for (const Declaration &d : cat.declarations())
+            context.openDeclaration(d.number, d.version);
     }
 
     void TearDown() override
     {
+        registrations.clear();
         forms.clear();
-        catalogue().releaseAll();
         setMessages(nullptr);
     }
 
@@ -46,14 +42,11 @@ protected:
 
     FormState &open(int n, int pril, const QString &key = {})
     {
-        auto form = buildForm(FormId::of(n, pril, key), year(), false);
+        auto form = buildForm(context, FormId::of(n, pril, key), year(), false);
         EXPECT_TRUE(form) << n << "." << pril << " " << qPrintable(key);
         FormState &ref = *form;
-        formRegistry().add(form.get());
-        forms.push_back(std::shared_ptr<FormState>(form.release(), [](FormState *f) {
-            formRegistry().remove(f);
-            delete f;
-        }));
+        registrations.emplace_back(context.forms, form.get());
+        forms.push_back(std::move(form));
         fillValues(ref, true);
         return ref;
     }
@@ -80,18 +73,24 @@ protected:
         }
     }
 
-    static QString value(int kind, int n, int pril, const char *str, const char *bs, const QString &key = {})
+    QString value(int kind, int n, int pril, const char *str, const char *bs, const QString &key = {}) const
     {
-        for (const FieldDef &f : catalogue().fieldDefs(formKind(kind), n, pril))
+        const auto &list = cat.fieldDefs(formKind(kind), n, pril);
+        for (int pos = 0; pos < int(list.size()); ++pos) {
+            const FieldDef &f = list[size_t(pos)];
             if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs) &&
                 (key.isEmpty() || f.lineKey == key))
-                return f.value;
+                return context.values.get(formKind(kind), n, pril, pos).value;
+        }
         ADD_FAILURE() << "no field " << n << "." << pril << "." << str << bs;
         return {};
     }
 
     RecordingMessages rec;
-    std::vector<std::shared_ptr<FormState>> forms;
+    Catalogue cat;
+    EngineContext context{cat};
+    std::vector<std::unique_ptr<FormState>> forms;
+    std::vector<FormRegistration> registrations;
 };
 
 TEST_P(DemoEngine, SimplifiedDeclarationFollowsTheRatesOfItsYear)
@@ -166,14 +165,14 @@ TEST_P(DemoEngine, IncomeTaxCollectsEmployeesAndBranches)
 TEST_P(DemoEngine, EveryFormBuildsAndRecalculatesQuietly)
 {
     int built = 0;
-    for (const Declaration &d : std::vector<Declaration>(catalogue().declarations())) {
-        for (const Appendix &p : catalogue().appendices(d.number)) {
+    for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
+        for (const Appendix &p : cat.appendices(d.number)) {
             FormState &f = open(d.number, p.appendix);
             EXPECT_FALSE(f.inputs.empty()) << d.number << "." << p.appendix;
             recalcForm(f);
             ++built;
         }
-        for (const AdditionalForm &dp : catalogue().additionalForms(d.number)) {
+        for (const AdditionalForm &dp : cat.additionalForms(d.number)) {
             FormState &f = open(d.number, dp.appendix, dp.lineList);
             EXPECT_FALSE(f.inputs.empty()) << d.number << "." << dp.appendix << "." << qPrintable(dp.lineList);
             EXPECT_GE(f.monthField, 0) << "month-keyed form without its month field";

@@ -37,24 +37,24 @@ TEST_F(Calculation, CommitEvaluatesArithmeticAndPropagatesAcrossForms)
     FormState &f0 = open(0);
     FormState &f1 = open(1);
     EXPECT_TRUE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("100+250")));
-    EXPECT_EQ(main[0].value, QStringLiteral("350"));
+    EXPECT_EQ(values(0)[0].value, QStringLiteral("350"));
     EXPECT_EQ(f0.inputs[f0.inputIndex(QStringLiteral("e_001_"))].text, QStringLiteral("350"));
-    EXPECT_EQ(main[1].value, QStringLiteral("10,50"));
-    EXPECT_EQ(main[2].value, QStringLiteral("10,50"));
+    EXPECT_EQ(values(0)[1].value, QStringLiteral("10,50"));
+    EXPECT_EQ(values(0)[2].value, QStringLiteral("10,50"));
 
     EXPECT_TRUE(commit(f1, QStringLiteral("e_g_C_2"), QStringLiteral("40")));
     EXPECT_TRUE(commit(f1, QStringLiteral("e_g_C_3"), QStringLiteral("2,5")));
-    EXPECT_EQ(fields(1)[0].values.value(0), QStringLiteral("42,5"));
-    EXPECT_EQ(main[2].value, QStringLiteral("53,00"));
+    EXPECT_EQ(values(1)[0].values.value(0), QStringLiteral("42,5"));
+    EXPECT_EQ(values(0)[2].value, QStringLiteral("53,00"));
     // The total shows in the open window of the appendix.
     EXPECT_EQ(f1.inputs[f1.inputIndex(QStringLiteral("e_g_C_0"))].text, QStringLiteral("42,5"));
     // Counters: cells filled in a chain count for the form whose window started it.
-    EXPECT_EQ(catalogue().appendices(100)[1].runtime.filledOwn, 2);
-    EXPECT_EQ(catalogue().appendices(100)[0].runtime.filledOwn, 3);
-    EXPECT_EQ(catalogue().appendices(100)[0].runtime.filledOther, 0);
+    EXPECT_EQ(counters(1).filledOwn, 2);
+    EXPECT_EQ(counters(0).filledOwn, 3);
+    EXPECT_EQ(counters(0).filledOther, 0);
     // Zero is held empty without a message; a wrong text is refused with one.
     EXPECT_TRUE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("0")));
-    EXPECT_TRUE(main[0].value.isEmpty());
+    EXPECT_TRUE(values(0)[0].value.isEmpty());
     EXPECT_FALSE(commit(f0, QStringLiteral("e_001_"), QStringLiteral("5-5")));
     EXPECT_EQ(f0.inputs[f0.inputIndex(QStringLiteral("e_001_"))].message, QStringLiteral("Число введено не верно"));
 }
@@ -72,10 +72,10 @@ TEST_F(Calculation, ColumnTotalsFollowTheirTag)
         commit(form, QStringLiteral("e_g_%1_1").arg(QLatin1String(col)), QStringLiteral("100"));
         commit(form, QStringLiteral("e_g_%1_2").arg(QLatin1String(col)), QStringLiteral("-40"));
     }
-    EXPECT_EQ(list[0].values.value(0), QStringLiteral("60"));
-    EXPECT_EQ(list[1].values.value(0), QStringLiteral("100"));
-    EXPECT_EQ(list[2].values.value(0), QStringLiteral("-40"));
-    EXPECT_EQ(list[3].values.value(0), QString());
+    EXPECT_EQ(values(1)[0].values.value(0), QStringLiteral("60"));
+    EXPECT_EQ(values(1)[1].values.value(0), QStringLiteral("100"));
+    EXPECT_EQ(values(1)[2].values.value(0), QStringLiteral("-40"));
+    EXPECT_EQ(values(1)[3].values.value(0), QString());
 }
 
 TEST_F(Calculation, DoubleFieldKeepsTypedValueUntilItsFormulaGivesOne)
@@ -88,11 +88,11 @@ TEST_F(Calculation, DoubleFieldKeepsTypedValueUntilItsFormulaGivesOne)
     FormState &form = open(0);
     EXPECT_TRUE(commit(form, QStringLiteral("e_002_"), QStringLiteral("75")));
     fillValues(form, true);
-    EXPECT_EQ(main[1].value, QStringLiteral("75"));
+    EXPECT_EQ(values(0)[1].value, QStringLiteral("75"));
     EXPECT_FALSE(form.inputs[form.inputIndex(QStringLiteral("e_002_"))].readOnly);
     commit(form, QStringLiteral("e_001_"), QStringLiteral("125"));
-    EXPECT_EQ(main[1].value, QStringLiteral("250"));
-    EXPECT_TRUE(main[1].flags & kFlagFromFormula);
+    EXPECT_EQ(values(0)[1].value, QStringLiteral("250"));
+    EXPECT_TRUE(values(0)[1].flags & kFlagFromFormula);
     fillValues(form, true);
     EXPECT_TRUE(form.inputs[form.inputIndex(QStringLiteral("e_002_"))].readOnly);
 }
@@ -110,7 +110,7 @@ TEST_F(Calculation, TheChainGuardStopsAfterAThousandEvaluations)
     EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Циклическая ссылка"));
     EXPECT_TRUE(rec.shown.back().text.startsWith(
         QStringLiteral("Обнаружена циклическая ссылка.\r\nРассчёт прерван в строке e_00")));
-    EXPECT_EQ(main[0].value, QStringLiteral("1")); // the committed value stays
+    EXPECT_EQ(values(0)[0].value, QStringLiteral("1")); // the committed value stays
 }
 
 TEST_F(Calculation, CalculationOffLeavesDependentsUntilTheCellIsRecalculated)
@@ -119,13 +119,13 @@ TEST_F(Calculation, CalculationOffLeavesDependentsUntilTheCellIsRecalculated)
     auto &main = fields(0);
     main.push_back(numberField("010", ""));
     main.push_back(numberField("011", "", "100.00.010*2"));
-    setCalculationOff(true);
+    context.calculationOff = true;
     FormState &form = open(0);
     commit(form, QStringLiteral("e_010_"), QStringLiteral("100"));
-    EXPECT_TRUE(main[1].value.isEmpty());
+    EXPECT_TRUE(values(0)[1].value.isEmpty());
     recalcCell(form, 1);
-    EXPECT_EQ(main[1].value, QStringLiteral("200"));
-    setCalculationOff(false);
+    EXPECT_EQ(values(0)[1].value, QStringLiteral("200"));
+    context.calculationOff = false;
 }
 
 TEST_F(Calculation, RadioGroupAndFollowingBoxes)
@@ -147,20 +147,20 @@ TEST_F(Calculation, RadioGroupAndFollowingBoxes)
     follower.st = 0;
     follower.formula = QStringLiteral("01.1");
     main.push_back(follower);
-    setCalculationOff(true); // the follower has a formula: clicks on it would be undone while calculating
+    context.calculationOff = true; // the follower has a formula: clicks on it would be undone while calculating
     FormState &form = open(0);
     const int c1 = form.inputIndex(QStringLiteral("c_01_1_1"));
     const int c2 = form.inputIndex(QStringLiteral("c_01_2_1"));
     ASSERT_GE(c1, 0);
     form.inputs[c1].checked = true;
     clickCheck(form, c1);
-    EXPECT_EQ(main[0].value, QStringLiteral("-1"));
-    EXPECT_EQ(main[3].value, QStringLiteral("-1"));
+    EXPECT_EQ(values(0)[0].value, QStringLiteral("-1"));
+    EXPECT_EQ(values(0)[3].value, QStringLiteral("-1"));
     form.inputs[c2].checked = true;
     clickCheck(form, c2);
-    EXPECT_EQ(main[1].value, QStringLiteral("-1"));
-    EXPECT_TRUE(main[0].value.isEmpty());
-    setCalculationOff(false);
+    EXPECT_EQ(values(0)[1].value, QStringLiteral("-1"));
+    EXPECT_TRUE(values(0)[0].value.isEmpty());
+    context.calculationOff = false;
 }
 
 TEST_F(Calculation, LinesRunOnAcrossSheets)
@@ -174,9 +174,9 @@ TEST_F(Calculation, LinesRunOnAcrossSheets)
     list.push_back(columnField("B", true));
     list.back().alignment = QStringLiteral("R");
     FormState &form = open(1);
-    list[1].values.append(QString());
+    values(1)[1].values.append(QString());
     for (int i = 1; i <= 13; ++i)
-        list[1].values.append(QString::number(i));
+        values(1)[1].values.append(QString::number(i));
     fillValues(form, true);
     EXPECT_EQ(form.sheetCount, 2);
     form.sheetNo = 2;
@@ -187,12 +187,12 @@ TEST_F(Calculation, LinesRunOnAcrossSheets)
     EXPECT_EQ(numbers.join(QLatin1Char(',')), QStringLiteral("011,012,013,014,,,,,,"));
     // Inserting before line 10 of sheet 1 moves it to line 1 of sheet 2.
     EXPECT_TRUE(insertLineAt(form, 1, 10));
-    EXPECT_EQ(list[1].values.value(11), QStringLiteral("10"));
-    EXPECT_TRUE(list[1].values.value(10).isEmpty());
+    EXPECT_EQ(values(1)[1].values.value(11), QStringLiteral("10"));
+    EXPECT_TRUE(values(1)[1].values.value(10).isEmpty());
     // Deleting the last filled line removes trailing empty entries.
     EXPECT_TRUE(deleteLineAt(form, 2, 4));
-    EXPECT_EQ(list[1].values.size(), 14);
-    EXPECT_EQ(list[1].values.value(0), QStringLiteral("78"));
+    EXPECT_EQ(values(1)[1].values.size(), 14);
+    EXPECT_EQ(values(1)[1].values.value(0), QStringLiteral("78"));
 }
 
 TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
@@ -226,22 +226,23 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
     auto snapshot = [&] {
         QStringList all;
         for (int p = 0; p < 3; ++p)
-            for (const FieldDef &f : fields(p))
-                all << f.value;
+            for (const FieldValue &v : values(p))
+                all << v.value;
         return all;
     };
     auto clear = [&] {
         for (int p = 0; p < 3; ++p)
-            for (FieldDef &f : fields(p))
-                f.value.clear();
+            for (FieldValue &v : values(p))
+                v.value.clear();
     };
     std::vector<std::pair<int, int>> commits;
     for (int i = 0; i < 30; ++i)
         commits.push_back({static_cast<int>(rnd() % 3), 1 + static_cast<int>(rnd() % 5)});
     QStringList results[2];
     for (int mode = 0; mode < 2; ++mode) {
-        setUseLiteralScan(mode == 1);
+        context.literalScan = mode == 1;
         clear();
+        registrations.clear();
         forms.clear();
         FormState *f[3] = {&open(0), &open(1), &open(2)};
         int n = 0;
@@ -249,7 +250,6 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
             commit(*f[p], QStringLiteral("e_%1_").arg(line, 3, 10, QLatin1Char('0')), QString::number(++n * 7));
         results[mode] = snapshot();
     }
-    setUseLiteralScan(false);
     EXPECT_EQ(results[0], results[1]);
     EXPECT_GT(results[0].count(QString()), 0);
     EXPECT_LT(results[0].count(QString()), results[0].size());

@@ -144,7 +144,9 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
     for (const EntryCase &c : cases) {
         SCOPED_TRACE(::testing::Message() << '"' << c.typed << "\" into " << c.cell.kom << " dec " << c.cell.dec
                                           << " len " << c.cell.len << " tag " << c.cell.tag << " st " << c.cell.st);
+        registrations.clear();
         forms.clear();
+        context.values.clearDeclaration(100);
         FieldDef f = numberField(c.cell.lineNo, "", "", c.cell.dec, c.cell.len);
         f.fieldKind = fieldKindFromLetter(QLatin1Char(*c.cell.kom ? *c.cell.kom : 0));
         f.tag = fieldTag(c.cell.tag);
@@ -158,7 +160,7 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         ASSERT_GE(input, 0);
 
         EXPECT_EQ(commitInput(form, input, QString::fromUtf8(c.typed)), c.accepted);
-        EXPECT_EQ(fields(0)[0].value, QString::fromUtf8(c.stored));
+        EXPECT_EQ(values(0)[0].value, QString::fromUtf8(c.stored));
         EXPECT_EQ(form.inputs[input].message, QString::fromUtf8(c.message));
     }
 }

@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 
 #include <QDir>
@@ -20,21 +21,19 @@ namespace {
 
 struct OpenForms {
     std::vector<std::unique_ptr<FormState>> forms;
-    ~OpenForms()
-    {
-        for (auto &f : forms)
-            formRegistry().remove(f.get());
-    }
+    std::vector<FormRegistration> registrations;
 };
 
-QStringList snapshot()
+QStringList snapshot(const EngineContext &context)
 {
     QStringList all;
     for (int n : {200, 300, 910, 1001})
         for (const FormKind kind : kFormKinds)
             for (int p = 0; p < kAppendixSlots; ++p)
-                for (const FieldDef &f : catalogue().fieldDefs(kind, n, p))
-                    all << f.value << f.values.join(QLatin1Char('/'));
+                for (int pos = 0; pos < int(context.cat().fieldDefs(kind, n, p).size()); ++pos) {
+                    const FieldValue &v = context.values.get(kind, n, p, pos);
+                    all << v.value << v.values.join(QLatin1Char('/'));
+                }
     return all;
 }
 
@@ -47,32 +46,33 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
         GTEST_SKIP() << "the demo form set is not built";
     RecordingMessages rec;
     ScopedMessages scope(&rec);
-    Catalogue &cat = catalogue();
+    Catalogue cat;
     setKeyMaterial(loadKeyMaterial(root));
     QStringList results[2];
+    cat.setRoot(root);
+    cat.setTaxYear(2026);
+    cat.loadGroups();
+    cat.loadDeclarations();
     for (int mode = 0; mode < 2; ++mode) {
-        cat.releaseAll();
-        cat.setRoot(root);
-        cat.setTaxYear(2026);
-        cat.loadGroups();
-        cat.loadDeclarations();
+        // A fresh project over the same loaded catalogue each time.
+        EngineContext context(cat);
         for (int n : {200, 300, 910, 1001})
-            cat.ensureLoaded(n, 2026);
-        setUseLiteralScan(mode == 1);
+            context.openDeclaration(n, 2026);
+        context.literalScan = mode == 1;
         OpenForms open;
         for (int n : {200, 300, 910, 1001}) {
             for (const Appendix &p : cat.appendices(n)) {
-                if (auto f = buildForm(FormId::of(n, p.appendix, {}), 2026, false))
+                if (auto f = buildForm(context, FormId::of(n, p.appendix, {}), 2026, false))
                     open.forms.push_back(std::move(f));
                 for (const AdditionalForm &d : cat.additionalForms(n))
                     if (d.appendix == p.appendix)
-                        if (auto f = buildForm(FormId::of(n, p.appendix, d.lineList), 2026, false))
+                        if (auto f = buildForm(context, FormId::of(n, p.appendix, d.lineList), 2026, false))
                             open.forms.push_back(std::move(f));
             }
         }
         ASSERT_GT(open.forms.size(), 5u);
         for (auto &f : open.forms) {
-            formRegistry().add(f.get());
+            open.registrations.emplace_back(context.forms, f.get());
             fillValues(*f, true);
         }
         std::mt19937 rnd(2026);
@@ -93,10 +93,8 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
             fillValues(form, true);
             commitInput(form, input, QString::number(1000 + static_cast<int>(rnd() % 900000)));
         }
-        results[mode] = snapshot();
+        results[mode] = snapshot(context);
     }
-    setUseLiteralScan(false);
-    cat.releaseAll();
     EXPECT_EQ(results[0], results[1]);
     EXPECT_GT(results[0].size() - results[0].count(QString()), 50);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// A small form set held in the process catalogue, without files: declaration 100 with its
-// main page, a table appendix and an additional form.
+// A small form set held in a catalogue of the test, without files: declaration 100 with its
+// main page, a table appendix and an additional form, open in one engine context.
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "support/records.h"
 
@@ -35,20 +36,16 @@ protected:
     void SetUp() override
     {
         setMessages(&rec);
-        Catalogue &cat = catalogue();
-        cat.releaseAll();
         cat.setTaxYear(2025);
         cat.declarations() = {makeDeclaration(100, 0, "100 Демо")};
         cat.setLoadedVersion(100, 0);
-        setCalculationOff(false);
-        setUseLiteralScan(false);
-        invalidateLinks(100);
+        context.openDeclaration(100, 0);
     }
 
     void TearDown() override
     {
+        registrations.clear();
         forms.clear();
-        catalogue().releaseAll();
         setMessages(nullptr);
     }
 
@@ -56,33 +53,34 @@ protected:
     {
         Appendix p = makeAppendix(appendix);
         p.tableLines = static_cast<std::int16_t>(lines);
-        auto &list = catalogue().appendices(100);
+        auto &list = cat.appendices(100);
         list.push_back(p);
         return list.back();
     }
 
-    std::vector<FieldDef> &fields(int appendix, int kind = 0)
-    {
-        return catalogue().fieldDefs(formKind(kind), 100, appendix);
-    }
+    // The definitions, built by the test before it opens a form.
+    std::vector<FieldDef> &fields(int appendix, int kind = 0) { return cat.fieldDefs(formKind(kind), 100, appendix); }
+    // The project's values beside them.
+    ValueStore::List &values(int appendix, int kind = 0) { return *context.values.list(formKind(kind), 100, appendix); }
+    const FormCounters &counters(int appendixIndex) { return *context.values.counters(FormKind::Page, 100, appendixIndex); }
 
     FormState &open(int appendix, const QString &lineKey = {})
     {
-        invalidateLinks(100);
-        auto form = buildForm(FormId::of(100, appendix, lineKey), 0, true);
+        context.invalidateLinks(100);
+        auto form = buildForm(context, FormId::of(100, appendix, lineKey), 0, true);
         EXPECT_TRUE(form) << appendix;
         FormState &ref = *form;
-        formRegistry().add(form.get());
-        forms.push_back(std::shared_ptr<FormState>(form.release(), [](FormState *f) {
-            formRegistry().remove(f);
-            delete f;
-        }));
+        registrations.emplace_back(context.forms, form.get());
+        forms.push_back(std::move(form));
         fillValues(ref, true);
         return ref;
     }
 
     RecordingMessages rec;
-    std::vector<std::shared_ptr<FormState>> forms;
+    Catalogue cat;
+    EngineContext context{cat};
+    std::vector<std::unique_ptr<FormState>> forms;
+    std::vector<FormRegistration> registrations;
 };
 
 } // namespace formia::test

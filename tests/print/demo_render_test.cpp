@@ -42,20 +42,21 @@ TEST(DemoRender, ValuesOfTheDemoProjectLandInTheirCells)
     ASSERT_TRUE(doLoadProject(project, root + QStringLiteral("/Save/") + projects.front()))
         << qPrintable(rec.texts().join(u'\n'));
 
+    const EngineContext &context = project.context();
     int pagesChecked = 0, cellsChecked = 0;
     for (int formN : project.formNumbers()) {
         for (const Appendix &pril : cat.appendices(formN)) {
-            const PageRequest form = formPageRequest(cat, formN, project.versionOf(formN), pril.appendix, {});
+            const PageRequest form = formPageRequest(context, formN, project.versionOf(formN), pril.appendix, {});
             for (const PageRequest &req : formPageRequests(cat, form)) {
                 QString problem;
-                const QImage page = renderPage(cat, req, RenderOptions{}, &problem);
+                const QImage page = renderPage(context, req, RenderOptions{}, &problem);
                 if (!problem.isEmpty())
                     continue;
                 const QImage blank =
                     loadPageImage(findPageImageFile(cat, {formN, req.version, req.appendix, {}, req.page}), nullptr)
                         .scaled(page.size())
                         .convertToFormat(QImage::Format_RGB32);
-                const PageLayout layout = layOutPage(cat, req, PrintSettings{});
+                const PageLayout layout = layOutPage(context, req, PrintSettings{});
                 QImage allowed(page.size(), QImage::Format_Grayscale8);
                 allowed.fill(0);
                 for (const PageItem &it : layout.items) {

@@ -3,6 +3,7 @@
 #include "print_fixture.h"
 
 using namespace formia;
+using formia::test::valueOf;
 using formia::test::PrintFixture;
 
 namespace {
@@ -84,7 +85,7 @@ TEST_F(PageLayoutTest, ValuesInCellsByTypeAndAlignment)
     add("C", 1, 30, 90, QString());
     add("N", 5, 20, 100, QStringLiteral("0")).alignment = QStringLiteral("R");
     cat->fieldDefs(FormKind::Page, 100, 1).back().decimals = 2;
-    const PageLayout l = layOutPage(*cat, req, settings);
+    const PageLayout l = layOutPage(context, req, settings);
     EXPECT_TRUE(l.hasCoordinates);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("-   123450"));
     EXPECT_EQ(cellMarks(l, 0), QStringLiteral(" |  |  |  "));
@@ -110,7 +111,7 @@ TEST_F(PageLayoutTest, WrappingPiecesMoveByCellsAndMillimetres)
 {
     FieldDef &f = add("T", 7, 20, 30, QStringLiteral("ABCDEFG"));
     f.wrapSpec = QStringLiteral("3/2/6/2/0/4");
-    const PageLayout l = layOutPage(*cat, req, settings);
+    const PageLayout l = layOutPage(context, req, settings);
     ASSERT_EQ(cellsText(l, 0), QStringLiteral("ABCDEFG"));
     const QPointF expected[] = {{20, 30}, {25, 30}, {30, 30}, {30, 36}, {35, 36}, {30, 40}, {35, 40}};
     for (int i = 0; i < 7; ++i)
@@ -123,14 +124,14 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
     FieldDef &sum = add("N", 3, 50, 100);
     sum.alignment = QStringLiteral("L");
     sum.isColumn = sum.perSheet = sum.hasTotal = true;
-    sum.values = {QStringLiteral("99"), "1", "2", "3", "4", "5", "6"};
+    valueOf(context, sum).values = {QStringLiteral("99"), "1", "2", "3", "4", "5", "6"};
     FieldDef &no = add("N", 2, 10, 100);
     no.label = QStringLiteral("№");
     no.alignment = QStringLiteral("L");
     no.isColumn = no.perSheet = true;
-    no.values = {QStringLiteral("5")};
+    valueOf(context, no).values = {QStringLiteral("5")};
     req.sheet = 2;
-    PageLayout l = layOutPage(*cat, req, settings);
+    PageLayout l = layOutPage(context, req, settings);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("99 4  5  6  "));
     QList<double> ys;
     for (const PageItem &it : l.items)
@@ -141,7 +142,7 @@ TEST_F(PageLayoutTest, TableRowsTotalsAndNumbering)
     EXPECT_EQ(cellsText(l, 1), QStringLiteral("0405  "));
 
     cat->fieldDefs(FormKind::Page, 100, 1)[0].st = 3; // no total on later sheets
-    l = layOutPage(*cat, req, settings);
+    l = layOutPage(context, req, settings);
     EXPECT_EQ(cellsText(l, 0), QStringLiteral("   4  5  6  "));
 }
 
@@ -152,23 +153,23 @@ TEST_F(PageLayoutTest, OffsetsMarginsAndPagesWithoutCoordinates)
     pril().copyDy = QStringLiteral("0/-2/");
     pril().blankDx = QStringLiteral("10/");
     pril().blankDy = QStringLiteral("12/");
-    PageLayout l = layOutPage(*cat, req, settings);
+    PageLayout l = layOutPage(context, req, settings);
     EXPECT_EQ(l.items.at(0).rect.topLeft(), QPointF(21.5, 28)); // data offset of page 1 = element 1
 
     req.blankMode = false;
     settings.portraitDX = 1;
     settings.portraitDY = 0.5;
-    l = layOutPage(*cat, req, settings);
+    l = layOutPage(context, req, settings);
     EXPECT_EQ(l.items.at(0).rect.topLeft(), QPointF(31, 42.5)); // margins of page 1 and the paper offset
 
     req.page = 2;
-    l = layOutPage(*cat, req, settings);
+    l = layOutPage(context, req, settings);
     EXPECT_FALSE(l.hasCoordinates);
     EXPECT_TRUE(l.items.empty());
     req.page = 1;
     cat->fieldDefs(FormKind::Page, 100, 1).front().paperX = 0;
     cat->fieldDefs(FormKind::Page, 100, 1).front().paperY = 0;
-    EXPECT_FALSE(layOutPage(*cat, req, settings).hasCoordinates);
+    EXPECT_FALSE(layOutPage(context, req, settings).hasCoordinates);
 }
 
 TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
@@ -181,7 +182,7 @@ TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
     sum.alignment = QStringLiteral("R");
     sum.decimals = 2;
     add("N", 3, 20, 40, QStringLiteral("5")).predefined = QStringLiteral("5");
-    PageLayout l = layOutPage(*cat, req, settings);
+    PageLayout l = layOutPage(context, req, settings);
     ASSERT_EQ(l.items.size(), 5u);
     EXPECT_EQ(l.items[0].kind, PageItem::Box);
     EXPECT_EQ(l.items[0].text, QStringLiteral("ИВАНОВ"));
@@ -192,7 +193,7 @@ TEST_F(PageLayoutTest, BoxesAndPrePrintedValues)
     EXPECT_DOUBLE_EQ(l.items[1].rect.right(), 101);
     req.toPrinter = true; // a paper blank already carries the pre-printed value
     req.blankMode = false;
-    l = layOutPage(*cat, req, settings);
+    l = layOutPage(context, req, settings);
     EXPECT_EQ(l.items.size(), 2u);
 }
 
@@ -295,10 +296,10 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
         c.letter = QString::fromLatin1(bs);
         c.fieldKind = FieldKind::Check;
         c.perSheet = true;
-        c.values = {QString(), QString(), QString()};
         fields.push_back(c);
+        valueOf(context, fields.back()).values = {QString(), QString(), QString()};
     }
-    fields[2].values[2] = QStringLiteral("-1"); // sheet 2 is the second month
+    valueOf(context, fields[2]).values[2] = QStringLiteral("-1"); // sheet 2 is the second month
     FieldDef sum;
     sum.lineKey = QStringLiteral("001");
     sum.page = 1;
@@ -309,14 +310,16 @@ TEST_F(MonthLayout, TotalOfTheSheetsMonth)
     sum.paperX = 10;
     sum.paperY = 50;
     sum.isColumn = sum.perSheet = sum.hasTotal = true;
-    sum.values = {QStringLiteral("10|20|30"), "1", "2", "3", "4"};
+    const QStringList sums = {QStringLiteral("10|20|30"), "1", "2", "3", "4"};
     fields.push_back(sum);
+    valueOf(context, fields.back()).values = sums;
     FieldDef other = sum; // a field of another line key is not drawn
     other.lineKey = QStringLiteral("002");
     fields.push_back(other);
+    valueOf(context, fields.back()).values = sums;
     req.lineKey = QStringLiteral("001");
     req.sheet = 2;
-    const PageLayout l = layOutPage(*cat, req, settings);
+    const PageLayout l = layOutPage(context, req, settings);
     QString text;
     for (const PageItem &it : l.items)
         text += it.text;

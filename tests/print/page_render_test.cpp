@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 using namespace formia;
+using formia::test::valueOf;
 using formia::test::PrintFixture;
 
 namespace {
@@ -102,16 +103,16 @@ TEST_F(PageRender, ValuesLandInsideTheirCellsAt300Dpi)
     FieldDef &col = add("N", 4, 120, 100);
     col.alignment = QStringLiteral("R");
     col.isColumn = col.perSheet = true;
-    col.values = {QString(), "1", "22", "333"};
+    valueOf(context, col).values = {QString(), "1", "22", "333"};
     pril().copyDx = QStringLiteral("0/0,7/");
     pril().copyDy = QStringLiteral("0/-0,3/");
 
     QString problem;
     RenderOptions o;
-    const QImage img = renderPage(*cat, req, o, &problem);
+    const QImage img = renderPage(context, req, o, &problem);
     ASSERT_TRUE(problem.isEmpty()) << qPrintable(problem);
     ASSERT_EQ(img.size(), QSize(2480, 3508));
-    const PageLayout layout = layOutPage(*cat, req, settings);
+    const PageLayout layout = layOutPage(context, req, settings);
     auto px = [](const QRectF &r) {
         return QRect(QPoint(devicePixel(r.left(), 300), devicePixel(r.top(), 300)),
                      QPoint(devicePixel(r.right(), 300), devicePixel(r.bottom(), 300)));
@@ -154,7 +155,7 @@ TEST_F(PageRender, ColourAreaWithoutTheImage)
     RenderOptions o;
     o.dpi = 96;
     QString problem;
-    const QImage img = renderPage(*cat, req, o, &problem);
+    const QImage img = renderPage(context, req, o, &problem);
     EXPECT_TRUE(problem.isEmpty());
     EXPECT_EQ(img.size(), QSize(794, 1123)); // A4 at 96 dpi
     EXPECT_EQ(img.pixel(5, 5), qRgb(255, 255, 255));
@@ -168,7 +169,7 @@ TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
     QString problem;
     RenderOptions o;
     o.dpi = 96;
-    QImage img = renderPage(*cat, req, o, &problem);
+    QImage img = renderPage(context, req, o, &problem);
     EXPECT_TRUE(problem.startsWith(QStringLiteral("Изображение бланка не найдено:"))) << qPrintable(problem);
     EXPECT_FALSE(img.isNull());
 
@@ -177,7 +178,7 @@ TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("GIF89a\x01\x00");
     f.close();
-    img = renderPage(*cat, req, o, &problem);
+    img = renderPage(context, req, o, &problem);
     EXPECT_TRUE(problem.startsWith(QStringLiteral("Изображение бланка повреждено:"))) << qPrintable(problem);
 
     // A header that claims 65535 × 65535 pixels.
@@ -188,7 +189,7 @@ TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
     QString why;
     EXPECT_TRUE(loadPageImage(f.fileName(), &why).isNull());
     EXPECT_FALSE(why.isEmpty());
-    img = renderPage(*cat, req, o, &problem);
+    img = renderPage(context, req, o, &problem);
     EXPECT_FALSE(problem.isEmpty());
 }
 
@@ -223,7 +224,7 @@ TEST_F(PageRender, PdfHasTheBlankAndSelectableValues)
     pages[1].page = 2;
     const QString pdf = dir.path() + QStringLiteral("/100.01.pdf");
     QString error;
-    ASSERT_TRUE(writePagesPdf(*cat, pages, RenderOptions{}, pdf, &error)) << qPrintable(error);
+    ASSERT_TRUE(writePagesPdf(context, pages, RenderOptions{}, pdf, &error)) << qPrintable(error);
 
     QProcess text;
     text.start(pdftotext, {pdf, QStringLiteral("-")});
@@ -255,14 +256,14 @@ TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
 {
     FieldDef &col = add("N", 3, 20, 40);
     col.isColumn = col.perSheet = true;
-    col.values = {QString(), "1", "", "", "4"}; // line 4 is on sheet 2 of three lines
+    valueOf(context, col).values = {QString(), "1", "", "", "4"}; // line 4 is on sheet 2 of three lines
     FieldDef &sheetField = add("N", 3, 20, 30);
     sheetField.perSheet = true;
-    sheetField.values = {QString(), "a", "b"};
-    EXPECT_EQ(formSheetCount(*cat, 100, 1, {}, 3), 2);
-    cat->fieldDefs(FormKind::Page, 100, 1)[1].values = {QString(), "", "", "c"};
-    EXPECT_EQ(formSheetCount(*cat, 100, 1, {}, 3), 3);
-    const PageRequest form = formPageRequest(*cat, 100, 2015, 1, {});
+    valueOf(context, sheetField).values = {QString(), "a", "b"};
+    EXPECT_EQ(formSheetCount(context, 100, 1, {}, 3), 2);
+    valueOf(context, cat->fieldDefs(FormKind::Page, 100, 1)[1]).values = {QString(), "", "", "c"};
+    EXPECT_EQ(formSheetCount(context, 100, 1, {}, 3), 3);
+    const PageRequest form = formPageRequest(context, 100, 2015, 1, {});
     EXPECT_EQ(form.linesPerSheet, 3);
     EXPECT_EQ(form.sheetCount, 3);
 
@@ -281,7 +282,7 @@ TEST_F(PrintJobs, SheetCountImageCheckAndFiles)
     QDir().mkpath(out);
     PrintRange range;
     range.lastSheet = 2;
-    const QStringList files = printRangeToFiles(*cat, form, range, {}, out);
+    const QStringList files = printRangeToFiles(context, form, range, {}, out);
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[0].endsWith(QStringLiteral("/100.01-01-001-bw.gif")));
     EXPECT_TRUE(files[1].endsWith(QStringLiteral("/100.01-01-002-bw.gif")));
@@ -322,7 +323,7 @@ TEST_F(PrintMessages, NoCoordinatesToldOncePerRun)
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     resetNoPrintCoordinatesMessage();
-    const PageLayout l = layOutPage(*cat, req, settings);
+    const PageLayout l = layOutPage(context, req, settings);
     EXPECT_FALSE(tellNoPrintCoordinates(l, req, true)); // not while printing
     EXPECT_TRUE(tellNoPrintCoordinates(l, req, false));
     EXPECT_FALSE(tellNoPrintCoordinates(l, req, false));

@@ -5,6 +5,7 @@
 #include "print/gif_support.h"
 #include "print/page_layout.h"
 #include "support/records.h"
+#include "support/values.h"
 
 #include <QDir>
 #include <QImage>
@@ -20,7 +21,6 @@ class PrintFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cat = std::make_unique<Catalogue>();
         cat->setRoot(dir.path());
         cat->setTaxYear(2015);
         cat->setNames(ownYearNames(2015));
@@ -45,9 +45,9 @@ protected:
         f.printInCells = true;
         f.paperX = x;
         f.paperY = y;
-        f.value = value;
         auto &list = cat->fieldDefs(FormKind::Page, 100, 1);
         list.push_back(f);
+        valueOf(context, list.back()).value = value;
         return list.back();
     }
 
@@ -64,7 +64,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<Catalogue> cat;
+    std::unique_ptr<Catalogue> cat = std::make_unique<Catalogue>();
+    EngineContext context{*cat};
     PageRequest req;
     PrintSettings settings;
 };

@@ -30,7 +30,7 @@ protected:
         QPdfWriter writer(pdf);
         writer.setResolution(300);
         writer.setPageMargins(QMarginsF(unprintable, unprintable, unprintable, unprintable), QPageLayout::Millimeter);
-        return printToDevice(*cat, form, range, job, writer);
+        return printToDevice(context, form, range, job, writer);
     }
 };
 
@@ -92,9 +92,9 @@ TEST_F(PrintToPaper, FilingDateGoesIntoTheFirstDateFieldOfEachAppendix)
 {
     add("D", 10, 20, 30).tag = FieldTag::FilingDate;
     add("D", 10, 20, 40).tag = FieldTag::FilingDate;
-    setFilingDate(*cat, 100, QStringLiteral("20.07.2026"));
-    EXPECT_EQ(cat->fieldDefs(FormKind::Page, 100, 1)[0].value, QStringLiteral("20.07.2026"));
-    EXPECT_TRUE(cat->fieldDefs(FormKind::Page, 100, 1)[1].value.isEmpty());
+    setFilingDate(context, 100, QStringLiteral("20.07.2026"));
+    EXPECT_EQ(valueOf(context, cat->fieldDefs(FormKind::Page, 100, 1)[0]).value, QStringLiteral("20.07.2026"));
+    EXPECT_TRUE(valueOf(context, cat->fieldDefs(FormKind::Page, 100, 1)[1]).value.isEmpty());
 }
 
 } // namespace

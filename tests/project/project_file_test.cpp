@@ -45,19 +45,19 @@ protected:
     {
         ASSERT_TRUE(p.addDeclaration(declarationIndex(c, 100)));
         ASSERT_TRUE(p.addDeclaration(declarationIndex(c, 1001)));
-        auto &m = c.fieldDefs(FormKind::Page, 100, 0);
+        auto &m = *p.context().values.list(FormKind::Page, 100, 0);
         m[0].value = QStringLiteral("1234,50");
         m[0].note = QStringLiteral("примечание");
         m[1].value = QStringLiteral("Әлем құрылыс | ok");
         m[6].value = QStringLiteral("Центр, info@firma.kz");
-        auto &p1 = c.fieldDefs(FormKind::Page, 100, 1);
+        auto &p1 = *p.context().values.list(FormKind::Page, 100, 1);
         p1[0].values = {QString(), QStringLiteral("5"), QString(), QStringLiteral("7")};
         p1[1].values = {QStringLiteral("итог"), QStringLiteral("а"), QString(), QStringLiteral("в")};
         p1[1].note = QStringLiteral("таблица");
-        c.fieldDefs(FormKind::Additional, 100, 1)[1].value = QStringLiteral("Қазақ");
-        c.fieldDefs(FormKind::Page, 1001, 0)[0].value = QStringLiteral("0");
-        c.appendices(100)[1].runtime = {4, 2, 1};
-        c.additionalForms(100)[0].runtime = {1, 0, 0};
+        val(p, FormKind::Additional, 100, 1, 1).value = QStringLiteral("Қазақ");
+        val(p, FormKind::Page, 1001, 0, 0).value = QStringLiteral("0");
+        counters(p, FormKind::Page, 1) = {4, 2, 1};
+        counters(p, FormKind::Additional, 0) = {1, 0, 0};
         p.markAllForms();
         p.markForm(100, 0, {}, StFilled);
         p.tree().topIndex = 1;
@@ -101,15 +101,15 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     p2.setFaces(&faces);
     ASSERT_TRUE(doLoadProject(p2, path("Report.tax6")));
     EXPECT_TRUE(p2.saved);
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 1)[0].values,
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 1, 0).values,
               QStringList({QString(), QStringLiteral("5"), QString(), QStringLiteral("7")}));
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[1].value, QStringLiteral("Әлем құрылыс | ok"));
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].note, QStringLiteral("примечание"));
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 1).value, QStringLiteral("Әлем құрылыс | ok"));
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 0).note, QStringLiteral("примечание"));
     // Notes hold no "@": the last one ends the value, so an address keeps its domain.
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[6].value, QStringLiteral("Центр, info@firma.kz"));
-    EXPECT_TRUE(cat2.fieldDefs(FormKind::Page, 100, 0)[7].value.isEmpty()); // the second field of the same key
-    EXPECT_EQ(cat2.appendices(100)[1].runtime.filledOwn, 4);
-    EXPECT_TRUE(cat2.appendices(100)[1].runtime.handNumbering);
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 6).value, QStringLiteral("Центр, info@firma.kz"));
+    EXPECT_TRUE(val(p2, FormKind::Page, 100, 0, 7).value.isEmpty()); // the second field of the same key
+    EXPECT_EQ(counters(p2, FormKind::Page, 1).filledOwn, 4);
+    EXPECT_TRUE(counters(p2, FormKind::Page, 1).handNumbering);
     EXPECT_EQ(p2.fillState(100, 0), StFilled);
     EXPECT_EQ(p2.fillState(100, 2), StNone);
     EXPECT_EQ(p2.tree().selectedIndex, 2);
@@ -137,8 +137,8 @@ TEST_F(ProjectFileTest, FormMissingFromTheCatalogueIsSkipped)
     EXPECT_TRUE(rec.shown[0].text.contains(QStringLiteral("01 Заявление"))) << rec.shown[0].text.toStdString();
     EXPECT_EQ(rec.shown[0].caption, QStringLiteral("Загрузка проекта"));
     ASSERT_EQ(p2.tree().rootCount(), 1);
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
-    EXPECT_EQ(cat2.appendices(100)[1].runtime.filledOwn, 4);
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 0).value, QStringLiteral("1234,50"));
+    EXPECT_EQ(counters(p2, FormKind::Page, 1).filledOwn, 4);
 }
 
 TEST_F(ProjectFileTest, DateStampAndStoreKeyOnLoad)
@@ -151,7 +151,7 @@ TEST_F(ProjectFileTest, DateStampAndStoreKeyOnLoad)
     resetCatalogue(cat2);
     Project p2(cat2);
     ASSERT_TRUE(doLoadProject(p2, path("P.tax6")));
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[4].value, QStringLiteral("03.01.2022"));
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 4).value, QStringLiteral("03.01.2022"));
     EXPECT_EQ(p2.storeKey, QStringLiteral("600400012345"));
 }
 
@@ -205,9 +205,9 @@ TEST_F(ProjectFileTest, OldLooseTaxWithoutHeaderLoadsWithoutYearQuestion)
     ASSERT_TRUE(doLoadProject(project, path("old.tax")));
     EXPECT_TRUE(msgs.shown.empty());
     EXPECT_EQ(project.formNumbers(), std::vector<int>{100});
-    EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("12,00"));
-    EXPECT_EQ(cat.appendices(100)[1].runtime.filledOwn, 6);
-    EXPECT_EQ(cat.additionalForms(100)[0].runtime.filledOwn, 2);
+    EXPECT_EQ(val(project, FormKind::Page, 100, 0, 0).value, QStringLiteral("12,00"));
+    EXPECT_EQ(counters(project, FormKind::Page, 1).filledOwn, 6);
+    EXPECT_EQ(counters(project, FormKind::Additional, 0).filledOwn, 2);
     EXPECT_TRUE(QFileInfo::exists(path("old.tax"))); // a loose project is never deleted
 }
 
@@ -258,7 +258,7 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
         ASSERT_EQ(msgs.shown.size(), 1u);
         EXPECT_TRUE(msgs.shown[0].text.contains(QLatin1String(name)));
         EXPECT_EQ(project.tree().rootCount(), 2);
-        EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
+        EXPECT_EQ(val(project, FormKind::Page, 100, 0, 0).value, QStringLiteral("1234,50"));
         EXPECT_EQ(project.path, pathBefore);
         EXPECT_EQ(readFile(path(name)), before);
     }
@@ -274,7 +274,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
     buildFilled(project, cat);
     ASSERT_TRUE(doSaveProject(project, path("K.tax6")));
     const QByteArray before = readFile(path("K.tax6"));
-    cat.fieldDefs(FormKind::Page, 100, 0)[0].value = QStringLiteral("999");
+    val(project, FormKind::Page, 100, 0, 0).value = QStringLiteral("999");
 
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -293,7 +293,7 @@ TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
     resetCatalogue(cat2);
     Project p2(cat2);
     ASSERT_TRUE(doLoadProject(p2, path("K.tax6")));
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 0).value, QStringLiteral("1234,50"));
 }
 
 TEST(ProjectTreeMember, RoundTripAndVersion)
@@ -344,7 +344,7 @@ TEST_F(ProjectFileTest, SavingNeedsAFileNameAndProposesOne)
     ASSERT_TRUE(doSaveProject(project, path("S.tax")));
     EXPECT_TRUE(QFileInfo::exists(path("S.tax6")));
     EXPECT_FALSE(QFileInfo::exists(path("S.tax")));
-    cat.fieldDefs(FormKind::Page, 100, 0)[0].value = QStringLiteral("5");
+    val(project, FormKind::Page, 100, 0, 0).value = QStringLiteral("5");
     project.setUnsaved();
     ASSERT_TRUE(saveAll(project));
     EXPECT_TRUE(project.saved);
@@ -368,7 +368,7 @@ TEST_F(ProjectFileTest, MissingEnglishFormsOfferRussian)
     ASSERT_FALSE(msgs.shown.empty());
     EXPECT_EQ(msgs.shown[0].caption, QStringLiteral("Загрузка проекта"));
     EXPECT_FALSE(cat2.english());
-    EXPECT_EQ(cat2.fieldDefs(FormKind::Page, 100, 0)[0].value, QStringLiteral("1234,50"));
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 0).value, QStringLiteral("1234,50"));
 }
 
 } // namespace

@@ -26,6 +26,20 @@ inline FieldDef field(const char *lineNo, const char *bs, const char *kom, int t
     return f;
 }
 
+// The value of a field of a project, by its place in the definitions.
+inline FieldValue &val(Project &p, FormKind kind, int n, int appendix, int pos)
+{
+    return (*p.context().values.list(kind, n, appendix))[size_t(pos)];
+}
+inline FormCounters &counters(Project &p, FormKind kind, int n, int recordIndex)
+{
+    return *p.context().values.counters(kind, n, recordIndex);
+}
+inline FormCounters &counters(Project &p, FormKind kind, int recordIndex)
+{
+    return counters(p, kind, 100, recordIndex);
+}
+
 class ProjectFixture {
 public:
     static constexpr int kYear = 2020;

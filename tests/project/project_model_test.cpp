@@ -12,9 +12,10 @@ namespace {
 
 struct RecordingEngine : ProjectEngine {
     QStringList calls;
-    void recalcFormHidden(const FormId &form, int) override
+    bool recalcFormHidden(const FormId &form, int) override
     {
         calls << QStringLiteral("recalc %1.%2").arg(form.declaration).arg(form.appendix);
+        return true;
     }
     void clearFormHidden(const FormId &form, int) override
     {
@@ -33,7 +34,11 @@ protected:
     }
     void TearDown() override { setCurrentDate({}); }
 
-    FieldDef &main(int pos) { return cat.fieldDefs(FormKind::Page, 100, 0)[size_t(pos)]; }
+    FieldValue &main(int pos) { return (*project.context().values.list(FormKind::Page, 100, 0))[size_t(pos)]; }
+    FormCounters &counters(FormKind kind, int index)
+    {
+        return *project.context().values.counters(kind, 100, index);
+    }
     void add(int n) { ASSERT_TRUE(project.addDeclaration(declarationIndex(cat, n))); }
 
     Catalogue cat;
@@ -113,7 +118,7 @@ TEST_F(ProjectModelTest, AddingBuildsTheListWithStatesRequisitesAndPeriods)
     EXPECT_EQ(main(3).value, QStringLiteral("600400012345")); // TAG 801
     EXPECT_EQ(main(4).value, QStringLiteral("17.05.2021"));   // TAG 840
     EXPECT_EQ(main(5).value, QStringLiteral("2020"));         // TAG 2 period
-    EXPECT_EQ(cat.fieldDefs(FormKind::Page, 100, 1)[2].values,
+    EXPECT_EQ((*project.context().values.list(FormKind::Page, 100, 1))[2].values,
               QStringList({QString(), QStringLiteral("6205")})); // TAG 850 sheet 1
 
     // A declaration is in a project at most once.
@@ -141,11 +146,11 @@ TEST_F(ProjectModelTest, WithoutTaxpayerOrWithManualRequisitesNothingIsFilled)
 TEST_F(ProjectModelTest, AutomaticAndManualStates)
 {
     add(100);
-    Appendix &p1 = cat.appendices(100)[1];
-    AdditionalForm &d = cat.additionalForms(100)[0];
+    FormCounters &p1 = counters(FormKind::Page, 1);
+    FormCounters &d = counters(FormKind::Additional, 0);
     const QString lines = QStringLiteral("010/011");
 
-    p1.runtime.filledOwn = 3;
+    p1.filledOwn = 3;
     project.markAllForms(100, 1);
     EXPECT_EQ(project.fillState(100, 1), StDraft);
     EXPECT_EQ(main(2).value, QStringLiteral("01|")); // appendix marks
@@ -157,13 +162,13 @@ TEST_F(ProjectModelTest, AutomaticAndManualStates)
     project.markAllForms(100, 1); // the changed form itself returns to draft
     EXPECT_EQ(project.fillState(100, 1), StDraft);
 
-    p1.runtime.filledOwn = 0;
+    p1.filledOwn = 0;
     project.markAllForms(100, 1);
     EXPECT_EQ(project.fillState(100, 1), StEmpty);
     EXPECT_EQ(main(2).value, QString());
 
     // State 4 is never changed by marking.
-    cat.appendices(100)[2].runtime.filledOther = 1;
+    counters(FormKind::Page, 2).filledOther = 1;
     project.markAllForms();
     project.markForm(100, 2, {}, StFilled);
     EXPECT_EQ(project.fillState(100, 2), StNone);
@@ -179,7 +184,7 @@ TEST_F(ProjectModelTest, AutomaticAndManualStates)
     EXPECT_EQ(project.fillState(100, 1, lines), StDraft);
     EXPECT_EQ(project.fillState(100, 1), StDraft);
 
-    d.runtime.filledOther = 0;
+    d.filledOther = 0;
     project.markAllForms(100, 1, lines);
     EXPECT_EQ(project.fillState(100, 1, lines), StEmpty);
     EXPECT_FALSE(project.saved);
@@ -198,8 +203,11 @@ TEST_F(ProjectModelTest, RemovingClearsOtherFormsOnlyWhenOthersRemain)
     msgs.answers = {Answer::Yes};
     ASSERT_TRUE(project.removeDeclaration(100));
     EXPECT_EQ(engine.calls, QStringList({QStringLiteral("clear 100.1."), QStringLiteral("clear 100.1.010/011")}));
-    EXPECT_EQ(cat.loadedVersion(100), kNotLoaded);
-    EXPECT_TRUE(cat.fieldDefs(FormKind::Page, 100, 0).empty());
+    // The project forgets the declaration and its values; the catalogue keeps the definitions
+    // for whoever else reads them.
+    EXPECT_FALSE(project.context().isOpen(100));
+    EXPECT_TRUE(project.context().values.get(FormKind::Page, 100, 0, 3).empty());
+    EXPECT_FALSE(cat.fieldDefs(FormKind::Page, 100, 0).empty());
     EXPECT_EQ(project.formNumbers(), std::vector<int>{1001});
 
     engine.calls.clear();

@@ -3,6 +3,7 @@
 #include "widget_test.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "catalogue/codec_key.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -30,11 +31,19 @@ namespace {
 
 const int kYear = 2025;
 
+// The engine context of the forms the tests open, over the process catalogue.
+std::unique_ptr<EngineContext> &engine()
+{
+    static std::unique_ptr<EngineContext> context;
+    return context;
+}
+
 QString fieldValue(int kind, int n, int pril, const char *str, const char *bs)
 {
-    for (const FieldDef &f : catalogue().fieldDefs(formKind(kind), n, pril))
-        if (f.lineNo == QLatin1String(str) && f.letter == QString::fromUtf8(bs))
-            return f.value;
+    const auto &list = catalogue().fieldDefs(formKind(kind), n, pril);
+    for (int pos = 0; pos < int(list.size()); ++pos)
+        if (list[size_t(pos)].lineNo == QLatin1String(str) && list[size_t(pos)].letter == QString::fromUtf8(bs))
+            return engine()->values.get(formKind(kind), n, pril, pos).value;
     return QStringLiteral("<none>");
 }
 
@@ -84,11 +93,9 @@ private slots:
         cat.setTaxYear(kYear);
         QVERIFY(cat.loadGroups());
         QVERIFY(cat.loadDeclarations());
-        for (const Declaration &d : cat.declarations()) {
-            cat.ensureLoaded(d.number, d.version);
-            invalidateLinks(d.number);
-        }
-        setCalculationOff(false);
+        engine() = std::make_unique<EngineContext>(cat);
+        for (const Declaration &d : cat.declarations())
+            engine()->openDeclaration(d.number, d.version);
         rec_.shown.clear();
     }
 
@@ -96,20 +103,21 @@ private slots:
     {
         for (FormWindow *w : std::vector<FormWindow *>(FormWindow::openWindows()))
             delete w;
-        QVERIFY(formRegistry().forms().empty());
+        QVERIFY(engine()->forms.forms().empty());
+        engine().reset();
         catalogue().releaseAll();
     }
 
     void incomeFillsTaxLinesInEveryOpenWindow()
     {
-        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear);
+        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // A second window over the same form (not the user's: openForm would reuse the first).
-        FormWindow *other = FormWindow::openForm(FormId::page(910, 0), kYear, {}, 1, false);
+        FormWindow *other = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear, {}, 1, false);
         QVERIFY(other && other != w);
         other->show();
-        QCOMPARE(FormWindow::openForm(FormId::page(910, 0), kYear), w);
+        QCOMPARE(FormWindow::openForm(*engine(), FormId::page(910, 0), kYear), w);
 
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -145,7 +153,7 @@ private slots:
 
         Project project(catalogue());
         QVERIFY(doLoadProject(project, file));
-        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear, QStringLiteral("001"));
+        FormWindow *w = FormWindow::openForm(project.context(), FormId::page(910, 0), kYear, QStringLiteral("001"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(edit(w, QStringLiteral("e_001_"))->hasFocus());
@@ -165,7 +173,7 @@ private slots:
 
     void refusedKeysAndBadValuesShowBalloons()
     {
-        FormWindow *w = FormWindow::openForm(FormId::page(1001, 1), kYear);
+        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(1001, 1), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // The next input that takes typing.
@@ -200,7 +208,7 @@ private slots:
 
     void numberCellsFilterKeys()
     {
-        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear);
+        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *e = edit(w, QStringLiteral("e_001_"));
@@ -219,31 +227,31 @@ private slots:
         QCOMPARE(fieldValue(0, 910, 0, "001", ""), QStringLiteral("15"));
 
         // With calculation off the computed cells take typing, and the focus stays where it was.
-        setCalculationOff(true);
+        engine()->calculationOff = true;
         FormWindow::calcSwitched();
         QVERIFY(!edit(w, QStringLiteral("e_004_"))->isReadOnly());
         QVERIFY(edit(w, QStringLiteral("e_002_"))->hasFocus());
         QCOMPARE(edit(w, QStringLiteral("e_001_"))->text(), QStringLiteral("15"));
-        setCalculationOff(false);
+        engine()->calculationOff = false;
         FormWindow::calcSwitched();
         QVERIFY(edit(w, QStringLiteral("e_004_"))->isReadOnly());
     }
 
     void additionalFormIsFoundAgainByItsKey()
     {
-        FormWindow *w = FormWindow::openForm(FormId::of(200, 1, QStringLiteral("001")), kYear);
+        FormWindow *w = FormWindow::openForm(*engine(), FormId::of(200, 1, QStringLiteral("001")), kYear);
         QVERIFY(w);
         QCOMPARE(w->form().id.kind, FormKind::Additional);
-        QCOMPARE(FormWindow::openForm(FormId::of(200, 1, QStringLiteral("001")), kYear), w);
+        QCOMPARE(FormWindow::openForm(*engine(), FormId::of(200, 1, QStringLiteral("001")), kYear), w);
         // A longer key that matches no record falls back to its first three characters.
-        QCOMPARE(FormWindow::openForm(FormId::of(200, 1, QStringLiteral("001/999")), kYear), w);
+        QCOMPARE(FormWindow::openForm(*engine(), FormId::of(200, 1, QStringLiteral("001/999")), kYear), w);
         QCOMPARE(int(FormWindow::openWindows().size()), 1);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Дополнительная форма к строке 200.01.001")));
     }
 
     void pagesSwitchByCommandAndWheel()
     {
-        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear);
+        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(!w->pagePanel(2)); // built on the first visit
@@ -277,7 +285,7 @@ private slots:
 
     void dateCalendarFillsTheCell()
     {
-        FormWindow *w = FormWindow::openForm(FormId::page(1001, 1), kYear, QStringLiteral("d_04_1"));
+        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(1001, 1), kYear, QStringLiteral("d_04_1"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *d = edit(w, QStringLiteral("d_04_1"));
@@ -293,7 +301,7 @@ private slots:
 
     void checkBoxesOfAGroupExcludeEachOther()
     {
-        FormWindow *w = FormWindow::openForm(FormId::page(910, 0), kYear);
+        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         auto box = [w](const char *name) {
@@ -313,7 +321,7 @@ private slots:
 
     void tableGrowsOntoTheSecondSheet()
     {
-        FormWindow *w = FormWindow::openForm(FormId::page(300, 1), kYear);
+        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(300, 1), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         FormState &f = w->form();
@@ -440,7 +448,7 @@ private slots:
         f.decimals = std::uint8_t(dec);
         f.tag = fieldTag(tag);
         list.push_back(f);
-        FormState form;
+        FormState form(*engine());
         form.id.declaration = declaration;
         InputControl in;
         in.name = QStringLiteral("e_001_");
@@ -459,7 +467,7 @@ private slots:
         int pages = 0;
         for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
             auto openAll = [&](int appendix, const QString &key, int pageCount) {
-                FormWindow *w = FormWindow::openForm(FormId::of(d.number, appendix, key), d.version, {}, 1, false);
+                FormWindow *w = FormWindow::openForm(*engine(), FormId::of(d.number, appendix, key), d.version, {}, 1, false);
                 QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.number).arg(appendix).arg(key)));
                 for (int p = 1; p <= pageCount; ++p) {
                     w->setActivePage(p);
@@ -493,7 +501,7 @@ private slots:
                               {300, 1, {}, 1, "form_300_01.png"},
                               {1001, 0, {}, 1, "form_1001_00.png"}};
         for (const Shot &s : shots) {
-            FormWindow *w = FormWindow::openForm(FormId::of(s.n, s.pril, s.key), kYear, {}, 1, false);
+            FormWindow *w = FormWindow::openForm(*engine(), FormId::of(s.n, s.pril, s.key), kYear, {}, 1, false);
             if (!w) {
                 qWarning("no form %d.%d %s", s.n, s.pril, qPrintable(s.key));
                 continue;

@@ -63,10 +63,11 @@ protected:
     {
         if (!project->addDeclaration(declarationIndex(910)))
             QTest::qFail("910.00 was not added", __FILE__, __LINE__);
-        for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 910, 0))
-            if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
-                f.value = QStringLiteral("48500000");
-        return formPageRequest(catalogue(), 910, 2025, 0, {});
+        const auto &list = catalogue().fieldDefs(FormKind::Page, 910, 0);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].lineNo == QLatin1String("001") && list[i].letter.isEmpty())
+                (*project->context().values.list(FormKind::Page, 910, 0))[i].value = QStringLiteral("48500000");
+        return formPageRequest(project->context(), 910, 2025, 0, {});
     }
     QString counter(PreviewWindow &w, const char *name)
     {
@@ -76,7 +77,7 @@ protected:
 
 void PreviewTest::pagesCountersMouseAndPdf()
 {
-    PreviewWindow preview(form910());
+    PreviewWindow preview(project->context(), form910());
     preview.show();
     QCOMPARE(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Форма 910.00"));
     QVERIFY(preview.hq()); // 300-dpi blanks of a form after 2009
@@ -106,7 +107,7 @@ void PreviewTest::pagesCountersMouseAndPdf()
 void PreviewTest::additionalFormsCountSheetsAsPagesWithLetters()
 {
     QVERIFY(project->addDeclaration(declarationIndex(200)));
-    PreviewWindow preview(formPageRequest(catalogue(), 200, 2025, 1, QStringLiteral("001")));
+    PreviewWindow preview(project->context(), formPageRequest(project->context(), 200, 2025, 1, QStringLiteral("001")));
     QCOMPARE(preview.windowTitle(),
              QStringLiteral("Предварительный просмотр - Дополнительная форма к строке 200.01.001"));
     QCOMPARE(counter(preview, "st_PageN"), QStringLiteral("Лист: A из B"));
@@ -189,7 +190,7 @@ void PreviewTest::dialogEditsAreKeptOnlyWhenConfirmedAndSavedOnClose()
     {
         PreviewSetup setup;
         setup.settings.portraitDX = 1;
-        PreviewWindow preview(form, setup);
+        PreviewWindow preview(project->context(), form, setup);
         preview.printed = [&] { ++printed; };
         preview.settingsChanged = [&](const PrintSettings &s) { stored = s; };
         auto editMargins = [](PrintDialog &d) {
@@ -231,7 +232,7 @@ void PreviewTest::dataOffsetButtonsAndPrintToFiles()
 {
     PreviewSetup setup;
     setup.printFolder = dir->filePath(QStringLiteral("out"));
-    PreviewWindow preview(form910(), setup);
+    PreviewWindow preview(project->context(), form910(), setup);
     preview.show();
     QWidget *up = preview.findChild<QWidget *>(QStringLiteral("b_Up"));
     QVERIFY(!up->isVisible());
@@ -260,14 +261,16 @@ void PreviewTest::printWithoutPreviewTakesEverySheet()
 {
     QVERIFY(project->addDeclaration(declarationIndex(200)));
     // 200.02 is kept by sheets: values on sheet 2 make two of them.
-    for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 200, 2))
-        if (f.perSheet && !f.isColumn) {
-            f.values = {QString(), QStringLiteral("1"), QStringLiteral("2")};
+    const auto &list = catalogue().fieldDefs(FormKind::Page, 200, 2);
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].perSheet && !list[i].isColumn) {
+            (*project->context().values.list(FormKind::Page, 200, 2))[i].values = {QString(), QStringLiteral("1"),
+                                                                                  QStringLiteral("2")};
             break;
         }
-    const PageRequest form = formPageRequest(catalogue(), 200, 2025, 2, {});
+    const PageRequest form = formPageRequest(project->context(), 200, 2025, 2, {});
     QCOMPARE(form.sheetCount, 2);
-    PreviewWindow preview(form);
+    PreviewWindow preview(project->context(), form);
     preview.setPrintWithoutPreview(true);
     const QString pdf = dir->filePath(QStringLiteral("all.pdf"));
     preview.printer().setOutputFileName(pdf);

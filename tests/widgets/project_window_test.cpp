@@ -30,11 +30,11 @@ namespace {
 const QString k910 = QStringLiteral("910 Упрощённая декларация (демонстрационная)");
 
 // Types a value into a cell of an open form and leaves it, as the form window does.
-void typeInto(int declaration, int appendix, const QString &lineNo, const QString &text)
+void typeInto(EngineContext &context, int declaration, int appendix, const QString &lineNo, const QString &text)
 {
-    Catalogue &cat = catalogue();
-    auto form = buildForm(FormId::page(declaration, appendix),
-                          int(cat.loadedVersion(declaration)) > 9 ? cat.loadedVersion(declaration) + 2000 : 0, false);
+    const Catalogue &cat = context.cat();
+    const int version = context.openVersion(declaration);
+    auto form = buildForm(context, FormId::page(declaration, appendix), version > 9 ? version + 2000 : 0, false);
     QVERIFY(form);
     const auto &fields = cat.fieldDefs(FormKind::Page, declaration, appendix);
     int pos = -1;
@@ -42,19 +42,22 @@ void typeInto(int declaration, int appendix, const QString &lineNo, const QStrin
         if (fields[i].lineNo == lineNo && fields[i].fieldKind != FieldKind::Label)
             pos = int(i);
     QVERIFY(pos >= 0);
-    formRegistry().add(form.get());
-    fillValues(*form, true);
-    // The form leaves the registry before a failure is reported.
-    const bool committed = commitInput(*form, form->inputOf(pos), text);
-    formRegistry().remove(form.get());
+    bool committed = false;
+    {
+        // The form leaves the registry before a failure is reported.
+        const FormRegistration registration(context.forms, form.get());
+        fillValues(*form, true);
+        committed = commitInput(*form, form->inputOf(pos), text);
+    }
     QVERIFY(committed);
 }
 
-QString fieldValue(int declaration, int appendix, const QString &lineNo)
+QString fieldValue(const EngineContext &context, int declaration, int appendix, const QString &lineNo)
 {
-    for (const FieldDef &f : catalogue().fieldDefs(FormKind::Page, declaration, appendix))
-        if (f.lineNo == lineNo && f.fieldKind != FieldKind::Label)
-            return f.value;
+    const auto &list = context.cat().fieldDefs(FormKind::Page, declaration, appendix);
+    for (int pos = 0; pos < int(list.size()); ++pos)
+        if (list[size_t(pos)].lineNo == lineNo && list[size_t(pos)].fieldKind != FieldKind::Label)
+            return context.values.get(FormKind::Page, declaration, appendix, pos).value;
     return {};
 }
 
@@ -167,7 +170,7 @@ void ProjectWindow::addedDeclarationOpensMarksAndRemoves()
     msgs.answers = {Answer::Yes};
     w.action("RemoveDecCmd")->trigger();
     QVERIFY(project->tree().isEmpty());
-    QCOMPARE(catalogue().loadedVersion(910), kNotLoaded);
+    QVERIFY(!project->context().isOpen(910));
     QVERIFY(w.findChild<QWidget *>(QStringLiteral("l_Prompt"))->isVisible());
 }
 
@@ -226,9 +229,9 @@ void ProjectWindow::valueTravelsFromTheWindowToTheCliAndBack()
         QCOMPARE(project->tree().rootCount(), 1);
         screenshot(&area, "project_road_1_added");
 
-        typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
+        typeInto(project->context(), 910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
         project->markAllForms(910, 0);
-        QCOMPARE(fieldValue(910, 0, QStringLiteral("004")), QStringLiteral("30000"));
+        QCOMPARE(fieldValue(project->context(), 910, 0, QStringLiteral("004")), QStringLiteral("30000"));
         QCOMPARE(w->selectedNode()->state, int(StDraft));
         QCOMPARE(w->stateLabel()->text(), QStringLiteral("Черновик"));
         screenshot(&area, "project_road_2_draft");
@@ -255,8 +258,8 @@ void ProjectWindow::valueTravelsFromTheWindowToTheCliAndBack()
     again.show();
     QCOMPARE(project->tree().rootCount(), 1);
     QCOMPARE(project->tree().root(0)->children.front()->state, int(StFilled));
-    QCOMPARE(fieldValue(910, 0, QStringLiteral("001")), QStringLiteral("1000000"));
-    QCOMPARE(fieldValue(910, 0, QStringLiteral("004")), QStringLiteral("30000"));
+    QCOMPARE(fieldValue(project->context(), 910, 0, QStringLiteral("001")), QStringLiteral("1000000"));
+    QCOMPARE(fieldValue(project->context(), 910, 0, QStringLiteral("004")), QStringLiteral("30000"));
     screenshot(&again, "project_road_4_reloaded");
 }
 
@@ -271,8 +274,8 @@ void ProjectWindow::projectMadeByTheCliOpensInTheWindow()
     QCOMPARE(w.windowTitle(), QStringLiteral("Заполнение - [cli]"));
     QCOMPARE(project->tree().rootCount(), 1);
     QCOMPARE(project->tree().root(0)->text, k910);
-    QCOMPARE(fieldValue(910, 0, QStringLiteral("001")), QStringLiteral("500000"));
-    QCOMPARE(fieldValue(910, 0, QStringLiteral("004")), QStringLiteral("15000"));
+    QCOMPARE(fieldValue(project->context(), 910, 0, QStringLiteral("001")), QStringLiteral("500000"));
+    QCOMPARE(fieldValue(project->context(), 910, 0, QStringLiteral("004")), QStringLiteral("15000"));
     QCOMPARE(project->tree().root(0)->children.front()->state, int(StDraft));
 }
 
@@ -287,13 +290,13 @@ private slots:
 void LanguageSwitchTest::formWithoutEnglishVersionKeepsTheProject()
 {
     QVERIFY(project->addDeclaration(declarationIndex(910)));
-    typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
+    typeInto(project->context(), 910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
     msgs.answers = {Answer::Yes};
     QCOMPARE(switchFormLanguage(*project, true), LanguageSwitch::Refused);
     QCOMPARE(msgs.shown.back().text, QStringLiteral("У заполняемой формы 910 нет версии \"ENG\""));
     QCOMPARE(msgs.shown.back().caption, QStringLiteral("Смена языка не возможна"));
     QVERIFY(!catalogue().english());
-    QCOMPARE(fieldValue(910, 0, QStringLiteral("001")), QStringLiteral("1000000"));
+    QCOMPARE(fieldValue(project->context(), 910, 0, QStringLiteral("001")), QStringLiteral("1000000"));
 
     // "No" to the question changes nothing either.
     msgs.answers = {Answer::No};
@@ -306,7 +309,7 @@ void LanguageSwitchTest::switchReloadsTheProjectWithItsValuesAndName()
     copyTree(root + QStringLiteral("/Data/Forms/2025/910_2025"),
              root + QStringLiteral("/Data/Forms/2025/910_2025 eng"));
     QVERIFY(project->addDeclaration(declarationIndex(910)));
-    typeInto(910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
+    typeInto(project->context(), 910, 0, QStringLiteral("001"), QStringLiteral("1000000"));
     project->markAllForms(910, 0);
     project->path = root + QStringLiteral("/Save/mine");
     project->saved = false;
@@ -331,8 +334,8 @@ void LanguageSwitchTest::switchReloadsTheProjectWithItsValuesAndName()
     QVERIFY(!project->saved);
     QCOMPARE(project->tree().rootCount(), 1);
     QCOMPARE(project->tree().root(0)->children.front()->state, int(StDraft));
-    QCOMPARE(fieldValue(910, 0, QStringLiteral("001")), QStringLiteral("1000000"));
-    QCOMPARE(fieldValue(910, 0, QStringLiteral("004")), QStringLiteral("30000"));
+    QCOMPARE(fieldValue(project->context(), 910, 0, QStringLiteral("001")), QStringLiteral("1000000"));
+    QCOMPARE(fieldValue(project->context(), 910, 0, QStringLiteral("004")), QStringLiteral("30000"));
 }
 
 void LanguageSwitchTest::closingDuringTheSwitchDoesNotAsk()

@@ -161,9 +161,10 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         QCOMPARE(wiring.project().fillState(910, 0), 1);
         QCOMPARE(catalogue().fieldDefs(FormKind::Page, 910, 0).empty(), false);
         QString tax;
-        for (const FieldDef &f : catalogue().fieldDefs(FormKind::Page, 910, 0))
-            if (f.lineNo == QLatin1String("004") && f.letter.isEmpty())
-                tax = f.value;
+        const auto &fields = catalogue().fieldDefs(FormKind::Page, 910, 0);
+        for (int pos = 0; pos < int(fields.size()); ++pos)
+            if (fields[size_t(pos)].lineNo == QLatin1String("004") && fields[size_t(pos)].letter.isEmpty())
+                tax = wiring.project().context().values.get(FormKind::Page, 910, 0, pos).value;
         QCOMPARE(tax, QStringLiteral("1940000"));
         shot(window, "4_autoloaded");
 

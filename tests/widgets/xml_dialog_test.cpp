@@ -24,10 +24,11 @@ void XmlDialogTest::dialectsChooseTheFormsAndOkExportsThem()
 {
     QVERIFY(project->addDeclaration(declarationIndex(910)));
     QVERIFY(project->addDeclaration(declarationIndex(300)));
-    for (FieldDef &f : catalogue().fieldDefs(FormKind::Page, 910, 0))
-        if (f.lineNo == QLatin1String("001") && f.letter.isEmpty())
-            f.value = QStringLiteral("5000000 & <более>");
-    const ProjectForms forms = projectFormsOf(project->tree());
+    const auto &fields = catalogue().fieldDefs(FormKind::Page, 910, 0);
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].lineNo == QLatin1String("001") && fields[i].letter.isEmpty())
+            (*project->context().values.list(FormKind::Page, 910, 0))[i].value = QStringLiteral("5000000 & <более>");
+    const ProjectForms forms = projectFormsOf(*project);
     XmlDialog dialog(catalogue(), forms, dir->filePath(QStringLiteral("export")), QStringLiteral("ДЕМО-ТОО"));
     QListWidget *list = dialog.list();
     QVERIFY(list->count() >= 2);
@@ -48,7 +49,7 @@ void XmlDialogTest::dialectsChooseTheFormsAndOkExportsThem()
     const XmlExportOptions options = dialog.options();
     QCOMPARE(options.dialect, XmlDialect::Sono);
     QDir().mkpath(options.folder);
-    const QStringList written = exportXml(catalogue(), forms, dialog.checkedItems(), options);
+    const QStringList written = exportXml(project->context(), forms, dialog.checkedItems(), options);
     QVERIFY(!written.isEmpty());
     for (const QString &file : written) {
         QFile f(QDir(options.folder).filePath(file));
@@ -70,7 +71,7 @@ void XmlDialogTest::dialectsChooseTheFormsAndOkExportsThem()
 void XmlDialogTest::optionsComeFromAndGoBackToTheExtraSettings()
 {
     QVERIFY(project->addDeclaration(declarationIndex(910)));
-    XmlDialog dialog(catalogue(), projectFormsOf(project->tree()), dir->filePath(QStringLiteral("export")), {});
+    XmlDialog dialog(catalogue(), projectFormsOf(*project), dir->filePath(QStringLiteral("export")), {});
     ExtraConfig saved;
     saved.addYear = true;
     saved.openFolder = false;

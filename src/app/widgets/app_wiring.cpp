@@ -33,7 +33,7 @@ void GuiProjectEngine::closeFormWindows(const FormId &form)
     const std::vector<FormWindow *> open = FormWindow::openWindows();
     for (FormWindow *w : open) {
         const FormState &f = w->form();
-        if (f.id.declaration == form.declaration && f.id.appendix == form.appendix &&
+        if (&f.context == &context_ && f.id.declaration == form.declaration && f.id.appendix == form.appendix &&
             (!form.isAdditional() || f.id.lineKey == form.lineKey)) {
             if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
                 frame->close();
@@ -43,7 +43,7 @@ void GuiProjectEngine::closeFormWindows(const FormId &form)
     }
 }
 
-AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue())
+AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()), engine_(project_.context())
 {
     const QString root = window.programFolder();
     faces_.load(root);
@@ -58,7 +58,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             if (!f.changed)
                 return;
             project_.setUnsaved();
-            if (!calculationOff())
+            if (!project_.context().calculationOff)
                 project_.markAllForms(f.id.declaration, f.id.appendix,
                                       f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
             if (FillStateWindow *pw = windows_->projectWindow())
@@ -74,19 +74,19 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
                                   f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         });
     });
-    windows_->openForm = [](const FormId &form, int version, const QString &cell) {
-        FormWindow::openForm(form, version, cell);
+    windows_->openForm = [this](const FormId &form, int version, const QString &cell) {
+        FormWindow::openForm(project_.context(), form, version, cell);
     };
     windows_->printForm = [this](const FormId &form, int version) {
         for (FormWindow *w : FormWindow::openWindows())
             w->commitActive();
-        preview(formPageRequest(catalogue(), form.declaration, version, form.appendix, form.additionalKey()));
+        preview(formPageRequest(project_.context(), form.declaration, version, form.appendix, form.additionalKey()));
     };
     windows_->printAll = [this](int declaration) { printAll(declaration); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
     FormWindow::setPrintHook([this](FormWindow *w) {
         const FormState &f = w->form();
-        PageRequest form = formPageRequest(catalogue(), f.id.declaration, f.version, f.id.appendix,
+        PageRequest form = formPageRequest(project_.context(), f.id.declaration, f.version, f.id.appendix,
                                            f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         form.page = f.page;
         form.sheet = f.sheetNo;
@@ -114,7 +114,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
     window.setCommand(QStringLiteral("SaveProjectCmd"), [this] { saveProjectOrAsk(&window_, project_); });
     window.setCommand(QStringLiteral("SaveProjectAsCmd"), [this] { saveProjectAsDialog(&window_, project_); });
     window.setCommand(QStringLiteral("NoCalcCmd"), [this] {
-        setCalculationOff(window_.noCalc());
+        project_.context().calculationOff = window_.noCalc();
         FormWindow::calcSwitched();
     });
     window.setCommand(QStringLiteral("CheckAllCmd"), [this] { checkAll(); });
@@ -135,7 +135,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
         QString &remembered = window_.config().xmlExportFolder;
         QString folder = remembered.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents/Formia/XML") : remembered;
         const Face *face = project_.currentFace();
-        if (runXmlExport(&window_, catalogue(), projectFormsOf(project_.tree()), &folder,
+        if (runXmlExport(&window_, project_.context(), projectFormsOf(project_), &folder,
                          face ? face->shortName : QString(), &window_.configDop())) {
             remembered = folder;
             saveExtraConfig(window_.baseFolder(true) + QStringLiteral("Data/NalogDop.ini"), window_.configDop());
@@ -165,7 +165,7 @@ void AppWiring::checkAll()
     // The active cell's value counts: the open windows commit it first.
     for (FormWindow *w : FormWindow::openWindows())
         w->commitActive();
-    const ProjectCheckResult result = checkProject(catalogue(), projectFormsOf(project_.tree()));
+    const ProjectCheckResult result = checkProject(project_.context(), projectFormsOf(project_));
     QTableWidget *grid = window_.checkGrid();
     grid->setRowCount(0);
     violations_.clear();
@@ -195,7 +195,7 @@ void AppWiring::gotoViolation(int row)
     const RuleLocation &loc = violations_[row];
     if (loc.position < 0)
         return;
-    FormWindow *w = FormWindow::openForm(loc.form.id(), loc.form.version);
+    FormWindow *w = FormWindow::openForm(project_.context(), loc.form.id(), loc.form.version);
     if (!w)
         return;
     FormState &form = w->form();
@@ -222,7 +222,7 @@ PreviewSetup AppWiring::previewSetup() const
     s.settings = printSettingsOf(c);
     s.printFolder = c.printToFileFolder;
     s.useNonPrintable = c.useNonPrintable;
-    s.english = catalogue().english();
+    s.english = project_.cat().english();
     return s;
 }
 
@@ -236,7 +236,7 @@ void AppWiring::printedForm(const PageRequest &form)
 
 void AppWiring::preview(const PageRequest &form)
 {
-    PreviewWindow window(form, previewSetup(), &window_);
+    PreviewWindow window(project_.context(), form, previewSetup(), &window_);
     window.printed = [this, form] { printedForm(form); };
     window.settingsChanged = [this](const PrintSettings &s) { storePrintSettings(s, window_.config()); };
     window.exec();
@@ -271,7 +271,7 @@ void AppWiring::printNextForm()
     }
     const PageRequest form = printQueue_.back();
     printQueue_.pop_back();
-    PreviewWindow window(form, previewSetup(), &window_);
+    PreviewWindow window(project_.context(), form, previewSetup(), &window_);
     window.setPrintWithoutPreview(true);
     window.printed = [this, form] { printedForm(form); };
     if (!window.printCmd()) {
@@ -296,7 +296,7 @@ void AppWiring::stopPrintAll()
 void AppWiring::checkImages(const ProjectNode *from)
 {
     const FormTarget t = decodeFormNode(project_, from);
-    const ProjectForms forms = projectFormsOf(project_.tree());
+    const ProjectForms forms = projectFormsOf(project_);
     const int declaration = t.ok ? t.declaration : rootDeclaration(from->text);
     bool started = false;
     for (const ProjectFormEntry &e : forms) {
@@ -305,7 +305,7 @@ void AppWiring::checkImages(const ProjectNode *from)
                   (f.declaration == declaration && (!t.ok || (f.appendix == t.appendix && f.lineList == t.lineList)));
         if (!started)
             continue;
-        const QStringList missing = missingPageImages(catalogue(), f.declaration, f.version, f.appendix, f.lineList);
+        const QStringList missing = missingPageImages(project_.cat(), f.declaration, f.version, f.appendix, f.lineList);
         if (!missing.isEmpty()) {
             QString caption;
             const QString text = missingImagesText(missing, true, &caption);

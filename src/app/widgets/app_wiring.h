@@ -20,6 +20,7 @@ struct PreviewSetup;
 // Form windows are closed as well when the project list asks for it.
 class GuiProjectEngine : public CoreProjectEngine {
 public:
+    using CoreProjectEngine::CoreProjectEngine;
     void closeFormWindows(const FormId &form) override;
 };
 

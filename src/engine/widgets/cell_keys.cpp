@@ -2,6 +2,7 @@
 
 #include "catalogue/field_def.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 
 namespace formia {
@@ -105,7 +106,7 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
         v.accept = false;
         return v;
     }
-    if (formSettings().upperCase) {
+    if (form.context.formSettings.upperCase) {
         v.ch = ch.toUpper();
     } else if (!in.unicode && ch.isLetter()) {
         const QChar prev = before.isEmpty() ? QChar() : before.back();

@@ -1,6 +1,7 @@
 #include "engine/widgets/form_blank.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ QString num3(int n)
 
 QString pageList(const FormState &form, bool widths)
 {
-    const Catalogue &cat = catalogue();
+    const Catalogue &cat = form.context.cat();
     if (form.id.kind == FormKind::Additional && form.additionalIndex >= 0) {
         const AdditionalForm &d = cat.additionalForms(form.id.declaration)[static_cast<size_t>(form.additionalIndex)];
         return widths ? d.pageWidths : d.pageHeights;
@@ -82,7 +83,7 @@ bool isLineLetter(const QString &bs, bool column)
 
 QString headerText(const FormState &form)
 {
-    const Catalogue &cat = catalogue();
+    const Catalogue &cat = form.context.cat();
     QString title;
     if (form.appendixIndex >= 0)
         title = cat.appendices(form.id.declaration)[static_cast<size_t>(form.appendixIndex)].name;
@@ -123,7 +124,7 @@ QString headerText(const FormState &form)
 
 QString pageImageFile(const FormState &form, int page)
 {
-    Catalogue &cat = catalogue();
+    const Catalogue &cat = form.context.cat();
     if (form.declarationIndex < 0)
         return {};
     const Declaration &dec = cat.declarations()[static_cast<size_t>(form.declarationIndex)];

@@ -3,6 +3,7 @@
 #include "common/fill_rv.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/numbers.h"
@@ -93,7 +94,7 @@ double shownNumber(const QString &text)
 }
 
 // "Ф. 100.01" or "Д. 100.02.005": the form a cross-form button opens.
-void openTarget(const QString &target, int version)
+void openTarget(EngineContext &context, const QString &target, int version)
 {
     const QString ref = target.mid(3).trimmed();
     const QStringList parts = ref.split(QLatin1Char('.'));
@@ -102,7 +103,7 @@ void openTarget(const QString &target, int version)
     const int declaration = parts[0].toInt();
     const int appendix = parts[1].toInt();
     const QString key = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('.')) : QString();
-    FormWindow::openForm(FormId::of(declaration, appendix, key), version);
+    FormWindow::openForm(context, FormId::of(declaration, appendix, key), version);
 }
 
 } // namespace
@@ -128,7 +129,8 @@ void FormWindow::printCmd()
         printHook()(this);
 }
 
-FormWindow *FormWindow::openForm(const FormId &form, int version, const QString &focusCell, int page, bool asChild)
+FormWindow *FormWindow::openForm(EngineContext &context, const FormId &form, int version, const QString &focusCell,
+                                 int page, bool asChild)
 {
     const int declaration = form.declaration;
     const int appendix = form.appendix;
@@ -139,7 +141,7 @@ FormWindow *FormWindow::openForm(const FormId &form, int version, const QString 
     // The full line designation of the additional form, found as the build finds it.
     QString fullKey = lineKey;
     if (kind == FormKind::Additional) {
-        const Catalogue &cat = catalogue();
+        const Catalogue &cat = context.cat();
         int di = cat.additionalFormIndex(declaration, appendix, lineKey);
         if (di < 0 && lineKey.size() > 3)
             di = cat.additionalFormIndex(declaration, appendix, lineKey.left(3));
@@ -149,7 +151,7 @@ FormWindow *FormWindow::openForm(const FormId &form, int version, const QString 
     if (asChild) {
         for (FormWindow *w : windows()) {
             const FormState &f = *w->form_;
-            if (f.id.kind != kind || f.id.declaration != declaration || f.id.appendix != appendix)
+            if (&f.context != &context || f.id.kind != kind || f.id.declaration != declaration || f.id.appendix != appendix)
                 continue;
             if (kind == FormKind::Additional && f.id.lineKey != fullKey)
                 continue;
@@ -164,7 +166,8 @@ FormWindow *FormWindow::openForm(const FormId &form, int version, const QString 
         }
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<FormState> state = buildForm(FormId::of(declaration, appendix, lineKey), version, asChild, page);
+    std::unique_ptr<FormState> state =
+        buildForm(context, FormId::of(declaration, appendix, lineKey), version, asChild, page);
     QApplication::restoreOverrideCursor();
     if (!state)
         return nullptr;
@@ -184,7 +187,7 @@ FormWindow::FormWindow(std::unique_ptr<FormState> form) : form_(std::move(form))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont(QStringLiteral("Arial"), 9));
-    const Catalogue &cat = catalogue();
+    const Catalogue &cat = form_->context.cat();
     formColor_ = QColor(0xF0, 0xF0, 0xE6);
     textColor_ = QColor(0x40, 0x40, 0x80);
     if (form_->declarationIndex >= 0) {
@@ -193,7 +196,7 @@ FormWindow::FormWindow(std::unique_ptr<FormState> form) : form_(std::move(form))
         textColor_ = fromBgr(dec.darkColour);
     }
     form_->view = this;
-    formRegistry().add(form_.get());
+    registration_ = FormRegistration(form_->context.forms, form_.get());
     windows().push_back(this);
     widgets_.assign(form_->inputs.size(), nullptr);
     panels_.assign(static_cast<size_t>(std::max(1, form_->pageCount)), nullptr);
@@ -218,7 +221,7 @@ FormWindow::~FormWindow()
     destroying_ = true;
     if (balloon_)
         delete balloon_.data();
-    formRegistry().remove(form_.get());
+    registration_.reset();
     form_->view = nullptr;
     auto &list = windows();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -352,7 +355,7 @@ void FormWindow::buildFrame()
     auto *il = new QVBoxLayout(info);
     il->setContentsMargins(0, 0, 0, 0);
     il->addWidget(rv_);
-    info->setVisible(!catalogue().items(form_->id.declaration, form_->id.appendix).empty());
+    info->setVisible(!form_->context.cat().items(form_->id.declaration, form_->id.appendix).empty());
     bl->addWidget(info);
     layout->addWidget(bottom);
 }
@@ -475,7 +478,8 @@ void FormWindow::createInput(int index, QWidget *panel)
         sb->setToolTip(hint);
         sb->setFocusPolicy(Qt::NoFocus);
         const int version = form_->version;
-        connect(sb, &QToolButton::clicked, this, [targets, version] { openTarget(targets[0], version); });
+        connect(sb, &QToolButton::clicked, this,
+                    [this, targets, version] { openTarget(form_->context, targets[0], version); });
     }
 }
 
@@ -495,7 +499,7 @@ void FormWindow::applyColours(int index)
         const bool hasFormula = !f->formula.isEmpty() && !isRequisite(f->tag);
         if (shownNumber(in.text) < 0)
             fore = Qt::red;
-        else if (isColumn(*f) ? hasFormula || in.line == 0 : hasFormula && !calculationOff())
+        else if (isColumn(*f) ? hasFormula || in.line == 0 : hasFormula && !form_->context.calculationOff)
             fore = Qt::blue;
     }
     if (in.kind == InputKind::Mark) {
@@ -542,7 +546,7 @@ void FormWindow::showNoteMarker(int index)
     const FieldDef *f = form_->field(in.fieldPos);
     QWidget *w = widgets_[static_cast<size_t>(index)];
     QLabel *marker = notes_.value(index);
-    const bool note = f && !f->note.isEmpty();
+    const bool note = f && !form_->valueAt(in.fieldPos).note.isEmpty();
     if (!note) {
         if (marker)
             marker->hide();
@@ -721,7 +725,7 @@ void FormWindow::inputEntered(int index)
     // The guidance of the line in the information panel.
     const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
     if (f && rv_->parentWidget()->isVisible()) {
-        for (const Item &p : catalogue().items(form_->id.declaration, form_->id.appendix))
+        for (const Item &p : form_->context.cat().items(form_->id.declaration, form_->id.appendix))
             if (p.lineNo == f->lineNo &&
                 (form_->id.kind == FormKind::Page ? p.ownerKey.isEmpty() : form_->id.lineKey.contains(p.ownerKey))) {
                 rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.name.toHtmlEscaped()) +
@@ -760,14 +764,14 @@ void FormWindow::calcSwitched()
 void FormWindow::rebuild()
 {
     commitActive();
-    std::unique_ptr<FormState> fresh = buildForm(form_->id, form_->version, true, form_->page);
+    std::unique_ptr<FormState> fresh = buildForm(form_->context, form_->id, form_->version, true, form_->page);
     if (!fresh)
         return;
     fresh->sheetNo = form_->sheetNo;
     fresh->changed = form_->changed;
     fresh->cleared = form_->cleared;
     const QString focusName = lastInput_ >= 0 ? form_->inputs[static_cast<size_t>(lastInput_)].name : QString();
-    formRegistry().remove(form_.get());
+    registration_.reset();
     form_->view = nullptr;
     notes_.clear();
     filling_ = true; // no commits while the old inputs go
@@ -776,7 +780,7 @@ void FormWindow::rebuild()
     filling_ = false;
     form_ = std::move(fresh);
     form_->view = this;
-    formRegistry().add(form_.get());
+    registration_ = FormRegistration(form_->context.forms, form_.get());
     panels_.assign(static_cast<size_t>(std::max(1, form_->pageCount)), nullptr);
     widgets_.assign(form_->inputs.size(), nullptr);
     lastInput_ = pendingMessage_ = -1;
@@ -865,7 +869,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !in.openTargets.isEmpty() && in.readOnly) {
-            openTarget(in.openTargets.front(), form_->version);
+            openTarget(form_->context, in.openTargets.front(), form_->version);
             return true;
         }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
@@ -1135,7 +1139,7 @@ void FormWindow::clearColumnCmd()
     const InputControl &in = form_->inputs[static_cast<size_t>(i)];
     const FieldDef *f = form_->field(in.fieldPos);
     if (!f || !isColumn(*f) || !f->predefined.isEmpty() ||
-        (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !calculationOff()))
+        (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !form_->context.calculationOff))
         return;
     QString text = QStringLiteral("Очистить графу ") + f->letter + QLatin1Char('?');
     if (f->fieldKind != FieldKind::Text && f->alignment == QLatin1String("R") && form_->sheetCount > 1000)

@@ -2,6 +2,7 @@
 // FormWindow: the window of one form. A thin view over the core's FormState: it draws the blank
 // (page image, labels, item boxes, column headings) and the inputs the core built, hands typed
 // text back to the core's commit and follows every change the core announces.
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 
 #include <QColor>
@@ -28,8 +29,8 @@ public:
     // window is for the user and goes through the attach hook (the main window's MDI area);
     // without it the window is built but neither attached nor shown. focusCell: an input whose
     // name without "_" contains it gets the focus. nullptr when the form does not exist.
-    static FormWindow *openForm(const FormId &form, int version = 0, const QString &focusCell = {}, int page = 1,
-                                bool asChild = true);
+    static FormWindow *openForm(EngineContext &context, const FormId &form, int version = 0,
+                                const QString &focusCell = {}, int page = 1, bool asChild = true);
     // The main window puts new windows into its MDI area through this hook; without a hook a
     // window is shown top-level.
     static void setAttachHook(std::function<void(FormWindow *)> hook);
@@ -122,6 +123,7 @@ private:
     QAction *addCommand(const QString &name, const QString &hint, const QKeySequence &key, std::function<void()> run);
 
     std::unique_ptr<FormState> form_;
+    FormRegistration registration_;
     QColor formColor_, textColor_;
     QScrollArea *sb_ = nullptr;
     QWidget *pages_ = nullptr;

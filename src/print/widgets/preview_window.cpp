@@ -1,6 +1,7 @@
 #include "print/widgets/preview_window.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/numbers.h"
@@ -48,11 +49,12 @@ struct WaitCursor {
 
 } // namespace
 
-PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup, QWidget *parent)
-    : QDialog(parent), request_(form), setup_(setup), printer_(QPrinter::HighResolution)
+PreviewWindow::PreviewWindow(EngineContext &context, const PageRequest &form, const PreviewSetup &setup,
+                             QWidget *parent)
+    : QDialog(parent), context_(context), request_(form), setup_(setup), printer_(QPrinter::HighResolution)
 {
     setObjectName(QStringLiteral("TPrev_f"));
-    const Catalogue &cat = catalogue();
+    const Catalogue &cat = context_.cat();
     pageCount_ = formPageCount(cat, form.formN, form.appendix, form.lineKey);
     hasSheets_ = request_.sheetCount > 1 || formHasSheets(cat, form.formN, form.appendix, form.lineKey);
     if (request_.filingDate.isEmpty())
@@ -98,7 +100,7 @@ PreviewWindow::PreviewWindow(const PageRequest &form, const PreviewSetup &setup,
     offsets->setCheckable(true);
     bar->addSeparator();
     add("LocalHelpCmd", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] {
-        QUrl url = QUrl::fromLocalFile(catalogue().fullPath(QStringLiteral("Help/index.htm")));
+        QUrl url = QUrl::fromLocalFile(context_.cat().fullPath(QStringLiteral("Help/index.htm")));
         url.setFragment(request_.blankMode ? QStringLiteral("_PrintBW") : QStringLiteral("_Print"));
         QDesktopServices::openUrl(url);
     });
@@ -200,7 +202,7 @@ void PreviewWindow::redraw()
     if (!hq() && request_.blankMode) {
         bool exists = false;
         const QString path = findPageImageFile(
-            catalogue(), {request_.formN, request_.version, request_.appendix, request_.lineKey, request_.page},
+            context_.cat(), {request_.formN, request_.version, request_.appendix, request_.lineKey, request_.page},
             &exists);
         if (exists && QImageReader(path).size().width() > 2000) {
             dpi_ = 300;
@@ -211,7 +213,7 @@ void PreviewWindow::redraw()
     o.dpi = dpi_;
     o.settings = setup_.settings;
     QString problem;
-    const QImage image = renderPage(catalogue(), request_, o, &problem);
+    const QImage image = renderPage(context_, request_, o, &problem);
     // A 300-dpi page is shown at one third.
     QImage shown = hq() ? image.scaled(image.size() / 3, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
     if (hq()) {
@@ -319,7 +321,7 @@ void PreviewWindow::copyCmd()
 
 void PreviewWindow::shiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
 {
-    FormAdjustments a = adjustmentsOf(catalogue(), request_.formN, request_.appendix, request_.lineKey);
+    FormAdjustments a = adjustmentsOf(context_.cat(), request_.formN, request_.appendix, request_.lineKey);
     if (!a.found())
         return;
     const double step = offsetStep(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
@@ -418,9 +420,9 @@ bool PreviewWindow::printerReady()
 
 bool PreviewWindow::printCmd()
 {
-    Catalogue &cat = catalogue();
+    Catalogue &cat = context_.cat();
     PrintSettings &s = setup_.settings;
-    const bool landscape = layOutPage(cat, request_, s).landscape;
+    const bool landscape = pageLandscape(cat, request_);
     double &dx = landscape ? s.landscapeDX : s.portraitDX;
     double &dy = landscape ? s.landscapeDY : s.portraitDY;
     FormAdjustments adj = adjustmentsOf(cat, request_.formN, request_.appendix, request_.lineKey);
@@ -481,7 +483,7 @@ bool PreviewWindow::printCmd()
     job.useNonPrintable = setup_.useNonPrintable;
     if (!chosen.toFile && !printerReady())
         return false;
-    setFilingDate(cat, request_.formN, request_.filingDate);
+    setFilingDate(context_, request_.formN, request_.filingDate);
     if (printed)
         printed();
     const int keepPage = request_.page, keepSheet = request_.sheet;
@@ -496,7 +498,7 @@ bool PreviewWindow::printCmd()
         QStringList files;
         {
             WaitCursor wait;
-            files = printRangeToFiles(cat, request_, chosen.range, job, folder);
+            files = printRangeToFiles(context_, request_, chosen.range, job, folder);
         }
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         if (!files.isEmpty())
@@ -507,7 +509,7 @@ bool PreviewWindow::printCmd()
         printer_.setFullPage(false);
         // A failed job ends without a message: the window stays usable.
         PaperJob paper(printer_);
-        if (paper.print(cat, request_, chosen.range, job))
+        if (paper.print(context_, request_, chosen.range, job))
             paper.finish();
     }
     request_.page = keepPage;
@@ -534,7 +536,7 @@ bool PreviewWindow::savePdfCmd(const QString &given)
     o.settings = setup_.settings;
     QString error;
     WaitCursor wait;
-    if (!writePagesPdf(catalogue(), formPageRequests(catalogue(), request_), o, path, &error)) {
+    if (!writePagesPdf(context_, formPageRequests(context_.cat(), request_), o, path, &error)) {
         showError(error);
         return false;
     }
@@ -547,7 +549,7 @@ void PreviewWindow::formClose()
         return;
     closed_ = true;
     if (adjustmentsChanged())
-        saveAdjustments(catalogue(), request_.formN, request_.version, request_.lineKey);
+        saveAdjustments(context_.cat(), request_.formN, request_.version, request_.lineKey);
 }
 
 void PreviewWindow::done(int r)

@@ -17,6 +17,7 @@ class QToolButton;
 
 namespace formia {
 
+class EngineContext;
 class PrintDialog;
 
 // What the preview reads from the program's settings.
@@ -31,7 +32,9 @@ class PreviewWindow : public QDialog {
     Q_OBJECT
 public:
     // `form` names the form with its starting page and sheet and its sheet count.
-    explicit PreviewWindow(const PageRequest &form, const PreviewSetup &setup = {}, QWidget *parent = nullptr);
+    // The form is read from the values of `context` (the open project).
+    PreviewWindow(EngineContext &context, const PageRequest &form, const PreviewSetup &setup = {},
+                  QWidget *parent = nullptr);
     ~PreviewWindow() override;
 
     // MarkThisFormAsPrinted: called once a print job starts.
@@ -85,6 +88,7 @@ private:
     bool printerReady();
     void showOffsetButtons();
 
+    EngineContext &context_;
     PageRequest request_;
     PreviewSetup setup_;
     QPrinter printer_;

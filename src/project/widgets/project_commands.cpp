@@ -220,7 +220,7 @@ void runRequisitesWindow(QWidget *parent, Faces &faces, const QString &root, Pro
         project->setUnsaved();
     }
     project->storeKey = faces.currentRnn();
-    project->lastData.load(root, project->storeKey);
+    project->context().lastData.load(root, project->storeKey);
 }
 
 } // namespace formia

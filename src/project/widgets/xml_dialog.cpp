@@ -3,6 +3,7 @@
 #include "settings/config_dop.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/engine_context.h"
 #include "common/messages.h"
 #include "project/xml_template.h"
 
@@ -278,10 +279,10 @@ void XmlDialog::storeSaveOptions(ExtraConfig *saved) const
     saved->openFolder = openFolder_->isChecked();
 }
 
-bool runXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
+bool runXmlExport(QWidget *parent, const EngineContext &context, const ProjectForms &project, QString *folder,
                   const QString &taxpayer, ExtraConfig *saved)
 {
-    XmlDialog dialog(catalogue, project, *folder, taxpayer, parent);
+    XmlDialog dialog(context.cat(), project, *folder, taxpayer, parent);
     dialog.setSaveOptions(saved ? *saved : ExtraConfig{});
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -289,7 +290,7 @@ bool runXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForm
         dialog.storeSaveOptions(saved);
     const XmlExportOptions options = dialog.options();
     *folder = options.folder;
-    const QStringList written = exportXml(catalogue, project, dialog.checkedItems(), options);
+    const QStringList written = exportXml(context, project, dialog.checkedItems(), options);
     if (dialog.openFolder() && !written.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(written.first()).absolutePath()));
     return true;

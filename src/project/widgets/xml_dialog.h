@@ -17,6 +17,7 @@ class QToolButton;
 namespace formia {
 
 class Catalogue;
+class EngineContext;
 struct ExtraConfig;
 
 class XmlDialog : public QDialog {
@@ -56,7 +57,7 @@ private:
 
 // XMLCmd: the dialog, then the export with the progress; false when cancelled. `saved` (may be
 // null) gives the dialog its options and takes them back when it is confirmed.
-bool runXmlExport(QWidget *parent, const Catalogue &catalogue, const ProjectForms &project, QString *folder,
+bool runXmlExport(QWidget *parent, const EngineContext &context, const ProjectForms &project, QString *folder,
                   const QString &taxpayer, ExtraConfig *saved = nullptr);
 
 } // namespace formia
