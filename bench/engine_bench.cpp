@@ -4,11 +4,11 @@
 //  - the same workbook in HyperFormula (bench/hyperformula, run with Node.js when installed:
 //    `npm install --prefix bench/hyperformula`), printed after the benchmarks.
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "catalogue/codec_key.h"
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/form_state.h"
 
 #include <QCoreApplication>

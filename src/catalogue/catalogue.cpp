@@ -1,5 +1,7 @@
 #include "catalogue/catalogue.h"
 
+#include <stdexcept>
+
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/codec.h"
 #include "catalogue/codec_key.h"
@@ -18,6 +20,15 @@
 namespace formia {
 
 namespace {
+
+// The lists a writer changes exist only for valid form numbers: a bad one is a fault of the
+// caller, never a list that silently swallows what is put into it.
+size_t checkedForm(int n)
+{
+    if (n < 0 || n >= kFormSlots)
+        throw std::out_of_range("form number out of range");
+    return static_cast<size_t>(n);
+}
 
 enum FormFile { PrilsFile = 0, DopsFile = 1, PunktsFile = 2, FieldsFile = 3 };
 
@@ -173,12 +184,7 @@ QString Catalogue::fullPath(const QString &relative) const
 
 std::vector<Appendix> &Catalogue::appendices(int n)
 {
-    static std::vector<Appendix> scratch;
-    if (n < 0 || n >= kFormSlots) {
-        scratch.clear();
-        return scratch;
-    }
-    return appendices_[n];
+    return appendices_.at(checkedForm(n));
 }
 
 const std::vector<Appendix> &Catalogue::appendices(int n) const
@@ -189,12 +195,7 @@ const std::vector<Appendix> &Catalogue::appendices(int n) const
 
 std::vector<AdditionalForm> &Catalogue::additionalForms(int n)
 {
-    static std::vector<AdditionalForm> scratch;
-    if (n < 0 || n >= kFormSlots) {
-        scratch.clear();
-        return scratch;
-    }
-    return additionalForms_[n];
+    return additionalForms_.at(checkedForm(n));
 }
 
 const std::vector<AdditionalForm> &Catalogue::additionalForms(int n) const
@@ -205,12 +206,9 @@ const std::vector<AdditionalForm> &Catalogue::additionalForms(int n) const
 
 std::vector<Item> &Catalogue::items(int n, int appendix)
 {
-    static std::vector<Item> scratch;
-    if (n < 0 || n >= kFormSlots || !validAppendix(appendix)) {
-        scratch.clear();
-        return scratch;
-    }
-    auto &cells = items_[n];
+    if (!validAppendix(appendix))
+        throw std::out_of_range("appendix number out of range");
+    auto &cells = items_.at(checkedForm(n));
     if (!cells)
         cells = std::make_unique<std::array<std::vector<Item>, kAppendixSlots>>();
     return (*cells)[appendix];

@@ -50,7 +50,8 @@ public:
     const std::vector<Declaration> &declarations() const { return declarations_; }
     std::vector<CodeSection> &codeSections() { return codeSections_; }
     const std::vector<CodeSection> &codeSections() const { return codeSections_; }
-    // Per form number 0..1099 (an invalid number gives an empty list).
+    // Per form number 0..1099. Read: an invalid number gives an empty list; written: it throws
+    // std::out_of_range.
     std::vector<Appendix> &appendices(int n);
     const std::vector<Appendix> &appendices(int n) const;
     std::vector<AdditionalForm> &additionalForms(int n);

@@ -1,5 +1,7 @@
 #include "catalogue/field_def_store.h"
 
+#include <stdexcept>
+
 namespace formia {
 
 FieldDefStore::FieldDefStore() = default;
@@ -13,10 +15,9 @@ bool FieldDefStore::valid(FormKind kind, int formN, int appendix)
 
 FieldDefStore::List &FieldDefStore::at(FormKind kind, int formN, int appendix)
 {
-    if (!valid(kind, formN, appendix)) {
-        scratch_.clear();
-        return scratch_;
-    }
+    // A writer's list exists only for a valid address.
+    if (!valid(kind, formN, appendix))
+        throw std::out_of_range("field definition address out of range");
     auto &cells = forms_[kindIndex(kind)][formN];
     if (!cells)
         cells = std::make_unique<Slots>();

@@ -22,7 +22,7 @@ public:
     FieldDefStore &operator=(const FieldDefStore &) = delete;
 
     static bool valid(FormKind kind, int formN, int appendix);
-    // The list of the slot; an invalid address gives an empty scratch list.
+    // The list of the slot to change; an invalid address throws std::out_of_range.
     List &at(FormKind kind, int formN, int appendix);
     // An empty list when the slot holds nothing or the address is invalid.
     const List &get(FormKind kind, int formN, int appendix) const;
@@ -35,7 +35,6 @@ public:
 private:
     using Slots = std::array<List, kAppendixSlots>;
     std::array<std::array<std::unique_ptr<Slots>, kFormSlots>, 2> forms_;
-    List scratch_;
 };
 
 } // namespace formia

@@ -3,8 +3,8 @@
 #include "catalogue/field_def.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
-#include "project/check_project_forms.h"
 #include "engine/engine_context.h"
+#include "project/check_project_forms.h"
 #include "project/check_rules.h"
 #include "project/project_texts.h"
 #include "project/project_tree.h"
@@ -61,7 +61,8 @@ int runCheck(Context &ctx)
     const RuleViolation &v = r.violations.front();
     QString cell;
     if (v.location.position >= 0) {
-        const auto &list = context.cat().fieldDefs(v.location.kind, v.location.form.declaration, v.location.form.appendix);
+        const auto &list =
+            context.cat().fieldDefs(v.location.kind, v.location.form.declaration, v.location.form.appendix);
         if (v.location.position >= 0 && v.location.position < int(list.size()))
             cell = cellIdentifier(v.location.kind, v.location.form.declaration, v.location.form.appendix,
                                   list[size_t(v.location.position)]);

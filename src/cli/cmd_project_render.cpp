@@ -2,12 +2,12 @@
 // of a project as the preview and the printer draw them, the print job itself, and the check
 // that the page images exist.
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/numbers.h"
+#include "engine/engine_context.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "print/print_texts.h"
@@ -181,7 +181,8 @@ int formsOf(Context &ctx, ProjectSession &s, const QString &text, std::vector<Pa
             : cat.additionalFormIndex(addr.formN, addr.appendix, addr.key.section(QLatin1Char('/'), 0, 0)) < 0)
         return dataError(ctx, QStringLiteral("no form ") + formAddress(addr.formN, addr.appendix, addr.key) +
                                   QStringLiteral(" in the catalogue"));
-    out->push_back(formPageRequest(s.project().context(), addr.formN, s.project().versionOf(addr.formN), addr.appendix, addr.key));
+    out->push_back(
+        formPageRequest(s.project().context(), addr.formN, s.project().versionOf(addr.formN), addr.appendix, addr.key));
     return ExitOk;
 }
 

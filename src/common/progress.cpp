@@ -5,10 +5,12 @@ namespace formia {
 namespace {
 Progress silent;
 Progress *current = &silent;
-bool cancellable = false;
 bool enabled = true;
-int position = 0;
-bool open = false;
+// The run being reported belongs to the thread that runs it: two projects calculated in two
+// threads each count their own steps.
+thread_local bool cancellable = false;
+thread_local int position = 0;
+thread_local bool open = false;
 } // namespace
 
 Progress &progress()

@@ -554,7 +554,8 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     FieldValue &v = e->value;
     const FormulaOutcome &out = e->out;
     if (context.evalTrace)
-        context.evalTrace(announceName(form, f), index, out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
+        context.evalTrace(announceName(form, f), index,
+                          out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
     const int storeIndex = f.perSheet ? index : -1;
     if (out.status != FormulaStatus::Kept) {
         checkOverflow(context.overflow, out.text, form, f);

@@ -168,10 +168,10 @@ void copyToFollowers(FormState &form, const FieldId &itemId, const FieldDef &ite
         const QString old = shownValue(*gv, index);
         setShownValue(*gv, index, v);
         const FormKind kind = id.form.kind;
-        updateFillCounters(form,
-                           FormId{kind, id.form.declaration, id.form.appendix,
-                                  kind == FormKind::Additional ? g.lineKey : QString()},
-                           v, old);
+        updateFillCounters(
+            form,
+            FormId{kind, id.form.declaration, id.form.appendix, kind == FormKind::Additional ? g.lineKey : QString()},
+            v, old);
         for (FormState *other : context.forms.forms()) {
             if (other->id.kind != kind || other->id.declaration != id.form.declaration ||
                 other->id.appendix != id.form.appendix)
@@ -371,250 +371,322 @@ QString readOnlyMessage(const FormState &form, int input)
     return text;
 }
 
+namespace {
+
+// One commit on its way through the steps: the input and its field, the text as it is
+// normalised, and the message that says why it was changed or refused.
+struct Entry {
+    FormState &form;
+    int input;
+    InputControl &in;
+    const FieldDef &f;
+    FieldValue &v;
+    const QString &typed;
+    bool recommit;
+    bool editable;  // the user may type into the input
+    bool numbering; // the numbering column of a table
+    QString text;
+    QString message;
+
+    void refuse(const QString &why)
+    {
+        text.clear();
+        message = why;
+    }
+};
+
+// Dates: completed from today, and kept within their range.
+void normaliseDateText(Entry &e)
+{
+    if (e.in.kind != InputKind::Date)
+        return;
+    e.text = normaliseDate(e.text, e.f.length);
+    const QDate d = dateOf(e.text);
+    if (!d.isValid())
+        return;
+    const QDate today = currentDate();
+    if (d > today.addMonths(840) || d < today.addMonths(-600))
+        e.refuse(QStringLiteral("Дата указана не верно"));
+    else if (d > today && !e.f.futureDateAllowed())
+        e.refuse(QStringLiteral("Дата не может быть больше текущей"));
+}
+
+// Grouped numbers are arithmetic.
+void evaluateGroupedNumber(Entry &e)
+{
+    const FieldDef &f = e.f;
+    if (f.fieldKind != FieldKind::Number || !f.groupDigits || f.alignment != QLatin1String("R") || !e.editable ||
+        withoutSpaces(e.text).isEmpty())
+        return;
+    QString expr = withoutSpaces(e.text);
+    expr.replace(QLatin1Char(','), QLatin1Char('.'));
+    e.text = roundCellValue(evaluateExpression(expr).value, f.decimals, -1);
+}
+
+// Identification numbers are checked by their control digit (not again while recalculating).
+void checkIdentification(Entry &e)
+{
+    if (e.form.inRecalc || withoutSpaces(e.text).isEmpty())
+        return;
+    if (e.f.tag == FieldTag::Rnn && !checkRnn(withoutSpaces(e.text)))
+        e.refuse(QStringLiteral("РНН указан не верно"));
+    else if (e.f.tag == FieldTag::IinBin && !checkIinBin(withoutSpaces(e.text)))
+        e.refuse(QStringLiteral("ИИН (БИН) указан не верно"));
+}
+
+// Numbers with decimals or digit groups, and arithmetic typed into a plain number, are
+// evaluated, rounded and cut to the cell.
+void normaliseNumber(Entry &e)
+{
+    const FieldDef &f = e.f;
+    const FieldKind kind = f.fieldKind;
+    const bool numberish = (kind == FieldKind::Number || kind == FieldKind::Text) && (f.decimals > 0 || f.groupDigits);
+    const bool plainArithmetic = kind == FieldKind::Number && !numberish && hasArithmetic(withoutSpaces(e.text)) &&
+                                 f.tag != FieldTag::Rnn && f.tag != FieldTag::IinBin &&
+                                 !(f.tag >= FieldTag::Year && f.tag <= FieldTag::Quarter);
+    if (!(numberish || plainArithmetic) || withoutSpaces(e.text).isEmpty() || (e.numbering && e.form.handNumbering()))
+        return;
+    QString expr = withoutSpaces(e.text);
+    expr.replace(QLatin1Char(','), QLatin1Char('.'));
+    const ArithmeticResult r = evaluateExpression(expr);
+    QString full;
+    if (!f.formula.isEmpty() && f.lineNo.size() == 3 && f.decimals == 0)
+        full = roundCellValue(r.value, 0, -1);
+    else if (f.tag != FieldTag::Year)
+        full = roundCellValue(r.value, f.decimals, -1);
+    else
+        full = withoutSpaces(e.text);
+    QString digits = full;
+    digits.remove(QLatin1Char(','));
+    digits.remove(QLatin1Char('-'));
+    if (f.alignment != QLatin1String("C") && f.length > 0 && digits.size() > f.length)
+        e.message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия "
+                                   "размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
+    if ((f.tag == FieldTag::VatRate && !e.recommit) || f.tag == FieldTag::Year)
+        e.text = full;
+    else if (f.decimals > 0)
+        e.text = cutToCell(full, f.decimals, f.length);
+    else
+        e.text = f.length > 0 && full.size() > f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0)
+                     ? full.left(f.length)
+                     : full;
+}
+
+// No negatives where the form forbids them; hand numbering keeps a positive whole number.
+void applyNumberRules(Entry &e)
+{
+    const FieldDef &f = e.f;
+    if (f.fieldKind == FieldKind::Number && f.length <= 12 && f.notNegative() && f.tag != FieldTag::Year &&
+        e.editable && cellNumber(e.text) < 0)
+        e.refuse(QStringLiteral("Значение этой ячейки не может быть отрицательным"));
+    if ((e.numbering || e.in.sheetNumber) && e.form.handNumbering()) {
+        bool ok = false;
+        const int n = withoutSpaces(e.text).toInt(&ok);
+        e.text = ok && n > 0 ? QString::number(n) : QString();
+    }
+}
+
+// Year, month, day and quarter cells.
+void normalisePeriod(Entry &e)
+{
+    const FieldDef &f = e.f;
+    if (f.fieldKind != FieldKind::Number || withoutSpaces(e.text).isEmpty())
+        return;
+    bool ok = false;
+    const int n = withoutSpaces(e.text).toInt(&ok);
+    switch (f.tag) {
+    case FieldTag::Year: {
+        QString m;
+        e.text = normaliseYear(f, e.text, &m);
+        if (!m.isEmpty())
+            e.message = m;
+        const int year = e.form.context.cat().taxYear();
+        if (!e.text.isEmpty() && f.lineNo.size() == 1 && !f.anyYearAllowed() && !f.perSheet && year > 0) {
+            const int y = f.length == 2 ? 2000 + e.text.toInt() : e.text.toInt();
+            if (y != year) {
+                e.message = yearMessage(year);
+                if (y > year || y < year - 1)
+                    e.text.clear();
+            }
+        }
+        break;
+    }
+    case FieldTag::Month:
+        if (ok && n >= 1 && n <= 12)
+            e.text = padded(n, 2);
+        else
+            e.refuse(QStringLiteral("Месяц указан неверно"));
+        break;
+    case FieldTag::Day:
+        if (f.length > 2)
+            e.text = ok && n >= 1 && n <= 99999 ? padded(n, f.length) : QString();
+        else if (ok && n >= 1 && n <= 31)
+            e.text = padded(n, f.length);
+        else
+            e.refuse(QStringLiteral("День (число) указан неверно"));
+        break;
+    case FieldTag::Quarter:
+        if (ok && n >= 1 && n <= 4)
+            e.text = f.length == 2 ? padded(n, 2) : QString::number(n);
+        else
+            e.refuse(QStringLiteral("Квартал указан неверно"));
+        break;
+    default: break;
+    }
+}
+
+// Zero is held empty; a text that reads as zero but is not "0" was mistyped.
+void holdZeroEmpty(Entry &e)
+{
+    const FieldDef &f = e.f;
+    if (f.fieldKind != FieldKind::Number || f.tag == FieldTag::VatRate || f.tag == FieldTag::Year || e.text.isEmpty() ||
+        cellNumber(e.text) != 0 || e.in.sheetNumber || e.numbering)
+        return;
+    const QString t = withoutSpaces(e.typed);
+    if (!t.isEmpty() && t != QLatin1String("0") && e.message.isEmpty())
+        e.message = QStringLiteral("Число введено не верно");
+    e.text.clear();
+}
+
+// The text as the store keeps it: numbers and list entries without blanks.
+QString storedText(const Entry &e)
+{
+    const FieldDef &f = e.f;
+    const bool list = f.perSheet || isTableColumn(f);
+    if (f.fieldKind == FieldKind::Text)
+        return list ? e.text.trimmed() : e.text;
+    return list || f.fieldKind == FieldKind::Number ? withoutSpaces(e.text) : e.text;
+}
+
+// Stores the text, moves the earlier-quarter records with a changed period, shows the text and
+// its message.
+void store(Entry &e, const QString &stored, const QString &oldShown, int index)
+{
+    FormState &form = e.form;
+    // Typing takes a double field out of its formula.
+    if (!e.recommit)
+        e.v.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
+    const int pos = e.in.fieldPos;
+    if ((pos == form.quarterField || pos == form.yearField) && stored != oldShown) {
+        FormPeriodOf period(form);
+        relabelPeriod(form.context.lastData, period, pos == form.quarterField ? PeriodPart::Quarter : PeriodPart::Year,
+                      stored);
+    }
+    setShownValue(e.v, index, stored);
+    e.in.text = displayText(e.f, stored);
+    e.in.message = e.message;
+    if (!e.message.isEmpty())
+        messages().cellMessage({cellIdentifier(form.id.kind, form.id.declaration, form.id.appendix, e.f) +
+                                    (index >= 0 ? QLatin1Char('@') + QString::number(index) : QString()),
+                                e.message});
+    form.notifyInput(e.input);
+}
+
+// The formulas of the same additional form that use `token`: table columns only, or all.
+void evaluateOwnColumns(FormState &form, const FieldDef &f, int pos, const QString &token, int index, bool columnsOnly)
+{
+    const auto &list = form.fields();
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        const FieldDef &g = list[i];
+        if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty() || (columnsOnly && !isTableColumn(g)))
+            continue;
+        if (formulaUsesToken(g.formula, token))
+            evaluateColumnCell(form, FieldId{form.id, i}, index);
+    }
+}
+
+// Tells the calculation what changed. A calculation fault (CalcAborted) goes to the caller.
+void announce(Entry &e, int index)
+{
+    FormState &form = e.form;
+    const FieldDef &f = e.f;
+    const int pos = e.in.fieldPos;
+    form.changed = true;
+    form.cleared = false;
+    const QString prefix = form.formNumber() + QLatin1Char('.');
+    if (isTableColumn(f)) {
+        const auto &list = form.fields();
+        const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal &&
+                              list[pos + 1].perSheet;
+        if (!e.numbering && (f.hasTotal || subtotal))
+            updateColumnTotal(form, FieldId{form.id, pos}, index, e.recommit);
+        announceChange(form, announceName(form.id, f), index);
+        if (form.id.kind == FormKind::Additional)
+            evaluateOwnColumns(form, f, pos, f.letter, index, true);
+        // A whole-form recalculation numbers each sheet once at its end.
+        if (!form.inRecalc)
+            renumberTable(form, true);
+    } else if (f.lineNo.size() == 3) {
+        if (form.id.kind == FormKind::Page) {
+            announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
+        } else {
+            const QString name = announceName(form.id, f);
+            announceChange(form, name, -1);
+            const QString token =
+                name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.lineKey.section(QLatin1Char('/'), 0, 0).size());
+            evaluateOwnColumns(form, f, pos, token, -1, false);
+        }
+    } else if (!f.lineNo.isEmpty() && f.groupDigits) {
+        announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
+    }
+    if (pos == form.quarterField || pos == form.yearField)
+        updatePeriodReferences(form);
+}
+
+} // namespace
+
 bool commitInput(FormState &form, int input, const QString &typed, bool recommit)
 {
     form.evaluationCount = 0;
     if (input < 0 || input >= static_cast<int>(form.inputs.size()))
         return true;
     InputControl &in = form.inputs[input];
-    const FieldDef *fp = form.field(in.fieldPos);
-    if (!fp || in.kind == InputKind::Check || in.kind == InputKind::Mark)
+    const FieldDef *f = form.field(in.fieldPos);
+    if (!f || in.kind == InputKind::Check || in.kind == InputKind::Mark)
         return true;
-    const FieldDef &f = *fp;
-    FieldValue &v = *form.value(in.fieldPos);
-    const FieldKind kind = f.fieldKind;
-    QString text = typed;
-    QString message;
-    const QDate today = currentDate();
-    const bool editable = in.enabled && !in.readOnly;
-    const bool numbering = isTableColumn(f) && isNumberingLabel(f.label);
+    Entry e{form,
+            input,
+            in,
+            *f,
+            *form.value(in.fieldPos),
+            typed,
+            recommit,
+            in.enabled && !in.readOnly,
+            isTableColumn(*f) && isNumberingLabel(f->label),
+            typed,
+            {}};
 
-    // 1. Dates.
-    if (in.kind == InputKind::Date) {
-        text = normaliseDate(text, f.length);
-        const QDate d = dateOf(text);
-        if (d.isValid()) {
-            if (d > today.addMonths(840) || d < today.addMonths(-600)) {
-                text.clear();
-                message = QStringLiteral("Дата указана не верно");
-            } else if (d > today && !f.futureDateAllowed()) {
-                text.clear();
-                message = QStringLiteral("Дата не может быть больше текущей");
-            }
-        }
-    }
-    // 2. Grouped numbers are arithmetic.
-    if (kind == FieldKind::Number && f.groupDigits && f.alignment == QLatin1String("R") && editable &&
-        !withoutSpaces(text).isEmpty()) {
-        QString expr = withoutSpaces(text);
-        expr.replace(QLatin1Char(','), QLatin1Char('.'));
-        const ArithmeticResult r = evaluateExpression(expr);
-        text = roundCellValue(r.value, f.decimals, -1);
-    }
-    // 3. Identification numbers.
-    if (!form.inRecalc && !withoutSpaces(text).isEmpty()) {
-        if (f.tag == FieldTag::Rnn && !checkRnn(withoutSpaces(text))) {
-            message = QStringLiteral("РНН указан не верно");
-            text.clear();
-        } else if (f.tag == FieldTag::IinBin && !checkIinBin(withoutSpaces(text))) {
-            message = QStringLiteral("ИИН (БИН) указан не верно");
-            text.clear();
-        }
-    }
-    // 4. Typing takes a double field out of its formula.
-    if (!recommit)
-        v.flags &= static_cast<std::uint8_t>(~kFlagFromFormula);
-    // 5. Numbers.
-    const bool numberish = (kind == FieldKind::Number || kind == FieldKind::Text) && (f.decimals > 0 || f.groupDigits);
-    const bool plainArithmetic = kind == FieldKind::Number && !numberish && hasArithmetic(withoutSpaces(text)) &&
-                                 f.tag != FieldTag::Rnn && f.tag != FieldTag::IinBin &&
-                                 !(f.tag >= FieldTag::Year && f.tag <= FieldTag::Quarter);
-    if ((numberish || plainArithmetic) && !withoutSpaces(text).isEmpty() && !(numbering && form.handNumbering())) {
-        QString expr = withoutSpaces(text);
-        expr.replace(QLatin1Char(','), QLatin1Char('.'));
-        const ArithmeticResult r = evaluateExpression(expr);
-        QString full;
-        if (!f.formula.isEmpty() && f.lineNo.size() == 3 && f.decimals == 0)
-            full = roundCellValue(r.value, 0, -1);
-        else if (f.tag != FieldTag::Year)
-            full = roundCellValue(r.value, f.decimals, -1);
-        else
-            full = withoutSpaces(text);
-        QString digits = full;
-        digits.remove(QLatin1Char(','));
-        digits.remove(QLatin1Char('-'));
-        if (f.alignment != QLatin1String("C") && f.length > 0 && digits.size() > f.length)
-            message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия "
-                                     "размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
-        if (!(f.tag == FieldTag::VatRate && !recommit) && f.tag != FieldTag::Year)
-            text = f.decimals > 0
-                       ? cutToCell(full, f.decimals, f.length)
-                       : (f.length > 0 && full.size() > f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0)
-                              ? full.left(f.length)
-                              : full);
-        else
-            text = full;
-    }
-    // 6. No negatives where the form forbids them.
-    if (kind == FieldKind::Number && f.length <= 12 && f.notNegative() && f.tag != FieldTag::Year && editable &&
-        cellNumber(text) < 0) {
-        text.clear();
-        message = QStringLiteral("Значение этой ячейки не может быть отрицательным");
-    }
-    // 7. Hand numbering keeps a positive whole number.
-    if ((numbering || in.sheetNumber) && form.handNumbering()) {
-        bool ok = false;
-        const int v = withoutSpaces(text).toInt(&ok);
-        text = ok && v > 0 ? QString::number(v) : QString();
-    }
-    // 8, 9. Periods.
-    const QString oldShown = storedShown(form, in, f, v);
-    if (kind == FieldKind::Number && !withoutSpaces(text).isEmpty()) {
-        bool ok = false;
-        const int v = withoutSpaces(text).toInt(&ok);
-        switch (f.tag) {
-        case FieldTag::Year: {
-            QString m;
-            text = normaliseYear(f, text, &m);
-            if (!m.isEmpty())
-                message = m;
-            const int year = form.context.cat().taxYear();
-            if (!text.isEmpty() && f.lineNo.size() == 1 && !f.anyYearAllowed() && !f.perSheet && year > 0) {
-                const int y = f.length == 2 ? 2000 + text.toInt() : text.toInt();
-                if (y != year) {
-                    message = yearMessage(year);
-                    if (y > year || y < year - 1)
-                        text.clear();
-                }
-            }
-            break;
-        }
-        case FieldTag::Month:
-            if (ok && v >= 1 && v <= 12)
-                text = padded(v, 2);
-            else {
-                text.clear();
-                message = QStringLiteral("Месяц указан неверно");
-            }
-            break;
-        case FieldTag::Day:
-            if (f.length <= 2) {
-                if (ok && v >= 1 && v <= 31)
-                    text = padded(v, f.length);
-                else {
-                    text.clear();
-                    message = QStringLiteral("День (число) указан неверно");
-                }
-            } else {
-                text = ok && v >= 1 && v <= 99999 ? padded(v, f.length) : QString();
-            }
-            break;
-        case FieldTag::Quarter:
-            if (ok && v >= 1 && v <= 4)
-                text = f.length == 2 ? padded(v, 2) : QString::number(v);
-            else {
-                text.clear();
-                message = QStringLiteral("Квартал указан неверно");
-            }
-            break;
-        default: break;
-        }
-    }
-    // 10. Zero is held empty.
-    if (kind == FieldKind::Number && f.tag != FieldTag::VatRate && f.tag != FieldTag::Year && !text.isEmpty() &&
-        cellNumber(text) == 0 && !(in.sheetNumber || numbering)) {
-        const QString t = withoutSpaces(typed);
-        if (!t.isEmpty() && t != QLatin1String("0") && message.isEmpty())
-            message = QStringLiteral("Число введено не верно");
-        text.clear();
-    }
-    // 11. Store.
-    QString stored = text;
-    if (kind != FieldKind::Text && (f.perSheet || isTableColumn(f)))
-        stored = withoutSpaces(stored);
-    else if (kind == FieldKind::Text && (f.perSheet || isTableColumn(f)))
-        stored = stored.trimmed();
-    if (kind == FieldKind::Number)
-        stored = withoutSpaces(stored);
-    const bool periodField = in.fieldPos == form.quarterField || in.fieldPos == form.yearField;
-    if (periodField && stored != oldShown) {
-        FormPeriodOf period(form);
-        relabelPeriod(form.context.lastData, period,
-                      in.fieldPos == form.quarterField ? PeriodPart::Quarter : PeriodPart::Year, stored);
-    }
-    const int idx = shownIndex(form, in, f);
-    setShownValue(v, idx, stored);
-    in.text = displayText(f, stored);
-    in.message = message;
-    if (!message.isEmpty())
-        messages().cellMessage({cellIdentifier(form.id.kind, form.id.declaration, form.id.appendix, f) +
-                                    (idx >= 0 ? QLatin1Char('@') + QString::number(idx) : QString()),
-                                message});
-    form.notifyInput(input);
+    // Normalise and validate by kind; each step may change the text and leave a message.
+    normaliseDateText(e);
+    evaluateGroupedNumber(e);
+    checkIdentification(e);
+    normaliseNumber(e);
+    applyNumberRules(e);
+    normalisePeriod(e);
+    holdZeroEmpty(e);
 
-    // 12. Announce.
+    const QString oldShown = storedShown(form, in, *f, e.v);
+    const QString stored = storedText(e);
+    const int index = shownIndex(form, in, *f);
+    store(e, stored, oldShown, index);
+    const bool changed = stored != oldShown || recommit;
     try {
-        if (stored != oldShown || recommit) {
-            form.changed = true;
-            form.cleared = false;
-            const QString prefix = form.formNumber() + QLatin1Char('.');
-            if (isTableColumn(f)) {
-                const bool subtotal = in.fieldPos + 1 < static_cast<int>(form.fields().size()) &&
-                                      form.fields()[in.fieldPos + 1].tag == FieldTag::SheetSubtotal &&
-                                      form.fields()[in.fieldPos + 1].perSheet;
-                if (!numbering && (f.hasTotal || subtotal))
-                    updateColumnTotal(form, FieldId{form.id, in.fieldPos}, idx, recommit);
-                announceChange(form, announceName(form.id, f), idx);
-                if (form.id.kind == FormKind::Additional) {
-                    const auto &list = form.fields();
-                    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-                        const FieldDef &g = list[i];
-                        if (i == in.fieldPos || g.lineKey != f.lineKey || !isTableColumn(g) || g.formula.isEmpty())
-                            continue;
-                        if (formulaUsesToken(g.formula, f.letter))
-                            evaluateColumnCell(form, FieldId{form.id, i}, idx);
-                    }
-                }
-                // A whole-form recalculation numbers each sheet once at its end.
-                if (!form.inRecalc)
-                    renumberTable(form, true);
-            } else if (f.lineNo.size() == 3) {
-                if (form.id.kind == FormKind::Page) {
-                    announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
-                } else {
-                    const QString name = announceName(form.id, f);
-                    announceChange(form, name, -1);
-                    const QString token = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 +
-                                                   f.lineKey.section(QLatin1Char('/'), 0, 0).size());
-                    const auto &list = form.fields();
-                    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-                        const FieldDef &g = list[i];
-                        if (i != in.fieldPos && g.lineKey == f.lineKey && !g.formula.isEmpty() &&
-                            formulaUsesToken(g.formula, token))
-                            evaluateColumnCell(form, FieldId{form.id, i}, -1);
-                    }
-                }
-            } else if (!f.lineNo.isEmpty() && f.groupDigits) {
-                announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
-            }
-            if (periodField)
-                updatePeriodReferences(form);
-        }
-        // 13. Followers of a heading item.
-        if (f.lineNo.size() >= 1 && f.lineNo.size() <= 2 && !isTableColumn(f) && (stored != oldShown || recommit))
-            copyToFollowers(form, FieldId{form.id, in.fieldPos}, f, stored);
+        if (changed)
+            announce(e, index);
+        // A heading item's text goes to the fields that repeat it.
+        if (changed && f->lineNo.size() >= 1 && f->lineNo.size() <= 2 && !isTableColumn(*f))
+            copyToFollowers(form, FieldId{form.id, in.fieldPos}, *f, stored);
     } catch (const CalcAborted &) {
         // The chain was reported on its way out; the commit stops here.
-        return message.isEmpty();
+        return e.message.isEmpty();
     }
-    // 14. Counters and overflow.
     if (!form.inDoubleRefill)
-        updateFillCounters(
-            form,
-            FormId{form.id.kind, form.id.declaration, form.id.appendix, form.id.isAdditional() ? f.lineKey : QString()},
-            stored, oldShown);
-    checkOverflow(form.context.overflow, stored, form.id, f);
-    return message.isEmpty();
+        updateFillCounters(form,
+                           FormId{form.id.kind, form.id.declaration, form.id.appendix,
+                                  form.id.isAdditional() ? f->lineKey : QString()},
+                           stored, oldShown);
+    checkOverflow(form.context.overflow, stored, form.id, *f);
+    return e.message.isEmpty();
 }
 
 bool clickCheck(FormState &form, int input, bool bulk)

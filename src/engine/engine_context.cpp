@@ -156,7 +156,7 @@ int EngineContext::declarationFieldPosition(int declaration, int appendix, QStri
     if (!forms)
         forms = std::make_unique<std::array<NameCache, kAppendixSlots>>();
     NameCache &cache = (*forms)[appendix];
-    const auto &list = cat_.fieldDefs(FormKind::Page, declaration, appendix);
+    const auto &list = std::as_const(cat_).fieldDefs(FormKind::Page, declaration, appendix);
     if (cache.count != static_cast<int>(list.size())) {
         cache.positions.clear();
         cache.positions.reserve(static_cast<qsizetype>(list.size()));

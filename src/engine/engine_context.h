@@ -74,9 +74,10 @@ public:
     EngineContext(const EngineContext &) = delete;
     EngineContext &operator=(const EngineContext &) = delete;
 
-    // Loading a declaration is the only change the context makes to the catalogue.
-    Catalogue &cat() { return cat_; }
+    // The engine only reads the catalogue.
     const Catalogue &cat() const { return cat_; }
+    // For the few who edit the forms themselves (print offsets kept with a form).
+    Catalogue &editableCatalogue() { return cat_; }
 
     ValueStore values;
     FormRegistry forms;

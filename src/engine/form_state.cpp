@@ -325,8 +325,8 @@ private:
             }
         }
         if (hasBuildFormula(f)) {
-            const bool editable =
-                f.tag == FieldTag::DoubleEntry || f.formula.startsWith(QLatin1Char('=')) || form_.context.calculationOff;
+            const bool editable = f.tag == FieldTag::DoubleEntry || f.formula.startsWith(QLatin1Char('=')) ||
+                                  form_.context.calculationOff;
             const bool totalLine = column && line == 0 && f.hasTotal;
             in.readOnly = in.readOnly || !editable || totalLine;
             const bool button = !f.formula.startsWith(QLatin1Char('_')) &&

@@ -133,7 +133,6 @@ private:
 // Builds the form (openForm without a window) on the project of `context`: nullptr when the
 // declaration, appendix, additional form or its fields are missing. An additional form whose
 // appendix is missing is told to the user. A version from 10 to 99 is raised by 2000.
-std::unique_ptr<FormState> buildForm(EngineContext &context, const FormId &form, int version, bool shown,
-                                     int page = 1);
+std::unique_ptr<FormState> buildForm(EngineContext &context, const FormId &form, int version, bool shown, int page = 1);
 
 } // namespace formia

@@ -112,8 +112,8 @@ QSize pixelsOf(const QSizeF &mm, double dpi)
 
 } // namespace
 
-void paintPageData(QPainter &p, const EngineContext &context, const PageRequest &req, const PrintSettings &s, double dpi,
-                   const QPoint &offset)
+void paintPageData(QPainter &p, const EngineContext &context, const PageRequest &req, const PrintSettings &s,
+                   double dpi, const QPoint &offset)
 {
     const Catalogue &cat = context.cat();
     PaintOptions po = paintOptions(cat, req, s, dpi);

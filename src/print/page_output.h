@@ -24,7 +24,8 @@ struct RenderOptions {
 // picture has the size of the blank); otherwise a white A4 sheet with the coloured form area.
 // A missing, damaged or oversized page image gives a page with the note and no data, and the
 // reason in `problem`.
-QImage renderPage(const EngineContext &context, const PageRequest &req, const RenderOptions &o, QString *problem = nullptr);
+QImage renderPage(const EngineContext &context, const PageRequest &req, const RenderOptions &o,
+                  QString *problem = nullptr);
 
 // The paper size of a page in millimetres: the blank's size, or A4 in the page's orientation.
 QSizeF pagePaperSize(const Catalogue &cat, const PageRequest &req);
@@ -72,7 +73,7 @@ namespace formia {
 // The data of a page alone (no blank, no colour area) for pre-printed paper: drawn at `dpi` with
 // the painter's origin at the printable area, `offset` being that area's corner on the paper in
 // device pixels (0, 0 when the unprintable margins are not taken into account).
-void paintPageData(QPainter &p, const EngineContext &context, const PageRequest &req, const PrintSettings &s, double dpi,
-                   const QPoint &offset);
+void paintPageData(QPainter &p, const EngineContext &context, const PageRequest &req, const PrintSettings &s,
+                   double dpi, const QPoint &offset);
 
 } // namespace formia

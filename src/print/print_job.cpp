@@ -1,9 +1,9 @@
 #include "print/print_job.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "common/messages.h"
 #include "common/paths.h"
+#include "engine/engine_context.h"
 #include "print/gif_support.h"
 #include "print/page_output.h"
 #include "print/page_renderer.h"
@@ -313,8 +313,8 @@ bool PaperJob::finish()
     return !painter_->isActive() || painter_->end();
 }
 
-int printToDevice(const EngineContext &context, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job,
-                  QPagedPaintDevice &device)
+int printToDevice(const EngineContext &context, const PageRequest &form, const PrintRange &range,
+                  const PrintJobSettings &job, QPagedPaintDevice &device)
 {
     PaperJob paper(device);
     if (!paper.print(context, form, range, job) || !paper.finish())

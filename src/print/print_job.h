@@ -73,8 +73,8 @@ struct PrintJobSettings {
 // carry "Стр. n". Blank mode off: the data alone, drawn straight onto the page for pre-printed
 // paper, with the general offsets. Returns the paper pages printed, -1 when the device would not
 // start a document.
-int printToDevice(const EngineContext &context, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job,
-                  QPagedPaintDevice &device);
+int printToDevice(const EngineContext &context, const PageRequest &form, const PrintRange &range,
+                  const PrintJobSettings &job, QPagedPaintDevice &device);
 
 // Several forms into one document (one printer job), as printToDevice draws them.
 class PaperJob {
@@ -85,7 +85,8 @@ public:
     PaperJob &operator=(const PaperJob &) = delete;
 
     // False when the device would not start the document or a page.
-    bool print(const EngineContext &context, const PageRequest &form, const PrintRange &range, const PrintJobSettings &job);
+    bool print(const EngineContext &context, const PageRequest &form, const PrintRange &range,
+               const PrintJobSettings &job);
     // Ends the document; false when it could not be written.
     bool finish();
     int pages() const { return pages_; }

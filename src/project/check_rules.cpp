@@ -1,10 +1,10 @@
 #include "project/check_rules.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text.h"
+#include "engine/engine_context.h"
 #include "project/check_expression.h"
 
 namespace formia {

@@ -78,14 +78,14 @@ int Project::versionOf(int declaration) const
 bool Project::appendixAvailable(int declaration, int appendix) const
 {
     const int i = cat_.appendixIndex(declaration, appendix);
-    if (i < 0 || cat_.appendices(declaration)[size_t(i)].notReady)
+    if (i < 0 || std::as_const(cat_).appendices(declaration)[size_t(i)].notReady)
         return false;
-    return !cat_.fieldDefs(FormKind::Page, declaration, appendix).empty();
+    return !std::as_const(cat_).fieldDefs(FormKind::Page, declaration, appendix).empty();
 }
 
 bool Project::additionalFormAvailable(int declaration, int appendix, const QString &lineList) const
 {
-    for (const FieldDef &f : cat_.fieldDefs(FormKind::Additional, declaration, appendix))
+    for (const FieldDef &f : std::as_const(cat_).fieldDefs(FormKind::Additional, declaration, appendix))
         if (f.lineKey == lineList)
             return true;
     return false;
@@ -93,7 +93,7 @@ bool Project::additionalFormAvailable(int declaration, int appendix, const QStri
 
 QString Project::additionalFormTitle(int declaration, int appendix, const QString &lineList) const
 {
-    for (const FieldDef &f : cat_.fieldDefs(FormKind::Additional, declaration, appendix)) {
+    for (const FieldDef &f : std::as_const(cat_).fieldDefs(FormKind::Additional, declaration, appendix)) {
         if (f.lineKey != lineList || !f.lineNo.isEmpty() || f.labelX != 0 || f.label.isEmpty())
             continue;
         if (f.label.contains(QStringLiteral("Общая информация")) ||
@@ -113,10 +113,10 @@ void Project::buildNodes(int declarationIndex)
     const Declaration &dec = cat_.declarations()[size_t(declarationIndex)];
     const int n = dec.number;
     ProjectNode *root = tree_.addRoot(dec.name);
-    for (const Appendix &p : cat_.appendices(n)) {
+    for (const Appendix &p : std::as_const(cat_).appendices(n)) {
         const bool ok = appendixAvailable(n, p.appendix);
         ProjectNode *child = tree_.addChild(root, appendixNodeText(p.appendix, p.name), ok ? StEmpty : StNone);
-        for (const AdditionalForm &d : cat_.additionalForms(n)) {
+        for (const AdditionalForm &d : std::as_const(cat_).additionalForms(n)) {
             if (d.appendix != p.appendix)
                 continue;
             const bool dopOk = !p.notReady && additionalFormAvailable(n, p.appendix, d.lineList);
@@ -271,8 +271,8 @@ void Project::clear()
 
 bool Project::appendixHasData(int declaration, int appendix) const
 {
-    const FormCounters *r = context_.values.counters(FormKind::Page, declaration,
-                                                     cat_.appendixIndex(declaration, appendix));
+    const FormCounters *r =
+        context_.values.counters(FormKind::Page, declaration, cat_.appendixIndex(declaration, appendix));
     return r && (r->filledOwn > 0 || r->filledOther > 0);
 }
 
@@ -298,7 +298,7 @@ void Project::updateAppendixMarks(int declaration, int appendix, bool hasData)
     // The main sheet does not mark itself.
     if (appendix <= 0)
         return;
-    const auto &list = cat_.fieldDefs(FormKind::Page, declaration, 0);
+    const auto &list = std::as_const(cat_).fieldDefs(FormKind::Page, declaration, 0);
     if (list.empty())
         return;
     auto &values = *context_.values.list(FormKind::Page, declaration, 0);
@@ -319,7 +319,7 @@ void Project::markNode(ProjectNode *node, int declaration, int appendix, bool fo
         const int i = cat_.appendixIndex(declaration, appendix);
         if (i >= 0) {
             bool ok = false;
-            const int continued = cat_.appendices(declaration)[size_t(i)].sourceForm.toInt(&ok);
+            const int continued = std::as_const(cat_).appendices(declaration)[size_t(i)].sourceForm.toInt(&ok);
             if (ok && continued > 0) {
                 mark = continued;
                 markHas = appendixHasData(declaration, continued);
@@ -412,7 +412,7 @@ void Project::updateNotAvailableState(ProjectNode *node, bool reset)
         return;
     }
     const int i = cat_.appendixIndex(declaration, appendix);
-    if (i >= 0 && cat_.appendices(declaration)[size_t(i)].notReady)
+    if (i >= 0 && std::as_const(cat_).appendices(declaration)[size_t(i)].notReady)
         tree_.setState(node, StNone);
     else if (reset)
         tree_.setState(node, StEmpty);

@@ -146,7 +146,8 @@ QByteArray mainFileBytes(const Project &project)
         out.append(char(std::uint8_t(context.openVersion(n) + 1)));
     forProjectForms(project, [&](int n) {
         for (const FormKind kind : kFormKinds) {
-            const int records = kind == FormKind::Page ? int(cat.appendices(n).size()) : int(cat.additionalForms(n).size());
+            const int records =
+                kind == FormKind::Page ? int(cat.appendices(n).size()) : int(cat.additionalForms(n).size());
             for (int i = 0; i < records; ++i) {
                 const FormCounters &c = *values.counters(kind, n, i);
                 putInt32(out, c.filledOwn);
@@ -160,7 +161,8 @@ QByteArray mainFileBytes(const Project &project)
         putInt32(out, 0);
     forProjectForms(project, [&](int n) {
         for (const FormKind kind : kFormKinds) {
-            const int records = kind == FormKind::Page ? int(cat.appendices(n).size()) : int(cat.additionalForms(n).size());
+            const int records =
+                kind == FormKind::Page ? int(cat.appendices(n).size()) : int(cat.additionalForms(n).size());
             for (int i = 0; i < records; ++i)
                 putInt32(out, values.counters(kind, n, i)->handNumbering ? 1 : 0);
         }
@@ -660,7 +662,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
     for (int n : project.formNumbers())
         for (const FormKind kind : kFormKinds)
             for (int p = 0; p < kAppendixSlots; ++p) {
-                const auto &list = cat.fieldDefs(kind, n, p);
+                const auto &list = std::as_const(cat).fieldDefs(kind, n, p);
                 for (size_t i = 0; i < list.size(); ++i)
                     if (list[i].tag == FieldTag::FilingDate)
                         (*project.context().values.list(kind, n, p))[i].value = today;

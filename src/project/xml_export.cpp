@@ -1,10 +1,10 @@
 #include "project/xml_export.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "engine/engine_context.h"
 #include "project/xml_form_part.h"
 #include "project/xml_template.h"
 

@@ -1,8 +1,8 @@
 #include "project/xml_form_part.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "common/text.h"
+#include "engine/engine_context.h"
 
 #include <QRegularExpression>
 
@@ -71,7 +71,8 @@ XmlFormPart::XmlFormPart(const EngineContext &context, const FormRef &form, cons
         const FieldDef &f = list[i];
         if (kind == FormKind::Additional && !f.lineKey.contains(form.lineList))
             continue;
-        fields_.push_back({&f, &context.values.get(FieldId{form.id(), i}), i, f.xmlTags.split(u'/', Qt::SkipEmptyParts)});
+        fields_.push_back(
+            {&f, &context.values.get(FieldId{form.id(), i}), i, f.xmlTags.split(u'/', Qt::SkipEmptyParts)});
         if (f.isColumn)
             tableForm_ = true;
     }

@@ -1,8 +1,8 @@
 #include "project/xml_values.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "common/numbers.h"
+#include "engine/engine_context.h"
 #include "project/check_form_ref.h"
 
 #include <algorithm>
@@ -179,7 +179,8 @@ SheetLayout formSheetLayout(const EngineContext &context, const FormRef &form)
             continue;
         if (kind == FormKind::Additional && !f.lineKey.contains(form.lineList))
             continue;
-        const int count = std::max<int>(0, int(context.values.get(kind, form.declaration, form.appendix, pos).values.size()) - 1);
+        const int count =
+            std::max<int>(0, int(context.values.get(kind, form.declaration, form.appendix, pos).values.size()) - 1);
         if (f.isColumn) {
             layout.lines = std::max(layout.lines, count);
             continue;

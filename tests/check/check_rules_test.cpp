@@ -1,5 +1,5 @@
-#include "support/values.h"
 #include "check_fixture.h"
+#include "support/values.h"
 
 #include "common/clock.h"
 #include "common/messages.h"

@@ -1,10 +1,10 @@
 // The demo form set: every form's check rules run without problems and every form exports in
 // the three dialects as well-formed XML that holds the filled values. Skipped when the program
 // folder has no forms (FORMIA_DEMO_ROOT may name another program folder).
-#include "engine/engine_context.h"
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/messages.h"
+#include "engine/engine_context.h"
 #include "project/check_rules.h"
 #include "project/xml_export.h"
 

@@ -62,7 +62,10 @@ protected:
     std::vector<FieldDef> &fields(int appendix, int kind = 0) { return cat.fieldDefs(formKind(kind), 100, appendix); }
     // The project's values beside them.
     ValueStore::List &values(int appendix, int kind = 0) { return *context.values.list(formKind(kind), 100, appendix); }
-    const FormCounters &counters(int appendixIndex) { return *context.values.counters(FormKind::Page, 100, appendixIndex); }
+    const FormCounters &counters(int appendixIndex)
+    {
+        return *context.values.counters(FormKind::Page, 100, appendixIndex);
+    }
 
     FormState &open(int appendix, const QString &lineKey = {})
     {

@@ -3,8 +3,8 @@
 #include "print_fixture.h"
 
 using namespace formia;
-using formia::test::valueOf;
 using formia::test::PrintFixture;
+using formia::test::valueOf;
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 
 using namespace formia;
-using formia::test::valueOf;
 using formia::test::PrintFixture;
+using formia::test::valueOf;
 
 namespace {
 

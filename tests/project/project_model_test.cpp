@@ -35,10 +35,7 @@ protected:
     void TearDown() override { setCurrentDate({}); }
 
     FieldValue &main(int pos) { return (*project.context().values.list(FormKind::Page, 100, 0))[size_t(pos)]; }
-    FormCounters &counters(FormKind kind, int index)
-    {
-        return *project.context().values.counters(kind, 100, index);
-    }
+    FormCounters &counters(FormKind kind, int index) { return *project.context().values.counters(kind, 100, index); }
     void add(int n) { ASSERT_TRUE(project.addDeclaration(declarationIndex(cat, n))); }
 
     Catalogue cat;

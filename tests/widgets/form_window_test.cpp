@@ -3,12 +3,12 @@
 #include "widget_test.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "catalogue/codec_key.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/widgets/cell_keys.h"
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
@@ -467,7 +467,8 @@ private slots:
         int pages = 0;
         for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
             auto openAll = [&](int appendix, const QString &key, int pageCount) {
-                FormWindow *w = FormWindow::openForm(*engine(), FormId::of(d.number, appendix, key), d.version, {}, 1, false);
+                FormWindow *w =
+                    FormWindow::openForm(*engine(), FormId::of(d.number, appendix, key), d.version, {}, 1, false);
                 QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.number).arg(appendix).arg(key)));
                 for (int p = 1; p <= pageCount; ++p) {
                     w->setActivePage(p);

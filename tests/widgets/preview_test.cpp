@@ -265,7 +265,7 @@ void PreviewTest::printWithoutPreviewTakesEverySheet()
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].perSheet && !list[i].isColumn) {
             (*project->context().values.list(FormKind::Page, 200, 2))[i].values = {QString(), QStringLiteral("1"),
-                                                                                  QStringLiteral("2")};
+                                                                                   QStringLiteral("2")};
             break;
         }
     const PageRequest form = formPageRequest(project->context(), 200, 2025, 2, {});

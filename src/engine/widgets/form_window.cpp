@@ -3,12 +3,12 @@
 #include "common/fill_rv.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/engine_context.h"
 #include "engine/sheets.h"
 #include "engine/widgets/cell_keys.h"
 #include "engine/widgets/form_blank.h"
@@ -151,7 +151,8 @@ FormWindow *FormWindow::openForm(EngineContext &context, const FormId &form, int
     if (asChild) {
         for (FormWindow *w : windows()) {
             const FormState &f = *w->form_;
-            if (&f.context != &context || f.id.kind != kind || f.id.declaration != declaration || f.id.appendix != appendix)
+            if (&f.context != &context || f.id.kind != kind || f.id.declaration != declaration ||
+                f.id.appendix != appendix)
                 continue;
             if (kind == FormKind::Additional && f.id.lineKey != fullKey)
                 continue;
@@ -479,7 +480,7 @@ void FormWindow::createInput(int index, QWidget *panel)
         sb->setFocusPolicy(Qt::NoFocus);
         const int version = form_->version;
         connect(sb, &QToolButton::clicked, this,
-                    [this, targets, version] { openTarget(form_->context, targets[0], version); });
+                [this, targets, version] { openTarget(form_->context, targets[0], version); });
     }
 }
 

@@ -1,10 +1,10 @@
 #include "print/widgets/preview_window.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/numbers.h"
+#include "engine/engine_context.h"
 #include "print/page_image.h"
 #include "print/page_output.h"
 #include "print/page_renderer.h"
@@ -321,7 +321,8 @@ void PreviewWindow::copyCmd()
 
 void PreviewWindow::shiftData(int dx, int dy, Qt::KeyboardModifiers modifiers)
 {
-    FormAdjustments a = adjustmentsOf(context_.cat(), request_.formN, request_.appendix, request_.lineKey);
+    FormAdjustments a =
+        adjustmentsOf(context_.editableCatalogue(), request_.formN, request_.appendix, request_.lineKey);
     if (!a.found())
         return;
     const double step = offsetStep(modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier);
@@ -420,7 +421,7 @@ bool PreviewWindow::printerReady()
 
 bool PreviewWindow::printCmd()
 {
-    Catalogue &cat = context_.cat();
+    Catalogue &cat = context_.editableCatalogue();
     PrintSettings &s = setup_.settings;
     const bool landscape = pageLandscape(cat, request_);
     double &dx = landscape ? s.landscapeDX : s.portraitDX;
@@ -549,7 +550,7 @@ void PreviewWindow::formClose()
         return;
     closed_ = true;
     if (adjustmentsChanged())
-        saveAdjustments(context_.cat(), request_.formN, request_.version, request_.lineKey);
+        saveAdjustments(context_.editableCatalogue(), request_.formN, request_.version, request_.lineKey);
 }
 
 void PreviewWindow::done(int r)

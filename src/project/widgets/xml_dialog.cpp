@@ -3,8 +3,8 @@
 #include "settings/config_dop.h"
 
 #include "catalogue/catalogue.h"
-#include "engine/engine_context.h"
 #include "common/messages.h"
+#include "engine/engine_context.h"
 #include "project/xml_template.h"
 
 #include <QButtonGroup>

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The core under the sanitizers, each in a Debug build of its own beside build/:
+#   thread   ThreadSanitizer on the test that runs two projects in two threads at once over one
+#            shared catalogue (build-tsan/);
+#   address  AddressSanitizer with UndefinedBehaviorSanitizer on every core test program, the
+#            window tests and the formia-cli scripts left out (build-asan/).
+# Usage: tools/sanitize.sh [thread|address|all]   (default all). Exits non-zero on any report.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/formia-ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+export QT_QPA_PLATFORM=offscreen
+what="${1:-all}"
+jobs="$(nproc)"
+
+configure() { # dir sanitizer
+  if [ ! -f "$1/build.ninja" ]; then
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFORMIA_SANITIZE="$2" >/dev/null
+  fi
+}
+
+if [ "$what" = thread ] || [ "$what" = all ]; then
+  configure build-tsan thread
+  # The demo forms are compiled by the (sanitized) tools of this build.
+  cmake --build build-tsan -j "$jobs" --target test_demo dist_data demo_forms
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    build-tsan/tests/test_demo --gtest_filter='TwoProjects.*'
+fi
+
+if [ "$what" = address ] || [ "$what" = all ]; then
+  configure build-asan address
+  programs=(test_common test_settings test_catalogue test_taxpayers test_engine test_project test_check test_print
+            test_demo)
+  cmake --build build-asan -j "$jobs" --target "${programs[@]}" dist_data demo_forms demo_blanks
+  # Leaks of the process-wide objects at exit are not what this run looks for.
+  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1"
+  for p in "${programs[@]}"; do
+    echo "== $p"
+    "build-asan/tests/$p" --gtest_brief=1
+  done
+fi
