@@ -9,6 +9,7 @@
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
 #include "engine/engine_context.h"
+#include "engine/form_operations.h"
 #include "engine/form_state.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,9 @@
 #pragma once
 // The catalogue of one reporting year: groups and declarations, and per form number the
 // appendices, additional forms, items and field definitions of the version in memory.
-// One process-wide object (catalogue()) serves the GUI, the CLI and the engine; tests make
-// their own.
+// Read-only once a declaration is loaded, so several projects may share one. The program's
+// own (catalogue()) is held by its start-up and the GUI's project; formia-cli and the tests
+// make theirs.
 #include "catalogue/catalogue_records.h"
 #include "catalogue/field_def_store.h"
 #include "catalogue/tax_year.h"
@@ -174,7 +175,7 @@ private:
     std::uint64_t generation_ = 0;
 };
 
-// The catalogue of the process.
+// The program's catalogue (the GUI's); the engine never reaches for it.
 Catalogue &catalogue();
 
 } // namespace formia

@@ -7,7 +7,7 @@
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
-#include "engine/sheets.h"
+#include "engine/form_operations.h"
 #include "engine/value_lists.h"
 #include "project/core_project_engine.h"
 

@@ -4,7 +4,6 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "common/progress.h"
-#include "engine/cell_entry.h"
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/formula.h"
@@ -385,56 +384,6 @@ std::unique_ptr<FormulaEnvironment> projectFormulaEnvironment(EngineContext &con
     return std::make_unique<StoreEnvironment>(context);
 }
 
-double cellNumber(const QString &text)
-{
-    // Totals read every entry of a column at each change: the common forms ("-1234,56") are
-    // read without copies. A mantissa below 2^53 over an exact power of ten divides to the
-    // correctly rounded value, the same as the general reader gives.
-    {
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        std::uint64_t mantissa = 0;
-        int digits = 0, decimals = 0;
-        bool negative = false, point = false, simple = true;
-        for (qsizetype i = 0; i < text.size() && simple; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c >= u'0' && c <= u'9') {
-                mantissa = mantissa * 10 + (c - u'0');
-                if (mantissa || digits)
-                    ++digits;
-                if (point)
-                    ++decimals;
-                simple = digits <= 15;
-            } else if (c == u' ' || c == 0x00A0) {
-                continue;
-            } else if (c == u'-' && !negative && mantissa == 0 && !point && digits == 0) {
-                negative = true;
-            } else if ((c == u',' || c == u'.') && !point) {
-                point = true;
-            } else {
-                simple = false;
-            }
-        }
-        if (simple && decimals <= 22) {
-            const double v = static_cast<double>(mantissa) / kPow10[decimals];
-            return negative ? -v : v;
-        }
-    }
-    QString t = text;
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    bool ok = false;
-    const double v = parseNumber(t, &ok);
-    return ok ? v : 0.0;
-}
-
-QString totalText(double value)
-{
-    if (value == 0.0)
-        return {};
-    return formatSignificant(value, 15, u',');
-}
-
 QString announceName(const FormId &form, const FieldDef &f)
 {
     if (form.kind == FormKind::Additional) {
@@ -781,81 +730,91 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
     announceChange(chain, announceName(form, f), index);
 }
 
-namespace {
-void flushDeferredTotals(FormState &form)
+void fillValues(FormState &form, bool refresh)
 {
-    std::vector<std::pair<FieldId, int>> totals;
-    totals.swap(form.deferredTotals);
-    for (const auto &t : totals)
-        updateColumnTotal(form, t.first, t.second, true);
-}
-} // namespace
-
-void recalcForm(FormState &form)
-{
-    const int controls = static_cast<int>(form.inputs.size());
-    prepareProgress(std::max(controls * form.sheetCount, 1),
-                    QStringLiteral("Пересчёт ") +
-                        (form.id.kind == FormKind::Additional ? QStringLiteral("d") : QString()) +
-                        threeDigits(form.id.declaration) + QLatin1Char('.') + twoDigits(form.id.appendix),
-                    true);
-    if (FormCounters *counters = form.counters())
-        counters->filledOwn = 0;
-    form.inBulkChange = true;
-    bool cancelled = false;
-    try {
-        for (int s = form.sheetCount; s >= 1 && !cancelled; --s) {
-            form.sheetNo = s;
-            fillValues(form, true);
-            form.inRecalc = true;
-            for (int i = 0; i < controls; ++i) {
-                InputControl &in = form.inputs[i];
-                const FieldDef *f = form.field(in.fieldPos);
-                if (f && (in.kind == InputKind::Edit || in.kind == InputKind::Date) && in.enabled &&
-                    (in.tabStop || form.recalcReadOnly) && (!in.readOnly || form.recalcReadOnly) && !in.sheetNumber &&
-                    !in.sheetCount) {
-                    clearShownEntry(form, i);
-                    commitInput(form, i, in.text, true);
-                } else if (f && in.kind == InputKind::Check && in.checked && f->formula.isEmpty()) {
-                    clickCheck(form, i, true);
-                }
-                stepProgress();
-                if (progressCancelled()) {
-                    cancelled = true;
+    const auto &list = form.fields();
+    auto &values = form.values();
+    if (form.monthField < 0 && form.id.kind == FormKind::Additional) {
+        const auto &additionalForms = form.context.cat().additionalForms(form.id.declaration);
+        if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) &&
+            !additionalForms[form.additionalIndex].monthLineNo.isEmpty()) {
+            for (int i = 0; i < static_cast<int>(list.size()); ++i)
+                if (form.ownsField(list[i]) && list[i].lineNo == additionalForms[form.additionalIndex].monthLineNo &&
+                    list[i].letter.isEmpty()) {
+                    form.monthField = i;
                     break;
                 }
-            }
-            renumberTable(form, true);
-            form.inRecalc = false;
-            flushDeferredTotals(form);
         }
-    } catch (...) {
-        form.inRecalc = false;
-        form.deferredTotals.clear();
-        form.inBulkChange = false;
-        closeProgress();
-        throw;
     }
-    form.inBulkChange = false;
-    closeProgress();
-    form.sheetNo = 1;
-    fillValues(form, true);
+    bool table = false;
+    for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
+        InputControl &in = form.inputs[i];
+        const FieldDef &f = list[in.fieldPos];
+        const FieldValue &v = values[in.fieldPos];
+        in.message.clear();
+        if (in.sheetNumber) {
+            form.multiSheet = true;
+            if (f.tag == FieldTag::SheetNumberSingle)
+                form.singleSheet = true;
+            in.text = form.handNumbering() ? storedShown(form, in, f, v) : zeroPadded(form.sheetNo, f.length);
+            continue;
+        }
+        if (in.sheetCount) {
+            in.text = zeroPadded(form.sheetCount, f.length);
+            continue;
+        }
+        if (isTableColumn(f))
+            table = true;
+        if (in.kind == InputKind::Mark) {
+            in.checked = v.value.contains(twoDigits(in.markAppendix) + QLatin1Char('|'));
+            continue;
+        }
+        if (isTableColumn(f) && in.line == 0) {
+            in.text = totalInputText(form, f, v);
+            continue;
+        }
+        const QString value = storedShown(form, in, f, v);
+        if (in.kind == InputKind::Check) {
+            in.checked = value == QLatin1String("-1") || f.predefined == QLatin1String("-1");
+            continue;
+        }
+        in.text = displayText(f, value);
+        if (in.text.isEmpty() && !f.predefined.isEmpty()) {
+            const QString part = f.predefined.split(QLatin1Char('/')).value(isTableColumn(f) ? in.line : 0);
+            if (!part.isEmpty() && !part.startsWith(QLatin1Char('_')))
+                in.text = part.startsWith(QLatin1Char('=')) ? part.mid(1) : part;
+        }
+    }
+    // Double fields (TAG 10) are evaluated again as the window fills.
+    for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
+        InputControl &in = form.inputs[i];
+        const FieldDef &f = list[in.fieldPos];
+        if (f.tag != FieldTag::DoubleEntry || f.formula.isEmpty() || in.kind != InputKind::Edit)
+            continue;
+        form.inDoubleRefill = true;
+        try {
+            evaluateField(form, FieldId{form.id, in.fieldPos}, form.sheetNo);
+        } catch (const CalcAborted &) {
+        }
+        form.inDoubleRefill = false;
+        const FieldValue &v = values[in.fieldPos];
+        in.readOnly = (v.flags & kFlagFromFormula) != 0;
+        in.text = displayText(f, storedShown(form, in, f, v));
+    }
+    if (table || form.linesPerSheet > 1 || form.sheetCount > 1 || form.multiSheet)
+        renumberTable(form, refresh);
+    form.notifyFilled();
 }
 
-bool recalcHiddenForm(EngineContext &context, const FormId &id, int version)
+void renumberTable(FormState &form, bool recount)
 {
-    std::unique_ptr<FormState> form = buildForm(context, id, version, false);
-    if (!form)
-        return false;
-    const FormRegistration registration(context.forms, form.get());
-    fillValues(*form, true);
-    form->recalcReadOnly = true;
+    const int column = renumberLines(form, recount);
+    if (column < 0)
+        return;
     try {
-        recalcForm(*form);
+        announceChange(form, announceName(form.id, form.fields()[column]), -1);
     } catch (const CalcAborted &) {
     }
-    form->recalcReadOnly = false;
-    return true;
 }
 
 void recalcCell(FormState &form, int fieldPos)

@@ -4,6 +4,7 @@
 // change, depth first, across forms. The form in which a chain began (shown or not) carries
 // the chain's counter and flags.
 #include "catalogue/form_id.h"
+#include "engine/cell_display.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,11 +51,11 @@ QString announceName(const FormId &form, const FieldDef &f);
 // The display name of messages.
 QString displayName(const FormId &form, const FieldDef &f);
 
-// Recalculates a whole form by committing every input again (cancellable through the progress
-// indicator); column totals are summed once at the end.
-void recalcForm(FormState &form);
-// The hidden recalculation of a form that no window shows: read-only inputs are re-committed too.
-bool recalcHiddenForm(EngineContext &context, const FormId &form, int version);
+// Writes the values of the current sheet into every input, refreshes TAG 10 fields and the
+// numbering.
+void fillValues(FormState &form, bool refresh);
+// Recounts and numbers the table lines (see renumberLines) and announces a changed count.
+void renumberTable(FormState &form, bool recount);
 // Evaluates one number field with a formula again at the current sheet (not a column, not a
 // field with a fixed value).
 void recalcCell(FormState &form, int fieldPos);
@@ -64,10 +65,5 @@ void updatePeriodReferences(FormState &form);
 
 // Reads cells of the loaded project for a formula that belongs to no field (formia-cli eval).
 std::unique_ptr<FormulaEnvironment> projectFormulaEnvironment(EngineContext &context);
-
-// Numbers as cells hold them: "," decimal, spaces ignored; unreadable counts 0.
-double cellNumber(const QString &text);
-// The standard text of a total: "," and all significant digits, empty for 0.
-QString totalText(double value);
 
 } // namespace formia

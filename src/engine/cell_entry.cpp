@@ -5,13 +5,13 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "engine/calculation.h"
+#include "engine/cell_display.h"
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/formula.h"
 #include "engine/last_data.h"
 #include "engine/last_data_period.h"
 #include "engine/rounding.h"
-#include "engine/sheets.h"
 #include "engine/value_lists.h"
 #include "taxpayers/id_check.h"
 
@@ -36,26 +36,6 @@ bool hasArithmetic(const QString &text)
             return true;
     }
     return false;
-}
-
-// The index of the entry an input shows (-1 for a plain field).
-int shownIndex(const FormState &form, const InputControl &in, const FieldDef &f)
-{
-    if (isTableColumn(f))
-        return (form.sheetNo - 1) * form.linesPerSheet + in.line;
-    if (f.perSheet)
-        return form.sheetNo;
-    return -1;
-}
-
-QString storedShown(const FormState &form, const InputControl &in, const FieldDef &f, const FieldValue &v)
-{
-    return shownValue(v, shownIndex(form, in, f));
-}
-
-QString padded(int value, int length)
-{
-    return QStringLiteral("%1").arg(value, std::max(length, 0), 10, QLatin1Char('0'));
 }
 
 // Dates: a missing month comes from today, a missing year becomes this year.
@@ -130,7 +110,7 @@ QString normaliseYear(const FieldDef &f, const QString &typed, QString *message)
             *message = bad;
             return {};
         }
-        return padded(full % 100, 2);
+        return zeroPadded(full % 100, 2);
     }
     int full = v;
     if (t.size() == 3)
@@ -200,138 +180,6 @@ private:
 };
 
 } // namespace
-
-QString groupDigits(const QString &number)
-{
-    QString t = withoutSpaces(number);
-    bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative)
-        t.remove(0, 1);
-    const qsizetype comma = t.indexOf(QLatin1Char(','));
-    QString intPart = comma < 0 ? t : t.left(comma);
-    const QString rest = comma < 0 ? QString() : t.mid(comma);
-    QString grouped;
-    for (qsizetype i = 0; i < intPart.size(); ++i) {
-        if (i > 0 && (intPart.size() - i) % 3 == 0)
-            grouped += QLatin1Char(' ');
-        grouped += intPart[i];
-    }
-    return (negative ? QStringLiteral("- ") : QString()) + grouped + rest;
-}
-
-QString displayText(const FieldDef &f, const QString &value)
-{
-    if (f.fieldKind != FieldKind::Number)
-        return value;
-    if (value.isEmpty())
-        return value;
-    if (f.tag != FieldTag::VatRate && cellNumber(value) == 0)
-        return {};
-    return f.groupDigits ? groupDigits(value) : value;
-}
-
-int sheetMonth(const ValueStore::List &list, int monthField, int sheet)
-{
-    int sum = 0;
-    for (int k = 1; k <= 3; ++k) {
-        if (monthField + k >= static_cast<int>(list.size()))
-            return 0;
-        bool ok = false;
-        const int v = valueEntry(list[monthField + k], sheet).toInt(&ok);
-        sum += (ok ? v : 0) * k;
-    }
-    const int m = -sum;
-    return m >= 1 && m <= 3 ? m : 0;
-}
-
-QString totalInputText(const FormState &form, const FieldDef &f, const FieldValue &v)
-{
-    const QString total = valueEntry(v, 0);
-    if (total.contains(QLatin1Char('|'))) {
-        const ValueStore::List *values = form.context.values.list(form.id);
-        const int m = form.monthField >= 0 && values ? sheetMonth(*values, form.monthField, form.sheetNo) : 0;
-        if (m == 0)
-            return {};
-        return displayText(f, groupDigits(total.section(QLatin1Char('|'), m - 1, m - 1)));
-    }
-    return total.isEmpty() ? QString() : groupDigits(total);
-}
-
-void fillValues(FormState &form, bool refresh)
-{
-    const auto &list = form.fields();
-    auto &values = form.values();
-    if (form.monthField < 0 && form.id.kind == FormKind::Additional) {
-        const auto &additionalForms = form.context.cat().additionalForms(form.id.declaration);
-        if (form.additionalIndex >= 0 && form.additionalIndex < static_cast<int>(additionalForms.size()) &&
-            !additionalForms[form.additionalIndex].monthLineNo.isEmpty()) {
-            for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (form.ownsField(list[i]) && list[i].lineNo == additionalForms[form.additionalIndex].monthLineNo &&
-                    list[i].letter.isEmpty()) {
-                    form.monthField = i;
-                    break;
-                }
-        }
-    }
-    bool table = false;
-    for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
-        InputControl &in = form.inputs[i];
-        const FieldDef &f = list[in.fieldPos];
-        const FieldValue &v = values[in.fieldPos];
-        in.message.clear();
-        if (in.sheetNumber) {
-            form.multiSheet = true;
-            if (f.tag == FieldTag::SheetNumberSingle)
-                form.singleSheet = true;
-            in.text = form.handNumbering() ? storedShown(form, in, f, v) : padded(form.sheetNo, f.length);
-            continue;
-        }
-        if (in.sheetCount) {
-            in.text = padded(form.sheetCount, f.length);
-            continue;
-        }
-        if (isTableColumn(f))
-            table = true;
-        if (in.kind == InputKind::Mark) {
-            in.checked = v.value.contains(twoDigits(in.markAppendix) + QLatin1Char('|'));
-            continue;
-        }
-        if (isTableColumn(f) && in.line == 0) {
-            in.text = totalInputText(form, f, v);
-            continue;
-        }
-        const QString value = storedShown(form, in, f, v);
-        if (in.kind == InputKind::Check) {
-            in.checked = value == QLatin1String("-1") || f.predefined == QLatin1String("-1");
-            continue;
-        }
-        in.text = displayText(f, value);
-        if (in.text.isEmpty() && !f.predefined.isEmpty()) {
-            const QString part = f.predefined.split(QLatin1Char('/')).value(isTableColumn(f) ? in.line : 0);
-            if (!part.isEmpty() && !part.startsWith(QLatin1Char('_')))
-                in.text = part.startsWith(QLatin1Char('=')) ? part.mid(1) : part;
-        }
-    }
-    // Double fields (TAG 10) are evaluated again as the window fills.
-    for (int i = 0; i < static_cast<int>(form.inputs.size()); ++i) {
-        InputControl &in = form.inputs[i];
-        const FieldDef &f = list[in.fieldPos];
-        if (f.tag != FieldTag::DoubleEntry || f.formula.isEmpty() || in.kind != InputKind::Edit)
-            continue;
-        form.inDoubleRefill = true;
-        try {
-            evaluateField(form, FieldId{form.id, in.fieldPos}, form.sheetNo);
-        } catch (const CalcAborted &) {
-        }
-        form.inDoubleRefill = false;
-        const FieldValue &v = values[in.fieldPos];
-        in.readOnly = (v.flags & kFlagFromFormula) != 0;
-        in.text = displayText(f, storedShown(form, in, f, v));
-    }
-    if (table || form.linesPerSheet > 1 || form.sheetCount > 1 || form.multiSheet)
-        renumberTable(form, refresh);
-    form.notifyFilled();
-}
 
 void clearShownEntry(FormState &form, int input)
 {
@@ -513,21 +361,21 @@ void normalisePeriod(Entry &e)
     }
     case FieldTag::Month:
         if (ok && n >= 1 && n <= 12)
-            e.text = padded(n, 2);
+            e.text = zeroPadded(n, 2);
         else
             e.refuse(QStringLiteral("Месяц указан неверно"));
         break;
     case FieldTag::Day:
         if (f.length > 2)
-            e.text = ok && n >= 1 && n <= 99999 ? padded(n, f.length) : QString();
+            e.text = ok && n >= 1 && n <= 99999 ? zeroPadded(n, f.length) : QString();
         else if (ok && n >= 1 && n <= 31)
-            e.text = padded(n, f.length);
+            e.text = zeroPadded(n, f.length);
         else
             e.refuse(QStringLiteral("День (число) указан неверно"));
         break;
     case FieldTag::Quarter:
         if (ok && n >= 1 && n <= 4)
-            e.text = f.length == 2 ? padded(n, 2) : QString::number(n);
+            e.text = f.length == 2 ? zeroPadded(n, 2) : QString::number(n);
         else
             e.refuse(QStringLiteral("Квартал указан неверно"));
         break;

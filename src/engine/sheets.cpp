@@ -1,9 +1,7 @@
 #include "engine/sheets.h"
 
 #include "catalogue/catalogue.h"
-#include "common/progress.h"
-#include "engine/calculation.h"
-#include "engine/cell_entry.h"
+#include "engine/cell_display.h"
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/value_lists.h"
@@ -12,20 +10,7 @@
 
 namespace formia {
 
-namespace {
-
-void trimTrailing(FieldValue &f)
-{
-    while (!f.values.isEmpty() && f.values.last().isEmpty())
-        f.values.removeLast();
-}
-
-QString padded(int value, int length)
-{
-    return QStringLiteral("%1").arg(value, std::max(length, 0), 10, QLatin1Char('0'));
-}
-
-const AdditionalForm *dopOf(const FormState &form)
+const AdditionalForm *additionalFormRecord(const FormState &form)
 {
     if (form.id.kind != FormKind::Additional)
         return nullptr;
@@ -53,6 +38,8 @@ int numberingColumn(const FormState &form, bool *withTotal)
     return found;
 }
 
+namespace {
+
 void numberLines(FormState &form, int f, int g)
 {
     const auto &pages = form.numberingInputs();
@@ -70,11 +57,11 @@ void numberLines(FormState &form, int f, int g)
                 break;
             QString text;
             if (l == 0) {
-                text = padded(g + 1, fd->length);
+                text = zeroPadded(g + 1, fd->length);
             } else {
                 const int a = (form.sheetNo - 1) * form.linesPerSheet + l;
                 if (a <= form.usedLines)
-                    text = padded(a + f + g, fd->length);
+                    text = zeroPadded(a + f + g, fd->length);
             }
             if (in.text != text) {
                 in.text = text;
@@ -84,102 +71,9 @@ void numberLines(FormState &form, int f, int g)
     }
 }
 
-// The sheet fields that follow a duplicated or removed sheet.
-bool sheetMoves(const FormState &form, const FieldDef &f, const FieldValue &v)
-{
-    if (!form.ownsField(f) || !f.perSheet || isNumberingLabel(f.label) || !f.predefined.isEmpty())
-        return false;
-    if (isTableColumn(f) && v.values.size() - 1 <= 1)
-        return false;
-    return f.formula.isEmpty() || f.formula.startsWith(QLatin1Char('=')) || f.formula.contains(QLatin1Char('.')) ||
-           form.context.calculationOff;
-}
-
-// Drops one filled cell from the form's own counter.
-void countEmptied(FormState &form)
-{
-    if (FormCounters *c = form.counters())
-        c->filledOwn = std::max(c->filledOwn - 1, 0);
-}
-
-int linePosition(const FormState &form, int sheet, int line)
-{
-    int a = (sheet - 1) * form.linesPerSheet + line;
-    if (const AdditionalForm *dop = dopOf(form)) {
-        a += dop->firstLineNo - 1;
-        bool total = false;
-        const int n = numberingColumn(form, &total);
-        if (n >= 0 && form.fields()[n].hasTotal)
-            a -= 1;
-    }
-    return a;
-}
-
-bool moveLines(FormState &form, int a, bool insert)
-{
-    if (a < 1)
-        return false;
-    const auto &list = form.fields();
-    auto &values = form.values();
-    const bool hand = form.handNumbering();
-    bool editableColumn = false;
-    std::vector<int> columns;
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const FieldDef &f = list[i];
-        if (!form.ownsField(f) || !isTableColumn(f))
-            continue;
-        columns.push_back(i);
-        if (f.formula.isEmpty() && f.predefined.isEmpty() && !isNumberingLabel(f.label))
-            editableColumn = true;
-    }
-    if (!editableColumn)
-        return false;
-    prepareProgress(static_cast<int>(columns.size()),
-                    insert ? QStringLiteral("Вставка...") : QStringLiteral("Удаление..."));
-    for (int i : columns) {
-        const FieldDef &f = list[i];
-        FieldValue &v = values[i];
-        const bool numbering = isNumberingLabel(f.label);
-        stepProgress();
-        if ((!f.predefined.isEmpty() && !numbering) || (numbering && !hand))
-            continue;
-        form.evaluationCount = 0;
-        if (insert) {
-            if (v.values.size() > a)
-                v.values.insert(a, QString());
-        } else if (v.values.size() > a) {
-            if (!v.values[a].isEmpty())
-                countEmptied(form);
-            v.values.removeAt(a);
-            trimTrailing(v);
-        }
-    }
-    if (!insert) {
-        try {
-            for (int i : columns) {
-                if (form.evaluationCount > 1000)
-                    break;
-                const FieldDef &f = list[i];
-                const bool subtotal = i + 1 < static_cast<int>(list.size()) &&
-                                      list[i + 1].tag == FieldTag::SheetSubtotal && list[i + 1].perSheet;
-                if (f.hasTotal || subtotal) {
-                    updateColumnTotal(form, FieldId{form.id, i}, a, false);
-                } else if (!isNumberingLabel(f.label) || hand) {
-                    form.changed = true;
-                    announceChange(form, announceName(form.id, f), a);
-                }
-            }
-        } catch (const CalcAborted &) {
-        }
-    }
-    fillValues(form, true);
-    closeProgress();
-    return true;
-}
-
 } // namespace
 
-void renumberTable(FormState &form, bool recount)
+int renumberLines(FormState &form, bool recount)
 {
     const auto &list = form.fields();
     auto &values = form.values();
@@ -189,6 +83,7 @@ void renumberTable(FormState &form, bool recount)
     bool withTotal = false;
     const int n = numberingColumn(form, &withTotal);
     const int f = withTotal ? 1 : 0;
+    int changedColumn = -1;
     if (recount) {
         for (int i = 0; i < static_cast<int>(list.size()); ++i) {
             const FieldDef &d = list[i];
@@ -209,10 +104,7 @@ void renumberTable(FormState &form, bool recount)
             num.values.append(QString());
         if (num.values[0] != text) {
             num.values[0] = text;
-            try {
-                announceChange(form, announceName(form.id, list[n]), -1);
-            } catch (const CalcAborted &) {
-            }
+            changedColumn = n;
         }
     }
     const int before = form.sheetCount;
@@ -223,7 +115,7 @@ void renumberTable(FormState &form, bool recount)
             InputControl &in = form.inputs[i];
             if (!in.sheetCount)
                 continue;
-            in.text = padded(form.sheetCount, form.field(in.fieldPos)->length);
+            in.text = zeroPadded(form.sheetCount, form.field(in.fieldPos)->length);
             form.notifyInput(i);
         }
         if (form.view)
@@ -231,10 +123,11 @@ void renumberTable(FormState &form, bool recount)
     }
     if (!form.handNumbering()) {
         int g = 0;
-        if (const AdditionalForm *dop = dopOf(form))
+        if (const AdditionalForm *dop = additionalFormRecord(form))
             g = std::max(dop->firstLineNo - f - 1, 0);
         numberLines(form, f, g);
     }
+    return changedColumn;
 }
 
 bool canGoToPreviousSheet(const FormState &form)
@@ -245,174 +138,6 @@ bool canGoToPreviousSheet(const FormState &form)
 bool canGoToNextSheet(const FormState &form)
 {
     return form.multiSheet && !form.singleSheet && form.sheetNo <= form.sheetCount;
-}
-
-void goToSheet(FormState &form, int sheet)
-{
-    form.sheetNo = std::clamp(sheet, 1, form.sheetCount + 1);
-    fillValues(form, false);
-}
-
-bool insertLine(FormState &form, int input)
-{
-    if (input < 0 || input >= static_cast<int>(form.inputs.size()) || form.inputs[input].line < 1)
-        return false;
-    return insertLineAt(form, form.sheetNo, form.inputs[input].line);
-}
-
-bool deleteLine(FormState &form, int input)
-{
-    if (input < 0 || input >= static_cast<int>(form.inputs.size()) || form.inputs[input].line < 1)
-        return false;
-    return deleteLineAt(form, form.sheetNo, form.inputs[input].line);
-}
-
-bool insertLineAt(FormState &form, int sheet, int line)
-{
-    form.sheetNo = std::max(sheet, 1);
-    return moveLines(form, linePosition(form, form.sheetNo, line), true);
-}
-
-bool deleteLineAt(FormState &form, int sheet, int line)
-{
-    form.sheetNo = std::max(sheet, 1);
-    return moveLines(form, linePosition(form, form.sheetNo, line), false);
-}
-
-bool duplicateLastSheet(FormState &form)
-{
-    if (form.id.kind != FormKind::Page)
-        return false;
-    const auto &list = form.fields();
-    auto &values = form.values();
-    for (int i = 0; i < static_cast<int>(list.size()); ++i)
-        if (FieldValue &v = values[i]; sheetMoves(form, list[i], v) && !v.values.isEmpty())
-            v.values.append(v.values.last());
-    const int keep = form.sheetNo;
-    try {
-        recalcForm(form);
-    } catch (const CalcAborted &) {
-    }
-    form.sheetNo = keep;
-    fillValues(form, true);
-    return true;
-}
-
-bool removeCurrentSheet(FormState &form)
-{
-    if (form.id.kind != FormKind::Page || form.sheetNo > form.sheetCount || !form.multiSheet || form.singleSheet ||
-        form.fitAll)
-        return false;
-    const int s = form.sheetNo;
-    const auto &list = form.fields();
-    auto &values = form.values();
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const FieldDef &f = list[i];
-        FieldValue &v = values[i];
-        if (!sheetMoves(form, f, v))
-            continue;
-        if (isTableColumn(f)) {
-            // A table loses the lines of the sheet, not a single entry.
-            const int first = (s - 1) * form.linesPerSheet + 1;
-            for (int k = 0; k < form.linesPerSheet && first < v.values.size(); ++k)
-                v.values.removeAt(first);
-        } else {
-            for (int j = s; j + 1 < v.values.size(); ++j)
-                v.values[j] = v.values[j + 1];
-            while (v.values.size() > form.sheetCount)
-                v.values.removeLast();
-        }
-        trimTrailing(v);
-    }
-    const int keep = form.sheetNo;
-    try {
-        recalcForm(form);
-    } catch (const CalcAborted &) {
-    }
-    form.sheetNo = std::min(keep, std::max(form.sheetCount, 1));
-    fillValues(form, true);
-    return true;
-}
-
-void clearForm(FormState &form)
-{
-    FormCounters *counters = form.counters();
-    int n = counters ? counters->filledOwn : 0;
-    const auto &list = form.fields();
-    auto &values = form.values();
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const FieldDef &f = list[i];
-        FieldValue &fv = values[i];
-        if (!form.ownsField(f))
-            continue;
-        if (!f.formula.isEmpty() && !f.formula.startsWith(QLatin1Char('=')) && !form.context.calculationOff)
-            continue;
-        if (!f.predefined.isEmpty() && !f.predefined.startsWith(QLatin1Char('=')) && !isNumberingLabel(f.label))
-            continue;
-        if (isRequisite(f.tag))
-            continue;
-        if (f.perSheet) {
-            for (const QString &v : fv.values)
-                if (!v.isEmpty())
-                    --n;
-            fv.values.clear();
-        } else {
-            if (!fv.value.isEmpty())
-                --n;
-            fv.value.clear();
-        }
-    }
-    if (counters)
-        counters->filledOwn = std::max(n, 0);
-    form.inBulkChange = true;
-    try {
-        recalcForm(form);
-    } catch (const CalcAborted &) {
-    }
-    form.inBulkChange = false;
-    form.sheetNo = 1;
-    fillValues(form, true);
-    form.cleared = true;
-}
-
-bool clearColumn(FormState &form, int fieldPos)
-{
-    const FieldDef *f = form.field(fieldPos);
-    if (!f || !isTableColumn(*f) || !f->predefined.isEmpty())
-        return false;
-    if (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !form.context.calculationOff)
-        return false;
-    form.value(fieldPos)->values.clear();
-    form.changed = true;
-    if (f->fieldKind == FieldKind::Text || f->alignment != QLatin1String("R")) {
-        fillValues(form, true);
-        return true;
-    }
-    form.inBulkChange = true;
-    try {
-        recalcForm(form);
-    } catch (const CalcAborted &) {
-    }
-    form.inBulkChange = false;
-    return true;
-}
-
-void setHandNumbering(FormState &form, bool on)
-{
-    form.setHandNumbering(on);
-    for (InputControl &in : form.inputs) {
-        const FieldDef *f = form.field(in.fieldPos);
-        if (!f)
-            continue;
-        const bool numberingInput =
-            (in.name.startsWith(QLatin1String("e_g_A_")) && f->perSheet && !(in.line == 0 && f->hasTotal)) ||
-            in.sheetNumber;
-        if (!numberingInput)
-            continue;
-        in.readOnly = !on;
-        in.tabStop = on;
-    }
-    fillValues(form, true);
 }
 
 } // namespace formia

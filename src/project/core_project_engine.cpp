@@ -3,8 +3,8 @@
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
 #include "engine/engine_context.h"
+#include "engine/form_operations.h"
 #include "engine/form_state.h"
-#include "engine/sheets.h"
 
 namespace formia {
 

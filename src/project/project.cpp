@@ -1,6 +1,7 @@
 #include "project/project.h"
 
 #include "engine/calculation.h"
+#include "engine/form_operations.h"
 
 #include "catalogue/catalogue.h"
 #include "common/clock.h"

@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "engine/cell_entry.h"
 #include "engine/engine_context.h"
+#include "engine/form_operations.h"
 #include "engine/form_state.h"
 #include "project/core_project_engine.h"
 #include "project/project.h"

@@ -1,7 +1,7 @@
 // Cell entry and automatic calculation on a small form set held in memory.
 #include "common/numbers.h"
 #include "engine/cell_entry.h"
-#include "engine/sheets.h"
+#include "engine/form_operations.h"
 #include "engine_fixture.h"
 
 #include <random>
