@@ -2,7 +2,6 @@
 // Evaluation of one rule expression (a condition or a requirement) of a form: parenthesised
 // comparisons joined by "and"/"or", cell references, "[DATE]", "[RNN", "[IIN" and quoted texts.
 #include "project/check_form_ref.h"
-#include "project/check_rules.h"
 
 #include <QString>
 #include <QStringList>

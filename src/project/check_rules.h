@@ -13,19 +13,6 @@ namespace formia {
 
 class EngineContext;
 
-// Where a violated rule points: the cell to jump to.
-struct RuleLocation {
-    QString reference;    // the failing cell name, "d" written "Д." (200.02.003, Д.200.01.001D)
-    int index = 0;        // line or sheet index it failed at; 0 = none
-    bool indexed = false; // the reference carried "@" (a range or an explicit index)
-    bool tableColumn = false;
-    bool sheetField = false;
-    // The field itself; kind -1 when no field was found.
-    FormKind kind = FormKind::Page; // with position, when a field was found
-    FormRef form;
-    int position = -1; // position of the definition in the field definition store (kind, declaration, appendix)
-};
-
 struct RuleViolation {
     FormRef form;
     int rule = 0;           // 0-based row of the control table
