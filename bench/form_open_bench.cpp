@@ -24,6 +24,7 @@ struct Largest {
 struct Demo {
     Catalogue cat;
     EngineContext context{cat};
+    FormWindowHost windows{context};
 };
 
 Demo &demo()
@@ -61,8 +62,7 @@ void BM_OpenLargestForm(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w =
-            FormWindow::openForm(demo().context, FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
+        FormWindow *w = demo().windows.openForm(FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
         benchmark::DoNotOptimize(w);
         delete w;
     }
@@ -73,8 +73,7 @@ BENCHMARK(BM_OpenLargestForm)->Unit(benchmark::kMillisecond);
 void BM_SwitchPages(benchmark::State &state)
 {
     const Largest &l = largest();
-    FormWindow *w =
-        FormWindow::openForm(demo().context, FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
+    FormWindow *w = demo().windows.openForm(FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
     for (int p = 1; p <= l.pages; ++p)
         w->setActivePage(p); // built once; switching shows a built panel
     int page = 1;
@@ -90,8 +89,7 @@ void BM_FirstVisitOfEveryPage(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w =
-            FormWindow::openForm(demo().context, FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
+        FormWindow *w = demo().windows.openForm(FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
         for (int p = 2; p <= l.pages; ++p)
             w->setActivePage(p);
         delete w;

@@ -50,6 +50,7 @@ public:
     bool open = false;
     bool manualRequisites = false; // "Реквизиты заполняются вручную"
     bool authoring = false;        // debug mode
+    bool reloading = false;        // saved and being read back (a language switch): nothing to ask
     QString storeKey;              // the earlier-quarter store key (the current RNN)
 
     // --- Operations ---------------------------------------------------------------------------

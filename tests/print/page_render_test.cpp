@@ -184,7 +184,7 @@ TEST_F(PageRender, MissingDamagedAndHugeImagesGiveANoteNotACrash)
     // A header that claims 65535 × 65535 pixels.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("GIF89a\xff\xff\xff\xff\xf7\x00\x00", 13) + QByteArray(768, '\0') +
-            QByteArray(",\0\0\0\0\xff\xff\xff\xff\0\x08\x02\x4c\x01\0;", 18));
+            QByteArray(",\0\0\0\0\xff\xff\xff\xff\0\x08\x02\x4c\x01\0;", 16));
     f.close();
     QString why;
     EXPECT_TRUE(loadPageImage(f.fileName(), &why).isNull());

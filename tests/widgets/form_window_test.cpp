@@ -31,11 +31,18 @@ namespace {
 
 const int kYear = 2025;
 
-// The engine context of the forms the tests open, over the process catalogue.
+// The engine context of the forms the tests open, over the process catalogue, and the host of
+// their windows.
 std::unique_ptr<EngineContext> &engine()
 {
     static std::unique_ptr<EngineContext> context;
     return context;
+}
+
+std::unique_ptr<FormWindowHost> &host()
+{
+    static std::unique_ptr<FormWindowHost> windows;
+    return windows;
 }
 
 QString fieldValue(int kind, int n, int pril, const char *str, const char *bs)
@@ -94,6 +101,7 @@ private slots:
         QVERIFY(cat.loadGroups());
         QVERIFY(cat.loadDeclarations());
         engine() = std::make_unique<EngineContext>(cat);
+        host() = std::make_unique<FormWindowHost>(*engine());
         for (const Declaration &d : cat.declarations())
             engine()->openDeclaration(d.number, d.version);
         rec_.shown.clear();
@@ -101,23 +109,24 @@ private slots:
 
     void cleanup()
     {
-        for (FormWindow *w : std::vector<FormWindow *>(FormWindow::openWindows()))
+        for (FormWindow *w : std::vector<FormWindow *>(host()->windows()))
             delete w;
         QVERIFY(engine()->forms.forms().empty());
+        host().reset();
         engine().reset();
         catalogue().releaseAll();
     }
 
     void incomeFillsTaxLinesInEveryOpenWindow()
     {
-        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear);
+        FormWindow *w = host()->openForm(FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // A second window over the same form (not the user's: openForm would reuse the first).
-        FormWindow *other = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear, {}, 1, false);
+        FormWindow *other = host()->openForm(FormId::page(910, 0), kYear, {}, 1, false);
         QVERIFY(other && other != w);
         other->show();
-        QCOMPARE(FormWindow::openForm(*engine(), FormId::page(910, 0), kYear), w);
+        QCOMPARE(host()->openForm(FormId::page(910, 0), kYear), w);
 
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -153,7 +162,8 @@ private slots:
 
         Project project(catalogue());
         QVERIFY(doLoadProject(project, file));
-        FormWindow *w = FormWindow::openForm(project.context(), FormId::page(910, 0), kYear, QStringLiteral("001"));
+        FormWindowHost projectWindows(project.context());
+        FormWindow *w = projectWindows.openForm(FormId::page(910, 0), kYear, QStringLiteral("001"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(edit(w, QStringLiteral("e_001_"))->hasFocus());
@@ -173,7 +183,7 @@ private slots:
 
     void refusedKeysAndBadValuesShowBalloons()
     {
-        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(1001, 1), kYear);
+        FormWindow *w = host()->openForm(FormId::page(1001, 1), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // The next input that takes typing.
@@ -208,7 +218,7 @@ private slots:
 
     void numberCellsFilterKeys()
     {
-        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear);
+        FormWindow *w = host()->openForm(FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *e = edit(w, QStringLiteral("e_001_"));
@@ -228,30 +238,30 @@ private slots:
 
         // With calculation off the computed cells take typing, and the focus stays where it was.
         engine()->calculationOff = true;
-        FormWindow::calcSwitched();
+        host()->calcSwitched();
         QVERIFY(!edit(w, QStringLiteral("e_004_"))->isReadOnly());
         QVERIFY(edit(w, QStringLiteral("e_002_"))->hasFocus());
         QCOMPARE(edit(w, QStringLiteral("e_001_"))->text(), QStringLiteral("15"));
         engine()->calculationOff = false;
-        FormWindow::calcSwitched();
+        host()->calcSwitched();
         QVERIFY(edit(w, QStringLiteral("e_004_"))->isReadOnly());
     }
 
     void additionalFormIsFoundAgainByItsKey()
     {
-        FormWindow *w = FormWindow::openForm(*engine(), FormId::of(200, 1, QStringLiteral("001")), kYear);
+        FormWindow *w = host()->openForm(FormId::of(200, 1, QStringLiteral("001")), kYear);
         QVERIFY(w);
         QCOMPARE(w->form().id.kind, FormKind::Additional);
-        QCOMPARE(FormWindow::openForm(*engine(), FormId::of(200, 1, QStringLiteral("001")), kYear), w);
+        QCOMPARE(host()->openForm(FormId::of(200, 1, QStringLiteral("001")), kYear), w);
         // A longer key that matches no record falls back to its first three characters.
-        QCOMPARE(FormWindow::openForm(*engine(), FormId::of(200, 1, QStringLiteral("001/999")), kYear), w);
-        QCOMPARE(int(FormWindow::openWindows().size()), 1);
+        QCOMPARE(host()->openForm(FormId::of(200, 1, QStringLiteral("001/999")), kYear), w);
+        QCOMPARE(int(host()->windows().size()), 1);
         QVERIFY(w->windowTitle().startsWith(QStringLiteral("Дополнительная форма к строке 200.01.001")));
     }
 
     void pagesSwitchByCommandAndWheel()
     {
-        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear);
+        FormWindow *w = host()->openForm(FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(!w->pagePanel(2)); // built on the first visit
@@ -273,19 +283,19 @@ private slots:
         w->nextPageCmd();
         FormWindow *printed = nullptr;
         int page = 0;
-        FormWindow::setPrintHook([&](FormWindow *f) {
+        host()->print = [&](FormWindow *f) {
             printed = f;
             page = f->form().page;
-        });
+        };
         QTest::keyClick(w, Qt::Key_P, Qt::ControlModifier);
-        FormWindow::setPrintHook({});
+        host()->print = {};
         QCOMPARE(printed, w);
         QCOMPARE(page, 2);
     }
 
     void dateCalendarFillsTheCell()
     {
-        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(1001, 1), kYear, QStringLiteral("d_04_1"));
+        FormWindow *w = host()->openForm(FormId::page(1001, 1), kYear, QStringLiteral("d_04_1"));
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         QLineEdit *d = edit(w, QStringLiteral("d_04_1"));
@@ -301,7 +311,7 @@ private slots:
 
     void checkBoxesOfAGroupExcludeEachOther()
     {
-        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(910, 0), kYear);
+        FormWindow *w = host()->openForm(FormId::page(910, 0), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         auto box = [w](const char *name) {
@@ -321,7 +331,7 @@ private slots:
 
     void tableGrowsOntoTheSecondSheet()
     {
-        FormWindow *w = FormWindow::openForm(*engine(), FormId::page(300, 1), kYear);
+        FormWindow *w = host()->openForm(FormId::page(300, 1), kYear);
         QVERIFY(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         FormState &f = w->form();
@@ -467,8 +477,7 @@ private slots:
         int pages = 0;
         for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
             auto openAll = [&](int appendix, const QString &key, int pageCount) {
-                FormWindow *w =
-                    FormWindow::openForm(*engine(), FormId::of(d.number, appendix, key), d.version, {}, 1, false);
+                FormWindow *w = host()->openForm(FormId::of(d.number, appendix, key), d.version, {}, 1, false);
                 QVERIFY2(w, qPrintable(QStringLiteral("%1.%2 %3").arg(d.number).arg(appendix).arg(key)));
                 for (int p = 1; p <= pageCount; ++p) {
                     w->setActivePage(p);
@@ -502,7 +511,7 @@ private slots:
                               {300, 1, {}, 1, "form_300_01.png"},
                               {1001, 0, {}, 1, "form_1001_00.png"}};
         for (const Shot &s : shots) {
-            FormWindow *w = FormWindow::openForm(*engine(), FormId::of(s.n, s.pril, s.key), kYear, {}, 1, false);
+            FormWindow *w = host()->openForm(FormId::of(s.n, s.pril, s.key), kYear, {}, 1, false);
             if (!w) {
                 qWarning("no form %d.%d %s", s.n, s.pril, qPrintable(s.key));
                 continue;

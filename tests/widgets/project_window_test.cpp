@@ -320,7 +320,7 @@ void LanguageSwitchTest::switchReloadsTheProjectWithItsValuesAndName()
     hooks.closeForms = [] { return true; };
     hooks.closeProjectWindow = [&] {
         ++closed;
-        inProgressWhileClosing = languageSwitchInProgress();
+        inProgressWhileClosing = languageSwitchInProgress(*project);
     };
     hooks.showProject = [&] { ++shown; };
     msgs.answers = {Answer::Yes};
@@ -329,7 +329,7 @@ void LanguageSwitchTest::switchReloadsTheProjectWithItsValuesAndName()
     QCOMPARE(closed, 1);
     QCOMPARE(shown, 1);
     QVERIFY(inProgressWhileClosing);
-    QVERIFY(!languageSwitchInProgress());
+    QVERIFY(!languageSwitchInProgress(*project));
     QCOMPARE(project->path, root + QStringLiteral("/Save/mine"));
     QVERIFY(!project->saved);
     QCOMPARE(project->tree().rootCount(), 1);

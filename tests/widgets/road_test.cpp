@@ -106,8 +106,8 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         // Its main form from the project tree; the income typed and the cell left.
         projectWindow->openSelected();
         QApplication::processEvents();
-        QCOMPARE(FormWindow::openWindows().size(), size_t(1));
-        FormWindow *form = FormWindow::openWindows().front();
+        QCOMPARE(wiring.formWindows().windows().size(), size_t(1));
+        FormWindow *form = wiring.formWindows().windows().front();
         const int income = form->form().inputIndex(QStringLiteral("e_001_"));
         QVERIFY(income >= 0);
         QWidget *edit = form->inputWidget(income);
@@ -132,7 +132,7 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         shot(*errors, "3a_errors");
         emit window.checkGrid()->cellDoubleClicked(0, 0);
         QApplication::processEvents();
-        QCOMPARE(FormWindow::openWindows().size(), size_t(1));
+        QCOMPARE(wiring.formWindows().windows().size(), size_t(1));
 
         QVERIFY(doSaveProject(wiring.project(), saved));
         QVERIFY(QFile::exists(saved));

@@ -30,10 +30,12 @@ namespace formia {
 
 void GuiProjectEngine::closeFormWindows(const FormId &form)
 {
-    const std::vector<FormWindow *> open = FormWindow::openWindows();
+    if (!windows_)
+        return;
+    const std::vector<FormWindow *> open = windows_->windows();
     for (FormWindow *w : open) {
         const FormState &f = w->form();
-        if (&f.context == &context_ && f.id.declaration == form.declaration && f.id.appendix == form.appendix &&
+        if (f.id.declaration == form.declaration && f.id.appendix == form.appendix &&
             (!form.isAdditional() || f.id.lineKey == form.lineKey)) {
             if (QWidget *frame = w->parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame))
                 frame->close();
@@ -43,15 +45,17 @@ void GuiProjectEngine::closeFormWindows(const FormId &form)
     }
 }
 
-AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()), engine_(project_.context())
+AppWiring::AppWiring(MainWindow &window)
+    : window_(window), project_(catalogue()), engine_(project_.context()), formWindows_(project_.context())
 {
     const QString root = window.programFolder();
     faces_.load(root);
     project_.setFaces(&faces_);
+    engine_.setWindows(&formWindows_);
     project_.setEngine(&engine_);
     windows_ = new ProjectWindows(window.mdiArea(), project_, faces_, root, &window);
 
-    FormWindow::setAttachHook([this](FormWindow *form) {
+    formWindows_.attach = [this](FormWindow *form) {
         window_.addChild(form, form->windowTitle(), 0)->show();
         QObject::connect(form, &FormWindow::valuesChanged, &window_, [this](FormWindow *w) {
             const FormState &f = w->form();
@@ -73,18 +77,18 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
             project_.markAllForms(f.id.declaration, f.id.appendix,
                                   f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
         });
-    });
+    };
     windows_->openForm = [this](const FormId &form, int version, const QString &cell) {
-        FormWindow::openForm(project_.context(), form, version, cell);
+        formWindows_.openForm(form, version, cell);
     };
     windows_->printForm = [this](const FormId &form, int version) {
-        for (FormWindow *w : FormWindow::openWindows())
+        for (FormWindow *w : formWindows_.windows())
             w->commitActive();
         preview(formPageRequest(project_.context(), form.declaration, version, form.appendix, form.additionalKey()));
     };
     windows_->printAll = [this](int declaration) { printAll(declaration); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
-    FormWindow::setPrintHook([this](FormWindow *w) {
+    formWindows_.print = [this](FormWindow *w) {
         const FormState &f = w->form();
         PageRequest form = formPageRequest(project_.context(), f.id.declaration, f.version, f.id.appendix,
                                            f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
@@ -92,10 +96,10 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
         form.sheet = f.sheetNo;
         form.sheetCount = std::max(form.sheetCount, f.sheetCount);
         preview(form);
-    });
-    windows_->closeForms = [] {
+    };
+    windows_->closeForms = [this] {
         // Last first; a window that refuses (its cell was rejected) keeps the project open.
-        const std::vector<FormWindow *> open = FormWindow::openWindows();
+        const std::vector<FormWindow *> open = formWindows_.windows();
         for (auto it = open.rbegin(); it != open.rend(); ++it) {
             QWidget *frame = (*it)->parentWidget();
             const bool closed = frame && qobject_cast<QMdiSubWindow *>(frame) ? frame->close() : (*it)->close();
@@ -115,7 +119,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
     window.setCommand(QStringLiteral("SaveProjectAsCmd"), [this] { saveProjectAsDialog(&window_, project_); });
     window.setCommand(QStringLiteral("NoCalcCmd"), [this] {
         project_.context().calculationOff = window_.noCalc();
-        FormWindow::calcSwitched();
+        formWindows_.calcSwitched();
     });
     window.setCommand(QStringLiteral("CheckAllCmd"), [this] { checkAll(); });
     // The project window offers its authoring commands (the image check) in debug mode.
@@ -128,7 +132,7 @@ AppWiring::AppWiring(MainWindow &window) : window_(window), project_(catalogue()
     window.setCommand(QStringLiteral("XmlCmd"), [this] {
         if (project_.tree().isEmpty())
             return;
-        for (FormWindow *w : FormWindow::openWindows())
+        for (FormWindow *w : formWindows_.windows())
             w->commitActive();
         // The folder of the last export, else the user's documents folder, never a shared
         // temporary folder.
@@ -163,7 +167,7 @@ void AppWiring::checkAll()
     if (project_.tree().isEmpty())
         return;
     // The active cell's value counts: the open windows commit it first.
-    for (FormWindow *w : FormWindow::openWindows())
+    for (FormWindow *w : formWindows_.windows())
         w->commitActive();
     const ProjectCheckResult result = checkProject(project_.context(), projectFormsOf(project_));
     QTableWidget *grid = window_.checkGrid();
@@ -195,7 +199,7 @@ void AppWiring::gotoViolation(int row)
     const RuleLocation &loc = violations_[row];
     if (loc.position < 0)
         return;
-    FormWindow *w = FormWindow::openForm(project_.context(), loc.form.id(), loc.form.version);
+    FormWindow *w = formWindows_.openForm(loc.form.id(), loc.form.version);
     if (!w)
         return;
     FormState &form = w->form();
@@ -246,7 +250,7 @@ void AppWiring::printAll(int declaration)
 {
     if (!printQueue_.empty())
         return;
-    for (FormWindow *w : FormWindow::openWindows())
+    for (FormWindow *w : formWindows_.windows())
         w->commitActive();
     printQueue_ = declarationPrintForms(project_, declaration);
     std::reverse(printQueue_.begin(), printQueue_.end());
@@ -316,10 +320,6 @@ void AppWiring::checkImages(const ProjectNode *from)
     showInformation(QStringLiteral("Изображения ВСЕХ ФОРМ присутствуют."), QStringLiteral("ВСЕ изображения"));
 }
 
-AppWiring::~AppWiring()
-{
-    FormWindow::setAttachHook({});
-    FormWindow::setPrintHook({});
-}
+AppWiring::~AppWiring() = default;
 
 } // namespace formia

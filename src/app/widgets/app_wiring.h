@@ -1,6 +1,7 @@
 #pragma once
 // The program's windows wired to each other: the main window's commands open the declarations
 // list, the project window and the form windows over one project.
+#include "engine/widgets/form_window.h"
 #include "print/page_layout.h"
 #include "project/check_rules.h"
 #include "project/core_project_engine.h"
@@ -21,7 +22,11 @@ struct PreviewSetup;
 class GuiProjectEngine : public CoreProjectEngine {
 public:
     using CoreProjectEngine::CoreProjectEngine;
+    void setWindows(FormWindowHost *windows) { windows_ = windows; }
     void closeFormWindows(const FormId &form) override;
+
+private:
+    FormWindowHost *windows_ = nullptr;
 };
 
 class AppWiring {
@@ -30,6 +35,7 @@ public:
     ~AppWiring();
     Project &project() { return project_; }
     ProjectWindows &windows() { return *windows_; }
+    FormWindowHost &formWindows() { return formWindows_; }
 
     // CheckAllCmd: every form checked, the violations listed in the "Ошибки заполнения" dock.
     void checkAll();
@@ -58,6 +64,7 @@ private:
     Faces faces_;
     Project project_;
     GuiProjectEngine engine_;
+    FormWindowHost formWindows_;
     ProjectWindows *windows_ = nullptr;
 };
 

@@ -41,24 +41,6 @@ namespace formia {
 
 namespace {
 
-std::vector<FormWindow *> &windows()
-{
-    static std::vector<FormWindow *> list;
-    return list;
-}
-
-std::function<void(FormWindow *)> &attachHook()
-{
-    static std::function<void(FormWindow *)> hook;
-    return hook;
-}
-
-std::function<void(FormWindow *)> &printHook()
-{
-    static std::function<void(FormWindow *)> hook;
-    return hook;
-}
-
 // Colours of the catalogue are stored blue-green-red.
 QColor fromBgr(std::uint32_t c)
 {
@@ -95,7 +77,7 @@ double shownNumber(const QString &text)
 }
 
 // "Ф. 100.01" or "Д. 100.02.005": the form a cross-form button opens.
-void openTarget(EngineContext &context, const QString &target, int version)
+void openTarget(FormWindowHost &host, const QString &target, int version)
 {
     const QString ref = target.mid(3).trimmed();
     const QStringList parts = ref.split(QLatin1Char('.'));
@@ -104,35 +86,36 @@ void openTarget(EngineContext &context, const QString &target, int version)
     const int declaration = parts[0].toInt();
     const int appendix = parts[1].toInt();
     const QString key = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('.')) : QString();
-    FormWindow::openForm(context, FormId::of(declaration, appendix, key), version);
+    host.openForm(FormId::of(declaration, appendix, key), version);
 }
 
 } // namespace
 
-const std::vector<FormWindow *> &FormWindow::openWindows()
+FormWindowHost::~FormWindowHost()
 {
-    return windows();
+    // The windows show the project that goes with the host: they go first, while its context
+    // is still there.
+    for (FormWindow *w : std::vector<FormWindow *>(windows_)) {
+        w->host_ = nullptr;
+        delete w;
+    }
 }
 
-void FormWindow::setAttachHook(std::function<void(FormWindow *)> hook)
+void FormWindowHost::calcSwitched()
 {
-    attachHook() = std::move(hook);
-}
-
-void FormWindow::setPrintHook(std::function<void(FormWindow *)> hook)
-{
-    printHook() = std::move(hook);
+    for (FormWindow *w : std::vector<FormWindow *>(windows_))
+        w->rebuild();
 }
 
 void FormWindow::printCmd()
 {
-    if (commitActive() && printHook())
-        printHook()(this);
+    if (commitActive() && host_ && host_->print)
+        host_->print(this);
 }
 
-FormWindow *FormWindow::openForm(EngineContext &context, const FormId &form, int version, const QString &focusCell,
-                                 int page, bool asChild)
+FormWindow *FormWindowHost::openForm(const FormId &form, int version, const QString &focusCell, int page, bool asChild)
 {
+    EngineContext &context = context_;
     const int declaration = form.declaration;
     const int appendix = form.appendix;
     const QString lineKey = form.additionalKey();
@@ -150,10 +133,9 @@ FormWindow *FormWindow::openForm(EngineContext &context, const FormId &form, int
             fullKey = cat.additionalForms(declaration)[static_cast<size_t>(di)].lineList;
     }
     if (asChild) {
-        for (FormWindow *w : windows()) {
+        for (FormWindow *w : windows_) {
             const FormState &f = *w->form_;
-            if (&f.context != &context || f.id.kind != kind || f.id.declaration != declaration ||
-                f.id.appendix != appendix)
+            if (f.id.kind != kind || f.id.declaration != declaration || f.id.appendix != appendix)
                 continue;
             if (kind == FormKind::Additional && f.id.lineKey != fullKey)
                 continue;
@@ -173,10 +155,10 @@ FormWindow *FormWindow::openForm(EngineContext &context, const FormId &form, int
     QApplication::restoreOverrideCursor();
     if (!state)
         return nullptr;
-    auto *w = new FormWindow(std::move(state));
+    auto *w = new FormWindow(*this, std::move(state));
     if (asChild) {
-        if (attachHook())
-            attachHook()(w);
+        if (attach)
+            attach(w);
         else
             w->show();
         if (!focusCell.isEmpty())
@@ -185,7 +167,7 @@ FormWindow *FormWindow::openForm(EngineContext &context, const FormId &form, int
     return w;
 }
 
-FormWindow::FormWindow(std::unique_ptr<FormState> form) : form_(std::move(form))
+FormWindow::FormWindow(FormWindowHost &host, std::unique_ptr<FormState> form) : host_(&host), form_(std::move(form))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(QFont(QStringLiteral("Arial"), 9));
@@ -199,7 +181,7 @@ FormWindow::FormWindow(std::unique_ptr<FormState> form) : form_(std::move(form))
     }
     form_->view = this;
     registration_ = FormRegistration(form_->context.forms, form_.get());
-    windows().push_back(this);
+    host_->windows_.push_back(this);
     widgets_.assign(form_->inputs.size(), nullptr);
     panels_.assign(static_cast<size_t>(std::max(1, form_->pageCount)), nullptr);
     buildFrame();
@@ -225,8 +207,8 @@ FormWindow::~FormWindow()
         delete balloon_.data();
     registration_.reset();
     form_->view = nullptr;
-    auto &list = windows();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (host_)
+        std::erase(host_->windows_, this);
 }
 
 QAction *FormWindow::addCommand(const QString &name, const QString &hint, const QKeySequence &key,
@@ -480,8 +462,7 @@ void FormWindow::createInput(int index, QWidget *panel)
         sb->setToolTip(hint);
         sb->setFocusPolicy(Qt::NoFocus);
         const int version = form_->version;
-        connect(sb, &QToolButton::clicked, this,
-                [this, targets, version] { openTarget(form_->context, targets[0], version); });
+        connect(sb, &QToolButton::clicked, this, [this, targets, version] { openTarget(*host_, targets[0], version); });
     }
 }
 
@@ -757,12 +738,6 @@ void FormWindow::inputLeft(int index)
     updateButtons();
 }
 
-void FormWindow::calcSwitched()
-{
-    for (FormWindow *w : std::vector<FormWindow *>(windows()))
-        w->rebuild();
-}
-
 void FormWindow::rebuild()
 {
     commitActive();
@@ -799,7 +774,9 @@ void FormWindow::showInOtherWindows(int index)
     // The typed cell itself in other windows of the same form on the same sheet (the
     // calculation refreshes only the cells it computes).
     const InputControl &in = form_->inputs[static_cast<size_t>(index)];
-    for (FormWindow *w : windows()) {
+    if (!host_)
+        return;
+    for (FormWindow *w : host_->windows_) {
         if (w == this || !w->form_->sameForm(form_->id) || w->form_->sheetNo != form_->sheetNo)
             continue;
         const int j = w->form_->inputIndex(in.name);
@@ -871,7 +848,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !in.openTargets.isEmpty() && in.readOnly) {
-            openTarget(form_->context, in.openTargets.front(), form_->version);
+            openTarget(*host_, in.openTargets.front(), form_->version);
             return true;
         }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))

@@ -22,25 +22,45 @@ class QToolBar;
 
 namespace formia {
 
+class FormWindow;
+
+// The form windows of one open project: the windows open on its context and what the main
+// window does with them. Owned by whoever shows the project (the GUI's wiring, a test).
+class FormWindowHost {
+public:
+    explicit FormWindowHost(EngineContext &context) : context_(context) {}
+    ~FormWindowHost();
+    FormWindowHost(const FormWindowHost &) = delete;
+    FormWindowHost &operator=(const FormWindowHost &) = delete;
+
+    EngineContext &context() { return context_; }
+    // Finds the open window of the form (brought to the front) or builds one. asChild: the
+    // window is for the user and goes through `attach` (the main window's MDI area); without it
+    // the window is built but neither attached nor shown. focusCell: an input whose name
+    // without "_" contains it gets the focus. nullptr when the form does not exist.
+    FormWindow *openForm(const FormId &form, int version = 0, const QString &focusCell = {}, int page = 1,
+                         bool asChild = true);
+    // In the order they were opened.
+    const std::vector<FormWindow *> &windows() const { return windows_; }
+    // The automatic calculation switch changed: which inputs take typing follows it, so every
+    // open window builds its inputs again.
+    void calcSwitched();
+
+    // The main window puts new windows into its MDI area; without it a window is shown
+    // top-level.
+    std::function<void(FormWindow *)> attach;
+    // The print preview of a form ("Печатать форму").
+    std::function<void(FormWindow *)> print;
+
+private:
+    friend class FormWindow;
+    EngineContext &context_;
+    std::vector<FormWindow *> windows_;
+};
+
 class FormWindow : public QWidget, public FormView {
     Q_OBJECT
 public:
-    // Finds the open window of the form (brought to the front) or builds one. asChild: the
-    // window is for the user and goes through the attach hook (the main window's MDI area);
-    // without it the window is built but neither attached nor shown. focusCell: an input whose
-    // name without "_" contains it gets the focus. nullptr when the form does not exist.
-    static FormWindow *openForm(EngineContext &context, const FormId &form, int version = 0,
-                                const QString &focusCell = {}, int page = 1, bool asChild = true);
-    // The main window puts new windows into its MDI area through this hook; without a hook a
-    // window is shown top-level.
-    static void setAttachHook(std::function<void(FormWindow *)> hook);
-    // The print preview of the form ("Печатать форму"), plugged in by the main window.
-    static void setPrintHook(std::function<void(FormWindow *)> hook);
-    static const std::vector<FormWindow *> &openWindows();
-    // The automatic calculation switch changed: which inputs take typing follows it, so every
-    // open window builds its inputs again.
-    static void calcSwitched();
-
     ~FormWindow() override;
 
     FormState &form() { return *form_; }
@@ -101,7 +121,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    explicit FormWindow(std::unique_ptr<FormState> form);
+    friend class FormWindowHost;
+    FormWindow(FormWindowHost &host, std::unique_ptr<FormState> form);
     void buildFrame();
     void rebuild();
     void buildPage(int page);
@@ -122,6 +143,7 @@ private:
     int inputOfWidget(const QObject *w) const;
     QAction *addCommand(const QString &name, const QString &hint, const QKeySequence &key, std::function<void()> run);
 
+    FormWindowHost *host_; // nullptr while the host deletes it
     std::unique_ptr<FormState> form_;
     FormRegistration registration_;
     QColor formColor_, textColor_;

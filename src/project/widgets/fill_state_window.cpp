@@ -478,7 +478,7 @@ void FillStateWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!project_.saved && !languageSwitchInProgress() && !project_.tree().isEmpty()) {
+    if (!project_.saved && !languageSwitchInProgress(project_) && !project_.tree().isEmpty()) {
         const Answer a = askConfirmationYesNoCancel(project_.closeQuestion(), QStringLiteral("Завершение заполнения"));
         if (a == Answer::Cancel || (a == Answer::Yes && !saveAll())) {
             event->ignore();
@@ -487,7 +487,7 @@ void FillStateWindow::closeEvent(QCloseEvent *event)
     }
     if (project_.path.isEmpty())
         project_.lastProjectName.clear();
-    if (!languageSwitchInProgress())
+    if (!languageSwitchInProgress(project_))
         project_.clear();
     event->accept();
 }

@@ -13,20 +13,19 @@ namespace formia {
 
 namespace {
 
-bool inProgress = false;
-
 struct InProgress {
-    InProgress() { inProgress = true; }
-    ~InProgress() { inProgress = false; }
+    explicit InProgress(Project &project) : project_(project) { project_.reloading = true; }
+    ~InProgress() { project_.reloading = false; }
+    Project &project_;
 };
 
 const QString kCaption = QStringLiteral("Смена языка");
 
 } // namespace
 
-bool languageSwitchInProgress()
+bool languageSwitchInProgress(const Project &project)
 {
-    return inProgress;
+    return project.reloading;
 }
 
 LanguageSwitch switchFormLanguage(Project &project, bool english, const LanguageSwitchHooks &hooks, QString *keptFile)
@@ -66,7 +65,7 @@ LanguageSwitch switchFormLanguage(Project &project, bool english, const Language
         return LanguageSwitch::Refused;
     }
 
-    InProgress guard;
+    InProgress guard(project);
     // Loading clears the project; what belongs to the project file stays the same.
     const QString path = project.path, lastName = project.lastProjectName, lastFolder = project.lastProjectFolder;
     const QString storeKey = project.storeKey;

@@ -28,6 +28,6 @@ LanguageSwitch switchFormLanguage(Project &project, bool english, const Language
                                   QString *keptFile = nullptr);
 
 // True while the switch has the project saved and its window closed.
-bool languageSwitchInProgress();
+bool languageSwitchInProgress(const Project &project);
 
 } // namespace formia
