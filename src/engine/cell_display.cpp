@@ -9,16 +9,12 @@
 
 namespace formia {
 
-namespace {
-
 QString withoutSpaces(QString s)
 {
     s.remove(QLatin1Char(' '));
     s.remove(QChar(0x00A0));
     return s;
 }
-
-} // namespace
 
 double cellNumber(const QString &text)
 {

@@ -11,6 +11,8 @@ class FormState;
 struct FieldDef;
 struct InputControl;
 
+// The text without blanks (ordinary and no-break spaces), as numbers are read.
+QString withoutSpaces(QString s);
 // Numbers as cells hold them: "," decimal, spaces ignored; unreadable counts 0.
 double cellNumber(const QString &text);
 // The standard text of a total: "," and all significant digits, empty for 0.

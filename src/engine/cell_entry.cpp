@@ -21,13 +21,6 @@ namespace formia {
 
 namespace {
 
-QString withoutSpaces(QString s)
-{
-    s.remove(QLatin1Char(' '));
-    s.remove(QChar(0x00A0));
-    return s;
-}
-
 bool hasArithmetic(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 // Check rules of the forms: the control table of an appendix or additional form ("Если",
-// "То (должно быть)", "Иначе (сообщение)") evaluated against the values in the field store.
+// "То (должно быть)", "Иначе (сообщение)") evaluated against the values of a project.
 #include "catalogue/field_codes.h"
 #include "project/check_form_ref.h"
 

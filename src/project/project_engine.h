@@ -22,7 +22,7 @@ public:
     virtual void closeFormWindows(const FormId &form) { (void)form; }
     // Open windows of a declaration take its refreshed values as their unchanged state.
     virtual void valuesReplaced(int declaration) { (void)declaration; }
-    // A project file has been read into the field definitions (values, counters, states).
+    // A project file has been read into the project (values, counters, states).
     virtual void projectLoaded() {}
 };
 
