@@ -1,5 +1,7 @@
 #include "catalogue/codec.h"
 
+#include "common/save_file.h"
+
 #include "catalogue/codec_key.h"
 #include "common/cp1251.h"
 #include "common/messages.h"
@@ -127,7 +129,7 @@ CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int p
                   QStringLiteral("Ошибка сохранения файла"));
         return CodecStatus::OpenFailed;
     }
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!writeAndCommit(file, bytes))
         return CodecStatus::IoFailed;
     return CodecStatus::Ok;
 }

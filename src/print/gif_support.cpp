@@ -1,6 +1,6 @@
 #include "print/gif_support.h"
 
-#include <QSaveFile>
+#include "common/save_file.h"
 
 #include <gif_lib.h>
 
@@ -56,11 +56,11 @@ bool writeGif(const QImage &image, const QString &path, QString *error)
             *error = QStringLiteral("Не удалось записать изображение.");
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    QString reason;
+    if (!saveFileBytes(path, bytes, &reason)) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл ") + path +
-                     QStringLiteral(". Убедитесь в наличии прав доступа.");
+            *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral(" (") + reason +
+                     QStringLiteral("). Убедитесь в наличии прав доступа.");
         return false;
     }
     return true;

@@ -1,7 +1,11 @@
 #include "project/project_archive.h"
 
+#include "common/save_file.h"
+
 #include <QFile>
 #include <QSaveFile>
+
+#include <cerrno>
 
 #include <zip.h>
 
@@ -154,23 +158,19 @@ bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QStri
         return false;
     }
     const qsizetype half = bytes.size() / 2;
+    errno = 0;
     bool ok = file.write(bytes.constData(), half) == half;
     // Tests stop the process here to show that an interrupted save keeps the old file.
     if (ok && qEnvironmentVariableIsSet("FORMIA_TEST_KILL_DURING_SAVE")) {
         file.flush();
         std::raise(SIGKILL);
     }
-    ok = ok && file.write(bytes.constData() + half, bytes.size() - half) == bytes.size() - half;
     if (!ok) {
-        *error = file.errorString();
+        *error = writeFailureReason(file);
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeAndCommit(file, bytes.mid(half), error);
 }
 
 } // namespace formia

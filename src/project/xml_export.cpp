@@ -1,5 +1,7 @@
 #include "project/xml_export.h"
 
+#include "common/save_file.h"
+
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/messages.h"
@@ -302,11 +304,11 @@ QString exportXmlItem(const EngineContext &context, const ProjectForms &project,
     }
     const QString file = QDir(folder).filePath(xmlFileName(context, item, options));
     QSaveFile out(file);
-    const QByteArray bytes = document.toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    QString reason;
+    if (!out.open(QIODevice::WriteOnly) || !writeAndCommit(out, document.toUtf8(), &reason)) {
         showError(QStringLiteral(
                       "Ошибка доступа к файлу (%1):\r\r%2\r\rУбедитесь что файл не используется другим приложением.")
-                      .arg(int(out.error()))
+                      .arg(reason.isEmpty() ? out.errorString() : reason)
                       .arg(file),
                   kSaveCaption);
         return {};

@@ -1,10 +1,11 @@
 #include "settings/config.h"
 
+#include "common/save_file.h"
+
 #include "common/cp1251.h"
 #include "common/messages.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -314,9 +315,7 @@ ConfigLoad loadConfigFile(const QString &path, const ConfigDefaults &defaults, C
 
 bool saveConfigFile(const QString &path, const Config &config)
 {
-    QSaveFile f(path);
-    const QByteArray bytes = encodeConfig(config);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    if (!saveFileBytes(path, encodeConfig(config))) {
         showWarning(QStringLiteral("Не удалось сохранить файл конфигурации."));
         return false;
     }

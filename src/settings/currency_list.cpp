@@ -1,9 +1,10 @@
 #include "settings/currency_list.h"
 
+#include "common/save_file.h"
+
 #include "common/cp1251.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -46,11 +47,7 @@ void CurrencyList::load(const QString &path)
 
 bool CurrencyList::save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(toCp1251(codes_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    return f.commit();
+    return saveFileBytes(path, toCp1251(codes_.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 
 bool CurrencyList::add(const QString &code)

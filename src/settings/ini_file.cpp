@@ -1,9 +1,10 @@
 #include "settings/ini_file.h"
 
+#include "common/save_file.h"
+
 #include "common/cp1251.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace formia {
 
@@ -38,11 +39,7 @@ bool IniFile::save(const QString &path) const
             text += k + u'=' + v + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(toCp1251(text));
-    return f.commit();
+    return saveFileBytes(path, toCp1251(text));
 }
 
 const IniFile::Section *IniFile::find(const QString &section) const

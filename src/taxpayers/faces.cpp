@@ -1,11 +1,12 @@
 #include "taxpayers/faces.h"
 
+#include "common/save_file.h"
+
 #include "common/cp1251.h"
 #include "common/messages.h"
 #include "common/paths.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace formia {
 
@@ -95,11 +96,11 @@ bool Faces::load(const QString &root)
 bool Faces::save(const QString &root) const
 {
     const QString name = fileName(root);
-    QSaveFile file(name);
-    const QByteArray bytes = serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n%1\r\n\r\nУбедитесь в наличии прав доступа.")
-                      .arg(name),
+    QString reason;
+    if (!saveFileBytes(name, serialize(), &reason)) {
+        showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n%1\r\n(%2)\r\n\r\nУбедитесь в наличии прав "
+                                 "доступа.")
+                      .arg(name, reason),
                   QStringLiteral("Ошибка сохранения файла"));
         return false;
     }

@@ -1,9 +1,10 @@
 #include "app/widgets/tips.h"
 
+#include "common/save_file.h"
+
 #include "common/cp1251.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace formia {
 
@@ -27,14 +28,10 @@ bool Tips::load(const QString &path)
 
 bool Tips::save(const QString &path) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
     QByteArray out;
     for (const QString &t : tips_)
         out += toCp1251(t) + "\r\n";
-    f.write(out);
-    return f.commit();
+    return saveFileBytes(path, out);
 }
 
 void Tips::next()

@@ -1,5 +1,7 @@
 #include "catalogue/widgets/dec_tree.h"
 
+#include "common/save_file.h"
+
 #include "catalogue/catalogue.h"
 #include "common/cp1251.h"
 #include "common/messages.h"
@@ -8,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace formia {
 
@@ -51,8 +52,7 @@ std::vector<DeclarationTreeLine> loadDeclarationTree(const Catalogue &cat)
 
 bool saveDeclarationTree(const Catalogue &cat, const std::vector<DeclarationTreeLine> &lines)
 {
-    QSaveFile f(cat.fullPath(cat.names().treeFile));
-    if (!f.open(QIODevice::WriteOnly) || f.write(declarationTreeBytes(lines)) < 0 || !f.commit()) {
+    if (!saveFileBytes(cat.fullPath(cat.names().treeFile), declarationTreeBytes(lines))) {
         showWarning(QStringLiteral("Не удалось сохранить дерево деклараций."), QStringLiteral("Предупреждение"));
         return false;
     }
