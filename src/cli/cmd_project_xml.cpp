@@ -8,6 +8,7 @@
 #include "taxpayers/face.h"
 
 #include <QDir>
+#include <QUuid>
 
 #include <optional>
 
@@ -59,6 +60,9 @@ int runXml(Context &ctx)
     }
     if (sign)
         return usage(ctx, QStringLiteral("--sign: signing is not available in this build"));
+    // The GUID goes into the document as it is: only a GUID may.
+    if (!o.guid.isEmpty() && QUuid::fromString(o.guid).isNull())
+        return usage(ctx, QStringLiteral("--guid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"));
     o.folder = *out;
 
     ProjectSession s(ctx);
@@ -78,11 +82,13 @@ int runXml(Context &ctx)
             items.push_back(*form);
         }
     }
-    const QStringList files = exportXml(s.project().context(), forms, items, o);
+    int failed = 0;
+    const QStringList files = exportXml(s.project().context(), forms, items, o, &failed);
     const QDir base(*out);
     for (const QString &file : files)
         ctx.out->line({QStringLiteral("file")}, {base.relativeFilePath(file)});
-    return ExitOk;
+    // A form whose file could not be written fails the command (its message says why).
+    return failed > 0 ? ExitData : ExitOk;
 }
 
 SubRegistrar reg("project", "xml", runXml,

@@ -270,13 +270,17 @@ QString buildXmlDocument(const EngineContext &context, const ProjectForms &proje
 }
 
 QString exportXmlItem(const EngineContext &context, const ProjectForms &project, const FormRef &item,
-                      const XmlExportOptions &options, const QString &folder)
+                      const XmlExportOptions &options, const QString &folder, bool *noTemplate)
 {
+    if (noTemplate)
+        *noTemplate = false;
     const Catalogue &catalogue = context.cat();
     const int period = exportPeriod(context, FormRef{item.declaration, item.appendix, {}, item.version});
     const QString path = xmlTemplatePath(catalogue, item, options.dialect, period);
     if (path.isEmpty()) {
         showInformation(QStringLiteral("Для формы %1 нет шаблона XML.").arg(item.text()), kSaveCaption);
+        if (noTemplate)
+            *noTemplate = true;
         return {};
     }
     XmlTemplate tpl;
@@ -317,17 +321,22 @@ QString exportXmlItem(const EngineContext &context, const ProjectForms &project,
 }
 
 QStringList exportXml(const EngineContext &context, const ProjectForms &project, const std::vector<FormRef> &items,
-                      const XmlExportOptions &options)
+                      const XmlExportOptions &options, int *failed)
 {
     QStringList written;
+    if (failed)
+        *failed = 0;
     const QString folder = xmlExportFolder(context.cat(), options);
     prepareProgress(int(items.size()), QStringLiteral("Экспорт в XML"), true);
     for (size_t i = 0; i < items.size(); ++i) {
         if (progressCancelled())
             break;
-        const QString file = exportXmlItem(context, project, items[i], options, folder);
+        bool noTemplate = false;
+        const QString file = exportXmlItem(context, project, items[i], options, folder, &noTemplate);
         if (!file.isEmpty())
             written << file;
+        else if (!noTemplate && failed)
+            ++*failed;
         stepProgress(int(i) + 1);
     }
     closeProgress();

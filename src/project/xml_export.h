@@ -52,13 +52,15 @@ QString xmlExportFolder(const Catalogue &catalogue, const XmlExportOptions &opti
 QString xmlFileName(const EngineContext &context, const FormRef &item, const XmlExportOptions &options);
 
 // Exports one item into `folder`: the path of the written file, empty when nothing was written
-// (no template, a damaged template or a write error, each with a message naming the form).
+// (no template, a damaged template or a write error, each with a message naming the form);
+// *noTemplate tells the first case, which is no failure.
 QString exportXmlItem(const EngineContext &context, const ProjectForms &project, const FormRef &item,
-                      const XmlExportOptions &options, const QString &folder);
+                      const XmlExportOptions &options, const QString &folder, bool *noTemplate = nullptr);
 
 // Exports the items in order (progress "Экспорт в XML", cancellable): the written files.
+// *failed counts the items that have a template but whose file was not written.
 QStringList exportXml(const EngineContext &context, const ProjectForms &project, const std::vector<FormRef> &items,
-                      const XmlExportOptions &options);
+                      const XmlExportOptions &options, int *failed = nullptr);
 
 // Builds the document of one item from a template text without writing it (the core of the
 // export, used by the fuzzer). Empty when the template holds no usable part.
