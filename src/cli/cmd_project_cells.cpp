@@ -246,8 +246,10 @@ int runSet(Context &ctx)
         o.session.project().setUnsaved();
     }
     o.context().evalTrace = {};
-    const int saved = o.finish();
-    return rc != ExitOk ? rc : saved;
+    // A command that failed writes nothing: the file keeps what it held.
+    if (rc != ExitOk)
+        return rc;
+    return o.finish();
 }
 
 int runNote(Context &ctx)
