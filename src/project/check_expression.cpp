@@ -310,7 +310,10 @@ bool RuleEvaluator::compare(const QString &comparison)
     lastField_ = RuleLocation();
     bool holds = true;
     int failedAt = 0;
+    entriesCompared_ = 0;
     for (int k = from; k <= to && holds; ++k) {
+        loopIndex_ = k;
+        ++entriesCompared_;
         QString l = left, r = right;
         const QString kText = QString::number(k);
         if (const qsizetype a = bareAt(l); a >= 0)
@@ -328,11 +331,13 @@ bool RuleEvaluator::compare(const QString &comparison)
         holds = decide(l, op, r);
         if (!holds)
             failedAt = k;
-        // No list was read at this index: every further index gives the same answer.
+        // No list was read at this index (a fixed "@n" reads the same entry every time): every
+        // further index gives the same answer.
         if (!indexUsed_)
             break;
         indexUsed_ = false;
     }
+    loopIndex_ = -1;
     if (!holds || conditionOnly_)
         record(holds ? 0 : failedAt, indexed);
     return holds;
@@ -449,7 +454,7 @@ QString RuleEvaluator::appendixValue(int declaration, int appendix, const QStrin
     remember(f, FormKind::Page, declaration, appendix, QString(), pos);
     const FieldKind kind = f.fieldKind;
     const bool totalled = (f.perSheet && f.hasTotal) || isNumberingLabel(f.label);
-    if ((f.perSheet || totalled) && index >= 0)
+    if ((f.perSheet || totalled) && index >= 0 && index == loopIndex_)
         indexUsed_ = true;
     if (totalled) {
         if (fv.values.isEmpty() || index >= fv.values.size()) {
@@ -554,7 +559,7 @@ QString RuleEvaluator::additionalValue(int declaration, int appendix, const QStr
     const FieldValue &fv = values_.get(FormKind::Additional, declaration, appendix, pos);
     remember(f, FormKind::Additional, declaration, appendix, dop->lineList, pos);
     QString v;
-    if ((f.perSheet || f.isColumn) && index >= 0)
+    if ((f.perSheet || f.isColumn) && index >= 0 && index == loopIndex_)
         indexUsed_ = true;
     if (!f.perSheet && !f.isColumn) {
         v = fv.value;

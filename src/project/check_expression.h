@@ -31,6 +31,8 @@ public:
 
     // One comparison (no parentheses): exposed for the tests and the fuzzer.
     bool compare(const QString &comparison);
+    // How many list entries the last comparison went through.
+    int entriesCompared() const { return entriesCompared_; }
     // The value a reference stands for (the text after "d" and before "@" in name).
     QString lookup(const QString &name, int index);
 
@@ -52,8 +54,10 @@ private:
     bool conditionOnly_ = false;
 
     bool stop_ = false;
-    bool indexUsed_ = false; // a list entry was read at the current index
-    QString lastName_;       // the cell name of the last reference looked up
+    bool indexUsed_ = false; // a list entry was read at the index of the comparison's loop
+    int loopIndex_ = -1;     // that index while a comparison runs over list entries
+    int entriesCompared_ = 0;
+    QString lastName_; // the cell name of the last reference looked up
     RuleLocation lastField_;
     RuleLocation location_;
     bool haveLocation_ = false;

@@ -148,6 +148,11 @@ TEST_F(CheckRules, MessageNamesTheCellAndTheSheet)
     r = check("100.01.003@>0", "", "Много");
     ASSERT_EQ(r.violations.size(), 1u);
     EXPECT_EQ(r.violations[0].message, QStringLiteral("Много (на одном или нескольких из листов формы)"));
+
+    // a bare "@" beside a fixed index reads the same entry every time: the range stops at once
+    RuleEvaluator evaluator(context, FormRef{100, 1, {}, 0}, true);
+    EXPECT_TRUE(evaluator.evaluate(QStringLiteral("100.01.gB@1>=0@")));
+    EXPECT_LE(evaluator.entriesCompared(), 2);
 }
 
 TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
