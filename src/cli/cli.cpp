@@ -61,7 +61,12 @@ QString escapeField(const QString &field)
         case u'\t': out += QLatin1String("\\t"); break;
         case u'\r': out += QLatin1String("\\r"); break;
         case u'\n': out += QLatin1String("\\n"); break;
-        default: out += c;
+        default:
+            // Other control characters (NUL, ESC, DEL, C1) would reach the terminal raw.
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+                out += QLatin1String("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+            else
+                out += c;
         }
     }
     return out;

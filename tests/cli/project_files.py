@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """formia-cli project new/add/remove/forms/dump on a small catalogue written through the codec."""
 import os
 import resource
@@ -45,7 +45,7 @@ def encode(root, rel, kind, lines, form=None):
 
 
 def field(pril, strn, bs, kom, tag=0, dopkey=""):
-#prilN | DopKey | Page | StrN | BS | Label | MX | MY | Kom | KX | KY | Len | Dec | Razr | Vyr | Proc | TAG
+    # prilN|DopKey|Page|StrN|BS|Label|MX|MY|Kom|KX|KY|Len|Dec|Razr|Vyr|Proc|TAG
     return "|".join([str(pril), dopkey, "1", strn, bs, "", "0", "0", kom, "10", "10", "20", "0", "", "", "", str(tag)])
 
 
@@ -86,13 +86,13 @@ with tempfile.TemporaryDirectory() as root:
     check("v\t0\t100.00.t801_1=600400012345@" in out, "dump requisite: %r" % out)
     check("tree\t0\t0\t0\t100 Тестовая декларация" in out, "dump tree")
 
-#Adding twice adds nothing; an unknown declaration is a data error.
+    # Adding twice adds nothing; an unknown declaration is a data error.
     r = cli(root, "project", "add", p, "100")
     check(r.returncode == 0 and len(lines(cli(root, "project", "forms", p))) == 2, "add twice")
     r = cli(root, "project", "add", p, "999")
     check(r.returncode == 2, "add unknown: %d" % r.returncode)
 
-#-- out leaves the original; -- no - save writes nothing.
+    # --out leaves the original; --no-save writes nothing.
     p2 = os.path.join(root, "Save", "P2.tax6")
     r = cli(root, "project", "add", p, "200", "--out", p2)
     check(r.returncode == 0 and len(lines(cli(root, "project", "forms", p2))) == 3, "add --out")
@@ -101,20 +101,31 @@ with tempfile.TemporaryDirectory() as root:
     cli(root, "project", "add", p, "200", "--no-save")
     check(open(p, "rb").read() == before, "--no-save")
 
-#A killed save leaves the previous file.
+    # A killed save leaves the previous file.
     r = cli(root, "project", "add", p, "200", env={"FORMIA_TEST_KILL_DURING_SAVE": "1"})
     check(r.returncode == -9, "killed: %d" % r.returncode)
     check(open(p, "rb").read() == before, "killed save kept the old file")
     check(sorted(os.listdir(os.path.dirname(p))) == ["P.tax6", "P2.tax6"], "no leftovers: %r" % os.listdir(os.path.dirname(p)))
 
-#A write that fails half way(no room) fails the command and keeps the old file.
+    # A write that fails half way (no room) fails the command and keeps the old file.
     r = cli(root, "project", "add", p, "200", preexec=file_size_limit(len(before) // 2))
     check(r.returncode == 2, "full disk: exit %d" % r.returncode)
     check(open(p, "rb").read() == before, "full disk kept the old file")
     check("File too large" in (r.stdout + r.stderr).decode("utf-8"), "full disk names the reason: %r" % r.stdout)
     check(sorted(os.listdir(os.path.dirname(p))) == ["P.tax6", "P2.tax6"], "no leftovers after a failed write")
 
-#Removal asks; --no keeps the declaration.
+    # A command that fails writes nothing, not even the part that worked.
+    r = cli(root, "project", "set", p, "100.00.001_A=5", "999.00.001_=1")
+    check(r.returncode == 2, "failed set: exit %d" % r.returncode)
+    check(open(p, "rb").read() == before, "a failed set keeps the file")
+
+    # Control characters in a value reach the output escaped, never raw.
+    r = cli(root, "project", "set", p2, "--raw", "100.00.001_A=1\x1b[2J\x7f2")
+    check(r.returncode == 0, "raw set: %r" % r.stderr)
+    out = cli(root, "project", "get", p2, "100.00.001_A").stdout
+    check(out == b"100.00.001_A\t\t1\\x1B[2J\\x7F2\n", "escaped control characters: %r" % out)
+
+    # Removal asks; --no keeps the declaration.
     r = cli(root, "--no", "project", "remove", p2, "200")
     check(len(lines(cli(root, "project", "forms", p2))) == 3, "remove --no")
     r = cli(root, "project", "remove", p2, "200")
@@ -122,7 +133,7 @@ with tempfile.TemporaryDirectory() as root:
     r = cli(root, "project", "remove", p2, "200")
     check(r.returncode == 2, "remove absent")
 
-#Damaged and missing files.
+    # Damaged and missing files.
     bad = os.path.join(root, "bad.tax6")
     with open(bad, "wb") as f:
         f.write(b"PK\x03\x04 not really")
