@@ -391,6 +391,24 @@ void readNumbers(Project &project, const MainFileInfo &info)
                     values.counters(kind, n, i)->handNumbering = v != 0;
 }
 
+// Why a path cannot be read as a project at all, before its contents are looked at; empty when
+// it is a readable file.
+QString unreadableText(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    QString why;
+    if (!info.exists())
+        why = QStringLiteral("Файл не найден.");
+    else if (info.isDir())
+        why = QStringLiteral("Это папка, а не файл проекта.");
+    else if (!info.isReadable())
+        why = QStringLiteral("Нет прав на чтение файла.");
+    if (why.isEmpty())
+        return {};
+    return QStringLiteral("Не удалось загрузить проект ") + QDir::toNativeSeparators(fileName) +
+           QStringLiteral(".\r\n") + why;
+}
+
 QString damagedText(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("Не удалось загрузить проект ") + QDir::toNativeSeparators(fileName) +
@@ -546,6 +564,10 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
     (void)autoload;
     ProjectMembers m;
     QString reason;
+    if (const QString why = unreadableText(fileName); !why.isEmpty()) {
+        showWarning(why);
+        return false;
+    }
     if (!readProjectMembers(fileName, &m, &reason)) {
         if (!reason.isEmpty())
             showWarning(damagedText(fileName, reason));

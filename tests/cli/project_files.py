@@ -141,5 +141,9 @@ with tempfile.TemporaryDirectory() as root:
     check(r.returncode == 2 and "bad.tax6" in r.stdout.decode("utf-8"), "damaged: %r" % r.stdout)
     r = cli(root, "project", "forms", os.path.join(root, "none.tax6"))
     check(r.returncode == 2, "missing")
+    folder = os.path.join(root, "folder.tax6")
+    os.mkdir(folder)
+    r = cli(root, "project", "forms", folder)
+    check(r.returncode == 2 and "папка" in r.stdout.decode("utf-8"), "a folder is named as one: %r" % r.stdout)
 
 sys.exit(1 if FAILURES else 0)
