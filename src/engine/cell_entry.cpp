@@ -275,6 +275,20 @@ void checkIdentification(Entry &e)
         e.refuse(QStringLiteral("ИИН (БИН) указан не верно"));
 }
 
+// A number ("." decimal point), or arithmetic over numbers with + - * / ^ and parentheses.
+bool readsAsNumber(const QString &expr)
+{
+    if (hasArithmetic(expr)) {
+        for (const QChar c : expr)
+            if (!c.isDigit() && !QStringView(u".+-*/^()").contains(c))
+                return false;
+        return true;
+    }
+    bool ok = false;
+    parseNumber(expr, &ok);
+    return ok;
+}
+
 // Numbers with decimals or digit groups, and arithmetic typed into a plain number, are
 // evaluated, rounded and cut to the cell.
 void normaliseNumber(Entry &e)
@@ -289,6 +303,12 @@ void normaliseNumber(Entry &e)
         return;
     QString expr = withoutSpaces(e.text);
     expr.replace(QLatin1Char(','), QLatin1Char('.'));
+    // The evaluator reads what is not a number as 0: a text that is neither a number nor
+    // arithmetic would be cleared without a word.
+    if (!readsAsNumber(expr)) {
+        e.refuse(QStringLiteral("Число введено не верно"));
+        return;
+    }
     const ArithmeticResult r = evaluateExpression(expr);
     QString full;
     if (!f.formula.isEmpty() && f.lineNo.size() == 3 && f.decimals == 0)

@@ -392,14 +392,14 @@ void readNumbers(Project &project, const MainFileInfo &info)
 }
 
 // Why a path cannot be read as a project at all, before its contents are looked at; empty when
-// it is a readable file.
+// it is a readable file or none (a project that is gone, as the autoload may meet, is no news).
 QString unreadableText(const QString &fileName)
 {
     const QFileInfo info(fileName);
-    QString why;
     if (!info.exists())
-        why = QStringLiteral("Файл не найден.");
-    else if (info.isDir())
+        return {};
+    QString why;
+    if (info.isDir())
         why = QStringLiteral("Это папка, а не файл проекта.");
     else if (!info.isReadable())
         why = QStringLiteral("Нет прав на чтение файла.");

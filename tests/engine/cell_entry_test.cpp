@@ -81,6 +81,8 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         {"0,00", {.dec = 2}, "", "", true},
         {"00", {}, "", kBadNumber, false},
         {"abc", {}, "", kBadNumber, false},
+        {"abc", {.dec = 2}, "", kBadNumber, false},
+        {"1,2,3", {.dec = 2}, "", kBadNumber, false},
         {"5-5", {}, "", kBadNumber, false},
         // TAG 15 (VAT rate) keeps "0"; the dashes of "no rate" read as arithmetic and become "0".
         {"0", {.len = 4, .tag = 15}, "0", "", true},
