@@ -17,7 +17,9 @@ namespace formia {
 
 namespace {
 
-constexpr zip_uint64_t kMaxMemberSize = 512ull * 1024 * 1024;
+// The largest real project unpacks to about 1 MiB: a small multiple of it is plenty, and an
+// archive that claims more (a "zip bomb") is refused before its members are read.
+constexpr zip_uint64_t kMaxUnpackedSize = 64ull * 1024 * 1024;
 constexpr zip_int64_t kMaxMembers = 64;
 
 QString zipErrorText(int code)
@@ -98,6 +100,14 @@ bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive,
     return true;
 }
 
+bool isProjectMemberName(const QString &name)
+{
+    for (const char *ext : {".tax", "._tr", "._v", "._dv"})
+        if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error)
 {
     members->clear();
@@ -116,6 +126,7 @@ bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members,
     const zip_int64_t count = zip_get_num_entries(za, 0);
     if (count < 0 || count > kMaxMembers)
         return fail(QStringLiteral("too many members"));
+    zip_uint64_t unpacked = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(za, zip_uint64_t(i), 0, &st) < 0 || !(st.valid & ZIP_STAT_NAME) ||
@@ -132,8 +143,12 @@ bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members,
             if ((mode & S_IFMT) != 0 && (mode & S_IFMT) != S_IFREG)
                 return fail(QStringLiteral("member \"%1\" is not a plain file").arg(name));
         }
-        if (st.size > kMaxMemberSize)
+        // Members that no project has are not read at all.
+        if (!isProjectMemberName(name))
+            continue;
+        if (st.size > kMaxUnpackedSize - unpacked)
             return fail(QStringLiteral("member \"%1\" is too large").arg(name));
+        unpacked += st.size;
         zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(i), 0);
         if (!zf)
             return fail(QString::fromUtf8(zip_strerror(za)));

@@ -17,10 +17,13 @@ struct ArchiveMember {
 // The archive bytes of the members; false with a reason when libzip fails.
 bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive, QString *error);
 
-// Every member of the archive file. Refused (false with a reason): not a ZIP, truncated or
-// inconsistent, a member that is a folder or a link, a name with a folder part, "..", or an
-// absolute path, members too large to be a project.
+// The members of a project archive (".tax", "._tr", "._v", "._dv"); others are skipped
+// unread. Refused (false with a reason): not a ZIP, truncated or inconsistent, a member that is
+// a folder or a link, a name with a folder part, "..", or an absolute path, members that
+// together unpack to more than a project can hold.
 bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error);
+// A member name a project archive holds.
+bool isProjectMemberName(const QString &name);
 
 // Writes bytes to a temporary file in the target folder and renames it over the target, so an
 // interrupted save leaves the previous file as it was.

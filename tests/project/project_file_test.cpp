@@ -247,9 +247,15 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
                                  {"M._tr", "Formia project tree 9\n"},
                                  {"M._v", QByteArray()},
                                  {"M._dv", QByteArray()}});
+    // 70 MiB of zeros pack into a few hundred KiB: more than any project unpacks to.
+    const QByteArray bomb(70 * 1024 * 1024, '0');
+    writeZip(path("bomb.tax6"), {{"M.tax", goodMembers[0].data},
+                                 {"M._tr", goodMembers[1].data},
+                                 {"M._v", bomb},
+                                 {"M._dv", goodMembers[3].data}});
 
-    for (const char *name :
-         {"truncated.tax6", "notzip.tax6", "missing.tax6", "dots.tax6", "absolute.tax6", "link.tax6", "tree.tax6"}) {
+    for (const char *name : {"truncated.tax6", "notzip.tax6", "missing.tax6", "dots.tax6", "absolute.tax6", "link.tax6",
+                             "tree.tax6", "bomb.tax6"}) {
         SCOPED_TRACE(name);
         const QByteArray before = readFile(path(name));
         msgs.shown.clear();
@@ -267,6 +273,15 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
     msgs.shown.clear();
     EXPECT_FALSE(doLoadProject(project, path("nothing.tax6"))); // missing: no message
     EXPECT_TRUE(msgs.shown.empty());
+
+    // A member no project has is skipped unread, however large it claims to be.
+    writeZip(path("extra.tax6"), {{"Good.tax", goodMembers[0].data},
+                                  {"Good._tr", goodMembers[1].data},
+                                  {"Good._v", goodMembers[2].data},
+                                  {"Good._dv", goodMembers[3].data},
+                                  {"junk.bin", bomb}});
+    EXPECT_TRUE(doLoadProject(project, path("extra.tax6")));
+    EXPECT_EQ(val(project, FormKind::Page, 100, 0, 0).value, QStringLiteral("1234,50"));
 }
 
 TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)
