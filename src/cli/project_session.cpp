@@ -33,7 +33,11 @@ void ProjectSession::prepare()
     if (QFileInfo::exists(Faces::fileName(ctx_.root)))
         faces_.load(ctx_.root);
     project_->setFaces(&faces_);
-    project_->storeKey = ctx_.rnn.isEmpty() ? faces_.currentRnn() : ctx_.rnn;
+}
+
+QString ProjectSession::storeKey() const
+{
+    return ctx_.rnn.isEmpty() ? faces_.currentRnn() : ctx_.rnn;
 }
 
 int ProjectSession::load(const QString &file)
@@ -44,6 +48,9 @@ int ProjectSession::load(const QString &file)
         return dataError(ctx_, QStringLiteral("no such project: ") + file);
     if (!doLoadProject(*project_, file))
         return ExitData;
+    // --rnn, or the current taxpayer, names the store whatever the project's own requisites say.
+    if (project_->storeKey != storeKey())
+        project_->useStoreOf(storeKey());
     return ExitOk;
 }
 
@@ -51,6 +58,7 @@ void ProjectSession::create(const QString &file)
 {
     prepare();
     file_ = file;
+    project_->useStoreOf(storeKey());
     project_->open = true;
 }
 

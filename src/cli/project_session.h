@@ -35,6 +35,9 @@ public:
     static int findDeclaration(const Catalogue &cat, const QString &spec);
 
 private:
+    // The earlier-quarter store key: --rnn, or the current taxpayer's RNN.
+    QString storeKey() const;
+
     Context &ctx_;
     Faces faces_;
     std::unique_ptr<Project> project_;

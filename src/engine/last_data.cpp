@@ -106,6 +106,12 @@ void LastDataStore::clear()
 {
     stored_.clear();
     current_.clear();
+    changed_.clear();
+}
+
+QString LastDataStore::recordKey(const LastDataRecord &r)
+{
+    return QString::number(r.year) + QLatin1Char('|') + QString::number(r.quarter) + QLatin1Char('|') + r.name;
 }
 
 void LastDataStore::parse(const QByteArray &body)
@@ -158,7 +164,25 @@ bool LastDataStore::save(const QString &root, const QString &key)
         return false;
     }
     const QString file = lastDataFileName(root, key);
+    // The file is shared by every project of the taxpayer: what is on it now (read again, as
+    // another project may have written it since) keeps every record this store did not change.
+    CodecStatus read = CodecStatus::Ok;
+    const QByteArray body = loadAndDecode(file, false, 0, &read);
+    if (read == CodecStatus::Ok) {
+        LastDataStore disk;
+        disk.parse(body);
+        QList<LastDataRecord> merged;
+        for (const LastDataRecord &r : std::as_const(disk.stored_))
+            if (!changed_.contains(recordKey(r)))
+                merged << r;
+        for (const LastDataRecord &r : std::as_const(stored_))
+            if (changed_.contains(recordKey(r)))
+                merged << r;
+        stored_ = merged;
+    }
     const CodecStatus status = encodeAndSave(file, serialize(), 0, false);
+    if (status == CodecStatus::Ok)
+        changed_.clear();
     if (status == CodecStatus::IoFailed)
         showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n") + file +
                       QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа."),
@@ -190,6 +214,8 @@ void LastDataStore::setStored(int year, int quarter, const QString &name, int sh
         setEntry(r, sheet, value);
         stored_ << r;
     }
+    if (any || !value.isEmpty())
+        changed_.insert(recordKey(LastDataRecord{year, quarter, name, {}, {}}));
 }
 
 void LastDataStore::carry(int year, int quarter, const QString &name, int sheet, const QString &value)
@@ -207,6 +233,7 @@ void LastDataStore::carry(int year, int quarter, const QString &name, int sheet,
 void LastDataStore::mergeCurrent()
 {
     for (const LastDataRecord &c : std::as_const(current_)) {
+        changed_.insert(recordKey(c));
         const int i = findStored(c.year, c.quarter, c.name);
         if (i < 0) {
             stored_ << c;

@@ -2,6 +2,7 @@
 // The store of values of earlier quarters, one file per taxpayer in "Data/SqData".
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,8 +33,10 @@ class LastDataStore {
 public:
     // Empties both lists, then reads the taxpayer's file when there is one.
     void load(const QString &root, const QString &key);
-    // Merges, then writes the stored records sorted. Without a usable key the
-    // records stay in memory and nothing is written.
+    // Merges, then writes the stored records sorted: the records this store changed (dialog
+    // saves and carried values) over what the file holds now, so records of other periods and
+    // other projects are never dropped. Without a usable key the records stay in memory and
+    // nothing is written.
     bool save(const QString &root, const QString &key);
     void clear();
 
@@ -69,8 +72,11 @@ public:
     int maxStoredValues(int year, int appendix) const;
 
 private:
+    static QString recordKey(const LastDataRecord &r);
+
     QList<LastDataRecord> stored_;
     QList<LastDataRecord> current_;
+    QSet<QString> changed_; // year|quarter|name of the records this store changed since loading
 };
 
 } // namespace formia

@@ -152,6 +152,10 @@ bool Project::addDeclaration(int declarationIndex)
         return false;
     }
     const bool hadNodes = !tree_.isEmpty();
+    // A new project belongs to the current taxpayer: its earlier quarters are read before
+    // anything can be carried into them or written.
+    if (storeKey.isEmpty())
+        useStoreOf(currentFace() ? currentFace()->rnn : QString());
     context_.openDeclaration(n, dec.version);
     buildNodes(declarationIndex);
     if (!manualRequisites)
@@ -261,9 +265,20 @@ bool Project::removeDeclaration(int declaration, bool ask)
     return true;
 }
 
+void Project::useStoreOf(const QString &key)
+{
+    storeKey = key;
+    context_.lastData.load(cat_.root(), key);
+}
+
 void Project::clear()
 {
     context_.closeAll();
+    // The next project names its own taxpayer; a reload of the same project keeps its store.
+    if (!reloading) {
+        storeKey.clear();
+        context_.lastData.clear();
+    }
     tree_.clear();
     path.clear();
     saved = true;

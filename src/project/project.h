@@ -51,7 +51,9 @@ public:
     bool manualRequisites = false; // "Реквизиты заполняются вручную"
     bool authoring = false;        // debug mode
     bool reloading = false;        // saved and being read back (a language switch): nothing to ask
-    QString storeKey;              // the earlier-quarter store key (the current RNN)
+    QString storeKey;              // the earlier-quarter store key (the project's taxpayer's RNN)
+    // Takes the earlier-quarter store of that taxpayer (read from its file now).
+    void useStoreOf(const QString &key);
 
     // --- Operations ---------------------------------------------------------------------------
     // Adds the declaration at that catalogue index; false when nothing was added (refused,

@@ -503,8 +503,11 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
     }
     const QString name = extractTaxFileName(fileName);
     const ProjectMembers m = buildMembers(project, name);
-    if (!temporary)
-        project.context().lastData.save(project.cat().root(), project.storeKey);
+    // The earlier quarters go with the project: a store that cannot be written fails the save
+    // (its message says why) rather than leaving the two apart.
+    if (!temporary && isStoreKey(project.storeKey) &&
+        !project.context().lastData.save(project.cat().root(), project.storeKey))
+        return false;
 
     QByteArray archive;
     QString error;
@@ -677,8 +680,12 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
     stepProgress(int(qMin<qsizetype>(m.values.size(), INT_MAX)));
     readValuesMember(project, FormKind::Additional, m.dvalues);
     closeProgress();
-    if (!reloadTemporary)
-        project.context().lastData.load(cat.root(), project.storeKey);
+    if (!reloadTemporary) {
+        // A project without its taxpayer's RNN belongs to the current taxpayer, as a new one does.
+        if (project.storeKey.isEmpty() && project.currentFace())
+            project.storeKey = project.currentFace()->rnn;
+        project.useStoreOf(project.storeKey);
+    }
 
     const QString today = formatDate(currentDate());
     for (int n : project.formNumbers())

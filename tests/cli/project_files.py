@@ -125,6 +125,19 @@ with tempfile.TemporaryDirectory() as root:
     out = cli(root, "project", "get", p2, "100.00.001_A").stdout
     check(out == b"100.00.001_A\t\t1\\x1B[2J\\x7F2\n", "escaped control characters: %r" % out)
 
+    # The taxpayer's earlier quarters survive a new project of the same taxpayer, and a save of a
+    # project merges into what the store holds.
+    sq = os.path.join(root, "Data", "SqData", "600400012345.dat")
+    os.makedirs(os.path.dirname(sq), exist_ok=True)
+    r = cli(root, "codec", "encode", sq, "--as", "sq", stdin="2019|4|100.00.001A|77|\r\n".encode("cp1251"))
+    check(r.returncode == 0, "store written: %r" % r.stderr)
+    r = cli(root, "project", "new", os.path.join(root, "Save", "N.tax6"), "--add", "100")
+    check(r.returncode == 0, "new: %r" % r.stderr)
+    r = cli(root, "project", "set", p, "100.00.001_A=5")
+    check(r.returncode == 0, "set: %r" % r.stderr)
+    store = lines(cli(root, "sq", "list"))
+    check(any("2019\t4\t100.00.001A\t77" in l for l in store), "the store keeps its records: %r" % store)
+
     # Removal asks; --no keeps the declaration.
     r = cli(root, "--no", "project", "remove", p2, "200")
     check(len(lines(cli(root, "project", "forms", p2))) == 3, "remove --no")

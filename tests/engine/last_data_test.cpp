@@ -87,6 +87,27 @@ TEST(LastDataFile, RoundTripsByteForByteAndSorts)
     EXPECT_TRUE(readFile(file).endsWith("\r\n\r\n2022|4|100.00.010|9|\r\n" + body));
 }
 
+TEST(LastDataFile, ASaveKeepsTheRecordsItDidNotChange)
+{
+    // Two projects of one taxpayer read the store; each saves its own change: none is lost,
+    // and a store that never read the file (a new project) drops nothing either.
+    QTemporaryDir dir;
+    const QString key = QStringLiteral("600400012345");
+    const QString file = lastDataFileName(dir.path(), key);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data/SqData")));
+    ASSERT_TRUE(writeFile(file, codecHeader() + "2023|1|100.00.010|5|\r\n"));
+    LastDataStore a, b, fresh;
+    a.load(dir.path(), key);
+    b.load(dir.path(), key);
+    a.setStored(2023, 2, QStringLiteral("100.00.010"), 0, QStringLiteral("6"));
+    ASSERT_TRUE(a.save(dir.path(), key));
+    b.carry(2023, 3, QStringLiteral("100.00.010"), 0, QStringLiteral("7"));
+    ASSERT_TRUE(b.save(dir.path(), key));
+    ASSERT_TRUE(fresh.save(dir.path(), key));
+    EXPECT_EQ(readFile(file), codecHeader() + "2023|1|100.00.010|5|\r\n2023|2|100.00.010|6|\r\n"
+                                              "2023|3|100.00.010|7|\r\n");
+}
+
 TEST(LastDataFile, MissingFileFolderCreationAndUnsafeKeys)
 {
     QTemporaryDir dir;
@@ -201,11 +222,12 @@ TEST(LastDataPeriod, substituteEarlierQuarterSums)
         {q3, QStringLiteral("5"), 0, QStringLiteral("5")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(substituteEarlierQuarterSums(store, c.period, c.formula, c.sheet), c.expected) << qPrintable(c.formula);
+        EXPECT_EQ(substituteEarlierQuarterSums(store, c.period, c.formula, c.sheet), c.expected)
+            << qPrintable(c.formula);
 
-    EXPECT_EQ(
-        substituteEarlierQuarterSums(store, TestPeriod(QStringLiteral("3"), std::nullopt), QStringLiteral("[100.00.010]"), 0),
-        QStringLiteral("0"));
+    EXPECT_EQ(substituteEarlierQuarterSums(store, TestPeriod(QStringLiteral("3"), std::nullopt),
+                                           QStringLiteral("[100.00.010]"), 0),
+              QStringLiteral("0"));
 
     RecordingMessages rec;
     ScopedMessages scope(&rec);
