@@ -386,6 +386,12 @@ void CheckForAddFormTest::addsAMissingFormAfterTheQuestion()
     }));
     QCOMPARE(added, declarationIndex(300));
     QCOMPARE(project->tree().rootCount(), 2);
+
+    // A declaration removed from the project is missing again, though the forms stay loaded.
+    QVERIFY(project->removeDeclaration(300, false));
+    msgs.answers = {Answer::No};
+    QVERIFY(!checkForAddForm(*project, 300, true, {}));
+    QCOMPARE(msgs.shown.back().caption, QStringLiteral("Открытие формы 300"));
 }
 
 void CheckForAddFormTest::autoloadTakesTheCommandLineOrTheLastProject()

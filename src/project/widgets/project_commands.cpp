@@ -149,7 +149,7 @@ bool saveProjectOrAsk(QWidget *parent, Project &project)
 bool checkForAddForm(Project &project, int n, bool confirm, const std::function<void(int declarationIndex)> &addDec)
 {
     Catalogue &cat = project.cat();
-    if (n >= 0 && n <= kMaxDeclaration && cat.loadedVersion(n) != kNotLoaded)
+    if (project.context().isOpen(n))
         return true;
     const QString three = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
     int dec = -1;
@@ -178,7 +178,7 @@ bool checkForAddForm(Project &project, int n, bool confirm, const std::function<
         addDec(dec);
     else
         project.addDeclaration(dec);
-    return cat.loadedVersion(n) != kNotLoaded;
+    return project.context().isOpen(n);
 }
 
 bool autoloadProject(Project &project, const QString &commandLineFile)
