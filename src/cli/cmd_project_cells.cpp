@@ -186,6 +186,8 @@ int runSet(Context &ctx)
     QStringList p;
     if (int rc = o.open(a, 2, -1, QStringLiteral("project set PROJECT CELL[@i]=VALUE ..."), &p))
         return rc;
+    if (force)
+        o.session.forceSave();
     if (trace)
         o.context().evalTrace = [&ctx](const QString &name, int index, const QString &result) {
             ctx.out->line(

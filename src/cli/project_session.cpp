@@ -15,6 +15,7 @@ void ProjectSession::takeSaveOptions(Args &args)
 {
     out_ = args.option(QStringLiteral("--out")).value_or(QString());
     noSave_ = args.flag(QStringLiteral("--no-save"));
+    force_ = args.flag(QStringLiteral("--force"));
 }
 
 void ProjectSession::prepare()
@@ -66,6 +67,9 @@ int ProjectSession::save()
 {
     if (noSave_)
         return ExitOk;
+    if (project_->incomplete && out_.isEmpty() && !force_)
+        return dataError(ctx_, QStringLiteral("the project was loaded with forms left out; saving it over ") + file_ +
+                                   QStringLiteral(" would lose them (use --out P2, or --force)"));
     const QString target = out_.isEmpty() ? file_ : out_;
     return doSaveProject(*project_, target) ? ExitOk : ExitData;
 }

@@ -15,8 +15,10 @@ public:
     explicit ProjectSession(Context &ctx);
     ~ProjectSession();
 
-    // Takes --out and --no-save out of the arguments; call before reading positionals.
+    // Takes --out, --no-save and --force out of the arguments; call before reading positionals.
     void takeSaveOptions(Args &args);
+    // Saves over a project loaded with forms left out (a command's own --force).
+    void forceSave() { force_ = true; }
 
     // The catalogue of --year/--lang and the taxpayers of the program folder. Call once.
     void prepare();
@@ -44,6 +46,7 @@ private:
     QString file_;
     QString out_;
     bool noSave_ = false;
+    bool force_ = false; // save over a project loaded with forms left out
     bool prepared_ = false;
 };
 

@@ -278,6 +278,7 @@ void Project::clear()
     if (!reloading) {
         storeKey.clear();
         context_.lastData.clear();
+        incomplete = false;
     }
     tree_.clear();
     path.clear();

@@ -51,7 +51,10 @@ public:
     bool manualRequisites = false; // "Реквизиты заполняются вручную"
     bool authoring = false;        // debug mode
     bool reloading = false;        // saved and being read back (a language switch): nothing to ask
-    QString storeKey;              // the earlier-quarter store key (the project's taxpayer's RNN)
+    // Loaded with data left out (forms the catalogue does not have): saving over its own file
+    // would lose them.
+    bool incomplete = false;
+    QString storeKey; // the earlier-quarter store key (the project's taxpayer's RNN)
     // Takes the earlier-quarter store of that taxpayer (read from its file now).
     void useStoreOf(const QString &key);
 

@@ -524,6 +524,9 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
         return false;
     }
     if (!temporary) {
+        // Another file holds all there is now; its own file still holds what was left out.
+        if (QDir(folder).filePath(name) != project.path)
+            project.incomplete = false;
         project.path = QDir(folder).filePath(name);
         project.lastProjectName = project.path;
         project.lastProjectFolder = folder;
@@ -665,6 +668,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
         }
     }
     // Their values cannot be held without their definitions: say so before they are lost.
+    project.incomplete = !leftOut.isEmpty();
     if (!leftOut.isEmpty())
         showWarning(QStringLiteral("В каталоге форм %1 года нет форм проекта:\r\n%2\r\nИх данные не загружены и будут "
                                    "потеряны, если сохранить проект в этот же файл.")

@@ -138,6 +138,23 @@ with tempfile.TemporaryDirectory() as root:
     store = lines(cli(root, "sq", "list"))
     check(any("2019\t4\t100.00.001A\t77" in l for l in store), "the store keeps its records: %r" % store)
 
+    # A project loaded with forms the catalogue no longer has is not saved over its own file.
+    decs = ["1|100|0|16777215|12632256|2|0|100 Тестовая декларация||0|0",
+            "1|200|0|16777215|12632256|1|0|200 Вторая||0|0"]
+    encode(root, "Data/Forms/2020/Decs.dat", "decs", decs[:1])
+    p4 = os.path.join(root, "Save", "P4.tax6")
+    kept = open(p2, "rb").read()
+    with open(p4, "wb") as f:
+        f.write(kept)
+    r = cli(root, "project", "set", p4, "100.00.001_A=9")
+    check(r.returncode == 2 and open(p4, "rb").read() == kept, "left-out forms: refused %d" % r.returncode)
+    p3 = os.path.join(root, "Save", "P3.tax6")
+    r = cli(root, "project", "set", p4, "100.00.001_A=9", "--out", p3)
+    check(r.returncode == 0 and open(p4, "rb").read() == kept, "left-out forms: --out")
+    r = cli(root, "project", "recalc", p4, "--force")
+    check(r.returncode == 0, "left-out forms: --force %d" % r.returncode)
+    encode(root, "Data/Forms/2020/Decs.dat", "decs", decs)
+
     # Removal asks; --no keeps the declaration.
     r = cli(root, "--no", "project", "remove", p2, "200")
     check(len(lines(cli(root, "project", "forms", p2))) == 3, "remove --no")

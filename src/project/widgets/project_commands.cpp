@@ -141,7 +141,8 @@ bool saveProjectOrAsk(QWidget *parent, Project &project)
 {
     if (project.tree().isEmpty())
         return false;
-    if (!project.path.isEmpty())
+    // A project loaded with data left out is offered "Сохранить как..." instead of its file.
+    if (!project.path.isEmpty() && !project.incomplete)
         return saveAll(project);
     return saveProjectAsDialog(parent, project);
 }
