@@ -86,6 +86,46 @@ QString oneLine(QString text)
     return text;
 }
 
+// The values line uses "/" between the entries of a list and "@" before the note: an entry
+// holding "/" or a note holding "@" would be cut apart on reading. They are written behind an
+// escape character that files written before never hold (the unit separator, a control
+// character no one types), and the escape character itself is doubled.
+constexpr QChar kValueEscape = QChar(0x1F);
+
+QString escapeValue(const QString &text, QChar special, QChar code)
+{
+    if (!text.contains(kValueEscape) && (special.isNull() || !text.contains(special)))
+        return text;
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        if (c == kValueEscape)
+            out += QString(2, kValueEscape);
+        else if (c == special && !special.isNull())
+            out += QString(kValueEscape) + code;
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapeValue(const QString &text)
+{
+    if (!text.contains(kValueEscape))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != kValueEscape || i + 1 >= text.size()) {
+            out += text[i];
+            continue;
+        }
+        const QChar code = text[++i];
+        out += code == u's' ? QChar(u'/') : code == u'a' ? QChar(u'@') : code;
+    }
+    return out;
+}
+
 QByteArray encodeText(const QString &text, bool unicode)
 {
     return unicode ? text.toUtf8() : toCp1251(text);
@@ -258,15 +298,19 @@ QByteArray valuesFileBytes(const Project &project, FormKind kind)
                 if (f.perSheet) {
                     if (v.values.isEmpty() && v.note.isEmpty())
                         continue;
-                    value = v.values.join(QLatin1Char('/'));
+                    QStringList entries;
+                    entries.reserve(v.values.size());
+                    for (const QString &e : v.values)
+                        entries << escapeValue(e, u'/', u's');
+                    value = entries.join(QLatin1Char('/'));
                 } else {
                     if (v.value.isEmpty() && v.note.isEmpty())
                         continue;
-                    value = v.value;
+                    value = escapeValue(v.value, QChar(), QChar());
                 }
                 const bool unicode = isUnicodeValueField(f);
-                const QByteArray rest =
-                    encodeText(oneLine(value), unicode) + '@' + encodeText(oneLine(v.note), unicode);
+                const QByteArray rest = encodeText(oneLine(value), unicode) + '@' +
+                                        encodeText(oneLine(escapeValue(v.note, u'@', u'a')), unicode);
                 if (rest == "@")
                     continue;
                 body += toCp1251(cellIdentifier(kind, n, p, f)) + '=' + rest + "\r\n";
@@ -337,11 +381,11 @@ void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
                 const QList<QByteArray> entries = rawValue.split('/');
                 v.values.clear();
                 for (const QByteArray &e : entries)
-                    v.values.append(e.isEmpty() ? QString() : decodeText(e, unicode, true));
+                    v.values.append(e.isEmpty() ? QString() : unescapeValue(decodeText(e, unicode, true)));
             } else {
-                v.value = decodeText(rawValue, unicode, false);
+                v.value = unescapeValue(decodeText(rawValue, unicode, false));
             }
-            v.note = decodeText(rawNote, unicode, false).trimmed();
+            v.note = unescapeValue(decodeText(rawNote, unicode, false).trimmed());
             break;
         }
     }

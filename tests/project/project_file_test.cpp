@@ -121,6 +121,27 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
         EXPECT_EQ(first[i].data, second[i].data) << first[i].name.toStdString();
 }
 
+TEST_F(ProjectFileTest, SeparatorsInsideValuesAndNotesStayWhereTheyAre)
+{
+    buildFilled(project, cat);
+    auto &p1 = *project.context().values.list(FormKind::Page, 100, 1);
+    p1[1].values = {QString(), QStringLiteral("ул. Абая 10/2"), QStringLiteral("б")};
+    p1[1].note = QStringLiteral("почта a@b.kz");
+    val(project, FormKind::Page, 100, 0, 1).value = QStringLiteral("x\u001Fy/z@w");
+    ASSERT_TRUE(doSaveProject(project, path("S.tax6")));
+    // Lines without the escape read as they always did.
+    EXPECT_TRUE(members(path("S.tax6"))[2].data.contains("\r\n100.01.010_A=/5//7@\r\n"));
+
+    Catalogue cat2;
+    resetCatalogue(cat2);
+    Project p2(cat2);
+    ASSERT_TRUE(doLoadProject(p2, path("S.tax6")));
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 1, 1).values,
+              QStringList({QString(), QStringLiteral("ул. Абая 10/2"), QStringLiteral("б")}));
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 1, 1).note, QStringLiteral("почта a@b.kz"));
+    EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 1).value, QStringLiteral("x\u001Fy/z@w"));
+}
+
 TEST_F(ProjectFileTest, FormMissingFromTheCatalogueIsSkipped)
 {
     buildFilled(project, cat);
