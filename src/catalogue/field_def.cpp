@@ -154,4 +154,12 @@ QString cellIdentifier(FormKind kind, int formN, int appendix, const FieldDef &f
     return id;
 }
 
+bool isUnicodeValueField(const FieldDef &f)
+{
+    if (f.fieldKind == FieldKind::Text && f.referenceBinding.isEmpty() && f.tag == FieldTag::None &&
+        f.alignment != QLatin1String("C"))
+        return true;
+    return !f.perSheet && isRequisite(f.tag);
+}
+
 } // namespace formia

@@ -73,6 +73,10 @@ bool isDefaultFieldDefLine(const QString &line);
 // The 51 characters of the default tail.
 QString defaultFieldDefTail();
 
+// Whether a field's values are written in UTF-8 in project files: Unicode text fields, and
+// requisites when plain. The others are written in CP1251 and hold only what it can.
+bool isUnicodeValueField(const FieldDef &f);
+
 // The cell identifier of project files: 100.00.001_A, d100.02.005/006g_C.
 QString cellIdentifier(FormKind kind, int formN, int appendix, const FieldDef &f);
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
+#include "common/cp1251.h"
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "engine/calculation.h"
@@ -396,6 +397,23 @@ void normalisePeriod(Entry &e)
     }
 }
 
+// A field kept in CP1251 cannot hold other characters (Kazakh letters, emoji): the value is
+// refused with their names rather than stored with "?" in their place.
+void refuseUnstorable(Entry &e)
+{
+    if (isUnicodeValueField(e.f))
+        return;
+    QString lost;
+    for (const uint ch : e.text.toUcs4()) {
+        const bool fits = ch <= 0xFFFF && unicodeToCp1251(char16_t(ch)) >= 0;
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t *>(&ch), 1);
+        if (!fits && !lost.contains(one))
+            lost += one;
+    }
+    if (!lost.isEmpty())
+        e.refuse(QStringLiteral("В этой ячейке не могут храниться символы: ") + lost);
+}
+
 // Zero is held empty; a text that reads as zero but is not "0" was mistyped.
 void holdZeroEmpty(Entry &e)
 {
@@ -525,6 +543,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     applyNumberRules(e);
     normalisePeriod(e);
     holdZeroEmpty(e);
+    refuseUnstorable(e);
 
     const QString oldShown = storedShown(form, in, *f, e.v);
     const QString stored = storedText(e);

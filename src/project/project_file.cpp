@@ -163,14 +163,6 @@ QString extractTaxFileName(const QString &path)
     return p < 0 ? file : file.left(p);
 }
 
-bool isUnicodeValueField(const FieldDef &f)
-{
-    if (f.fieldKind == FieldKind::Text && f.referenceBinding.isEmpty() && f.tag == FieldTag::None &&
-        f.alignment != QLatin1String("C"))
-        return true;
-    return !f.perSheet && isRequisite(f.tag);
-}
-
 // --- Main file ------------------------------------------------------------------------------
 
 QByteArray mainFileBytes(const Project &project)

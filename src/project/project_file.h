@@ -97,7 +97,4 @@ bool saveAll(Project &project);
 // TaxYear_MM_<short name of the current taxpayer>_<main form number>.
 QString proposedProjectName(const Project &project);
 
-// Whether a field's values are written in UTF-8: Unicode text fields, and requisites when plain.
-bool isUnicodeValueField(const FieldDef &f);
-
 } // namespace formia

@@ -106,6 +106,13 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         {"1234567", {.len = 5, .razr = true, .vyr = "C"}, "12345", "", true},
         // Text is stored as typed.
         {"  длинный текст  ", {.kom = "T", .len = 5}, "  длинный текст  ", "", true},
+        // A text kept in CP1251 refuses what it cannot hold; a Unicode text keeps it.
+        {"Әлия Нұрланқызы",
+         {.kom = "T", .len = 20, .vyr = "C"},
+         "",
+         "В этой ячейке не могут храниться символы: Әұқ",
+         false},
+        {"Әлия 😀", {.kom = "T", .len = 20}, "Әлия 😀", "", true},
         // A check box is not committed from text.
         {"1", {.kom = "C", .len = 1}, "", "", true},
         // Dates (today 15.06.2025); a length of 8 holds the four-digit year.
