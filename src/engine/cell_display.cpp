@@ -142,4 +142,11 @@ QString zeroPadded(int value, int length)
     return QStringLiteral("%1").arg(value, std::max(length, 0), 10, QLatin1Char('0'));
 }
 
+int typingLimit(const InputControl &in, const FieldDef &f)
+{
+    if (in.kind == InputKind::Date)
+        return f.length == 8 ? 10 : 8;
+    return in.kind == InputKind::Edit ? in.maxLength : 0;
+}
+
 } // namespace formia

@@ -32,6 +32,8 @@ int sheetMonth(const ValueStore::List &values, int monthField, int sheet);
 // The index of the entry an input shows (-1 for a plain field), and the text stored there.
 int shownIndex(const FormState &form, const InputControl &in, const FieldDef &f);
 QString storedShown(const FormState &form, const InputControl &in, const FieldDef &f, const FieldValue &v);
+// How many characters the input takes when typed into (0: no limit); a date holds its dots.
+int typingLimit(const InputControl &in, const FieldDef &f);
 // The number with leading zeros up to `length` digits.
 QString zeroPadded(int value, int length);
 

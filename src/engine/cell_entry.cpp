@@ -535,6 +535,13 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             typed,
             {}};
 
+    // What the window takes when typed into: a text set from elsewhere is cut the same way (the
+    // blanks of a number, which typing never puts there, not counted).
+    if (const int limit = typingLimit(in, *f); !recommit && limit > 0) {
+        if (f->fieldKind == FieldKind::Number && e.text.size() > limit)
+            e.text = withoutSpaces(e.text);
+        e.text.truncate(limit);
+    }
     // Normalise and validate by kind; each step may change the text and leave a message.
     normaliseDateText(e);
     evaluateGroupedNumber(e);

@@ -97,15 +97,16 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         {"10/4", {}, "3", "", true},
         {"(1+2)*3", {.dec = 1}, "9,0", "", true},
         {"1 000+500", {.razr = true, .vyr = "R"}, "1500", "", true},
-        // Codes with leading zeros stay as typed in plain cells, even past the length.
+        // Codes with leading zeros stay as typed in plain cells; a text longer than the input takes
+        // is cut where typing would stop (its length, a decimals cell one more for the comma).
         {"007", {.len = 3}, "007", "", true},
-        {"1234567", {.len = 5}, "1234567", "", true},
+        {"1234567", {.len = 5}, "12345", "", true},
+        {"1234567", {.len = 5, .razr = true}, "12345", "", true},
         // Numbers past the length are cut (integer part from the left) with a warning.
-        {"123456,78", {.dec = 2, .len = 5}, "123,78", kCut, false},
-        {"1234567", {.len = 5, .razr = true}, "12345", kCut, false},
-        {"1234567", {.len = 5, .razr = true, .vyr = "C"}, "12345", "", true},
-        // Text is stored as typed.
-        {"  длинный текст  ", {.kom = "T", .len = 5}, "  длинный текст  ", "", true},
+        {"123456,78", {.dec = 2, .len = 5}, "123,00", kCut, false},
+        {"1234567", {.len = 7, .razr = true}, "1234567", "", true},
+        // Text is stored as typed, up to its length.
+        {"  длинный текст  ", {.kom = "T", .len = 5}, "  дли", "", true},
         // A text kept in CP1251 refuses what it cannot hold; a Unicode text keeps it.
         {"Әлия Нұрланқызы",
          {.kom = "T", .len = 20, .vyr = "C"},

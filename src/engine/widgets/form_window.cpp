@@ -390,10 +390,8 @@ void FormWindow::createInput(int index, QWidget *panel)
     if (in.kind == InputKind::Edit || in.kind == InputKind::Date) {
         auto *e = new QLineEdit(panel);
         e->setFont(QFont(QStringLiteral("Arial"), 10));
-        if (in.kind == InputKind::Date)
-            e->setMaxLength(f->length == 8 ? 10 : 8); // with the dots
-        else if (in.maxLength > 0)
-            e->setMaxLength(in.maxLength);
+        if (const int limit = typingLimit(in, *f); limit > 0)
+            e->setMaxLength(limit);
         if (f->alignment == QLatin1String("C"))
             e->setAlignment(Qt::AlignCenter);
         else if (f->alignment == QLatin1String("R"))
