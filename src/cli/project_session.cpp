@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "project/project_file.h"
+#include "project/project_lock.h"
 
 #include <QFileInfo>
 
@@ -36,6 +37,20 @@ void ProjectSession::prepare()
     project_->setFaces(&faces_);
 }
 
+int ProjectSession::lock(const QString &file)
+{
+    // Another command on the same project waits a little, then gives up: its save would
+    // overwrite the other's, or the other's would overwrite it.
+    lock_ = std::make_unique<ProjectLock>(file);
+    if (lock_->acquire(10000))
+        return ExitOk;
+    const QString who = lock_->holder();
+    lock_.reset();
+    return dataError(ctx_, QStringLiteral("the project is in use") +
+                               (who.isEmpty() ? QString() : QStringLiteral(" (") + who + QLatin1Char(')')) +
+                               QStringLiteral(": ") + file);
+}
+
 QString ProjectSession::storeKey() const
 {
     return ctx_.rnn.isEmpty() ? faces_.currentRnn() : ctx_.rnn;
@@ -47,6 +62,8 @@ int ProjectSession::load(const QString &file)
     file_ = file;
     if (!QFileInfo::exists(file))
         return dataError(ctx_, QStringLiteral("no such project: ") + file);
+    if (int rc = lock(file))
+        return rc;
     if (!doLoadProject(*project_, file))
         return ExitData;
     // --rnn, or the current taxpayer, names the store whatever the project's own requisites say.
@@ -59,6 +76,7 @@ void ProjectSession::create(const QString &file)
 {
     prepare();
     file_ = file;
+    lock(file);
     project_->useStoreOf(storeKey());
     project_->open = true;
 }

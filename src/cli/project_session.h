@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace formia {
+class ProjectLock;
+}
+
 namespace formia::cli {
 
 class ProjectSession {
@@ -39,9 +43,12 @@ public:
 private:
     // The earlier-quarter store key: --rnn, or the current taxpayer's RNN.
     QString storeKey() const;
+    // Holds the project's lock for the whole command; ExitData when another process keeps it.
+    int lock(const QString &file);
 
     Context &ctx_;
     Faces faces_;
+    std::unique_ptr<ProjectLock> lock_;
     std::unique_ptr<Project> project_;
     QString file_;
     QString out_;

@@ -105,7 +105,17 @@ with tempfile.TemporaryDirectory() as root:
     r = cli(root, "project", "add", p, "200", env={"FORMIA_TEST_KILL_DURING_SAVE": "1"})
     check(r.returncode == -9, "killed: %d" % r.returncode)
     check(open(p, "rb").read() == before, "killed save kept the old file")
-    check(sorted(os.listdir(os.path.dirname(p))) == ["P.tax6", "P2.tax6"], "no leftovers: %r" % os.listdir(os.path.dirname(p)))
+    # The lock of the killed process stays behind until the next command takes it over.
+    check(sorted(os.listdir(os.path.dirname(p))) == ["P.tax6", "P.tax6.lock", "P2.tax6"],
+          "no leftovers: %r" % os.listdir(os.path.dirname(p)))
+
+    # Two commands on one project at once: the second waits for the first, both changes stay.
+    for round in range(5):
+        a = subprocess.Popen([CLI, "--root", root, "--year", "2020", "project", "set", p2, "100.00.001_A=%d" % (10 + round)])
+        b = subprocess.Popen([CLI, "--root", root, "--year", "2020", "project", "add", p2, "200"])
+        check(a.wait() == 0 and b.wait() == 0, "concurrent commands exit 0")
+        got = lines(cli(root, "project", "get", p2, "100.00.001_A"))
+        check(got == ["100.00.001_A\t\t%d" % (10 + round)], "concurrent set kept: %r" % got)
 
     # A write that fails half way (no room) fails the command and keeps the old file.
     r = cli(root, "project", "add", p, "200", preexec=file_size_limit(len(before) // 2))
