@@ -116,7 +116,8 @@ QByteArray decodeBody(const QByteArray &stored, bool decipher, int prefixLength,
     return text;
 }
 
-CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int prefixLength, bool encipher)
+CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int prefixLength, bool encipher,
+                          QString *reason)
 {
     const QByteArray bytes = encodeBody(body, prefixLength, encipher, keyInEffect());
     QSaveFile file(resolvePath(fileName));
@@ -129,7 +130,7 @@ CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int p
                   QStringLiteral("Ошибка сохранения файла"));
         return CodecStatus::OpenFailed;
     }
-    if (!writeAndCommit(file, bytes))
+    if (!writeAndCommit(file, bytes, reason))
         return CodecStatus::IoFailed;
     return CodecStatus::Ok;
 }

@@ -27,8 +27,10 @@ QByteArray encodeBody(const QByteArray &body, int prefixLength, bool encipher, c
 QByteArray decodeBody(const QByteArray &stored, bool decipher, int prefixLength, const QByteArray &key);
 
 // Writes the file with the key in effect. The file is written beside the target and renamed
-// over it, so a failure never leaves half a file.
-CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int prefixLength, bool encipher);
+// over it, so a failure never leaves half a file; *reason gets the system's reason of an
+// IoFailed.
+CodecStatus encodeAndSave(const QString &fileName, const QByteArray &body, int prefixLength, bool encipher,
+                          QString *reason = nullptr);
 // Reads the file with the key in effect; an empty result for a missing file.
 QByteArray loadAndDecode(const QString &fileName, bool decipher, int prefixLength, CodecStatus *status = nullptr);
 

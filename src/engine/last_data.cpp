@@ -180,12 +180,13 @@ bool LastDataStore::save(const QString &root, const QString &key)
                 merged << r;
         stored_ = merged;
     }
-    const CodecStatus status = encodeAndSave(file, serialize(), 0, false);
+    QString reason;
+    const CodecStatus status = encodeAndSave(file, serialize(), 0, false, &reason);
     if (status == CodecStatus::Ok)
         changed_.clear();
     if (status == CodecStatus::IoFailed)
-        showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n") + file +
-                      QStringLiteral("\r\n\r\nУбедитесь в наличии прав доступа."),
+        showError(QStringLiteral("Не удалось сохранить требуемый файл:\r\n") + file + QStringLiteral("\r\n(") + reason +
+                      QStringLiteral(")\r\n\r\nУбедитесь в наличии прав доступа."),
                   QStringLiteral("Ошибка сохранения файла"));
     return status == CodecStatus::Ok;
 }
