@@ -149,6 +149,11 @@ TEST_F(DemoForms, EveryFormExportsAsWellFormedXml)
             EXPECT_FALSE(r.hasError()) << file.toStdString() << ": " << r.errorString().toStdString();
             if (dialect == XmlDialect::Sono) {
                 EXPECT_GT(filled, 0) << file.toStdString();
+                // The quarterly forms do not name a half-year.
+                const QString fileName = QFileInfo(file).fileName();
+                if (fileName.startsWith(QStringLiteral("200")) || fileName.startsWith(QStringLiteral("300"))) {
+                    EXPECT_FALSE(fileName.contains(QStringLiteral("полугодие"))) << fileName.toStdString();
+                }
                 std::cout << "  " << QFileInfo(file).fileName().toStdString() << ": " << filled << " filled, " << empty
                           << " empty\n";
             }
