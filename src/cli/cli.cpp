@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include "common/text.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -51,27 +53,6 @@ int runSubcommand(const char *group, Context &ctx)
                  names);
 }
 
-QString escapeField(const QString &field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (QChar c : field) {
-        switch (c.unicode()) {
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        default:
-            // Other control characters (NUL, ESC, DEL, C1) would reach the terminal raw.
-            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-                out += QLatin1String("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
-            else
-                out += c;
-        }
-    }
-    return out;
-}
-
 void Output::line(const QStringList &names, const QStringList &values)
 {
     if (json_) {
@@ -87,7 +68,7 @@ void Output::line(const QStringList &names, const QStringList &values)
     QStringList escaped;
     escaped.reserve(values.size());
     for (const QString &v : values)
-        escaped << escapeField(v);
+        escaped << escapeTsvField(v);
     const QByteArray text = escaped.join(QLatin1Char('\t')).toUtf8() + '\n';
     std::fwrite(text.constData(), 1, text.size(), stdout);
 }

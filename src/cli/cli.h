@@ -100,7 +100,4 @@ int dataError(const Context &ctx, const QString &text);
 // when the options are fine.
 int checkOptions(const Context &ctx, Args &args);
 
-// Escapes a field for the tab-separated form.
-QString escapeField(const QString &field);
-
 } // namespace formia::cli

@@ -177,4 +177,25 @@ int fieldInt(const QString &field, int defaultValue)
     return ok ? v : defaultValue;
 }
 
+QString escapeTsvField(const QString &field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (QChar c : field) {
+        switch (c.unicode()) {
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        default:
+            // Other control characters (NUL, ESC, DEL, C1) would reach the terminal raw.
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+                out += QLatin1String("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace formia

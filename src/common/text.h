@@ -42,6 +42,10 @@ int extractFirstNumber(const QString &text);
 // with skipComments, lines beginning with "//".
 QStringList splitRecordLines(const QString &body, bool skipComments = true);
 
+// A field of formia-cli's tab-separated output: a backslash doubled, TAB, CR and LF as "\t",
+// "\r", "\n", other control characters (C0, DEL, C1) as "\xHH"; the rest as it is.
+QString escapeTsvField(const QString &field);
+
 // Integer of a record field; the default when it does not parse.
 int fieldInt(const QString &field, int defaultValue = 0);
 
