@@ -42,11 +42,12 @@ struct Opened {
             return usage(ctx, syntax);
         return load(p->front());
     }
+    bool writing = true; // the command saves the project
     int load(const QString &file)
     {
         context().calculationOff = !ctx.autocalc;
         session.project().setEngine(&engine);
-        return session.load(file);
+        return session.load(file, writing);
     }
     int finish()
     {
@@ -107,6 +108,7 @@ int runGet(Context &ctx)
     const bool positions = a.flag(QStringLiteral("--positions"));
     Opened o(ctx);
     QStringList p;
+    o.writing = false;
     if (int rc = o.open(a, 1, -1, QStringLiteral("project get PROJECT [CELL ...]"), &p))
         return rc;
     FormCache cache(o.context());

@@ -33,7 +33,7 @@ int runCheck(Context &ctx)
     if (p.size() < 1 || p.size() > 2)
         return usage(ctx, QStringLiteral("project check PROJECT [FORM]"));
     ProjectSession s(ctx);
-    if (int rc = s.load(p[0]); rc != ExitOk)
+    if (int rc = s.load(p[0], false); rc != ExitOk)
         return rc;
     const EngineContext &context = s.project().context();
     const ProjectForms forms = projectFormsOf(s.project());

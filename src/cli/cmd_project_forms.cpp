@@ -88,7 +88,7 @@ int runForms(Context &ctx)
     if (p.size() != 1)
         return usage(ctx, QStringLiteral("project forms PROJECT"));
     ProjectSession s(ctx);
-    if ((rc = s.load(p[0])) != ExitOk)
+    if ((rc = s.load(p[0], false)) != ExitOk)
         return rc;
     const Catalogue &cat = s.project().cat();
     const ValueStore &values = s.project().context().values;

@@ -73,7 +73,7 @@ int runRender(Context &ctx)
             return usage(ctx, QStringLiteral("--dpi must be 24..1200"));
     }
 
-    if (const int rc = s.load(p[0]); rc != ExitOk)
+    if (const int rc = s.load(p[0], false); rc != ExitOk)
         return rc;
     const Catalogue &cat = s.project().cat();
     const EngineContext &context = s.project().context();
@@ -303,7 +303,7 @@ int runCheckImages(Context &ctx)
     const QStringList p = a.positional();
     if (p.size() != 2)
         return usage(ctx, QStringLiteral("project check-images PROJECT FORM"));
-    if (const int rc = s.load(p[0]); rc != ExitOk)
+    if (const int rc = s.load(p[0], false); rc != ExitOk)
         return rc;
     std::vector<PageRequest> forms;
     if (const int rc = formsOf(ctx, s, p[1], &forms); rc != ExitOk)

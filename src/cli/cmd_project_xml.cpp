@@ -66,7 +66,7 @@ int runXml(Context &ctx)
     o.folder = *out;
 
     ProjectSession s(ctx);
-    if (int rc = s.load(p[0]); rc != ExitOk)
+    if (int rc = s.load(p[0], false); rc != ExitOk)
         return rc;
     if (const Face *face = s.project().currentFace())
         o.taxpayerName = face->shortName;

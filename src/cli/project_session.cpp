@@ -2,7 +2,6 @@
 
 #include "catalogue/catalogue.h"
 #include "project/project_file.h"
-#include "project/project_lock.h"
 
 #include <QFileInfo>
 
@@ -41,11 +40,9 @@ int ProjectSession::lock(const QString &file)
 {
     // Another command on the same project waits a little, then gives up: its save would
     // overwrite the other's, or the other's would overwrite it.
-    lock_ = std::make_unique<ProjectLock>(file);
-    if (lock_->acquire(10000))
+    QString who;
+    if (project_->lockFile(file, 10000, &who))
         return ExitOk;
-    const QString who = lock_->holder();
-    lock_.reset();
     return dataError(ctx_, QStringLiteral("the project is in use") +
                                (who.isEmpty() ? QString() : QStringLiteral(" (") + who + QLatin1Char(')')) +
                                QStringLiteral(": ") + file);
@@ -56,13 +53,17 @@ QString ProjectSession::storeKey() const
     return ctx_.rnn.isEmpty() ? faces_.currentRnn() : ctx_.rnn;
 }
 
-int ProjectSession::load(const QString &file)
+int ProjectSession::load(const QString &file, bool writing)
 {
     prepare();
     file_ = file;
     if (!QFileInfo::exists(file))
         return dataError(ctx_, QStringLiteral("no such project: ") + file);
-    if (int rc = lock(file))
+    // A command that only reads does not wait for a writer (the program may hold the project
+    // open for hours); it reads the file as it is and never saves.
+    if (!writing)
+        project_->readOnly = !project_->lockFile(file, 0);
+    else if (int rc = lock(file))
         return rc;
     if (!doLoadProject(*project_, file))
         return ExitData;

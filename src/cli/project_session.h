@@ -8,10 +8,6 @@
 
 #include <memory>
 
-namespace formia {
-class ProjectLock;
-}
-
 namespace formia::cli {
 
 class ProjectSession {
@@ -26,8 +22,9 @@ public:
 
     // The catalogue of --year/--lang and the taxpayers of the program folder. Call once.
     void prepare();
-    // prepare(), then loads the file. ExitOk, or ExitData after a message.
-    int load(const QString &file);
+    // prepare(), then loads the file. ExitOk, or ExitData after a message. A writing command
+    // holds the project's lock (waiting a little for another writer); a reading one does not wait.
+    int load(const QString &file, bool writing = true);
     // An empty project that will be saved to `file`.
     void create(const QString &file);
     // Saves to --out, else to the file loaded or created; nothing with --no-save.
@@ -48,7 +45,6 @@ private:
 
     Context &ctx_;
     Faces faces_;
-    std::unique_ptr<ProjectLock> lock_;
     std::unique_ptr<Project> project_;
     QString file_;
     QString out_;

@@ -7,6 +7,7 @@
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/numbers.h"
+#include "project/project_lock.h"
 #include "project/project_texts.h"
 #include "taxpayers/faces.h"
 #include "taxpayers/requisites.h"
@@ -59,6 +60,33 @@ Project::Project(Catalogue &cat) : cat_(cat), context_(cat)
 }
 
 Project::~Project() = default;
+
+bool Project::lockFile(const QString &projectFile, int waitMs, QString *holder)
+{
+    auto lock = std::make_unique<ProjectLock>(projectFile);
+    if (!lock->acquire(waitMs)) {
+        if (holder)
+            *holder = lock->holder();
+        return false;
+    }
+    lock_ = std::move(lock);
+    return true;
+}
+
+bool Project::holdsLockOf(const QString &projectFile) const
+{
+    return lock_ && lock_->lockFileName() == QFileInfo(projectFile).absoluteFilePath() + QStringLiteral(".lock");
+}
+
+std::unique_ptr<ProjectLock> Project::releaseLock()
+{
+    return std::move(lock_);
+}
+
+void Project::takeLock(std::unique_ptr<ProjectLock> lock)
+{
+    lock_ = std::move(lock);
+}
 
 const Face *Project::currentFace() const
 {
@@ -279,6 +307,8 @@ void Project::clear()
         storeKey.clear();
         context_.lastData.clear();
         incomplete = false;
+        readOnly = false;
+        lock_.reset();
     }
     tree_.clear();
     path.clear();

@@ -10,12 +10,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace formia {
 
 class Catalogue;
 class Faces;
+class ProjectLock;
 struct Face;
 
 class Project {
@@ -54,6 +56,16 @@ public:
     // Loaded with data left out (forms the catalogue does not have): saving over its own file
     // would lose them.
     bool incomplete = false;
+    // Open while another program holds its file's lock: it is saved only under another name.
+    bool readOnly = false;
+
+    // The lock of the project's file, held while the project is open so that no other program
+    // saves over it. lockFile waits up to waitMs; *holder names who keeps it when it fails.
+    bool lockFile(const QString &projectFile, int waitMs, QString *holder = nullptr);
+    bool holdsLockOf(const QString &projectFile) const;
+    // Hands the lock over (to keep it across a reload of the same file) and takes one back.
+    std::unique_ptr<ProjectLock> releaseLock();
+    void takeLock(std::unique_ptr<ProjectLock> lock);
     QString storeKey; // the earlier-quarter store key (the project's taxpayer's RNN)
     // Takes the earlier-quarter store of that taxpayer (read from its file now).
     void useStoreOf(const QString &key);
@@ -113,6 +125,7 @@ private:
     void markNode(ProjectNode *node, int declaration, int appendix, bool force);
 
     Catalogue &cat_;
+    std::unique_ptr<ProjectLock> lock_;
     EngineContext context_;
     ProjectTreeModel tree_;
     ProjectEngine noEngine_;

@@ -8,6 +8,7 @@
 #include "common/numbers.h"
 #include "common/progress.h"
 #include "project/project.h"
+#include "project/project_lock.h"
 #include "project/project_texts.h"
 #include "taxpayers/face.h"
 
@@ -538,6 +539,14 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
         return false;
     }
     const QString name = extractTaxFileName(fileName);
+    // Another program holds the file of a project opened read-only: never save over its work.
+    if (!temporary && project.readOnly && !project.path.isEmpty() &&
+        QFileInfo(QDir(folder).filePath(name)).absoluteFilePath() == QFileInfo(project.path).absoluteFilePath()) {
+        showError(QStringLiteral("Проект открыт только для чтения: его файл занят другой программой.\r\n"
+                                 "Сохраните проект под другим именем."),
+                  QStringLiteral("Сохранение"));
+        return false;
+    }
     const ProjectMembers m = buildMembers(project, name);
     // The earlier quarters go with the project: a store that cannot be written fails the save
     // (its message says why) rather than leaving the two apart.
@@ -563,6 +572,9 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
         // Another file holds all there is now; its own file still holds what was left out.
         if (QDir(folder).filePath(name) != project.path)
             project.incomplete = false;
+        // The file saved to is the project's now: it is locked like a loaded one.
+        if (!project.holdsLockOf(target) && project.lockFile(target, 0))
+            project.readOnly = false;
         project.path = QDir(folder).filePath(name);
         project.lastProjectName = project.path;
         project.lastProjectFolder = folder;
@@ -610,6 +622,32 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
         showWarning(why);
         return false;
     }
+    // The file stays locked while the project is open; when another program holds it, the
+    // project may still be read, but not saved over that program's work.
+    std::unique_ptr<ProjectLock> lock;
+    // A caller that only reads (formia-cli get) asks for a read-only project beforehand.
+    bool readOnly = project.readOnly;
+    const bool sameFile = project.holdsLockOf(fileName);
+    if (!reloadTemporary && !sameFile && !readOnly) {
+        lock = std::make_unique<ProjectLock>(fileName);
+        if (!lock->acquire(0)) {
+            const QString holder = lock->holder();
+            lock.reset();
+            if (askConfirmation(QStringLiteral("Проект ") + QDir::toNativeSeparators(fileName) +
+                                    QStringLiteral(" открыт другой программой") +
+                                    (holder.isEmpty() ? QString() : QStringLiteral(" (") + holder + u')') +
+                                    QStringLiteral(".\r\nОткрыть его только для чтения?"),
+                                QStringLiteral("Загрузка проекта")) != Answer::Yes)
+                return false;
+            readOnly = true;
+        }
+    }
+    // Clearing the old project releases its lock, unless the same file is read again.
+    auto clearProject = [&] {
+        if (sameFile)
+            lock = project.releaseLock();
+        project.clear(); // the old project's lock goes with it
+    };
     if (!readProjectMembers(fileName, &m, &reason)) {
         if (!reason.isEmpty())
             showWarning(damagedText(fileName, reason));
@@ -632,11 +670,11 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
         const Answer a = askWarningYesNoCancel(text, 1, QStringLiteral("Требуется смена отчётного года"));
         if (a == Answer::Cancel)
             return false;
-        project.clear();
+        clearProject();
         if (a == Answer::Yes && project.selectTaxYear)
             project.selectTaxYear(info.year);
     } else {
-        project.clear();
+        clearProject();
     }
 
     const QString folder = QFileInfo(fileName).absolutePath();
@@ -738,6 +776,8 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
             }
 
     if (!reloadTemporary) {
+        project.takeLock(std::move(lock));
+        project.readOnly = readOnly;
         project.lastProjectFolder = folder;
         project.lastProjectName = project.path;
         project.saved = true;

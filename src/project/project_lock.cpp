@@ -1,11 +1,13 @@
 #include "project/project_lock.h"
 
+#include <QFileInfo>
 #include <QLockFile>
 
 namespace formia {
 
 ProjectLock::ProjectLock(const QString &projectFile)
-    : name_(projectFile + QStringLiteral(".lock")), lock_(std::make_unique<QLockFile>(name_))
+    : name_(QFileInfo(projectFile).absoluteFilePath() + QStringLiteral(".lock")),
+      lock_(std::make_unique<QLockFile>(name_))
 {
     // A lock is stale only when its process is gone: a long save keeps it however long it takes.
     lock_->setStaleLockTime(0);

@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/cp1251.h"
 #include "project/project_file.h"
+#include "project/project_lock.h"
 #include "project/project_texts.h"
 #include "support/files.h"
 
@@ -95,6 +96,7 @@ TEST_F(ProjectFileTest, SaveLoadSaveKeepsEveryMember)
     EXPECT_TRUE(v.contains("\r\n1001.00.001_A=0@\r\n"));
     EXPECT_TRUE(first[3].data.contains("\r\nd100.01.010/011001_A=" + QStringLiteral("Қазақ").toUtf8() + "@\r\n"));
 
+    project.releaseLock(); // the program that saved it has closed it
     Catalogue cat2;
     resetCatalogue(cat2);
     Project p2(cat2);
@@ -142,10 +144,37 @@ TEST_F(ProjectFileTest, SeparatorsInsideValuesAndNotesStayWhereTheyAre)
     EXPECT_EQ(val(p2, FormKind::Page, 100, 0, 1).value, QStringLiteral("x\u001Fy/z@w"));
 }
 
+TEST_F(ProjectFileTest, AProjectOpenElsewhereIsReadOnly)
+{
+    buildFilled(project, cat);
+    ASSERT_TRUE(doSaveProject(project, path("L.tax6")));
+    const QByteArray saved = readFile(path("L.tax6"));
+    Catalogue cat2;
+    resetCatalogue(cat2);
+    Project other(cat2);
+    msgs.answers = {Answer::No};
+    EXPECT_FALSE(doLoadProject(other, path("L.tax6")));
+    EXPECT_TRUE(msgs.shown.back().text.contains(QStringLiteral("открыт другой программой")));
+    msgs.answers = {Answer::Yes};
+    ASSERT_TRUE(doLoadProject(other, path("L.tax6")));
+    EXPECT_TRUE(other.readOnly);
+    // Never over the file the first program holds; under another name it is the project's own.
+    EXPECT_FALSE(doSaveProject(other, path("L.tax6")));
+    EXPECT_EQ(readFile(path("L.tax6")), saved);
+    ASSERT_TRUE(doSaveProject(other, path("L2.tax6")));
+    EXPECT_FALSE(other.readOnly);
+    // Once the first program lets go, the file opens normally.
+    project.clear();
+    Project third(cat2);
+    ASSERT_TRUE(doLoadProject(third, path("L.tax6")));
+    EXPECT_FALSE(third.readOnly);
+}
+
 TEST_F(ProjectFileTest, FormMissingFromTheCatalogueIsSkipped)
 {
     buildFilled(project, cat);
     ASSERT_TRUE(doSaveProject(project, path("P.tax6")));
+    project.releaseLock(); // the program that saved it has closed it
     Catalogue cat2;
     resetCatalogue(cat2, false);
     Project p2(cat2);
@@ -181,6 +210,7 @@ TEST_F(ProjectFileTest, YearQuestion)
     buildFilled(project, cat);
     ASSERT_TRUE(doSaveProject(project, path("Y.tax6")));
 
+    project.releaseLock(); // the program that saved it has closed it
     Catalogue cat2;
     resetCatalogue(cat2, true, 2021);
     Project p2(cat2);

@@ -142,7 +142,7 @@ bool saveProjectOrAsk(QWidget *parent, Project &project)
     if (project.tree().isEmpty())
         return false;
     // A project loaded with data left out is offered "Сохранить как..." instead of its file.
-    if (!project.path.isEmpty() && !project.incomplete)
+    if (!project.path.isEmpty() && !project.incomplete && !project.readOnly)
         return saveAll(project);
     return saveProjectAsDialog(parent, project);
 }
