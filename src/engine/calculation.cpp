@@ -82,7 +82,7 @@ public:
     }
     // A formula of no field: a plain referring cell of no form.
     explicit StoreEnvironment(EngineContext &context)
-        : context_(context), cat_(context.cat()), form_(FormId::page(0, 0)), index_(-1), self_(noField_)
+        : context_(context), cat_(context.cat()), form_(FormId::page(0, 0)), index_(-1), self_(noField())
     {
     }
 
@@ -156,6 +156,13 @@ public:
     }
 
 private:
+    // The referring cell of a formula that belongs to no field; read-only.
+    static const FieldDef &noField()
+    {
+        static const FieldDef none;
+        return none;
+    }
+
     const FieldValue &valueOf(const FormId &form, int pos) const
     {
         return context_.values.get(form.kind, form.declaration, form.appendix, pos);
@@ -250,7 +257,6 @@ private:
     const Catalogue &cat_;
     FormId form_;
     int index_;
-    const FieldDef noField_;
     const FieldDef &self_;
 };
 

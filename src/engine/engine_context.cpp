@@ -168,4 +168,18 @@ int EngineContext::declarationFieldPosition(int declaration, int appendix, QStri
     return it == cache.positions.constEnd() ? -1 : it.value();
 }
 
+void forEachFieldValue(EngineContext &context, int declaration,
+                       const std::function<void(const FieldDef &, FieldValue &)> &fn)
+{
+    for (const FormKind kind : kFormKinds)
+        for (int p = 0; p < kAppendixSlots; ++p) {
+            ValueStore::List *values = context.values.list(kind, declaration, p);
+            if (!values)
+                continue;
+            const auto &list = context.cat().fieldDefs(kind, declaration, p);
+            for (size_t i = 0; i < list.size(); ++i)
+                fn(list[i], (*values)[i]);
+        }
+}
+
 } // namespace formia

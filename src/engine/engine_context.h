@@ -22,6 +22,7 @@ namespace formia {
 
 class Catalogue;
 class FormState;
+struct FieldDef;
 
 // The open forms of a project, shown or not; calculation refreshes every one that shows the
 // changed form.
@@ -131,5 +132,9 @@ private:
     };
     std::array<std::unique_ptr<std::array<NameCache, kAppendixSlots>>, kFormSlots> fieldNames_;
 };
+
+// Every field definition of a declaration with the project's value beside it.
+void forEachFieldValue(EngineContext &context, int declaration,
+                       const std::function<void(const FieldDef &, FieldValue &)> &fn);
 
 } // namespace formia

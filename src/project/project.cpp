@@ -31,20 +31,6 @@ bool isSheet(const FieldDef &f)
     return f.perSheet;
 }
 
-// Every field of a declaration with the project's value beside it.
-template <typename Fn> void forEachField(EngineContext &context, int declaration, Fn fn)
-{
-    for (const FormKind kind : kFormKinds)
-        for (int p = 0; p < kAppendixSlots; ++p) {
-            const auto &list = context.cat().fieldDefs(kind, declaration, p);
-            if (list.empty())
-                continue;
-            auto &values = *context.values.list(kind, declaration, p);
-            for (size_t i = 0; i < list.size(); ++i)
-                fn(list[i], values[i]);
-        }
-}
-
 } // namespace
 
 Project::Project(Catalogue &cat) : cat_(cat), context_(cat)
@@ -200,7 +186,7 @@ bool Project::addDeclaration(int declarationIndex)
 void Project::fillDefaultPeriods(int declaration)
 {
     const QDate today = currentDate();
-    forEachField(context_, declaration, [&](const FieldDef &f, FieldValue &v) {
+    forEachFieldValue(context_, declaration, [&](const FieldDef &f, FieldValue &v) {
         if (!isPeriod(f.tag) || !f.predefined.isEmpty() || !v.value.isEmpty())
             return;
         if (f.lineNo.size() != 1 || f.lineNo[0] < QLatin1Char('1') || f.lineNo[0] > QLatin1Char('9'))
@@ -220,7 +206,7 @@ void Project::recalcLinkedForms(int declarationIndex)
     const std::vector<int> others = formNumbers();
     std::vector<std::pair<int, int>> referenced;
     std::set<std::pair<int, int>> seen;
-    forEachField(context_, n, [&](const FieldDef &f, FieldValue &) {
+    forEachFieldValue(context_, n, [&](const FieldDef &f, FieldValue &) {
         if (f.formula.isEmpty() || f.fieldKind == FieldKind::Marks)
             return;
         for (int other : others) {
@@ -497,7 +483,7 @@ void Project::fillRequisites(int declaration, bool refresh)
     const Face *face = currentFace();
     if (!face)
         return;
-    forEachField(context_, declaration, [&](const FieldDef &f, FieldValue &v) {
+    forEachFieldValue(context_, declaration, [&](const FieldDef &f, FieldValue &v) {
         if (!isRequisite(f.tag))
             return;
         if (isSheet(f)) {

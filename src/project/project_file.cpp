@@ -767,13 +767,10 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
 
     const QString today = formatDate(currentDate());
     for (int n : project.formNumbers())
-        for (const FormKind kind : kFormKinds)
-            for (int p = 0; p < kAppendixSlots; ++p) {
-                const auto &list = std::as_const(cat).fieldDefs(kind, n, p);
-                for (size_t i = 0; i < list.size(); ++i)
-                    if (list[i].tag == FieldTag::FilingDate)
-                        (*project.context().values.list(kind, n, p))[i].value = today;
-            }
+        forEachFieldValue(project.context(), n, [&](const FieldDef &f, FieldValue &v) {
+            if (f.tag == FieldTag::FilingDate)
+                v.value = today;
+        });
 
     if (!reloadTemporary) {
         project.takeLock(std::move(lock));
