@@ -7,6 +7,7 @@
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/formula.h"
+#include "engine/formula_compiled.h"
 #include "engine/formula_names.h"
 #include "engine/formula_refs.h"
 #include "engine/formula_values.h"
@@ -90,12 +91,38 @@ public:
 
     QString referenceValue(const FormulaReference &ref) override
     {
-        const FormulaCellName &n = ref.name;
-        if (n.declaration < 0 || n.declaration > kMaxDeclaration || n.appendix < 0 || n.appendix >= kAppendixSlots)
-            return {};
-        if (!context_.isOpen(n.declaration))
-            return {};
-        return n.additional ? additionalValue(ref) : declarationValue(ref);
+        int at[2];
+        resolveReference(ref, at);
+        return referenceValueAt(ref, at);
+    }
+
+    void resolveSlot(FormulaSlot &slot) override
+    {
+        switch (slot.kind) {
+        case FormulaSlot::Kind::Reference: resolveReference(slot.reference, slot.resolved); break;
+        case FormulaSlot::Kind::Column: slot.resolved[0] = columnPosition(slot.letter); break;
+        case FormulaSlot::Kind::TableToken: slot.resolved[0] = tableTokenPosition(slot.text); break;
+        case FormulaSlot::Kind::MainItem:
+            slot.resolved[0] = mainItemPosition(slot.declaration, slot.appendix, slot.text);
+            break;
+        case FormulaSlot::Kind::EarlierQuarters: return;
+        }
+        slot.isResolved = true;
+    }
+
+    std::optional<QString> slotValue(const FormulaSlot &slot) override
+    {
+        if (!slot.isResolved)
+            return FormulaEnvironment::slotValue(slot);
+        const int pos = slot.resolved[0];
+        switch (slot.kind) {
+        case FormulaSlot::Kind::Reference: return referenceValueAt(slot.reference, slot.resolved);
+        case FormulaSlot::Kind::Column: return columnValueAt(pos);
+        case FormulaSlot::Kind::TableToken: return tableTokenValueAt(pos);
+        case FormulaSlot::Kind::MainItem: return mainItemValueAt(slot.declaration, slot.appendix, pos);
+        case FormulaSlot::Kind::EarlierQuarters: break;
+        }
+        return FormulaEnvironment::slotValue(slot);
     }
 
     QString previousPeriodValue(QStringView name, bool onlyPrevious, bool previousYear) override
@@ -119,18 +146,35 @@ public:
         return formatSignificant(sum, 15, u'.');
     }
 
-    std::optional<QString> columnValue(QChar letter) override
+    std::optional<QString> columnValue(QChar letter) override { return columnValueAt(columnPosition(letter)); }
+
+    QString tableTokenValue(QStringView token) override { return tableTokenValueAt(tableTokenPosition(token)); }
+
+    std::optional<QString> mainFormItemValue(int declaration, int appendix, QStringView item) override
+    {
+        return mainItemValueAt(declaration, appendix, mainItemPosition(declaration, appendix, item));
+    }
+
+private:
+    int columnPosition(QChar letter) const
     {
         const auto &list = cat_.fieldDefs(form_);
         for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
             const FieldDef &f = list[pos];
             if (f.lineKey == self_.lineKey && isTableColumn(f) && f.letter.size() == 1 && f.letter[0] == letter)
-                return valueEntry(valueOf(form_, pos), index_);
+                return pos;
         }
-        return std::nullopt;
+        return -1;
     }
 
-    QString tableTokenValue(QStringView token) override
+    std::optional<QString> columnValueAt(int pos) const
+    {
+        if (pos < 0)
+            return std::nullopt;
+        return valueEntry(valueOf(form_, pos), index_);
+    }
+
+    int tableTokenPosition(QStringView token) const
     {
         const auto &list = cat_.fieldDefs(form_);
         for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
@@ -139,23 +183,83 @@ public:
                 continue;
             if ((f.isColumn && f.letter == token) ||
                 (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == token))
-                return tableTokenFieldValue(fieldValues(f, valueOf(form_, pos)), referrer());
+                return pos;
         }
-        return {};
+        return -1;
     }
 
-    std::optional<QString> mainFormItemValue(int declaration, int appendix, QStringView item) override
+    QString tableTokenValueAt(int pos) const
+    {
+        if (pos < 0)
+            return {};
+        return tableTokenFieldValue(fieldValues(cat_.fieldDefs(form_)[pos], valueOf(form_, pos)), referrer());
+    }
+
+    int mainItemPosition(int declaration, int appendix, QStringView item) const
     {
         if (declaration < 0 || declaration > kMaxDeclaration || appendix < 0 || appendix >= kAppendixSlots)
-            return std::nullopt;
+            return -1;
         const auto &list = cat_.fieldDefs(FormKind::Page, declaration, appendix);
         for (int pos = 0; pos < static_cast<int>(list.size()); ++pos)
             if (list[pos].lineNo == item && list[pos].letter.isEmpty())
-                return context_.values.get(FormKind::Page, declaration, appendix, pos).value;
-        return std::nullopt;
+                return pos;
+        return -1;
     }
 
-private:
+    std::optional<QString> mainItemValueAt(int declaration, int appendix, int pos) const
+    {
+        if (pos < 0)
+            return std::nullopt;
+        return context_.values.get(FormKind::Page, declaration, appendix, pos).value;
+    }
+
+    // Where a reference's field (and its filter's test column) lies; -1 when nowhere.
+    void resolveReference(const FormulaReference &ref, int *at)
+    {
+        at[0] = at[1] = -1;
+        const FormulaCellName &n = ref.name;
+        if (n.declaration < 0 || n.declaration > kMaxDeclaration || n.appendix < 0 || n.appendix >= kAppendixSlots)
+            return;
+        if (!n.additional) {
+            at[0] = findDeclarationField(n.declaration, n.appendix, n.rest);
+            if (at[0] >= 0 && ref.filter.present) {
+                const FormulaCellName &c = ref.filter.column;
+                at[1] = findDeclarationField(c.declaration, c.appendix, c.rest);
+            }
+            return;
+        }
+        const FormId form{FormKind::Additional, n.declaration, n.appendix, {}};
+        const auto &list = cat_.fieldDefs(form);
+        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+            const FieldDef &f = list[pos];
+            if (keyPart(f.lineKey) != n.keyPart)
+                continue;
+            if ((f.isColumn && f.letter == n.field) ||
+                (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == n.field)) {
+                at[0] = pos;
+                break;
+            }
+        }
+        if (at[0] < 0 || !ref.filter.present)
+            return;
+        const FieldDef &g = list[at[0]];
+        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
+            const FieldDef &f = list[pos];
+            if (f.lineKey == g.lineKey && f.isColumn && f.letter.size() == 1 && f.letter[0] == ref.filter.letter) {
+                at[1] = pos;
+                break;
+            }
+        }
+    }
+
+    QString referenceValueAt(const FormulaReference &ref, const int *at)
+    {
+        const FormulaCellName &n = ref.name;
+        if (at[0] < 0 || !context_.isOpen(n.declaration))
+            return {};
+        return n.additional ? additionalValue(ref, at) : declarationValue(ref, at);
+    }
+
     // The referring cell of a formula that belongs to no field; read-only.
     static const FieldDef &noField()
     {
@@ -200,18 +304,15 @@ private:
         return filter.right.toString();
     }
 
-    QString declarationValue(const FormulaReference &ref)
+    QString declarationValue(const FormulaReference &ref, const int *at)
     {
         const FormulaCellName &n = ref.name;
-        const int pos = findDeclarationField(n.declaration, n.appendix, n.rest);
-        if (pos < 0)
-            return {};
+        const int pos = at[0];
         const FieldDef &g = cat_.fieldDefs(FormKind::Page, n.declaration, n.appendix)[pos];
         FormulaLineFilter filter;
         if (ref.filter.present) {
             const FormulaCellName &c = ref.filter.column;
-            const int test = findDeclarationField(c.declaration, c.appendix, c.rest);
-            filter.testValues = test >= 0 ? &valueOf(FormId::page(c.declaration, c.appendix), test).values : nullptr;
+            filter.testValues = at[1] >= 0 ? &valueOf(FormId::page(c.declaration, c.appendix), at[1]).values : nullptr;
             filter.right = filterWanted(ref.filter);
         }
         return declarationReferenceValue(fieldValues(g, valueOf(FormId::page(n.declaration, n.appendix), pos)),
@@ -219,37 +320,18 @@ private:
                                          &nonNumericMulti);
     }
 
-    QString additionalValue(const FormulaReference &ref)
+    QString additionalValue(const FormulaReference &ref, const int *at)
     {
         const FormulaCellName &n = ref.name;
         const FormId form{FormKind::Additional, n.declaration, n.appendix, {}};
-        const auto &list = cat_.fieldDefs(form);
-        int found = -1;
-        for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
-            const FieldDef &f = list[pos];
-            if (keyPart(f.lineKey) != n.keyPart)
-                continue;
-            if ((f.isColumn && f.letter == n.field) ||
-                (f.lineNo.size() == 3 && (f.letter + lineNumberText(f.lineNo)) == n.field)) {
-                found = pos;
-                break;
-            }
-        }
-        if (found < 0)
-            return {};
-        const FieldDef &g = list[found];
+        const FieldDef &g = cat_.fieldDefs(form)[at[0]];
         FormulaLineFilter filter;
         if (ref.filter.present) {
-            for (int pos = 0; pos < static_cast<int>(list.size()); ++pos) {
-                const FieldDef &f = list[pos];
-                if (f.lineKey == g.lineKey && f.isColumn && f.letter.size() == 1 && f.letter[0] == ref.filter.letter) {
-                    filter.testValues = &valueOf(form, pos).values;
-                    break;
-                }
-            }
+            if (at[1] >= 0)
+                filter.testValues = &valueOf(form, at[1]).values;
             filter.right = filterWanted(ref.filter);
         }
-        return additionalReferenceValue(fieldValues(g, valueOf(form, found)), referrer(), ref.index,
+        return additionalReferenceValue(fieldValues(g, valueOf(form, at[0])), referrer(), ref.index,
                                         ref.filter.present ? &filter : nullptr);
     }
 
@@ -485,8 +567,8 @@ std::optional<Evaluated> evaluateAt(FormState &chain, const FieldId &field, int 
     StoreEnvironment env(chain.context, field, index);
     const FormulaTarget target = targetOf(field.form.kind, f);
     const bool quiet = chain.inRecalc || chain.inDoubleRefill;
-    FormulaOutcome out = column ? evaluateColumnFormula(f.formula, target, env, quiet)
-                                : evaluateFieldFormula(f.formula, target, env, quiet);
+    FormulaOutcome out =
+        chain.context.formulas.evaluate(field, f.formula, target, env, column, quiet, chain.context.cat().generation());
     if (out.status == FormulaStatus::Skipped)
         return std::nullopt;
     if (out.status == FormulaStatus::Overflow)

@@ -26,24 +26,10 @@ void toFormulaBytes(QStringView text, std::string &out)
 FormulaOutcome finish(const QString &text, const QString &formula, const FormulaTarget &target, bool allowKeep)
 {
     const ArithmeticResult r = evaluateExpression(text);
-    FormulaOutcome o;
-    o.value = r.value;
-    switch (r.status) {
-    case ArithmeticStatus::Overflow: o.status = FormulaStatus::Overflow; return o;
-    case ArithmeticStatus::MissingParenthesis:
+    if (r.status == ArithmeticStatus::MissingParenthesis)
         showWarning(QStringLiteral("Обнаружена ошибка в формуле. \")\" ожидалось:\r\r") + formula,
                     QStringLiteral("Ошибка в формуле"));
-        break;
-    case ArithmeticStatus::Ok: break;
-    }
-    if (allowKeep && r.keep) {
-        o.status = FormulaStatus::Kept;
-        return o;
-    }
-    o.text = roundCellValue(o.value, target.dec, target.len);
-    if (target.kind == FieldKind::Number)
-        o.text = numberCellText(o.text, target.tag);
-    return o;
+    return arithmeticOutcome(r, target, allowKeep);
 }
 
 // Drops the "=" mark; false when the formula must not run now.
@@ -60,6 +46,24 @@ bool unmarked(const QString &formula, bool bulk, QString *out)
 }
 
 } // namespace
+
+FormulaOutcome arithmeticOutcome(const ArithmeticResult &r, const FormulaTarget &target, bool allowKeep)
+{
+    FormulaOutcome o;
+    o.value = r.value;
+    if (r.status == ArithmeticStatus::Overflow) {
+        o.status = FormulaStatus::Overflow;
+        return o;
+    }
+    if (allowKeep && r.keep) {
+        o.status = FormulaStatus::Kept;
+        return o;
+    }
+    o.text = roundCellValue(o.value, target.dec, target.len);
+    if (target.kind == FieldKind::Number)
+        o.text = numberCellText(o.text, target.tag);
+    return o;
+}
 
 ArithmeticResult evaluateExpression(QStringView text)
 {

@@ -42,6 +42,10 @@ FormulaOutcome evaluateFieldFormula(const QString &formula, const FormulaTarget 
 FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget &target, FormulaEnvironment &env,
                                      bool bulk = false);
 
+// The outcome of the arithmetic's result for the target; allowKeep: a kept-value branch keeps
+// the cell (field formulas).
+FormulaOutcome arithmeticOutcome(const ArithmeticResult &result, const FormulaTarget &target, bool allowKeep);
+
 // The arithmetic of a text without references; spaces are dropped. No message is shown.
 ArithmeticResult evaluateExpression(QStringView text);
 

@@ -8,6 +8,8 @@
 
 namespace formia {
 
+struct FormulaSlot;
+
 // A cell name as written in a formula: NNN.PP.REST, "d" in front for an additional form. The
 // views point into the formula text and live as long as the call that receives them.
 struct FormulaCellName {
@@ -63,6 +65,12 @@ public:
     // Formulas of table columns: the item field NNN.PP.item of a main form; nullopt when there
     // is none (the text stays and counts 0).
     virtual std::optional<QString> mainFormItemValue(int declaration, int appendix, QStringView item);
+
+    // Compiled formulas ask for values by the slot their query was kept in. resolveSlot runs
+    // once, when the formula is compiled, and may note where the value lies; slotValue must
+    // answer exactly what the query above answers (nullopt: the query would find nothing).
+    virtual void resolveSlot(FormulaSlot &slot);
+    virtual std::optional<QString> slotValue(const FormulaSlot &slot);
 };
 
 // Every reference is empty: what formia-cli eval uses without a project.

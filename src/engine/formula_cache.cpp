@@ -1,0 +1,51 @@
+#include "engine/formula_cache.h"
+
+#include "catalogue/catalogue_records.h"
+#include "engine/formula_compiled.h"
+
+namespace formia {
+
+FormulaCache::FormulaCache() = default;
+FormulaCache::~FormulaCache() = default;
+
+void FormulaCache::clear()
+{
+    forms_.clear();
+}
+
+FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formula, const FormulaTarget &target,
+                                      FormulaEnvironment &env, bool column, bool bulk, std::uint64_t generation)
+{
+    // A text column stores the substituted text itself, which only the text evaluator makes.
+    if (!enabled || field.position < 0 || (column && target.kind == FieldKind::Text))
+        return column ? evaluateColumnFormula(formula, target, env, bulk)
+                      : evaluateFieldFormula(formula, target, env, bulk);
+    if (generation != generation_) {
+        forms_.clear();
+        generation_ = generation;
+    }
+    const FormId &form = field.form;
+    const std::uint32_t key = (static_cast<std::uint32_t>(form.kind) * kFormSlots + static_cast<std::uint32_t>(form.declaration)) *
+                                  kAppendixSlots +
+                              static_cast<std::uint32_t>(form.appendix);
+    std::vector<Entry> &entries = forms_[key];
+    if (entries.size() <= static_cast<size_t>(field.position))
+        entries.resize(static_cast<size_t>(field.position) + 1);
+    Entry &e = entries[static_cast<size_t>(field.position)];
+    if (!e.tried || e.column != column || e.formula != formula) {
+        e.formula = formula;
+        e.column = column;
+        e.tried = true;
+        e.compiled = column ? compileColumnFormula(formula, env) : compileFieldFormula(formula, target.additional, env);
+        ++(e.compiled ? counts.compiled : counts.textOnly);
+    }
+    if (e.compiled) {
+        ++counts.runs;
+        if (std::optional<FormulaOutcome> out = runCompiledFormula(*e.compiled, target, env, bulk, column))
+            return std::move(*out);
+        ++counts.handedBack;
+    }
+    return column ? evaluateColumnFormula(formula, target, env, bulk) : evaluateFieldFormula(formula, target, env, bulk);
+}
+
+} // namespace formia
