@@ -586,12 +586,12 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     if (!e)
         return;
     EngineContext &context = chain.context;
-    const auto &list = context.cat().fieldDefs(form);
     const FieldDef &f = e->field;
     FieldValue &v = e->value;
     const FormulaOutcome &out = e->out;
+    const FieldFacts &facts = context.factsOf(field);
     if (context.evalTrace)
-        context.evalTrace(announceName(form, f), index,
+        context.evalTrace(facts.announceName, index,
                           out.status == FormulaStatus::Kept ? QStringLiteral("KEEP") : out.text);
     const int storeIndex = f.perSheet ? index : -1;
     if (out.status != FormulaStatus::Kept) {
@@ -608,16 +608,11 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     if (form.kind == FormKind::Additional) {
         if (isTableColumn(f) && f.hasTotal)
             updateColumnTotal(chain, FieldId{form, pos}, index, false);
-        announceChange(chain, announceName(form, f), index);
-        const QString letter = f.letter;
-        const QString lineToken =
-            f.lineNo.size() == 3 && !isTableColumn(f) ? f.letter + lineNumberText(f.lineNo) : QString();
-        for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
-            const FieldDef &g = list[i];
-            if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
-                continue;
-            if (formulaUsesToken(g.formula, letter) || (!lineToken.isEmpty() && formulaUsesToken(g.formula, lineToken)))
-                evaluateColumnCell(chain, FieldId{form, i}, index);
+        announceChange(chain, facts.announceName, index);
+        for (const int i : context.readersOf(field).fieldReaders) {
+            if (chainStopped(chain))
+                break;
+            evaluateColumnCell(chain, FieldId{form, i}, index);
         }
         return;
     }
@@ -625,8 +620,7 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
         updateColumnTotal(chain, FieldId{form, pos}, index, false);
     if (!isTableColumn(f))
         carry(context, form, f, index, f.perSheet ? valueEntry(v, index) : v.value);
-    const QString name = announceName(form, f);
-    for (const FieldId &r : dependentsOf(chain, name)) {
+    for (const FieldId &r : dependentsOf(chain, facts.announceName)) {
         if (chainStopped(chain))
             return;
         if (r == field)
@@ -651,8 +645,9 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
     QString result = e->out.text;
     if (f.fieldKind == FieldKind::Number)
         result = numberCellText(result, f.tag);
+    const FieldFacts &facts = context.factsOf(field);
     if (context.evalTrace)
-        context.evalTrace(announceName(form, f), index, result);
+        context.evalTrace(facts.announceName, index, result);
     storeResult(chain, form, f, v, f.perSheet ? index : -1, result, false, false);
     checkOverflow(context.overflow, result, form, f);
     refreshInputs(context, field, f.perSheet ? index : -1);
@@ -662,20 +657,19 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
         cycleWarning(inputNameOf(form.kind, f, index));
         return;
     }
-    const bool column = isTableColumn(f);
-    const QString lineToken = f.letter + lineNumberText(f.lineNo);
-    bool plainNumber = false;
-    lineToken.toDouble(&plainNumber);
-    for (int i = 0; i < static_cast<int>(list.size()) && !chainStopped(chain); ++i) {
-        const FieldDef &g = list[i];
-        if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
-            continue;
-        if (column) {
-            if (isTableColumn(g) && formulaUsesToken(g.formula, f.letter))
+    if (isTableColumn(f)) {
+        for (const int i : context.readersOf(field).letterReaders) {
+            if (chainStopped(chain))
+                break;
+            if (isTableColumn(list[i]))
                 evaluateColumnCell(chain, FieldId{form, i}, index);
-        } else if ((g.lineNo != f.lineNo || g.letter != f.letter) && !plainNumber &&
-                   formulaUsesToken(g.formula, lineToken)) {
-            evaluateColumnCell(chain, FieldId{form, i}, index);
+        }
+    } else if (!facts.lineTokenIsNumber) {
+        for (const int i : context.readersOf(field).lineReaders) {
+            if (chainStopped(chain))
+                break;
+            if (list[i].lineNo != f.lineNo || list[i].letter != f.letter)
+                evaluateColumnCell(chain, FieldId{form, i}, index);
         }
     }
     if (f.hasTotal)
@@ -686,7 +680,7 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
                            f.lineNo + f.letter,
                        index);
     if (form.kind == FormKind::Additional) {
-        const QString name = announceName(form, f);
+        const QString &name = facts.announceName;
         int announceIndex = index;
         if (form.declaration == 600 && form.appendix == 1) {
             static const char *fixed[3][3] = {{"d600.01.028A1", "d600.01.028B1", "d600.01.028C1"},
@@ -749,8 +743,9 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
     std::array<double, 3> months{0, 0, 0};
     std::vector<double> sheetSums;
     const int lpl = std::max(chain.linesPerSheet, 1);
+    ColumnNumbers &numbers = context.factsOf(column).numbers;
     for (int i = 1; i < v.values.size(); ++i) {
-        const double number = cellNumber(v.values[i]);
+        const double number = numbers.at(v.values, i);
         if (monthField >= 0) {
             const int sheet = (i - 1) / runLength + 1;
             const int m = sheetMonth(values, monthField, sheet);
@@ -815,7 +810,7 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
         form->inputs[i].text = totalInputText(*form, f, v);
         form->notifyInput(i);
     }
-    announceChange(chain, announceName(form, f), index);
+    announceChange(chain, context.factsOf(column).announceName, index);
 }
 
 void fillValues(FormState &form, bool refresh)

@@ -461,17 +461,15 @@ void store(Entry &e, const QString &stored, const QString &oldShown, int index)
     form.notifyInput(e.input);
 }
 
-// The formulas of the same additional form that use `token`: table columns only, or all.
-void evaluateOwnColumns(FormState &form, const FieldDef &f, int pos, const QString &token, int index, bool columnsOnly)
+// The formulas of the same additional form that use the field's letter (table columns only)
+// or its line token (all).
+void evaluateOwnColumns(FormState &form, int pos, int index, bool columnsOnly)
 {
     const auto &list = form.fields();
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const FieldDef &g = list[i];
-        if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty() || (columnsOnly && !isTableColumn(g)))
-            continue;
-        if (formulaUsesToken(g.formula, token))
+    const FieldFacts &facts = form.context.readersOf(FieldId{form.id, pos});
+    for (const int i : columnsOnly ? facts.letterReaders : facts.lineReaders)
+        if (!columnsOnly || isTableColumn(list[i]))
             evaluateColumnCell(form, FieldId{form.id, i}, index);
-    }
 }
 
 // Tells the calculation what changed. A calculation fault (CalcAborted) goes to the caller.
@@ -489,9 +487,9 @@ void announce(Entry &e, int index)
                               list[pos + 1].perSheet;
         if (!e.numbering && (f.hasTotal || subtotal))
             updateColumnTotal(form, FieldId{form.id, pos}, index, e.recommit);
-        announceChange(form, announceName(form.id, f), index);
+        announceChange(form, form.context.factsOf(FieldId{form.id, pos}).announceName, index);
         if (form.id.kind == FormKind::Additional)
-            evaluateOwnColumns(form, f, pos, f.letter, index, true);
+            evaluateOwnColumns(form, pos, index, true);
         // A whole-form recalculation numbers each sheet once at its end.
         if (!form.inRecalc)
             renumberTable(form, true);
@@ -499,11 +497,10 @@ void announce(Entry &e, int index)
         if (form.id.kind == FormKind::Page) {
             announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
         } else {
-            const QString name = announceName(form.id, f);
-            announceChange(form, name, -1);
-            const QString token =
-                name.mid(name.lastIndexOf(QLatin1Char('.')) + 1 + f.lineKey.section(QLatin1Char('/'), 0, 0).size());
-            evaluateOwnColumns(form, f, pos, token, -1, false);
+            const FieldFacts &facts = form.context.factsOf(FieldId{form.id, pos});
+            announceChange(form, facts.announceName, -1);
+            // The name ends in the key part and the line token.
+            evaluateOwnColumns(form, pos, -1, false);
         }
     } else if (!f.lineNo.isEmpty() && f.groupDigits) {
         announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);

@@ -143,6 +143,8 @@ std::vector<FieldId> EngineContext::dependents(const QString &name)
 
 void EngineContext::invalidateLinks(int declaration)
 {
+    facts.clear();
+    formulas.clear();
     if (declaration >= 0 && declaration < kFormSlots)
         indexedAs_[declaration] = {kNotLoaded, -1};
     indexDirty_ = true;

@@ -4,6 +4,7 @@
 // list, the calculation switch and the caches. The catalogue is read through it and never
 // written by the calculation, so several contexts can share one loaded catalogue. Every engine
 // function reaches the context through the form it works on or takes it as a parameter.
+#include "engine/field_facts.h"
 #include "engine/formula_cache.h"
 #include "engine/last_data.h"
 #include "engine/link_index.h"
@@ -92,6 +93,10 @@ public:
     bool literalScan = false;
     // The compiled formulas of the fields; formulas.enabled = false runs the text evaluator.
     FormulaCache formulas;
+    // Announcement names and readers of the fields.
+    FieldFactsCache facts;
+    FieldFacts &factsOf(const FieldId &field) { return facts.of(cat_, field); }
+    const FieldFacts &readersOf(const FieldId &field) { return facts.withReaders(cat_, field); }
     // Called after every formula evaluation with the cell's reference name, index and result
     // ("KEEP" for a kept value); for tracing chains.
     std::function<void(const QString &name, int index, const QString &result)> evalTrace;

@@ -187,8 +187,8 @@ bool tokenize(QStringView text, std::vector<CompiledToken> &out)
             }
         } else if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z')) {
             QString name;
-            while (i < n && (text[i] == u' ' || (text[i] >= u'A' && text[i] <= u'Z') ||
-                             (text[i] >= u'a' && text[i] <= u'z'))) {
+            while (i < n &&
+                   (text[i] == u' ' || (text[i] >= u'A' && text[i] <= u'Z') || (text[i] >= u'a' && text[i] <= u'z'))) {
                 if (text[i] != u' ')
                     name += text[i];
                 ++i;
@@ -231,9 +231,11 @@ bool wellShaped(const std::vector<CompiledToken> &t)
     for (size_t i = 0; i + 1 < n; ++i) {
         const FormulaToken a = t[i].type;
         const FormulaToken b = t[i + 1].type;
-        if (a == FormulaToken::Number && (b == FormulaToken::Number || b == FormulaToken::Open || b == FormulaToken::Function))
+        if (a == FormulaToken::Number &&
+            (b == FormulaToken::Number || b == FormulaToken::Open || b == FormulaToken::Function))
             return false;
-        if (a == FormulaToken::Close && (b == FormulaToken::Number || b == FormulaToken::Open || b == FormulaToken::Function))
+        if (a == FormulaToken::Close &&
+            (b == FormulaToken::Number || b == FormulaToken::Open || b == FormulaToken::Function))
             return false;
         if (a == FormulaToken::Function && b != FormulaToken::Open)
             return false;
@@ -281,8 +283,9 @@ bool wellShaped(const std::vector<CompiledToken> &t)
                 if (done.comparisons == 2) {
                     const FormulaToken a = t[done.firstComparison].type;
                     const FormulaToken b = t[done.firstComparison + 1].type;
-                    const bool pair = (a == FormulaToken::Greater && b == FormulaToken::Equal) ||
-                                      (a == FormulaToken::Less && (b == FormulaToken::Equal || b == FormulaToken::Greater));
+                    const bool pair =
+                        (a == FormulaToken::Greater && b == FormulaToken::Equal) ||
+                        (a == FormulaToken::Less && (b == FormulaToken::Equal || b == FormulaToken::Greater));
                     if (!pair)
                         return false;
                 }
@@ -313,6 +316,12 @@ std::unique_ptr<CompiledFormula> finishCompile(std::unique_ptr<CompiledFormula> 
     if (recorder.failed || !tokenize(text, c->tokens) || !wellShaped(c->tokens))
         return nullptr;
     return c;
+}
+
+// A placeholder character written in the formula itself would be read as a value.
+bool compilable(const QString &text)
+{
+    return !holdsMarker(text) && bracketsWellFormed(text);
 }
 
 // Drops the "=" mark.
@@ -528,9 +537,7 @@ private:
             switch (t_[opPos].type) {
             case FormulaToken::Equal: op = Eq; break;
             case FormulaToken::Greater: op = next == FormulaToken::Equal ? Ge : Gt; break;
-            default:
-                op = next == FormulaToken::Equal ? Le : next == FormulaToken::Greater ? Ne : Lt;
-                break;
+            default: op = next == FormulaToken::Equal ? Le : next == FormulaToken::Greater ? Ne : Lt; break;
             }
             if (op == Ge || op == Le || op == Ne)
                 opLen = 2;
@@ -647,7 +654,7 @@ std::unique_ptr<CompiledFormula> compileFieldFormula(const QString &formula, boo
 {
     auto c = std::make_unique<CompiledFormula>();
     const QString text = unmarkedText(formula, &c->marked);
-    if (!bracketsWellFormed(text))
+    if (!compilable(text))
         return nullptr;
     Recorder recorder(env, *c);
     c->source = substituteEarlierQuarterSums(text, recorder);
@@ -665,7 +672,7 @@ std::unique_ptr<CompiledFormula> compileColumnFormula(const QString &formula, Fo
 {
     auto c = std::make_unique<CompiledFormula>();
     const QString text = unmarkedText(formula, &c->marked);
-    if (!bracketsWellFormed(text))
+    if (!compilable(text))
         return nullptr;
     Recorder recorder(env, *c);
     c->source = substituteEarlierQuarterSums(text, recorder);

@@ -4,9 +4,23 @@ namespace formia {
 
 bool isNumberingLabel(const QString &label)
 {
-    QString l = label.section(QLatin1Char('\n'), 0, 0);
-    l.remove(QLatin1Char('\r'));
-    return l.trimmed() == QStringLiteral("№");
+    // The first line, carriage returns dropped and trimmed, is "№": read without copies, for
+    // the calculation asks at every change.
+    int state = 0; // 0: before the sign, 1: the sign seen, 2: blanks after it
+    for (const QChar c : label) {
+        if (c == u'\n')
+            break;
+        if (c == u'\r')
+            continue;
+        if (c.isSpace()) {
+            state = state == 0 ? 0 : 2;
+        } else if (c == QChar(0x2116) && state == 0) {
+            state = 1;
+        } else {
+            return false;
+        }
+    }
+    return state != 0;
 }
 
 QString valueEntry(const FieldValue &f, int index)
@@ -55,14 +69,28 @@ bool formulaUsesToken(const QString &formula, const QString &token)
     }
 }
 
+namespace {
+
+QString padded(int n, int width)
+{
+    if (n < 0)
+        return QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+    QString s = QString::number(n);
+    if (s.size() < width)
+        s.prepend(QString(width - s.size(), QLatin1Char('0')));
+    return s;
+}
+
+} // namespace
+
 QString threeDigits(int n)
 {
-    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
+    return padded(n, 3);
 }
 
 QString twoDigits(int n)
 {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return padded(n, 2);
 }
 
 } // namespace formia

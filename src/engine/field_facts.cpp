@@ -1,0 +1,110 @@
+#include "engine/field_facts.h"
+
+#include "catalogue/catalogue.h"
+#include "engine/calculation.h"
+#include "engine/cell_display.h"
+#include "engine/value_lists.h"
+
+#include <algorithm>
+
+namespace formia {
+
+namespace {
+
+QString lineNumberText(const QString &lineNo)
+{
+    bool ok = false;
+    const int n = lineNo.toInt(&ok);
+    return ok ? QString::number(n) : lineNo;
+}
+
+std::unique_ptr<FieldFacts> workOut(const Catalogue &cat, const FieldId &field)
+{
+    auto facts = std::make_unique<FieldFacts>();
+    const FieldDef &f = cat.fieldDefs(field.form)[field.position];
+    facts->announceName = announceName(field.form, f);
+    facts->lineToken = f.letter + lineNumberText(f.lineNo);
+    facts->lineToken.toDouble(&facts->lineTokenIsNumber);
+    facts->numbering = isNumberingLabel(f.label);
+    return facts;
+}
+
+// Only fields of tables and additional forms are asked for their readers: the scan of the
+// list is done once, when first asked.
+void findReaders(const Catalogue &cat, const FieldId &field, FieldFacts &facts)
+{
+    const auto &list = cat.fieldDefs(field.form);
+    const int pos = field.position;
+    const FieldDef &f = list[pos];
+    const bool lineField = f.lineNo.size() == 3 && !isTableColumn(f);
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        const FieldDef &g = list[i];
+        if (i == pos || g.lineKey != f.lineKey || g.formula.isEmpty())
+            continue;
+        const bool letter = formulaUsesToken(g.formula, f.letter);
+        const bool line = formulaUsesToken(g.formula, facts.lineToken);
+        if (letter)
+            facts.letterReaders.push_back(i);
+        if (line)
+            facts.lineReaders.push_back(i);
+        if (letter || (lineField && line))
+            facts.fieldReaders.push_back(i);
+    }
+    facts.readersKnown = true;
+}
+
+} // namespace
+
+double ColumnNumbers::at(const QStringList &values, qsizetype i)
+{
+    const QString &text = values[i];
+    const size_t k = static_cast<size_t>(i);
+    if (k >= texts_.size()) {
+        texts_.resize(static_cast<size_t>(values.size()));
+        numbers_.resize(static_cast<size_t>(values.size()), 0.0);
+    }
+    QString &kept = texts_[k];
+    if (kept.constData() == text.constData() && kept.size() == text.size())
+        return numbers_[k];
+    kept = text;
+    return numbers_[k] = cellNumber(text);
+}
+
+FieldFactsCache::FieldFactsCache() = default;
+FieldFactsCache::~FieldFactsCache() = default;
+
+void FieldFactsCache::clear()
+{
+    forms_.clear();
+}
+
+FieldFacts &FieldFactsCache::of(const Catalogue &cat, const FieldId &field)
+{
+    if (cat.generation() != generation_) {
+        forms_.clear();
+        generation_ = cat.generation();
+    }
+    const FormId &form = field.form;
+    const std::uint32_t key =
+        (static_cast<std::uint32_t>(form.kind) * kFormSlots + static_cast<std::uint32_t>(form.declaration)) *
+            kAppendixSlots +
+        static_cast<std::uint32_t>(form.appendix);
+    auto &entries = forms_[key];
+    const size_t pos = static_cast<size_t>(field.position);
+    if (entries.size() <= pos)
+        entries.resize(std::max(cat.fieldDefs(form).size(), pos + 1));
+    std::unique_ptr<FieldFacts> &slot = entries[pos];
+    if (!slot)
+        slot = workOut(cat, field);
+    return *slot;
+}
+
+const FieldFacts &FieldFactsCache::withReaders(const Catalogue &cat, const FieldId &field)
+{
+    FieldFacts &facts = of(cat, field);
+    if (!facts.readersKnown)
+        findReaders(cat, field, facts);
+    return facts;
+}
+
+} // namespace formia

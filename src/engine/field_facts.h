@@ -1,0 +1,67 @@
+#pragma once
+// What the calculation asks of a field at every change, worked out once per loaded catalogue:
+// the name its changes are announced under, its line token, and the formulas of its own form
+// that read it. Forgotten when the catalogue's generation moves or a declaration's links are
+// invalidated after its formulas were edited.
+#include "catalogue/form_id.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace formia {
+
+class Catalogue;
+
+// The numbers of a column's entries as last read, each kept with the text it was read from.
+// The kept copy shares the text's buffer and so holds it: a buffer the list still points to
+// is the same text, unchanged (a shared buffer is copied before it is written), and its number
+// need not be read again.
+class ColumnNumbers {
+public:
+    double at(const QStringList &values, qsizetype i);
+
+private:
+    std::vector<QString> texts_;
+    std::vector<double> numbers_;
+};
+
+struct FieldFacts {
+    QString announceName;
+    QString lineToken;              // letter + line number without leading zeros ("A1")
+    bool lineTokenIsNumber = false; // the token reads as a number: nothing uses it
+    bool numbering = false;         // its label is "№"
+    // Other fields of the same line key with a formula that uses, as a whole token, the
+    // letter / the line token / (additional forms) the letter or, for a line field, the line
+    // token; in list order.
+    std::vector<int> letterReaders;
+    std::vector<int> lineReaders;
+    std::vector<int> fieldReaders;
+    bool readersKnown = false;
+    // A table column's entries as numbers.
+    ColumnNumbers numbers;
+};
+
+class FieldFactsCache {
+public:
+    FieldFactsCache();
+    ~FieldFactsCache();
+    FieldFactsCache(const FieldFactsCache &) = delete;
+    FieldFactsCache &operator=(const FieldFactsCache &) = delete;
+
+    // field must name a definition of the catalogue.
+    FieldFacts &of(const Catalogue &cat, const FieldId &field);
+    // The same with the reader lists filled.
+    const FieldFacts &withReaders(const Catalogue &cat, const FieldId &field);
+    void clear();
+
+private:
+    std::unordered_map<std::uint32_t, std::vector<std::unique_ptr<FieldFacts>>> forms_;
+    std::uint64_t generation_ = ~std::uint64_t(0);
+};
+
+} // namespace formia
