@@ -1,12 +1,63 @@
 #include "common/numbers.h"
 
+#include <cstdint>
+
 #include <cmath>
 #include <cstdio>
 
 namespace formia {
 
+namespace {
+
+// [-]digits[(,|.)digits] with at most 15 significant digits: the mantissa below 2^53 over an
+// exact power of ten divides to the correctly rounded value, which is what the general reader
+// returns too; read without copies, as the calculation reads numbers at every change.
+bool plainDecimal(QStringView t, double *out)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const bool negative = n > 0 && t[0] == u'-';
+    if (negative)
+        i = 1;
+    std::uint64_t mantissa = 0;
+    int significant = 0, intDigits = 0, decimals = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            mantissa = mantissa * 10 + (c - u'0');
+            if (mantissa)
+                ++significant;
+            if (point)
+                ++decimals;
+            else
+                ++intDigits;
+            if (significant > 15 || decimals > 22)
+                return false;
+        } else if ((c == u',' || c == u'.') && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (intDigits == 0 || (point && decimals == 0))
+        return false;
+    const double v = static_cast<double>(mantissa) / kPow10[decimals];
+    *out = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 double parseNumber(const QString &text, bool *ok)
 {
+    if (double v = 0; plainDecimal(text, &v)) {
+        if (ok)
+            *ok = true;
+        return v;
+    }
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool good = false;

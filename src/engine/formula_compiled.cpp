@@ -115,11 +115,13 @@ bool bracketsWellFormed(const QString &text)
     }
 }
 
-// An earlier-quarter value is inserted before the reference pass runs: a reference that the
-// real digits could complete needs two points three apart near it, so none may be close.
+// An earlier-quarter value is inserted before the reference pass runs. A plain number holds at
+// most one point, so a reference (or main-form item) made with its digits needs a point of the
+// formula at most four characters from it; a name that runs on into the digits leaves two
+// values side by side, which the shape check refuses.
 bool earlierQuartersApart(const QString &text)
 {
-    constexpr qsizetype kReach = 8;
+    constexpr qsizetype kReach = 4;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!isMarker(text[i]))
             continue;
