@@ -205,6 +205,15 @@ int main(int argc, char **argv)
     const int lines = qEnvironmentVariableIntValue("FORMIA_BENCH_LINES");
     if (lines > 0)
         gLines = lines;
+    // `engine_bench --write-forms DIR`: only writes the form set into the program folder DIR,
+    // for bench/cli_process.sh, which builds the project with formia-cli.
+    if (argc == 3 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--write-forms")) {
+        setKeyMaterial(defaultKeyMaterial());
+        Catalogue cat;
+        EngineContext context(cat);
+        generate(QString::fromLocal8Bit(argv[2]), cat, context);
+        return 0;
+    }
     std::printf("Form set: %d definitions in chains and fan-outs; a table of %d lines x 6 columns\n", kGroups * 50,
                 gLines);
     benchmark::Initialize(&argc, argv);

@@ -15,10 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <climits>
+#include <map>
 
 namespace formia {
 
@@ -313,12 +315,44 @@ QByteArray valuesFileBytes(const Project &project, FormKind kind)
     return encodeBody(body, 0, false, {});
 }
 
-// Reads one values member into the fields of the forms in the project.
+namespace {
+
+// The fields of one form by the rest of their identifier, in list order, and the fields that
+// hold the taxpayer's RNN.
+struct FieldsByKey {
+    QHash<QString, std::vector<int>> positions;
+    std::vector<int> rnnFields;
+};
+
+const FieldsByKey &fieldsByKey(std::map<std::pair<int, int>, FieldsByKey> &cache, FormKind kind, int formN,
+                               int appendix, const std::vector<FieldDef> &fields)
+{
+    auto [it, added] = cache.try_emplace({formN, appendix});
+    if (!added)
+        return it->second;
+    const int prefix = prefixLength(kind, formN);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields[i];
+        if (f.tag == FieldTag::RequisiteRnn)
+            it->second.rnnFields.push_back(int(i));
+        if (f.fieldKind != FieldKind::Label)
+            it->second.positions[cellIdentifier(kind, formN, appendix, f).mid(prefix)].push_back(int(i));
+    }
+    return it->second;
+}
+
+} // namespace
+
+// Reads one values member into the fields of the forms in the project. A line goes to the
+// first field with its identifier that holds nothing yet (a numbering column takes it again);
+// the taxpayer key is the first filled RNN field met on the way, as a scan of the list in
+// order would meet it.
 void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
 {
     const Catalogue &cat = project.cat();
     EngineContext &context = project.context();
     const int p0 = kind == FormKind::Additional ? 1 : 0;
+    std::map<std::pair<int, int>, FieldsByKey> byKey;
     for (const QByteArray &rawLine : bytes.split('\n')) {
         QByteArray line = rawLine;
         if (line.endsWith('\r'))
@@ -351,36 +385,44 @@ void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
         const qsizetype at = valuePart.lastIndexOf('@');
         const QByteArray rawValue = at < 0 ? valuePart : valuePart.left(at);
         const QByteArray rawNote = at < 0 ? QByteArray() : valuePart.mid(at + 1);
-        const int prefix = prefixLength(kind, formN);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const FieldDef &f = fields[i];
-            FieldValue &v = values[i];
-            if (project.storeKey.isEmpty() && f.tag == FieldTag::RequisiteRnn && !v.value.isEmpty())
-                project.storeKey = v.value;
-            if (f.fieldKind == FieldKind::Label)
-                continue;
-            const bool holds = !v.value.isEmpty() || !v.values.isEmpty();
-            if (holds) {
-                QString label = f.label;
-                label.remove(QLatin1Char('\r'));
-                label.remove(QLatin1Char('\n'));
-                if (label != QStringLiteral("№"))
-                    continue;
+        const FieldsByKey &index = fieldsByKey(byKey, kind, formN, appendix, fields);
+        int found = -1;
+        if (const auto it = index.positions.constFind(key); it != index.positions.constEnd()) {
+            for (const int i : it.value()) {
+                const FieldDef &f = fields[size_t(i)];
+                const FieldValue &v = values[size_t(i)];
+                if (!v.value.isEmpty() || !v.values.isEmpty()) {
+                    QString label = f.label;
+                    label.remove(QLatin1Char('\r'));
+                    label.remove(QLatin1Char('\n'));
+                    if (label != QStringLiteral("№"))
+                        continue;
+                }
+                found = i;
+                break;
             }
-            if (cellIdentifier(kind, formN, appendix, f).mid(prefix) != key)
-                continue;
-            const bool unicode = isUnicodeValueField(f);
-            if (f.perSheet) {
-                const QList<QByteArray> entries = rawValue.split('/');
-                v.values.clear();
-                for (const QByteArray &e : entries)
-                    v.values.append(e.isEmpty() ? QString() : unescapeValue(decodeText(e, unicode, true)));
-            } else {
-                v.value = unescapeValue(decodeText(rawValue, unicode, false));
-            }
-            v.note = unescapeValue(decodeText(rawNote, unicode, false).trimmed());
-            break;
         }
+        const int scannedTo = found >= 0 ? found : int(fields.size()) - 1;
+        for (const int r : index.rnnFields) {
+            if (r > scannedTo || !project.storeKey.isEmpty())
+                break;
+            if (!values[size_t(r)].value.isEmpty())
+                project.storeKey = values[size_t(r)].value;
+        }
+        if (found < 0)
+            continue;
+        const FieldDef &f = fields[size_t(found)];
+        FieldValue &v = values[size_t(found)];
+        const bool unicode = isUnicodeValueField(f);
+        if (f.perSheet) {
+            const QList<QByteArray> entries = rawValue.split('/');
+            v.values.clear();
+            for (const QByteArray &e : entries)
+                v.values.append(e.isEmpty() ? QString() : unescapeValue(decodeText(e, unicode, true)));
+        } else {
+            v.value = unescapeValue(decodeText(rawValue, unicode, false));
+        }
+        v.note = unescapeValue(decodeText(rawNote, unicode, false).trimmed());
     }
 }
 
