@@ -29,6 +29,8 @@ double readMillimetres(QStringView field)
     const QStringView t = field.trimmed();
     if (t.isEmpty() || t.contains(u'.'))
         return 0;
+    if (double v = 0; readPlainDecimal(t, &v))
+        return v;
     bool ok = false;
     const double v = t.toString().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     return ok && std::isfinite(v) ? v : 0;

@@ -7,12 +7,10 @@
 
 namespace formia {
 
-namespace {
-
 // [-]digits[(,|.)digits] with at most 15 significant digits: the mantissa below 2^53 over an
 // exact power of ten divides to the correctly rounded value, which is what the general reader
 // returns too; read without copies, as the calculation reads numbers at every change.
-bool plainDecimal(QStringView t, double *out)
+bool readPlainDecimal(QStringView t, double *out)
 {
     static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -49,11 +47,9 @@ bool plainDecimal(QStringView t, double *out)
     return true;
 }
 
-} // namespace
-
 double parseNumber(const QString &text, bool *ok)
 {
-    if (double v = 0; plainDecimal(text, &v)) {
+    if (double v = 0; readPlainDecimal(text, &v)) {
         if (ok)
             *ok = true;
         return v;

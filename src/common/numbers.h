@@ -8,6 +8,9 @@ namespace formia {
 
 // Accepts "," or "." as decimal separator and surrounding blanks.
 double parseNumber(const QString &text, bool *ok = nullptr);
+// [-]digits[(,|.)digits] of at most 15 significant digits, read exactly as parseNumber reads
+// it; false for anything else (blanks included).
+bool readPlainDecimal(QStringView text, double *out);
 // Rounds half away from zero to `decimals` places (a value a hair below the half, by binary
 // representation, still counts as the half when it prints so at 15 digits).
 double roundHalfAway(double value, int decimals);
