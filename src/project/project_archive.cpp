@@ -64,7 +64,13 @@ bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive,
     bool ok = true;
     for (const ArchiveMember &m : members) {
         zip_source_t *s = zip_source_buffer(za, m.data.constData(), zip_uint64_t(m.data.size()), 0);
-        if (!s || zip_file_add(za, m.name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index =
+            s ? zip_file_add(za, m.name.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        // The members are mostly enciphered text, which the strongest deflate shrinks barely
+        // more than the fastest (a few per cent) at a dozen times the cost of every save.
+        if (index >= 0)
+            zip_set_file_compression(za, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
+        if (index < 0) {
             if (s)
                 zip_source_free(s);
             *error = QString::fromUtf8(zip_strerror(za));
