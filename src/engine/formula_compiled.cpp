@@ -3,6 +3,7 @@
 #include "engine/formula_refs.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace formia {
@@ -116,18 +117,25 @@ bool bracketsWellFormed(const QString &text)
 }
 
 // An earlier-quarter value is inserted before the reference pass runs. A plain number holds at
-// most one point, so a reference (or main-form item) made with its digits needs a point of the
-// formula at most four characters from it; a name that runs on into the digits leaves two
-// values side by side, which the shape check refuses.
+// most one point, and a reference needs two points three apart: one of the formula at most four
+// characters from the value, or one of another value at most two characters away: with ".5"
+// twice, "MIN([a],[b])" reads as the reference "IN(.5,.5". A name that runs on into the digits
+// leaves two values side by side, which the shape check refuses.
 bool earlierQuartersApart(const QString &text)
 {
-    constexpr qsizetype kReach = 4;
+    constexpr qsizetype kPointReach = 4;
+    constexpr qsizetype kValueReach = 3;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!isMarker(text[i]))
             continue;
-        for (qsizetype k = std::max<qsizetype>(0, i - kReach); k < std::min(text.size(), i + kReach + 1); ++k)
+        const qsizetype from = std::max<qsizetype>(0, i - kPointReach);
+        const qsizetype to = std::min(text.size(), i + kPointReach + 1);
+        for (qsizetype k = from; k < to; ++k) {
             if (text[k] == u'.')
                 return false;
+            if (k != i && isMarker(text[k]) && std::abs(k - i) <= kValueReach)
+                return false;
+        }
     }
     return true;
 }
