@@ -7,12 +7,6 @@ namespace formia {
 FieldDefStore::FieldDefStore() = default;
 FieldDefStore::~FieldDefStore() = default;
 
-bool FieldDefStore::valid(FormKind kind, int formN, int appendix)
-{
-    return (kind == FormKind::Page || kind == FormKind::Additional) && formN >= 0 && formN < kFormSlots &&
-           appendix >= 0 && appendix < kAppendixSlots;
-}
-
 FieldDefStore::List &FieldDefStore::at(FormKind kind, int formN, int appendix)
 {
     // A writer's list exists only for a valid address.
@@ -24,13 +18,10 @@ FieldDefStore::List &FieldDefStore::at(FormKind kind, int formN, int appendix)
     return (*cells)[appendix];
 }
 
-const FieldDefStore::List &FieldDefStore::get(FormKind kind, int formN, int appendix) const
+const FieldDefStore::List &FieldDefStore::empty()
 {
-    static const List empty;
-    if (!valid(kind, formN, appendix))
-        return empty;
-    const auto &cells = forms_[kindIndex(kind)][formN];
-    return cells ? (*cells)[appendix] : empty;
+    static const List none;
+    return none;
 }
 
 void FieldDefStore::clearForm(int formN)

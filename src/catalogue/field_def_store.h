@@ -21,11 +21,21 @@ public:
     FieldDefStore(const FieldDefStore &) = delete;
     FieldDefStore &operator=(const FieldDefStore &) = delete;
 
-    static bool valid(FormKind kind, int formN, int appendix);
+    static bool valid(FormKind kind, int formN, int appendix)
+    {
+        return (kind == FormKind::Page || kind == FormKind::Additional) && formN >= 0 && formN < kFormSlots &&
+               appendix >= 0 && appendix < kAppendixSlots;
+    }
     // The list of the slot to change; an invalid address throws std::out_of_range.
     List &at(FormKind kind, int formN, int appendix);
     // An empty list when the slot holds nothing or the address is invalid.
-    const List &get(FormKind kind, int formN, int appendix) const;
+    const List &get(FormKind kind, int formN, int appendix) const
+    {
+        if (!valid(kind, formN, appendix))
+            return empty();
+        const auto &cells = forms_[kindIndex(kind)][formN];
+        return cells ? (*cells)[appendix] : empty();
+    }
     // Both kinds of one form number.
     void clearForm(int formN);
     void clearAll();
@@ -33,6 +43,7 @@ public:
     int count(int formN) const;
 
 private:
+    static const List &empty();
     using Slots = std::array<List, kAppendixSlots>;
     std::array<std::array<std::unique_ptr<Slots>, kFormSlots>, 2> forms_;
 };

@@ -385,15 +385,15 @@ void refreshInputs(EngineContext &context, const FieldId &field, int index)
             fillValues(*form, false);
             continue;
         }
+        const bool column = isTableColumn(f);
+        if (!column && f.perSheet && index != form->sheetNo)
+            continue;
+        // A table column shows the entry on the line of the current sheet that holds it.
+        const int line = index - (form->sheetNo - 1) * form->linesPerSheet;
         for (int i : form->inputsOf(pos)) {
             InputControl &in = form->inputs[i];
-            if (isTableColumn(f)) {
-                const int shownIndex = (form->sheetNo - 1) * form->linesPerSheet + in.line;
-                if (in.line == 0 || shownIndex != index)
-                    continue;
-            } else if (f.perSheet && index != form->sheetNo) {
+            if (column && (in.line == 0 || in.line != line))
                 continue;
-            }
             in.text = displayText(f, isTableColumn(f) ? valueEntry(v, index)
                                      : f.perSheet     ? valueEntry(v, form->sheetNo)
                                                       : v.value);

@@ -394,6 +394,55 @@ void appendFormulaNumber(std::string &out, long double value)
     }
 }
 
+long double writtenBackNumber(long double value, bool *overflow)
+{
+    if (overflow)
+        *overflow = false;
+    if (value == 0 || !std::isfinite(value))
+        return 0;
+    const long double a = std::fabs(value);
+    if (a < 1e15L && a == std::trunc(a))
+        return value;
+    // The digits appendFormulaNumber writes, read back the way readFormulaNumber reads short
+    // numbers: the digits as one integer over the power of ten of the decimals.
+    char digits[15];
+    const int exp = significantDigits(value, 15, digits);
+    int nd = 15;
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
+    std::uint64_t m = 0;
+    for (int i = 0; i < nd; ++i)
+        m = m * 10 + static_cast<unsigned>(digits[i] - '0');
+    int fraction = -1;
+    if (exp >= 0) {
+        const int intDigits = exp + 1;
+        if (nd > intDigits) {
+            fraction = nd - intDigits;
+        } else if (intDigits <= 19) {
+            for (int i = nd; i < intDigits; ++i)
+                m *= 10;
+            fraction = 0;
+        }
+    } else if (-exp - 1 + nd <= kMaxFastFraction) {
+        fraction = -exp - 1 + nd;
+    }
+    if (fraction >= 0) {
+        const long double v = static_cast<long double>(m) / kPow10[fraction];
+        return value < 0 ? -v : v;
+    }
+    thread_local std::string text;
+    text.clear();
+    appendFormulaNumber(text, value);
+    long double back = 0;
+    bool over = false;
+    if (!readFormulaNumber(text, &back, &over)) {
+        if (overflow)
+            *overflow = over;
+        return 0;
+    }
+    return back;
+}
+
 QString formulaNumberText(long double value)
 {
     std::string s;

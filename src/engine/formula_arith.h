@@ -31,6 +31,11 @@ ArithmeticResult evaluateArithmetic(std::string &text);
 void appendFormulaNumber(std::string &out, long double value);
 QString formulaNumberText(long double value);
 
+// What the written-back text of value reads as again (readFormulaNumber of
+// appendFormulaNumber), without the text for the common sizes. *overflow when the text would
+// not read back.
+long double writtenBackNumber(long double value, bool *overflow = nullptr);
+
 // The first `count` (1..18) significant decimal digits of |value|, rounded, into digits (no
 // terminator); returns the decimal exponent of the first digit. value must not be zero.
 int significantDigits(long double value, int count, char *digits);

@@ -642,22 +642,7 @@ std::optional<QString> FormulaEnvironment::slotValue(const FormulaSlot &s)
 
 long double writtenBack(long double value, bool *overflow)
 {
-    if (overflow)
-        *overflow = false;
-    // Whole numbers below 1e15 are written and read back exactly.
-    if (std::fabs(value) < 1e15L && value == std::trunc(value))
-        return value == 0 ? 0 : value;
-    thread_local std::string text;
-    text.clear();
-    appendFormulaNumber(text, value);
-    long double back = 0;
-    bool over = false;
-    if (!readFormulaNumber(text, &back, &over)) {
-        if (overflow)
-            *overflow = over;
-        return 0;
-    }
-    return back;
+    return writtenBackNumber(value, overflow);
 }
 
 std::unique_ptr<CompiledFormula> compileFieldFormula(const QString &formula, bool additional, FormulaEnvironment &env)

@@ -253,3 +253,32 @@ TEST(FormulaArithmetic, WrittenDigitsAgreeWithExactValue)
     }
     EXPECT_GT(compared, 18000);
 }
+
+// The compiled arithmetic reads a written-back result without its text: over every magnitude
+// the number must be the one the text reads back as, overflow of huge texts included.
+TEST(FormulaArithmetic, WrittenBackNumberIsWhatTheTextReadsAs)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    for (int i = 0; i < 40000; ++i) {
+        long double v = static_cast<long double>(mantissa(rng)) * std::pow(10.0L, exponent(rng));
+        if (i % 7 == 0)
+            v = std::round(v * 100) / 100; // cents
+        if (i % 2)
+            v = -v;
+        std::string text;
+        appendFormulaNumber(text, v);
+        long double expected = 0;
+        bool expectedOverflow = false;
+        if (!readFormulaNumber(text, &expected, &expectedOverflow))
+            expected = 0;
+        bool overflow = false;
+        const long double got = writtenBackNumber(v, &overflow);
+        ASSERT_EQ(overflow, expectedOverflow) << text;
+        ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected)) << text;
+    }
+    bool overflow = false;
+    EXPECT_EQ(writtenBackNumber(1e4000L, &overflow), 1e4000L);
+    EXPECT_FALSE(overflow);
+}
