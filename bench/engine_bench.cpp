@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -179,7 +180,30 @@ void BM_RecalcTableForm(benchmark::State &state)
         recalcHiddenForm(e.context, FormId::of(kDec, 0, QStringLiteral("900")), 0);
 }
 
+// One typed entry of the table (column A on a middle sheet), with its line's formulas and the
+// column totals.
+void BM_CommitTableEntry(benchmark::State &state)
+{
+    Env &e = env();
+    static std::unique_ptr<FormState> table;
+    static FormRegistration registration;
+    if (!table) {
+        table = buildForm(e.context, FormId::of(kDec, 0, QStringLiteral("900")), 0, true);
+        registration = FormRegistration(e.context.forms, table.get());
+        fillValues(*table, true);
+        recalcForm(*table);
+        goToSheet(*table, std::max(table->sheetCount / 2, 1));
+    }
+    int k = 0;
+    for (auto _ : state) {
+        const int input = table->inputOf(0, k % std::max(table->linesPerSheet, 1) + 1);
+        commitInput(*table, input, QString::number(k % 89 + 1));
+        ++k;
+    }
+}
+
 BENCHMARK(BM_CommitIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitTableEntry)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommitLiteralScan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecalcDeclaration)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecalcTableForm)->Unit(benchmark::kMillisecond)->Iterations(1);

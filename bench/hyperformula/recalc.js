@@ -45,5 +45,13 @@ for (let k = 0; k < commits; k++) {
   hf.setCellContents({ sheet: chains, row: g * 8, col: 0 }, [[k + 7]]);
 }
 const t3 = process.hrtime.bigint();
+// One table input (column A on a middle line), with its line formulas and the column sums.
+const table = hf.getSheetId('table');
+const t4 = process.hrtime.bigint();
+for (let k = 0; k < commits; k++) {
+  hf.setCellContents({ sheet: table, row: Math.floor(LINES / 2) + (k % 50), col: 0 }, [[(k % 89) + 1]]);
+}
+const t5 = process.hrtime.bigint();
 const ms = (a, b) => Number(b - a) / 1e6;
-console.log(JSON.stringify({ build_and_full_recalc_ms: ms(t0, t1), commit_ms: ms(t2, t3) / commits }));
+console.log(JSON.stringify({ build_and_full_recalc_ms: ms(t0, t1), commit_ms: ms(t2, t3) / commits,
+                             table_entry_ms: ms(t4, t5) / commits }));

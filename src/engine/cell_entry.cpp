@@ -480,7 +480,7 @@ void announce(Entry &e, int index)
     const int pos = e.in.fieldPos;
     form.changed = true;
     form.cleared = false;
-    const QString prefix = form.formNumber() + QLatin1Char('.');
+    const auto prefix = [&form] { return form.formNumber() + QLatin1Char('.'); };
     if (isTableColumn(f)) {
         const auto &list = form.fields();
         const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal &&
@@ -495,7 +495,7 @@ void announce(Entry &e, int index)
             renumberTable(form, true);
     } else if (f.lineNo.size() == 3) {
         if (form.id.kind == FormKind::Page) {
-            announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
+            announceChange(form, prefix() + f.lineNo + f.letter, form.sheetNo);
         } else {
             const FieldFacts &facts = form.context.factsOf(FieldId{form.id, pos});
             announceChange(form, facts.announceName, -1);
@@ -503,7 +503,7 @@ void announce(Entry &e, int index)
             evaluateOwnColumns(form, pos, -1, false);
         }
     } else if (!f.lineNo.isEmpty() && f.groupDigits) {
-        announceChange(form, prefix + f.lineNo + f.letter, form.sheetNo);
+        announceChange(form, prefix() + f.lineNo + f.letter, form.sheetNo);
     }
     if (pos == form.quarterField || pos == form.yearField)
         updatePeriodReferences(form);
