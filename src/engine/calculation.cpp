@@ -744,36 +744,28 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
     std::vector<double> sheetSums;
     const int lpl = std::max(chain.linesPerSheet, 1);
     ColumnNumbers &numbers = context.factsOf(column).numbers;
-    for (int i = 1; i < v.values.size(); ++i) {
-        const double number = numbers.at(v.values, i);
-        if (monthField >= 0) {
-            const int sheet = (i - 1) / runLength + 1;
-            const int m = sheetMonth(values, monthField, sheet);
-            if (m >= 1 && m <= 3)
-                months[m - 1] += number;
-            continue;
+    if (monthField < 0 && !subtotal)
+        sum = numbers.total(v.values, f.tag);
+    else
+        for (int i = 1; i < v.values.size(); ++i) {
+            const double number = numbers.at(v.values, i);
+            if (monthField >= 0) {
+                const int sheet = (i - 1) / runLength + 1;
+                const int m = sheetMonth(values, monthField, sheet);
+                if (m >= 1 && m <= 3)
+                    months[m - 1] += number;
+                continue;
+            }
+            if (!totalAdmits(f.tag, number))
+                continue;
+            sum += number;
+            if (subtotal) {
+                const int sheet = (i - 1) / lpl + 1;
+                if (static_cast<int>(sheetSums.size()) < sheet)
+                    sheetSums.resize(sheet, 0.0);
+                sheetSums[sheet - 1] += number;
+            }
         }
-        if (number == 0)
-            continue;
-        bool admitted = false;
-        switch (f.tag) {
-        case FieldTag::None:
-        case FieldTag::VatRate:
-        case FieldTag::XmlRoundedTotal: admitted = true; break;
-        case FieldTag::PositiveOnly: admitted = number > 0; break;
-        case FieldTag::NegativeOnly: admitted = number < 0; break;
-        default: break;
-        }
-        if (!admitted)
-            continue;
-        sum += number;
-        if (subtotal) {
-            const int sheet = (i - 1) / lpl + 1;
-            if (static_cast<int>(sheetSums.size()) < sheet)
-                sheetSums.resize(sheet, 0.0);
-            sheetSums[sheet - 1] += number;
-        }
-    }
     if (subtotal) {
         FieldValue &s = values[pos + 1];
         const QString before = valueEntry(s, chain.sheetNo);

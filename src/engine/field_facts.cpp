@@ -55,19 +55,66 @@ void findReaders(const Catalogue &cat, const FieldId &field, FieldFacts &facts)
 
 } // namespace
 
+bool totalAdmits(FieldTag tag, double number)
+{
+    if (number == 0)
+        return false;
+    switch (tag) {
+    case FieldTag::None:
+    case FieldTag::VatRate:
+    case FieldTag::XmlRoundedTotal: return true;
+    case FieldTag::PositiveOnly: return number > 0;
+    case FieldTag::NegativeOnly: return number < 0;
+    default: return false;
+    }
+}
+
+void ColumnNumbers::grow(qsizetype size)
+{
+    if (static_cast<size_t>(size) > texts_.size()) {
+        texts_.resize(static_cast<size_t>(size));
+        numbers_.resize(static_cast<size_t>(size), 0.0);
+        sums_.resize(static_cast<size_t>(size), 0.0);
+    }
+}
+
 double ColumnNumbers::at(const QStringList &values, qsizetype i)
 {
     const QString &text = values[i];
     const size_t k = static_cast<size_t>(i);
-    if (k >= texts_.size()) {
-        texts_.resize(static_cast<size_t>(values.size()));
-        numbers_.resize(static_cast<size_t>(values.size()), 0.0);
-    }
+    grow(values.size());
     QString &kept = texts_[k];
     if (kept.constData() == text.constData() && kept.size() == text.size())
         return numbers_[k];
     kept = text;
+    if (i < summed_)
+        summed_ = i; // the running sums from here on are stale
     return numbers_[k] = cellNumber(text);
+}
+
+double ColumnNumbers::total(const QStringList &values, FieldTag tag)
+{
+    const qsizetype n = values.size();
+    grow(n);
+    if (tag != sumsTag_) {
+        sumsTag_ = tag;
+        summed_ = 1;
+    }
+    // The first line whose text is not the one its number was read from.
+    qsizetype first = 1;
+    const qsizetype known = std::min(summed_, n);
+    while (first < known && texts_[static_cast<size_t>(first)].constData() == values[first].constData() &&
+           texts_[static_cast<size_t>(first)].size() == values[first].size())
+        ++first;
+    double sum = first > 1 ? sums_[static_cast<size_t>(first - 1)] : 0.0;
+    for (qsizetype i = first; i < n; ++i) {
+        const double number = at(values, i);
+        if (totalAdmits(tag, number))
+            sum += number;
+        sums_[static_cast<size_t>(i)] = sum;
+    }
+    summed_ = n;
+    return n > 1 ? sum : 0.0;
 }
 
 FieldFactsCache::FieldFactsCache() = default;

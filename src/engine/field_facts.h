@@ -3,6 +3,7 @@
 // the name its changes are announced under, its line token, and the formulas of its own form
 // that read it. Forgotten when the catalogue's generation moves or a declaration's links are
 // invalidated after its formulas were edited.
+#include "catalogue/field_codes.h"
 #include "catalogue/form_id.h"
 
 #include <QString>
@@ -24,11 +25,22 @@ class Catalogue;
 class ColumnNumbers {
 public:
     double at(const QStringList &values, qsizetype i);
+    // The sum of entries 1 and up that totalAdmits, added in line order. The running sums are
+    // kept, so only the lines from the first changed one are added again: each kept sum is
+    // the same double the same additions in the same order gave.
+    double total(const QStringList &values, FieldTag tag);
 
 private:
+    void grow(qsizetype size);
     std::vector<QString> texts_;
     std::vector<double> numbers_;
+    std::vector<double> sums_; // after each line
+    FieldTag sumsTag_ = FieldTag::None;
+    qsizetype summed_ = 1; // lines [1, summed_) have valid running sums
 };
+
+// A column entry that goes into the column's total: not zero, of the sign the TAG asks for.
+bool totalAdmits(FieldTag tag, double number);
 
 struct FieldFacts {
     QString announceName;
