@@ -55,27 +55,11 @@ void findReaders(const Catalogue &cat, const FieldId &field, FieldFacts &facts)
 
 } // namespace
 
-bool totalAdmits(FieldTag tag, double number)
+void ColumnNumbers::growTo(qsizetype size)
 {
-    if (number == 0)
-        return false;
-    switch (tag) {
-    case FieldTag::None:
-    case FieldTag::VatRate:
-    case FieldTag::XmlRoundedTotal: return true;
-    case FieldTag::PositiveOnly: return number > 0;
-    case FieldTag::NegativeOnly: return number < 0;
-    default: return false;
-    }
-}
-
-void ColumnNumbers::grow(qsizetype size)
-{
-    if (static_cast<size_t>(size) > texts_.size()) {
-        texts_.resize(static_cast<size_t>(size));
-        numbers_.resize(static_cast<size_t>(size), 0.0);
-        sums_.resize(static_cast<size_t>(size), 0.0);
-    }
+    texts_.resize(static_cast<size_t>(size));
+    numbers_.resize(static_cast<size_t>(size), 0.0);
+    sums_.resize(static_cast<size_t>(size), 0.0);
 }
 
 double ColumnNumbers::at(const QStringList &values, qsizetype i)

@@ -31,7 +31,12 @@ public:
     double total(const QStringList &values, FieldTag tag);
 
 private:
-    void grow(qsizetype size);
+    void grow(qsizetype size)
+    {
+        if (static_cast<size_t>(size) > texts_.size())
+            growTo(size);
+    }
+    void growTo(qsizetype size);
     std::vector<QString> texts_;
     std::vector<double> numbers_;
     std::vector<double> sums_; // after each line
@@ -40,7 +45,19 @@ private:
 };
 
 // A column entry that goes into the column's total: not zero, of the sign the TAG asks for.
-bool totalAdmits(FieldTag tag, double number);
+inline bool totalAdmits(FieldTag tag, double number)
+{
+    if (number == 0)
+        return false;
+    switch (tag) {
+    case FieldTag::None:
+    case FieldTag::VatRate:
+    case FieldTag::XmlRoundedTotal: return true;
+    case FieldTag::PositiveOnly: return number > 0;
+    case FieldTag::NegativeOnly: return number < 0;
+    default: return false;
+    }
+}
 
 struct FieldFacts {
     QString announceName;
