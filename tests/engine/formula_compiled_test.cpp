@@ -530,7 +530,7 @@ private:
 
 } // namespace
 
-TEST(DemoForms, EveryFormulaCompilesOrIsListed)
+TEST(DemoForms, EveryFormulaCompiles)
 {
     for (int year : {2025, 2026}) {
         Catalogue cat;
@@ -554,6 +554,8 @@ TEST(DemoForms, EveryFormulaCompilesOrIsListed)
         for (const QString &s : notCompiled)
             std::cout << "  " << s.toStdString() << "\n";
         EXPECT_GT(formulas, 20);
+        // The fast path is taken for every formula the forms ship.
+        EXPECT_TRUE(notCompiled.isEmpty());
     }
 }
 
@@ -576,6 +578,7 @@ TEST(DemoForms, CompiledAndTextEvaluationStoreTheSameOnRandomValues)
                 if (enabled) {
                     printCounts(QStringLiteral("%1 seed %2").arg(year).arg(seed).toUtf8().constData(),
                                 context.formulas.counts);
+                    EXPECT_EQ(context.formulas.counts.textOnly, 0);
                     EXPECT_GT(context.formulas.counts.runs, context.formulas.counts.handedBack);
                 }
             }
@@ -605,8 +608,11 @@ TEST(DemoForms, CompiledAndTextEvaluationStoreTheSameOnTheDemoProject)
         EngineContext &context = project.context();
         context.formulas.enabled = enabled;
         results[enabled] = evaluateEverything(context, 2026);
-        if (enabled)
+        if (enabled) {
             printCounts("demo project", context.formulas.counts);
+            EXPECT_EQ(context.formulas.counts.textOnly, 0);
+            EXPECT_GT(context.formulas.counts.runs, context.formulas.counts.handedBack);
+        }
     }
     EXPECT_EQ(results[1], results[0]);
     EXPECT_GT(results[0].size() - results[0].count(QStringLiteral("||0")), 10);
