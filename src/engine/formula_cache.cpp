@@ -25,16 +25,19 @@ FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formu
         generation_ = generation;
     }
     const FormId &form = field.form;
-    const std::uint32_t key = (static_cast<std::uint32_t>(form.kind) * kFormSlots + static_cast<std::uint32_t>(form.declaration)) *
-                                  kAppendixSlots +
-                              static_cast<std::uint32_t>(form.appendix);
+    const std::uint32_t key =
+        (static_cast<std::uint32_t>(form.kind) * kFormSlots + static_cast<std::uint32_t>(form.declaration)) *
+            kAppendixSlots +
+        static_cast<std::uint32_t>(form.appendix);
+    // A field of an additional form is evaluated as a field formula and, in its table, as a
+    // column formula: each way has its own entry.
     std::vector<Entry> &entries = forms_[key];
-    if (entries.size() <= static_cast<size_t>(field.position))
-        entries.resize(static_cast<size_t>(field.position) + 1);
-    Entry &e = entries[static_cast<size_t>(field.position)];
-    if (!e.tried || e.column != column || e.formula != formula) {
+    const size_t at = static_cast<size_t>(field.position) * 2 + (column ? 1 : 0);
+    if (entries.size() <= at)
+        entries.resize(at + 2);
+    Entry &e = entries[at];
+    if (!e.tried || e.formula != formula) {
         e.formula = formula;
-        e.column = column;
         e.tried = true;
         e.compiled = column ? compileColumnFormula(formula, env) : compileFieldFormula(formula, target.additional, env);
         ++(e.compiled ? counts.compiled : counts.textOnly);
@@ -45,7 +48,8 @@ FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formu
             return std::move(*out);
         ++counts.handedBack;
     }
-    return column ? evaluateColumnFormula(formula, target, env, bulk) : evaluateFieldFormula(formula, target, env, bulk);
+    return column ? evaluateColumnFormula(formula, target, env, bulk)
+                  : evaluateFieldFormula(formula, target, env, bulk);
 }
 
 } // namespace formia

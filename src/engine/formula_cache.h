@@ -43,7 +43,6 @@ public:
 private:
     struct Entry {
         QString formula;
-        bool column = false;
         bool tried = false;
         std::unique_ptr<CompiledFormula> compiled;
     };

@@ -135,7 +135,7 @@ QByteArray encodeText(const QString &text, bool unicode)
 }
 
 // UTF-8 when the bytes are valid UTF-8 and give a text; the 8-bit reading otherwise.
-QString decodeText(const QByteArray &raw, bool unicode, bool entry)
+QString decodeText(QByteArrayView raw, bool unicode, bool entry)
 {
     if (unicode) {
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -415,10 +415,21 @@ void readValuesMember(Project &project, FormKind kind, const QByteArray &bytes)
         FieldValue &v = values[size_t(found)];
         const bool unicode = isUnicodeValueField(f);
         if (f.perSheet) {
-            const QList<QByteArray> entries = rawValue.split('/');
+            // Entries are read in place: a table column holds thousands.
+            const QByteArrayView raw(rawValue);
             v.values.clear();
-            for (const QByteArray &e : entries)
+            v.values.reserve(raw.count('/') + 1);
+            qsizetype start = 0;
+            for (;;) {
+                qsizetype end = start;
+                while (end < raw.size() && raw[end] != '/')
+                    ++end;
+                const QByteArrayView e = raw.sliced(start, end - start);
                 v.values.append(e.isEmpty() ? QString() : unescapeValue(decodeText(e, unicode, true)));
+                if (end >= raw.size())
+                    break;
+                start = end + 1;
+            }
         } else {
             v.value = unescapeValue(decodeText(rawValue, unicode, false));
         }
