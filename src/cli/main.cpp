@@ -37,7 +37,7 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
-    // Rendering pages needs fonts, hence a GUI application; it never opens a window.
+    // Rendering pages needs fonts, hence a GUI application there; it never opens a window.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Headless runs (CI, cron) often have no session runtime folder; give Qt a private one
@@ -49,8 +49,18 @@ int main(int argc, char **argv)
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             qputenv("XDG_RUNTIME_DIR", dir);
     }
-    QGuiApplication app(argc, argv);
-    QStringList all = app.arguments().mid(1);
+    // Only drawing pages needs the GUI library's fonts; every other command starts without
+    // loading a platform plugin and the font configuration.
+    bool draws = false;
+    for (int i = 1; i < argc; ++i)
+        for (const char *command : {"render", "print", "check-images", "register-328"})
+            draws = draws || std::strcmp(argv[i], command) == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (draws)
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QStringList all = app->arguments().mid(1);
 
     Context ctx;
     Output out;
