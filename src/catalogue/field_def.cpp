@@ -143,12 +143,46 @@ bool isDefaultFieldDefLine(const QString &line)
     return line.endsWith(tail);
 }
 
+namespace {
+
+// n with zeros in front to width digits (as QString::arg pads it).
+void appendPadded(QString &out, int n, int width)
+{
+    if (n < 0) {
+        out += QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0'));
+        return;
+    }
+    char digits[12];
+    int len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n);
+    for (int k = len; k < width; ++k)
+        out += QLatin1Char('0');
+    while (len)
+        out += QLatin1Char(digits[--len]);
+}
+
+} // namespace
+
 QString cellIdentifier(FormKind kind, int formN, int appendix, const FieldDef &f)
 {
-    QString id = QStringLiteral("%1.%2.").arg(formN, 3, 10, QLatin1Char('0')).arg(appendix, 2, 10, QLatin1Char('0'));
+    // Written for every field at each save and load: built without format strings.
+    QString id;
+    id.reserve(16 + f.lineKey.size() + f.lineNo.size() + f.letter.size());
+    appendPadded(id, formN, 3);
+    id += QLatin1Char('.');
+    appendPadded(id, appendix, 2);
+    id += QLatin1Char('.');
     if (kind == FormKind::Additional)
         id += f.lineKey;
-    id += f.lineNo.isEmpty() ? QStringLiteral("t%1").arg(tagNumber(f.tag), 3, 10, QLatin1Char('0')) : f.lineNo;
+    if (f.lineNo.isEmpty()) {
+        id += QLatin1Char('t');
+        appendPadded(id, tagNumber(f.tag), 3);
+    } else {
+        id += f.lineNo;
+    }
     id += QLatin1Char('_');
     id += (!f.letter.isEmpty() || f.lineNo.size() == 3) ? f.letter : num(f.page);
     if (kind == FormKind::Additional)
