@@ -3,6 +3,8 @@
 #include "engine/formula_arith.h"
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -32,7 +34,53 @@ bool isZeroNumber(QStringView s)
     return zeros > 0 && separators <= 1;
 }
 
+std::string fixedDecimalsByDigits(long double value, int dec);
+
+// Most values are decided without their digits: the 17-digit rounding moves value * 10^dec by
+// far less than the margin, so away from a half the nearest whole number of units is the one
+// the digits give (near a whole number both ways give it).
+bool fixedDecimalsQuick(long double value, int dec, std::string &out)
+{
+    static constexpr long double kScale[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L};
+    if (dec < 1 || dec > 9)
+        return false;
+    const long double s = std::fabs(value) * kScale[dec];
+    if (!(s < 1e15L))
+        return false;
+    const long double whole = std::floor(s);
+    const long double f = s - whole;
+    if (std::fabs(f - 0.5L) <= s * 1e-14L + 1e-12L)
+        return false;
+    const std::uint64_t n = static_cast<std::uint64_t>(whole) + (f > 0.5L ? 1 : 0);
+    char buf[40];
+    int len = 0;
+    std::uint64_t rest = n;
+    for (int i = 0; i < dec; ++i) {
+        buf[len++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    buf[len++] = ',';
+    do {
+        buf[len++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest);
+    if (value < 0 && n != 0)
+        buf[len++] = '-';
+    out.assign(std::make_reverse_iterator(buf + len), std::make_reverse_iterator(buf));
+    return true;
+}
+
 std::string fixedDecimals(long double value, int dec)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    std::string out;
+    if (fixedDecimalsQuick(value, dec, out))
+        return out;
+    return fixedDecimalsByDigits(value, dec);
+}
+
+std::string fixedDecimalsByDigits(long double value, int dec)
 {
     if (!std::isfinite(value))
         value = 0;
@@ -134,6 +182,11 @@ QString latin1(const std::string &s)
 QString fixedDecimalText(long double value, int dec)
 {
     return latin1(fixedDecimals(value, dec));
+}
+
+QString fixedDecimalTextByDigits(long double value, int dec)
+{
+    return latin1(fixedDecimalsByDigits(value, dec));
 }
 
 long double roundWhole(long double value)

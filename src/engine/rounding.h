@@ -15,6 +15,8 @@ QString roundCellValue(long double value, int dec, int len);
 // Half away from zero to dec decimals with "," (none for dec 0), no cut, zero written out.
 // Decided on the first 17 significant digits, so that 2.675 rounds to 2.68.
 QString fixedDecimalText(long double value, int dec);
+// The same from the 17 significant digits every time: the reference its quick path answers as.
+QString fixedDecimalTextByDigits(long double value, int dec);
 
 // Cuts a number text with "," (Latin-1) to the cell: the integer part (sign included) to its first
 // len - dec characters, the decimals to dec characters; empty when both parts are zero.

@@ -282,3 +282,33 @@ TEST(FormulaArithmetic, WrittenBackNumberIsWhatTheTextReadsAs)
     EXPECT_EQ(writtenBackNumber(1e4000L, &overflow), 1e4000L);
     EXPECT_FALSE(overflow);
 }
+
+// The quick rounding of a computed number must give the text the digit rule gives, halves and
+// binary noise (2.675, 1.005) included.
+TEST(CellRounding, QuickDecimalsAgreeWithTheDigits)
+{
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-6, 14);
+    std::uniform_int_distribution<int> decimals(1, 9);
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int dec = decimals(rng);
+        long double v = static_cast<long double>(unit(rng)) * std::pow(10.0L, exponent(rng));
+        switch (i % 4) {
+        case 0: v = std::round(v * std::pow(10.0L, dec)) / std::pow(10.0L, dec); break;          // exact units
+        case 1: v = (std::floor(v * std::pow(10.0L, dec)) + 0.5L) / std::pow(10.0L, dec); break; // halves
+        case 2: v = static_cast<double>(v); break;                                               // what a double holds
+        default: break;
+        }
+        if (i % 3 == 0)
+            v = -v;
+        ASSERT_EQ(fixedDecimalText(v, dec), fixedDecimalTextByDigits(v, dec)) << static_cast<double>(v) << " " << dec;
+        ++checked;
+    }
+    for (const long double v : {2.675L, 1.005L, 0.125L, -0.125L, 1e-20L, -0.0L, 999999999999.995L})
+        for (int dec = 1; dec <= 4; ++dec)
+            EXPECT_EQ(fixedDecimalText(v, dec), fixedDecimalTextByDigits(v, dec));
+    EXPECT_EQ(fixedDecimalText(static_cast<double>(2.675), 2), fixedDecimalTextByDigits(static_cast<double>(2.675), 2));
+    EXPECT_EQ(checked, 200000);
+}
