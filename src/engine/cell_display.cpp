@@ -139,7 +139,13 @@ QString storedShown(const FormState &form, const InputControl &in, const FieldDe
 
 QString zeroPadded(int value, int length)
 {
-    return QStringLiteral("%1").arg(value, std::max(length, 0), 10, QLatin1Char('0'));
+    if (value < 0)
+        return QStringLiteral("%1").arg(value, std::max(length, 0), 10, QLatin1Char('0'));
+    // Every line number of a table is written at each renumbering: no format string.
+    QString digits = QString::number(value);
+    if (digits.size() < length)
+        digits.prepend(QString(length - digits.size(), QLatin1Char('0')));
+    return digits;
 }
 
 int typingLimit(const InputControl &in, const FieldDef &f)

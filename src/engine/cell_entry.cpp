@@ -352,7 +352,9 @@ void applyNumberRules(Entry &e)
 void normalisePeriod(Entry &e)
 {
     const FieldDef &f = e.f;
-    if (f.fieldKind != FieldKind::Number || withoutSpaces(e.text).isEmpty())
+    const bool period =
+        f.tag == FieldTag::Year || f.tag == FieldTag::Month || f.tag == FieldTag::Day || f.tag == FieldTag::Quarter;
+    if (!period || f.fieldKind != FieldKind::Number || withoutSpaces(e.text).isEmpty())
         return;
     bool ok = false;
     const int n = withoutSpaces(e.text).toInt(&ok);
@@ -402,6 +404,12 @@ void normalisePeriod(Entry &e)
 void refuseUnstorable(Entry &e)
 {
     if (isUnicodeValueField(e.f))
+        return;
+    // Nearly every text fits: looked at first without building anything.
+    bool allFit = true;
+    for (const QChar c : e.text)
+        allFit = allFit && !c.isSurrogate() && unicodeToCp1251(c.unicode()) >= 0;
+    if (allFit)
         return;
     QString lost;
     for (const uint ch : e.text.toUcs4()) {
