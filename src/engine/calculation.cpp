@@ -379,7 +379,7 @@ void refreshInputs(EngineContext &context, const FieldId &field, int index)
     const int pos = field.position;
     for (FormState *form : context.forms.forms()) {
         if (form->id.kind != field.form.kind || form->id.declaration != field.form.declaration ||
-            form->id.appendix != field.form.appendix || !form->ownsField(f))
+            form->id.appendix != field.form.appendix || !form->ownsPosition(pos))
             continue;
         if (f.fieldKind == FieldKind::Check) {
             fillValues(*form, false);
@@ -388,19 +388,27 @@ void refreshInputs(EngineContext &context, const FieldId &field, int index)
         const bool column = isTableColumn(f);
         if (!column && f.perSheet && index != form->sheetNo)
             continue;
-        // A table column shows the entry on the line of the current sheet that holds it.
-        const int line = index - (form->sheetNo - 1) * form->linesPerSheet;
-        for (int i : form->inputsOf(pos)) {
+        auto show = [&](int i) {
             InputControl &in = form->inputs[i];
-            if (column && (in.line == 0 || in.line != line))
-                continue;
-            in.text = displayText(f, isTableColumn(f) ? valueEntry(v, index)
-                                     : f.perSheet     ? valueEntry(v, form->sheetNo)
-                                                      : v.value);
+            in.text = displayText(f, column       ? valueEntry(v, index)
+                                     : f.perSheet ? valueEntry(v, form->sheetNo)
+                                                  : v.value);
             if (f.tag == FieldTag::DoubleEntry)
                 in.readOnly = !in.text.isEmpty() || (v.flags & kFlagFromFormula);
             form->notifyInput(i);
+        };
+        // A table column shows the entry on the line of the current sheet that holds it.
+        const int line = index - (form->sheetNo - 1) * form->linesPerSheet;
+        if (column) {
+            if (const std::vector<int> *byLine = form->inputsByLine(pos)) {
+                if (line > 0 && line < static_cast<int>(byLine->size()) && (*byLine)[line] >= 0)
+                    show((*byLine)[line]);
+                continue;
+            }
         }
+        for (int i : form->inputsOf(pos))
+            if (!column || (form->inputs[i].line != 0 && form->inputs[i].line == line))
+                show(i);
     }
 }
 

@@ -164,6 +164,30 @@ void FormState::rebuildIndex()
         if (inputs[i].fieldPos >= 0 && inputs[i].fieldPos < static_cast<int>(byField_.size()))
             byField_[inputs[i].fieldPos].push_back(i);
     }
+    const auto &list = fields();
+    owns_.assign(list.size(), 0);
+    byLine_.assign(list.size(), {});
+    for (size_t pos = 0; pos < list.size(); ++pos) {
+        owns_[pos] = ownsField(list[pos]) ? 1 : 0;
+        const std::vector<int> &shown = byField_[pos];
+        if (shown.size() < 2)
+            continue;
+        std::vector<int> lines;
+        bool unique = true;
+        for (const int i : shown) {
+            const int line = inputs[i].line;
+            if (line < 0 || line > 100000) {
+                unique = false;
+                break;
+            }
+            if (static_cast<int>(lines.size()) <= line)
+                lines.resize(static_cast<size_t>(line) + 1, -1);
+            unique = unique && lines[static_cast<size_t>(line)] < 0;
+            lines[static_cast<size_t>(line)] = i;
+        }
+        if (unique)
+            byLine_[pos] = std::move(lines);
+    }
     numbering_.assign(pageCount + 1, {});
     for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
         const QString &name = inputs[i].name;

@@ -115,6 +115,19 @@ public:
     int inputOf(int fieldPos, int line = -1) const;
     // The field belongs to this form (kind 1: its key contains the form's key).
     bool ownsField(const FieldDef &f) const;
+    // The same for the field at a position of the form's list, answered from the index.
+    bool ownsPosition(int fieldPos) const
+    {
+        return fieldPos >= 0 && fieldPos < static_cast<int>(owns_.size()) && owns_[fieldPos];
+    }
+    // The input of each line of a field shown on several lines, when every line shows it once
+    // (-1 for a line without one); nullptr otherwise.
+    const std::vector<int> *inputsByLine(int fieldPos) const
+    {
+        return fieldPos >= 0 && fieldPos < static_cast<int>(byLine_.size()) && !byLine_[fieldPos].empty()
+                   ? &byLine_[fieldPos]
+                   : nullptr;
+    }
     bool sameForm(const FormId &form) const { return id == form; }
 
     // NNN.PP
@@ -127,6 +140,8 @@ public:
 private:
     QHash<QString, int> byName_;
     std::vector<std::vector<int>> byField_;
+    std::vector<std::vector<int>> byLine_;
+    std::vector<char> owns_;
     std::vector<std::vector<int>> numbering_;
 };
 
