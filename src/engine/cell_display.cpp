@@ -6,13 +6,19 @@
 #include "engine/value_lists.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace formia {
 
 QString withoutSpaces(QString s)
 {
-    s.remove(QLatin1Char(' '));
-    s.remove(QChar(0x00A0));
+    // Most texts have no blank: they are handed back without a copy.
+    for (const QChar c : std::as_const(s))
+        if (c == u' ' || c == QChar(0x00A0)) {
+            s.remove(QLatin1Char(' '));
+            s.remove(QChar(0x00A0));
+            return s;
+        }
     return s;
 }
 

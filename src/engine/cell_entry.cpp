@@ -318,10 +318,8 @@ void normaliseNumber(Entry &e)
         full = roundCellValue(r.value, f.decimals, -1);
     else
         full = withoutSpaces(e.text);
-    QString digits = full;
-    digits.remove(QLatin1Char(','));
-    digits.remove(QLatin1Char('-'));
-    if (f.alignment != QLatin1String("C") && f.length > 0 && digits.size() > f.length)
+    const qsizetype digits = full.size() - full.count(QLatin1Char(',')) - full.count(QLatin1Char('-'));
+    if (f.alignment != QLatin1String("C") && f.length > 0 && digits > f.length)
         e.message = QStringLiteral("Введённое число было автоматически изменено или урезано для соответствия "
                                    "размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
     if ((f.tag == FieldTag::VatRate && !e.recommit) || f.tag == FieldTag::Year)
