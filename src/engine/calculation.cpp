@@ -118,7 +118,7 @@ public:
         switch (slot.kind) {
         case FormulaSlot::Kind::Reference: return referenceValueAt(slot.reference, slot.resolved);
         case FormulaSlot::Kind::Column: return columnValueAt(pos);
-        case FormulaSlot::Kind::TableToken: return tableTokenValueAt(pos);
+        case FormulaSlot::Kind::TableToken: return tableTokenEntry(pos);
         case FormulaSlot::Kind::MainItem: return mainItemValueAt(slot.declaration, slot.appendix, pos);
         case FormulaSlot::Kind::EarlierQuarters: break;
         }
@@ -193,6 +193,21 @@ private:
         if (pos < 0)
             return {};
         return tableTokenFieldValue(fieldValues(cat_.fieldDefs(form_)[pos], valueOf(form_, pos)), referrer());
+    }
+
+    // tableTokenValueAt without copying the field's values: the entry itself where it is read
+    // as it stands (not a sum over the lines, not a date).
+    QString tableTokenEntry(int pos) const
+    {
+        if (pos < 0)
+            return {};
+        const FieldDef &g = cat_.fieldDefs(form_)[pos];
+        if ((g.perSheet && !self_.perSheet) || g.fieldKind == FieldKind::Date)
+            return tableTokenValueAt(pos);
+        const FieldValue &v = valueOf(form_, pos);
+        if (!g.perSheet)
+            return v.value;
+        return index_ >= 0 && index_ < v.values.size() ? v.values[index_] : QString();
     }
 
     int mainItemPosition(int declaration, int appendix, QStringView item) const

@@ -10,6 +10,7 @@
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
 #include "engine/formula.h"
+#include "engine/formula_arith.h"
 #include "engine/last_data.h"
 #include "engine/last_data_period.h"
 #include "engine/rounding.h"
@@ -290,6 +291,27 @@ bool readsAsNumber(const QString &expr)
     return ok;
 }
 
+// What the evaluator makes of the text; a plain [-]digits[.digits] is read directly, as the
+// evaluator's sum of its one term would read it (a zero without its sign).
+ArithmeticResult plainNumberValue(const QString &expr)
+{
+    char buf[40];
+    qsizetype n = 0;
+    bool plain = !expr.isEmpty() && expr.size() <= qsizetype(sizeof buf);
+    for (qsizetype i = 0; plain && i < expr.size(); ++i) {
+        const char16_t c = expr[i].unicode();
+        plain = (c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0);
+        buf[n++] = static_cast<char>(c);
+    }
+    long double value = 0;
+    if (plain && readFormulaNumber(std::string_view(buf, static_cast<size_t>(n)), &value)) {
+        ArithmeticResult r;
+        r.value = value == 0 ? 0 : value;
+        return r;
+    }
+    return evaluateExpression(expr);
+}
+
 // Numbers with decimals or digit groups, and arithmetic typed into a plain number, are
 // evaluated, rounded and cut to the cell.
 void normaliseNumber(Entry &e)
@@ -310,7 +332,7 @@ void normaliseNumber(Entry &e)
         e.refuse(QStringLiteral("Число введено не верно"));
         return;
     }
-    const ArithmeticResult r = evaluateExpression(expr);
+    const ArithmeticResult r = plainNumberValue(expr);
     QString full;
     if (!f.formula.isEmpty() && f.lineNo.size() == 3 && f.decimals == 0)
         full = roundCellValue(r.value, 0, -1);
