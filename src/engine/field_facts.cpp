@@ -84,12 +84,19 @@ double ColumnNumbers::total(const QStringList &values, FieldTag tag)
         sumsTag_ = tag;
         summed_ = 1;
     }
-    // The first line whose text is not the one its number was read from.
+    // The first line whose text is not the one its number was read from; a line written again
+    // with the same text keeps its number (and the running sums stay).
     qsizetype first = 1;
     const qsizetype known = std::min(summed_, n);
-    while (first < known && texts_[static_cast<size_t>(first)].constData() == values[first].constData() &&
-           texts_[static_cast<size_t>(first)].size() == values[first].size())
-        ++first;
+    for (; first < known; ++first) {
+        QString &kept = texts_[static_cast<size_t>(first)];
+        const QString &text = values[first];
+        if (kept.constData() == text.constData() && kept.size() == text.size())
+            continue;
+        if (kept != text)
+            break;
+        kept = text;
+    }
     double sum = first > 1 ? sums_[static_cast<size_t>(first - 1)] : 0.0;
     for (qsizetype i = first; i < n; ++i) {
         const double number = at(values, i);
