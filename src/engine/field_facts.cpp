@@ -114,12 +114,13 @@ FieldFactsCache::~FieldFactsCache() = default;
 void FieldFactsCache::clear()
 {
     forms_.clear();
+    last_ = nullptr;
 }
 
 FieldFacts &FieldFactsCache::of(const Catalogue &cat, const FieldId &field)
 {
     if (cat.generation() != generation_) {
-        forms_.clear();
+        clear();
         generation_ = cat.generation();
     }
     const FormId &form = field.form;
@@ -127,7 +128,12 @@ FieldFacts &FieldFactsCache::of(const Catalogue &cat, const FieldId &field)
         (static_cast<std::uint32_t>(form.kind) * kFormSlots + static_cast<std::uint32_t>(form.declaration)) *
             kAppendixSlots +
         static_cast<std::uint32_t>(form.appendix);
-    auto &entries = forms_[key];
+    // A chain mostly stays in one form: its list is kept at hand (the map's nodes never move).
+    if (key != lastKey_ || !last_) {
+        last_ = &forms_[key];
+        lastKey_ = key;
+    }
+    auto &entries = *last_;
     const size_t pos = static_cast<size_t>(field.position);
     if (entries.size() <= pos)
         entries.resize(std::max(cat.fieldDefs(form).size(), pos + 1));

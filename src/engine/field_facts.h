@@ -90,6 +90,8 @@ public:
 
 private:
     std::unordered_map<std::uint32_t, std::vector<std::unique_ptr<FieldFacts>>> forms_;
+    std::vector<std::unique_ptr<FieldFacts>> *last_ = nullptr;
+    std::uint32_t lastKey_ = 0;
     std::uint64_t generation_ = ~std::uint64_t(0);
 };
 

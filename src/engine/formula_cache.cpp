@@ -11,6 +11,7 @@ FormulaCache::~FormulaCache() = default;
 void FormulaCache::clear()
 {
     forms_.clear();
+    last_ = nullptr;
 }
 
 FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formula, const FormulaTarget &target,
@@ -21,7 +22,7 @@ FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formu
         return column ? evaluateColumnFormula(formula, target, env, bulk)
                       : evaluateFieldFormula(formula, target, env, bulk);
     if (generation != generation_) {
-        forms_.clear();
+        clear();
         generation_ = generation;
     }
     const FormId &form = field.form;
@@ -31,12 +32,20 @@ FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formu
         static_cast<std::uint32_t>(form.appendix);
     // A field of an additional form is evaluated as a field formula and, in its table, as a
     // column formula: each way has its own entry.
-    std::vector<Entry> &entries = forms_[key];
+    if (key != lastKey_ || !last_) {
+        last_ = &forms_[key];
+        lastKey_ = key;
+    }
+    std::vector<Entry> &entries = *last_;
     const size_t at = static_cast<size_t>(field.position) * 2 + (column ? 1 : 0);
     if (entries.size() <= at)
         entries.resize(at + 2);
     Entry &e = entries[at];
-    if (!e.tried || e.formula != formula) {
+    // The definition's own text is the same buffer each time: compared by its address first.
+    const bool same =
+        e.tried &&
+        ((e.formula.constData() == formula.constData() && e.formula.size() == formula.size()) || e.formula == formula);
+    if (!same) {
         e.formula = formula;
         e.tried = true;
         e.compiled = column ? compileColumnFormula(formula, env) : compileFieldFormula(formula, target.additional, env);

@@ -47,6 +47,8 @@ private:
         std::unique_ptr<CompiledFormula> compiled;
     };
     std::unordered_map<std::uint32_t, std::vector<Entry>> forms_;
+    std::vector<Entry> *last_ = nullptr;
+    std::uint32_t lastKey_ = 0;
     std::uint64_t generation_ = ~std::uint64_t(0);
 };
 
