@@ -394,6 +394,46 @@ void appendFormulaNumber(std::string &out, long double value)
     }
 }
 
+bool readCellNumber(QStringView text, long double *value)
+{
+    std::uint64_t m = 0;
+    int significant = 0;
+    int fraction = 0;
+    int digits = 0;
+    bool negative = false;
+    bool point = false;
+    bool started = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u' ')
+            continue;
+        if (c >= u'0' && c <= u'9') {
+            started = true;
+            ++digits;
+            if (point)
+                ++fraction;
+            if (m == 0 && c == u'0')
+                continue;
+            if (++significant > 19)
+                return false;
+            m = m * 10 + (c - u'0');
+        } else if ((c == u',' || c == u'.') && !point) {
+            started = true;
+            point = true;
+        } else if (c == u'-' && !started && !negative) {
+            negative = true;
+            started = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || fraction > kMaxFastFraction)
+        return false;
+    const long double v = static_cast<long double>(m) / kPow10[fraction];
+    *value = negative ? -v : v;
+    return true;
+}
+
 long double writtenBackNumber(long double value, bool *overflow)
 {
     if (overflow)

@@ -3,6 +3,7 @@
 // function calls, then "*", "/", "^" from the left, then the sum. Every intermediate result is
 // written back as text, so its precision is that of the text (15 significant digits).
 #include <QString>
+#include <QStringView>
 
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ ArithmeticResult evaluateArithmetic(std::string &text);
 // "0" for zero.
 void appendFormulaNumber(std::string &out, long double value);
 QString formulaNumberText(long double value);
+
+// A cell's text as a formula reads it (blanks dropped, "," or "." as the point), when it is
+// a short plain number: the value readFormulaNumber gives for that text. False for anything
+// else, which is then read the long way.
+bool readCellNumber(QStringView text, long double *value);
 
 // What the written-back text of value reads as again (readFormulaNumber of
 // appendFormulaNumber), without the text for the common sizes. *overflow when the text would

@@ -601,6 +601,8 @@ bool slotNumber(const QString &value, long double *out)
         *out = 0;
         return true;
     }
+    if (readCellNumber(value, out))
+        return true;
     char buf[48];
     int len = 0;
     for (QChar c : value) {
