@@ -242,6 +242,9 @@ int main(int argc, char **argv)
                 gLines);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    const FormulaCache::Counts &counts = env().context.formulas.counts;
+    std::printf("Formulas: %lld compiled, %lld left to the text evaluator; %lld compiled runs, %lld handed back\n",
+                counts.compiled, counts.textOnly, counts.runs, counts.handedBack);
     runHyperFormula();
     return 0;
 }
