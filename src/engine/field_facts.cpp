@@ -114,7 +114,6 @@ FieldFactsCache::~FieldFactsCache() = default;
 void FieldFactsCache::clear()
 {
     forms_.clear();
-    last_ = nullptr;
 }
 
 FieldFacts &FieldFactsCache::of(const Catalogue &cat, const FieldId &field)
@@ -124,16 +123,7 @@ FieldFacts &FieldFactsCache::of(const Catalogue &cat, const FieldId &field)
         generation_ = cat.generation();
     }
     const FormId &form = field.form;
-    const std::uint32_t key =
-        (static_cast<std::uint32_t>(form.kind) * kFormSlots + static_cast<std::uint32_t>(form.declaration)) *
-            kAppendixSlots +
-        static_cast<std::uint32_t>(form.appendix);
-    // A chain mostly stays in one form: its list is kept at hand (the map's nodes never move).
-    if (key != lastKey_ || !last_) {
-        last_ = &forms_[key];
-        lastKey_ = key;
-    }
-    auto &entries = *last_;
+    auto &entries = forms_.of(form);
     const size_t pos = static_cast<size_t>(field.position);
     if (entries.size() <= pos)
         entries.resize(std::max(cat.fieldDefs(form).size(), pos + 1));

@@ -5,13 +5,13 @@
 // invalidated after its formulas were edited.
 #include "catalogue/field_codes.h"
 #include "catalogue/form_id.h"
+#include "engine/per_form_lists.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace formia {
@@ -89,9 +89,7 @@ public:
     void clear();
 
 private:
-    std::unordered_map<std::uint32_t, std::vector<std::unique_ptr<FieldFacts>>> forms_;
-    std::vector<std::unique_ptr<FieldFacts>> *last_ = nullptr;
-    std::uint32_t lastKey_ = 0;
+    PerFormLists<std::unique_ptr<FieldFacts>> forms_;
     std::uint64_t generation_ = ~std::uint64_t(0);
 };
 

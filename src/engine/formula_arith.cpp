@@ -245,20 +245,12 @@ long double Evaluator::call(std::string_view name, std::string_view args)
 
 long double Evaluator::ite(std::string_view args)
 {
-    enum Op { None, Eq, Gt, Ge, Lt, Le, Ne };
-    Op op = None;
+    using enum Comparison;
+    Comparison op = None;
     size_t opPos = args.find_first_of("=<>");
     size_t opLen = 1;
-    if (opPos != std::string_view::npos) {
-        const char next = opPos + 1 < args.size() ? args[opPos + 1] : '\0';
-        switch (args[opPos]) {
-        case '=': op = Eq; break;
-        case '>': op = next == '=' ? Ge : Gt; break;
-        default: op = next == '=' ? Le : next == '>' ? Ne : Lt; break;
-        }
-        if (op == Ge || op == Le || op == Ne)
-            opLen = 2;
-    }
+    if (opPos != std::string_view::npos)
+        op = readComparison(args[opPos], opPos + 1 < args.size() ? args[opPos + 1] : '\0', &opLen);
     size_t commas = 0;
     for (char ch : args)
         commas += ch == ',';
@@ -276,16 +268,7 @@ long double Evaluator::ite(std::string_view args)
     const long double right = flat(parts[1]);
     const long double thenValue = flat(parts[2]);
     const long double elseValue = flat(parts[3]);
-    bool holds = false;
-    switch (op) {
-    case Gt: holds = left > right; break;
-    case Ge: holds = left >= right; break;
-    case Lt: holds = left < right; break;
-    case Le: holds = left <= right; break;
-    case Ne: holds = left != right; break;
-    default: holds = left == right; break;
-    }
-    if (holds)
+    if (comparisonHolds(op, left, right))
         return thenValue;
     if (op != None && op != Eq && parts[3] == "-")
         keep_ = true;
@@ -293,6 +276,31 @@ long double Evaluator::ite(std::string_view args)
 }
 
 } // namespace
+
+Comparison readComparison(char first, char next, size_t *length)
+{
+    using enum Comparison;
+    Comparison op;
+    switch (first) {
+    case '=': op = Eq; break;
+    case '>': op = next == '=' ? Ge : Gt; break;
+    default: op = next == '=' ? Le : next == '>' ? Ne : Lt; break;
+    }
+    *length = op == Ge || op == Le || op == Ne ? 2 : 1;
+    return op;
+}
+
+bool comparisonHolds(Comparison op, long double left, long double right)
+{
+    switch (op) {
+    case Comparison::Gt: return left > right;
+    case Comparison::Ge: return left >= right;
+    case Comparison::Lt: return left < right;
+    case Comparison::Le: return left <= right;
+    case Comparison::Ne: return left != right;
+    default: return left == right;
+    }
+}
 
 ArithmeticResult evaluateArithmetic(std::string &text)
 {

@@ -23,6 +23,13 @@ struct ArithmeticResult {
     bool keep = false;
 };
 
+// The comparison of an ITE ("=", ">", ">=", "<", "<=", "<>"), read from its first character
+// and the one after it; *length is the characters it takes.
+enum class Comparison { None, Eq, Gt, Ge, Lt, Le, Ne };
+Comparison readComparison(char first, char next, size_t *length);
+// No comparison compares as "=".
+bool comparisonHolds(Comparison op, long double left, long double right);
+
 // Evaluates a text without spaces; the text is rewritten in place. Anything that does not
 // read as a number counts 0; only the statuses above stop the evaluation.
 ArithmeticResult evaluateArithmetic(std::string &text);

@@ -11,7 +11,6 @@ FormulaCache::~FormulaCache() = default;
 void FormulaCache::clear()
 {
     forms_.clear();
-    last_ = nullptr;
 }
 
 FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formula, const FormulaTarget &target,
@@ -25,18 +24,7 @@ FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formu
         clear();
         generation_ = generation;
     }
-    const FormId &form = field.form;
-    const std::uint32_t key =
-        (static_cast<std::uint32_t>(form.kind) * kFormSlots + static_cast<std::uint32_t>(form.declaration)) *
-            kAppendixSlots +
-        static_cast<std::uint32_t>(form.appendix);
-    // A field of an additional form is evaluated as a field formula and, in its table, as a
-    // column formula: each way has its own entry.
-    if (key != lastKey_ || !last_) {
-        last_ = &forms_[key];
-        lastKey_ = key;
-    }
-    std::vector<Entry> &entries = *last_;
+    std::vector<Entry> &entries = forms_.of(field.form);
     const size_t at = static_cast<size_t>(field.position) * 2 + (column ? 1 : 0);
     if (entries.size() <= at)
         entries.resize(at + 2);

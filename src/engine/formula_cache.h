@@ -4,12 +4,12 @@
 // loaded, released or edited); a formula that does not compile is run by the text evaluator.
 #include "catalogue/form_id.h"
 #include "engine/formula.h"
+#include "engine/per_form_lists.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace formia {
@@ -46,9 +46,7 @@ private:
         bool tried = false;
         std::unique_ptr<CompiledFormula> compiled;
     };
-    std::unordered_map<std::uint32_t, std::vector<Entry>> forms_;
-    std::vector<Entry> *last_ = nullptr;
-    std::uint32_t lastKey_ = 0;
+    PerFormLists<Entry> forms_;
     std::uint64_t generation_ = ~std::uint64_t(0);
 };
 

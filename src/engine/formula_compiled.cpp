@@ -165,6 +165,17 @@ bool isComparison(FormulaToken t)
     return t == FormulaToken::Equal || t == FormulaToken::Less || t == FormulaToken::Greater;
 }
 
+// The character the text evaluator would see for a token of a comparison.
+char comparisonChar(FormulaToken t)
+{
+    switch (t) {
+    case FormulaToken::Equal: return '=';
+    case FormulaToken::Less: return '<';
+    case FormulaToken::Greater: return '>';
+    default: return '\0';
+    }
+}
+
 // The text left after the passes, spaces dropped, as tokens; false when it holds anything the
 // arithmetic would read other than as numbers, operators, groups and the four functions.
 bool tokenize(QStringView text, std::vector<CompiledToken> &out)
@@ -536,22 +547,15 @@ private:
 
     long double ite(size_t from, size_t to)
     {
-        enum Op { None, Eq, Gt, Ge, Lt, Le, Ne };
-        Op op = None;
+        using enum Comparison;
+        Comparison op = None;
         size_t opPos = from;
         while (opPos < to && !isComparison(t_[opPos].type))
             ++opPos;
         size_t opLen = 1;
-        if (opPos < to) {
-            const FormulaToken next = opPos + 1 < to ? t_[opPos + 1].type : FormulaToken::Number;
-            switch (t_[opPos].type) {
-            case FormulaToken::Equal: op = Eq; break;
-            case FormulaToken::Greater: op = next == FormulaToken::Equal ? Ge : Gt; break;
-            default: op = next == FormulaToken::Equal ? Le : next == FormulaToken::Greater ? Ne : Lt; break;
-            }
-            if (op == Ge || op == Le || op == Ne)
-                opLen = 2;
-        }
+        if (opPos < to)
+            op = readComparison(comparisonChar(t_[opPos].type),
+                                opPos + 1 < to ? comparisonChar(t_[opPos + 1].type) : '\0', &opLen);
         size_t commas = 0;
         for (size_t k = from; k < to; ++k)
             commas += t_[k].type == FormulaToken::Comma;
@@ -568,16 +572,7 @@ private:
         const long double right = flat(parts[1].first, parts[1].second);
         const long double thenValue = flat(parts[2].first, parts[2].second);
         const long double elseValue = flat(parts[3].first, parts[3].second);
-        bool holds = false;
-        switch (op) {
-        case Gt: holds = left > right; break;
-        case Ge: holds = left >= right; break;
-        case Lt: holds = left < right; break;
-        case Le: holds = left <= right; break;
-        case Ne: holds = left != right; break;
-        default: holds = left == right; break;
-        }
-        if (holds)
+        if (comparisonHolds(op, left, right))
             return thenValue;
         if (op != None && op != Eq && parts[3].second == parts[3].first + 1 &&
             t_[parts[3].first].type == FormulaToken::Minus)
@@ -647,7 +642,12 @@ long double writtenBack(long double value, bool *overflow)
     return writtenBackNumber(value, overflow);
 }
 
-std::unique_ptr<CompiledFormula> compileFieldFormula(const QString &formula, bool additional, FormulaEnvironment &env)
+namespace {
+
+// The earlier-quarter pass, then `later` (the passes of the formula's kind), with every value
+// asked for recorded as a slot.
+template <typename LaterPasses>
+std::unique_ptr<CompiledFormula> compileWith(const QString &formula, FormulaEnvironment &env, LaterPasses later)
 {
     auto c = std::make_unique<CompiledFormula>();
     const QString text = unmarkedText(formula, &c->marked);
@@ -657,29 +657,27 @@ std::unique_ptr<CompiledFormula> compileFieldFormula(const QString &formula, boo
     c->source = substituteEarlierQuarterSums(text, recorder);
     if (!c->reads.empty() && !earlierQuartersApart(c->source))
         return nullptr;
-    QString out = substituteReferences(c->source, recorder);
-    if (additional)
-        out = substituteColumnLetters(out, recorder);
+    const QString out = later(c->source, recorder);
     for (FormulaSlot &s : c->reads)
         env.resolveSlot(s);
     return finishCompile(std::move(c), out, recorder);
 }
 
+} // namespace
+
+std::unique_ptr<CompiledFormula> compileFieldFormula(const QString &formula, bool additional, FormulaEnvironment &env)
+{
+    return compileWith(formula, env, [additional](const QString &source, FormulaEnvironment &recorder) {
+        const QString out = substituteReferences(source, recorder);
+        return additional ? substituteColumnLetters(out, recorder) : out;
+    });
+}
+
 std::unique_ptr<CompiledFormula> compileColumnFormula(const QString &formula, FormulaEnvironment &env)
 {
-    auto c = std::make_unique<CompiledFormula>();
-    const QString text = unmarkedText(formula, &c->marked);
-    if (!compilable(text))
-        return nullptr;
-    Recorder recorder(env, *c);
-    c->source = substituteEarlierQuarterSums(text, recorder);
-    if (!c->reads.empty() && !earlierQuartersApart(c->source))
-        return nullptr;
-    QString out = substituteTableTokens(c->source, recorder);
-    out = substituteMainFormItems(out, recorder);
-    for (FormulaSlot &s : c->reads)
-        env.resolveSlot(s);
-    return finishCompile(std::move(c), out, recorder);
+    return compileWith(formula, env, [](const QString &source, FormulaEnvironment &recorder) {
+        return substituteMainFormItems(substituteTableTokens(source, recorder), recorder);
+    });
 }
 
 std::optional<FormulaOutcome> runCompiledFormula(const CompiledFormula &formula, const FormulaTarget &target,
