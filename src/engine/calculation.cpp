@@ -543,11 +543,10 @@ void updateFillCounters(FormState &chain, const FormId &form, const QString &new
     counter = newText.isEmpty() ? std::max(counter - 1, 0) : counter + 1;
 }
 
-void announceChange(FormState &chain, const QString &name, int index)
+namespace {
+
+void evaluateDependents(FormState &chain, const std::vector<FieldId> &deps, int index)
 {
-    if (chain.context.calculationOff || name.isEmpty())
-        return;
-    const std::vector<FieldId> deps = dependentsOf(chain, name);
     for (const FieldId &r : deps) {
         if (chainStopped(chain))
             return;
@@ -561,6 +560,24 @@ void announceChange(FormState &chain, const QString &name, int index)
             throw;
         }
     }
+}
+
+} // namespace
+
+void announceChange(FormState &chain, const QString &name, int index)
+{
+    if (chain.context.calculationOff || name.isEmpty())
+        return;
+    evaluateDependents(chain, dependentsOf(chain, name), index);
+}
+
+void announceChange(FormState &chain, const FieldId &field, int index)
+{
+    if (chain.context.calculationOff)
+        return;
+    // A copy: the chain may reach the same field again.
+    const std::vector<FieldId> deps = chain.context.dependentsOf(field);
+    evaluateDependents(chain, deps, index);
 }
 
 namespace {
@@ -631,7 +648,7 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
     if (form.kind == FormKind::Additional) {
         if (isTableColumn(f) && f.hasTotal)
             updateColumnTotal(chain, FieldId{form, pos}, index, false);
-        announceChange(chain, facts.announceName, index);
+        announceChange(chain, field, index);
         for (const int i : context.readersOf(field).fieldReaders) {
             if (chainStopped(chain))
                 break;
@@ -643,7 +660,8 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
         updateColumnTotal(chain, FieldId{form, pos}, index, false);
     if (!isTableColumn(f))
         carry(context, form, f, index, f.perSheet ? valueEntry(v, index) : v.value);
-    for (const FieldId &r : dependentsOf(chain, facts.announceName)) {
+    const std::vector<FieldId> deps = context.dependentsOf(field);
+    for (const FieldId &r : deps) {
         if (chainStopped(chain))
             return;
         if (r == field)
@@ -714,7 +732,7 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
                     if (name == QLatin1String(nm))
                         announceIndex = k + 1;
         }
-        announceChange(chain, name, announceIndex);
+        announceChange(chain, field, announceIndex);
     }
 }
 
@@ -825,7 +843,7 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
         form->inputs[i].text = totalInputText(*form, f, v);
         form->notifyInput(i);
     }
-    announceChange(chain, context.factsOf(column).announceName, index);
+    announceChange(chain, column, index);
 }
 
 void fillValues(FormState &form, bool refresh)

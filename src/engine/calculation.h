@@ -31,6 +31,8 @@ struct CalcAborted : std::runtime_error {
 // Announces that the cell known by `name` changed: every formula of the project that uses the
 // name is evaluated again, in walk order. index: the sheet or line entry that changed, or -1.
 void announceChange(FormState &chain, const QString &name, int index);
+// The same for the name of a field, with its dependents kept with the field.
+void announceChange(FormState &chain, const FieldId &field, int index);
 // Evaluates the formula of a field for `index`, stores the result and announces the change
 // (in an additional form, to the columns of the same line as well).
 void evaluateField(FormState &chain, const FieldId &field, int index);

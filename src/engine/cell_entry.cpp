@@ -515,7 +515,7 @@ void announce(Entry &e, int index)
                               list[pos + 1].perSheet;
         if (!e.numbering && (f.hasTotal || subtotal))
             updateColumnTotal(form, FieldId{form.id, pos}, index, e.recommit);
-        announceChange(form, form.context.factsOf(FieldId{form.id, pos}).announceName, index);
+        announceChange(form, FieldId{form.id, pos}, index);
         if (form.id.kind == FormKind::Additional)
             evaluateOwnColumns(form, pos, index, true);
         // A whole-form recalculation numbers each sheet once at its end.
@@ -525,8 +525,7 @@ void announce(Entry &e, int index)
         if (form.id.kind == FormKind::Page) {
             announceChange(form, prefix() + f.lineNo + f.letter, form.sheetNo);
         } else {
-            const FieldFacts &facts = form.context.factsOf(FieldId{form.id, pos});
-            announceChange(form, facts.announceName, -1);
+            announceChange(form, FieldId{form.id, pos}, -1);
             // The name ends in the key part and the line token.
             evaluateOwnColumns(form, pos, -1, false);
         }

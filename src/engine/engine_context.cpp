@@ -114,6 +114,7 @@ void EngineContext::keepIndexCurrent()
         return;
     indexedGeneration_ = cat_.generation();
     indexDirty_ = false;
+    ++linksVersion_;
     for (int n = 0; n < kFormSlots; ++n) {
         const std::uint8_t version = openVersions_[n];
         if (version == kNotLoaded && indexedAs_[n].first == kNotLoaded)
@@ -141,8 +142,24 @@ std::vector<FieldId> EngineContext::dependents(const QString &name)
     return out;
 }
 
+const std::vector<FieldId> &EngineContext::dependentsOf(const FieldId &field)
+{
+    if (literalScan) {
+        scanned_ = LinkIndex::scanDependents(cat_, open_, factsOf(field).announceName);
+        return scanned_;
+    }
+    keepIndexCurrent();
+    FieldFacts &facts = factsOf(field);
+    if (facts.dependentsVersion != linksVersion_) {
+        facts.dependents = dependents(facts.announceName);
+        facts.dependentsVersion = linksVersion_;
+    }
+    return facts.dependents;
+}
+
 void EngineContext::invalidateLinks(int declaration)
 {
+    ++linksVersion_;
     facts.clear();
     formulas.clear();
     if (declaration >= 0 && declaration < kFormSlots)

@@ -117,6 +117,8 @@ public:
     // --- Names ----------------------------------------------------------------------------
     // The definitions of open declarations whose formula uses the name, in walk order.
     std::vector<FieldId> dependents(const QString &name);
+    // The same for the announced name of a field, kept with the field until the index changes.
+    const std::vector<FieldId> &dependentsOf(const FieldId &field);
     // Call after a declaration's definitions were reloaded or edited.
     void invalidateLinks(int declaration);
     // The first page definition of (declaration, appendix) whose "Стр./П" + "БС" is `rest`;
@@ -133,6 +135,9 @@ private:
     // (version, definition count) per declaration as the index last saw it.
     std::array<std::pair<std::uint8_t, int>, kFormSlots> indexedAs_;
     std::uint64_t indexedGeneration_ = ~std::uint64_t(0);
+    // Moves whenever an answer of dependents() may have changed.
+    std::uint64_t linksVersion_ = 1;
+    std::vector<FieldId> scanned_;
     bool indexDirty_ = true;
     struct NameCache {
         QHash<QString, int> positions;

@@ -73,6 +73,10 @@ struct FieldFacts {
     bool readersKnown = false;
     // A table column's entries as numbers.
     ColumnNumbers numbers;
+    // The formulas that use the announced name, as the context's index answered at
+    // dependentsVersion.
+    std::vector<FieldId> dependents;
+    std::uint64_t dependentsVersion = 0;
 };
 
 class FieldFactsCache {
