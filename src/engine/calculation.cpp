@@ -433,12 +433,17 @@ bool storeResult(FormState &chain, const FormId &form, const FieldDef &f, FieldV
                  const QString &result, bool doubleRule, bool nonNumericMulti)
 {
     // The counters of an additional form are those of the form the field belongs to.
-    const FormId owner{form.kind, form.declaration, form.appendix, form.isAdditional() ? f.lineKey : QString()};
+    const auto count = [&](const QString &now, const QString &before) {
+        if (chain.inDoubleRefill || now.isEmpty() == before.isEmpty())
+            return;
+        updateFillCounters(
+            chain, FormId{form.kind, form.declaration, form.appendix, form.isAdditional() ? f.lineKey : QString()}, now,
+            before);
+    };
     if (f.perSheet) {
         const QString old = valueEntry(v, index);
         setValueEntry(v, index, result);
-        if (!chain.inDoubleRefill)
-            updateFillCounters(chain, owner, result, old);
+        count(result, old);
         return true;
     }
     QString value = result;
@@ -455,8 +460,7 @@ bool storeResult(FormState &chain, const FormId &form, const FieldDef &f, FieldV
     }
     const QString old = v.value;
     v.value = value;
-    if (!chain.inDoubleRefill)
-        updateFillCounters(chain, owner, value, old);
+    count(value, old);
     return true;
 }
 
@@ -683,9 +687,8 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
     const auto &list = context.cat().fieldDefs(form);
     const FieldDef &f = e->field;
     FieldValue &v = e->value;
-    QString result = e->out.text;
-    if (f.fieldKind == FieldKind::Number)
-        result = numberCellText(result, f.tag);
+    // A number column's outcome already is the cell text (blanks dropped, zero held empty).
+    const QString &result = e->out.text;
     const FieldFacts &facts = context.factsOf(field);
     if (context.evalTrace)
         context.evalTrace(facts.announceName, index, result);
