@@ -3,6 +3,7 @@
 #include "catalogue/catalogue.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
+#include "engine/value_lists.h"
 
 namespace formia::cli {
 
@@ -22,13 +23,6 @@ bool parsePrefix(const QString &t, int *declaration, int *appendix, qsizetype *r
     *restStart = dot2 + 1;
     return okN && okP && *declaration >= 0 && *declaration <= kMaxDeclaration && *appendix >= 0 &&
            *appendix < kAppendixSlots;
-}
-
-QString lineNumberText(const QString &lineNo)
-{
-    bool ok = false;
-    const int n = lineNo.toInt(&ok);
-    return ok ? QString::number(n) : lineNo;
 }
 
 } // namespace

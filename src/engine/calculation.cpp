@@ -32,13 +32,6 @@ QString keyPart(const QString &lineKey)
     return lineKey.section(QLatin1Char('/'), 0, 0);
 }
 
-QString lineNumberText(const QString &lineNo)
-{
-    bool ok = false;
-    const int n = lineNo.toInt(&ok);
-    return ok ? QString::number(n) : lineNo;
-}
-
 CellNameParts partsOf(const FormId &form, const FieldDef &f)
 {
     CellNameParts p;
@@ -118,7 +111,7 @@ public:
         switch (slot.kind) {
         case FormulaSlot::Kind::Reference: return referenceValueAt(slot.reference, slot.resolved);
         case FormulaSlot::Kind::Column: return columnValueAt(pos);
-        case FormulaSlot::Kind::TableToken: return tableTokenEntry(pos);
+        case FormulaSlot::Kind::TableToken: return tableTokenValueAt(pos);
         case FormulaSlot::Kind::MainItem: return mainItemValueAt(slot.declaration, slot.appendix, pos);
         case FormulaSlot::Kind::EarlierQuarters: break;
         }
@@ -188,23 +181,16 @@ private:
         return -1;
     }
 
+    // An entry read as it stands is handed over without copying the field's values; a sum
+    // over the lines and a date go through the reading rule.
     QString tableTokenValueAt(int pos) const
     {
         if (pos < 0)
             return {};
-        return tableTokenFieldValue(fieldValues(cat_.fieldDefs(form_)[pos], valueOf(form_, pos)), referrer());
-    }
-
-    // tableTokenValueAt without copying the field's values: the entry itself where it is read
-    // as it stands (not a sum over the lines, not a date).
-    QString tableTokenEntry(int pos) const
-    {
-        if (pos < 0)
-            return {};
         const FieldDef &g = cat_.fieldDefs(form_)[pos];
-        if ((g.perSheet && !self_.perSheet) || g.fieldKind == FieldKind::Date)
-            return tableTokenValueAt(pos);
         const FieldValue &v = valueOf(form_, pos);
+        if ((g.perSheet && !self_.perSheet) || g.fieldKind == FieldKind::Date)
+            return tableTokenFieldValue(fieldValues(g, v), referrer());
         if (!g.perSheet)
             return v.value;
         return index_ >= 0 && index_ < v.values.size() ? v.values[index_] : QString();

@@ -11,13 +11,6 @@ namespace formia {
 
 namespace {
 
-QString lineNumberText(const QString &lineNo)
-{
-    bool ok = false;
-    const int n = lineNo.toInt(&ok);
-    return ok ? QString::number(n) : lineNo;
-}
-
 std::unique_ptr<FieldFacts> workOut(const Catalogue &cat, const FieldId &field)
 {
     auto facts = std::make_unique<FieldFacts>();

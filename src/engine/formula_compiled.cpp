@@ -424,7 +424,7 @@ private:
     {
         bool overflow = false;
         const bool negative = value < 0;
-        const long double back = writtenBack(negative ? -value : value, &overflow);
+        const long double back = writtenBackNumber(negative ? -value : value, &overflow);
         if (overflow)
             fault_ = true;
         const size_t count = negative ? 2 : 1;
@@ -635,11 +635,6 @@ std::optional<QString> FormulaEnvironment::slotValue(const FormulaSlot &s)
     case FormulaSlot::Kind::MainItem: return mainFormItemValue(s.declaration, s.appendix, s.text);
     }
     return std::nullopt;
-}
-
-long double writtenBack(long double value, bool *overflow)
-{
-    return writtenBackNumber(value, overflow);
 }
 
 namespace {

@@ -33,7 +33,21 @@ struct FormulaSlot {
     bool isResolved = false;
 };
 
-enum class FormulaToken : std::uint8_t { Number, Plus, Minus, Times, Divide, Power, Open, Close, Comma, Equal, Less, Greater, Function };
+enum class FormulaToken : std::uint8_t {
+    Number,
+    Plus,
+    Minus,
+    Times,
+    Divide,
+    Power,
+    Open,
+    Close,
+    Comma,
+    Equal,
+    Less,
+    Greater,
+    Function
+};
 
 struct CompiledToken {
     FormulaToken type = FormulaToken::Number;
@@ -57,9 +71,5 @@ std::unique_ptr<CompiledFormula> compileColumnFormula(const QString &formula, Fo
 // compiled form and the text evaluator must run instead.
 std::optional<FormulaOutcome> runCompiledFormula(const CompiledFormula &formula, const FormulaTarget &target,
                                                  FormulaEnvironment &env, bool bulk, bool column);
-
-// The text a number of the arithmetic is written back as, read again: what an intermediate
-// result is worth to the next step.
-long double writtenBack(long double value, bool *overflow = nullptr);
 
 } // namespace formia

@@ -83,6 +83,13 @@ QString padded(int n, int width)
 
 } // namespace
 
+QString lineNumberText(const QString &lineNo)
+{
+    bool ok = false;
+    const int n = lineNo.toInt(&ok);
+    return ok ? QString::number(n) : lineNo;
+}
+
 QString threeDigits(int n)
 {
     return padded(n, 3);

@@ -27,6 +27,10 @@ void setShownValue(FieldValue &v, int index, const QString &value);
 // The formula holds the token on its own: no digit, capital Latin letter or "_" beside it.
 bool formulaUsesToken(const QString &formula, const QString &token);
 
+// A line number as names write it after a letter: "005" is "5"; a text that is not a number
+// stays as it is.
+QString lineNumberText(const QString &lineNo);
+
 // NNN and PP as names write them.
 QString threeDigits(int n);
 QString twoDigits(int n);
