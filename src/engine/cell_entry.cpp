@@ -295,16 +295,8 @@ bool readsAsNumber(const QString &expr)
 // evaluator's sum of its one term would read it (a zero without its sign).
 ArithmeticResult plainNumberValue(const QString &expr)
 {
-    char buf[40];
-    qsizetype n = 0;
-    bool plain = !expr.isEmpty() && expr.size() <= qsizetype(sizeof buf);
-    for (qsizetype i = 0; plain && i < expr.size(); ++i) {
-        const char16_t c = expr[i].unicode();
-        plain = (c >= u'0' && c <= u'9') || c == u'.' || (c == u'-' && i == 0);
-        buf[n++] = static_cast<char>(c);
-    }
     long double value = 0;
-    if (plain && readFormulaNumber(std::string_view(buf, static_cast<size_t>(n)), &value)) {
+    if (readCellNumber(expr, &value)) {
         ArithmeticResult r;
         r.value = value == 0 ? 0 : value;
         return r;

@@ -18,7 +18,6 @@ std::unique_ptr<FieldFacts> workOut(const Catalogue &cat, const FieldId &field)
     facts->announceName = announceName(field.form, f);
     facts->lineToken = f.letter + lineNumberText(f.lineNo);
     facts->lineToken.toDouble(&facts->lineTokenIsNumber);
-    facts->numbering = isNumberingLabel(f.label);
     return facts;
 }
 

@@ -63,7 +63,6 @@ struct FieldFacts {
     QString announceName;
     QString lineToken;              // letter + line number without leading zeros ("A1")
     bool lineTokenIsNumber = false; // the token reads as a number: nothing uses it
-    bool numbering = false;         // its label is "№"
     // Other fields of the same line key with a formula that uses, as a whole token, the
     // letter / the line token / (additional forms) the letter or, for a line field, the line
     // token; in list order.
