@@ -535,20 +535,26 @@ void updateFillCounters(FormState &chain, const FormId &form, const QString &new
 
 namespace {
 
+// Evaluates a dependent met by name; an aborted chain is reported with the cell it stopped at.
+void evaluateDependent(FormState &chain, const FieldId &r, int index)
+{
+    const auto &list = chain.context.cat().fieldDefs(r.form);
+    if (r.position >= static_cast<int>(list.size()))
+        return;
+    try {
+        evaluateField(chain, r, index);
+    } catch (const CalcAborted &) {
+        showWarning(calcAbortedText(displayName(r.form, list[r.position])), calcAbortedCaption());
+        throw;
+    }
+}
+
 void evaluateDependents(FormState &chain, const std::vector<FieldId> &deps, int index)
 {
     for (const FieldId &r : deps) {
         if (chainStopped(chain))
             return;
-        const auto &list = chain.context.cat().fieldDefs(r.form);
-        if (r.position >= static_cast<int>(list.size()))
-            continue;
-        try {
-            evaluateField(chain, r, index);
-        } catch (const CalcAborted &) {
-            showWarning(calcAbortedText(displayName(r.form, list[r.position])), calcAbortedCaption());
-            throw;
-        }
+        evaluateDependent(chain, r, index);
     }
 }
 
@@ -608,10 +614,83 @@ std::optional<Evaluated> evaluateAt(FormState &chain, const FieldId &field, int 
 
 } // namespace
 
+namespace {
+
+// A whole-form recalculation recommits every input of the form in turn, and each commit
+// re-evaluates the cells that read it: a cell whose own input comes later in the pass would be
+// evaluated again at every change on the way. It is evaluated once instead, when the pass reaches
+// its input (before that input is recommitted). The stored outcome is the same: the cell is then
+// evaluated after every change before it that it reads, a change after it reaches it as before,
+// and its readers are evaluated again from it. Kept-value (TAG 10) fields and check boxes are
+// never put off, because what they store depends on the values met on the way.
+bool evaluationPutOff(FormState &chain, const FieldId &field, int index, std::uint8_t kind)
+{
+    if (chain.recalcInput < 0 || !chain.context.deferInRecalc)
+        return false;
+    const FormId &form = field.form;
+    const int pos = field.position;
+    if (form.kind != chain.id.kind || form.declaration != chain.id.declaration || form.appendix != chain.id.appendix ||
+        !chain.ownsPosition(pos))
+        return false;
+    const FieldDef &f = chain.context.cat().fieldDefs(form)[pos];
+    if (f.formula.isEmpty() || f.tag == FieldTag::DoubleEntry || f.fieldKind == FieldKind::Check)
+        return false;
+    int later = -1;
+    if (isTableColumn(f)) {
+        const int line = index - (chain.sheetNo - 1) * chain.linesPerSheet;
+        if (const std::vector<int> *byLine = chain.inputsByLine(pos)) {
+            if (line > 0 && line < static_cast<int>(byLine->size()))
+                later = (*byLine)[line];
+        } else if (line > 0) {
+            for (int i : chain.inputsOf(pos))
+                if (i > chain.recalcInput && chain.inputs[i].line == line) {
+                    later = i;
+                    break;
+                }
+        }
+    } else if (!f.perSheet || index == chain.sheetNo) {
+        for (int i : chain.inputsOf(pos))
+            if (i > chain.recalcInput) {
+                later = i;
+                break;
+            }
+    }
+    if (later <= chain.recalcInput || later >= static_cast<int>(chain.putOff.size()))
+        return false;
+    FormState::PutOff &p = chain.putOff[later];
+    // One evaluation per input: a second one for another index or field is not put off.
+    if (p.kinds && (p.index != index || !(p.field == field)))
+        return false;
+    p.field = field;
+    p.index = index;
+    p.kinds |= kind;
+    return true;
+}
+
+} // namespace
+
+void evaluatePutOff(FormState &form, int input)
+{
+    if (input < 0 || input >= static_cast<int>(form.putOff.size()) || !form.putOff[input].kinds)
+        return;
+    const FormState::PutOff p = std::exchange(form.putOff[input], FormState::PutOff{});
+    form.evaluationCount = 0;
+    try {
+        if (p.kinds & FormState::kFieldEvaluation)
+            evaluateDependent(form, p.field, p.index);
+        if (p.kinds & FormState::kColumnEvaluation)
+            evaluateColumnCell(form, p.field, p.index);
+    } catch (const CalcAborted &) {
+        // Reported on its way out, as the commit that put it off would have.
+    }
+}
+
 void evaluateField(FormState &chain, const FieldId &field, int index)
 {
     const FormId &form = field.form;
     const int pos = field.position;
+    if (evaluationPutOff(chain, field, index, FormState::kFieldEvaluation))
+        return;
     const std::optional<Evaluated> e = evaluateAt(chain, field, index, false);
     if (!e)
         return;
@@ -665,7 +744,7 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
     const FormId &form = field.form;
     const int pos = field.position;
     EngineContext &context = chain.context;
-    if (context.calculationOff)
+    if (context.calculationOff || evaluationPutOff(chain, field, index, FormState::kColumnEvaluation))
         return;
     const std::optional<Evaluated> e = evaluateAt(chain, field, index, true);
     if (!e)

@@ -39,6 +39,8 @@ void evaluateField(FormState &chain, const FieldId &field, int index);
 // The same for a table cell of an additional form, whose formula names columns and lines of
 // its own form by letter.
 void evaluateColumnCell(FormState &chain, const FieldId &field, int index);
+// The evaluation that a whole-form recalculation put off until it reached the input.
+void evaluatePutOff(FormState &form, int input);
 // Sums a table column into its total (entry 0): by month in month-keyed additional forms, per
 // sheet into a following TAG 18 field, and announces the total. force: sum even when a
 // whole-form recalculation defers totals to its end.

@@ -91,6 +91,9 @@ public:
     bool calculationOff = false;
     // Finds dependents by scanning every formula instead of the index: the test oracle.
     bool literalScan = false;
+    // A whole-form recalculation evaluates each of the form's own cells when it reaches the cell's
+    // input instead of at every change on the way; false evaluates at every change (the oracle).
+    bool deferInRecalc = true;
     // The compiled formulas of the fields; formulas.enabled = false runs the text evaluator.
     FormulaCache formulas;
     // Announcement names and readers of the fields.

@@ -141,7 +141,10 @@ void recalcForm(FormState &form)
             form.sheetNo = s;
             fillValues(form, true);
             form.inRecalc = true;
+            form.putOff.assign(controls, FormState::PutOff{});
             for (int i = 0; i < controls; ++i) {
+                form.recalcInput = i;
+                evaluatePutOff(form, i);
                 InputControl &in = form.inputs[i];
                 const FieldDef *f = form.field(in.fieldPos);
                 if (f && (in.kind == InputKind::Edit || in.kind == InputKind::Date) && in.enabled &&
@@ -158,11 +161,21 @@ void recalcForm(FormState &form)
                     break;
                 }
             }
+            // A cancelled pass still evaluates what it put off, so that no cell is left behind
+            // the inputs already recommitted.
+            for (int i = form.recalcInput + 1; cancelled && i < controls; ++i) {
+                form.recalcInput = i;
+                evaluatePutOff(form, i);
+            }
+            form.recalcInput = -1;
+            form.putOff.clear();
             renumberTable(form, true);
             form.inRecalc = false;
             flushDeferredTotals(form);
         }
     } catch (...) {
+        form.recalcInput = -1;
+        form.putOff.clear();
         form.inRecalc = false;
         form.deferredTotals.clear();
         form.inBulkChange = false;

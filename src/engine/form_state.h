@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,16 @@ public:
     // Column totals met during a whole-form recalculation, computed once when it ends: the
     // column and the last index met.
     std::vector<std::pair<FieldId, int>> deferredTotals;
+    // A whole-form recalculation puts off evaluating a cell of this form that an input later in
+    // the pass shows, until the pass reaches that input (see evaluationPutOff).
+    struct PutOff {
+        FieldId field;
+        int index = 0;
+        std::uint8_t kinds = 0; // kFieldEvaluation | kColumnEvaluation
+    };
+    static constexpr std::uint8_t kFieldEvaluation = 1, kColumnEvaluation = 2;
+    std::vector<PutOff> putOff; // per input, during a recalculation
+    int recalcInput = -1;       // the input being recommitted; -1 outside a recalculation pass
 
     bool shown = false;
     FormView *view = nullptr;

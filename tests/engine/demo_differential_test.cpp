@@ -1,11 +1,14 @@
 // Random commits on the shipped demo forms, propagated once through the name index and once by
-// the literal scan over every formula: every stored value must agree.
+// the literal scan over every formula: every stored value must agree. And whole-form
+// recalculations over random stale values, evaluating every change on the way and evaluating a
+// cell once when the pass reaches it: the same.
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
 #include "engine/engine_context.h"
+#include "engine/form_operations.h"
 #include "engine/form_state.h"
 
 #include <QDir>
@@ -24,10 +27,12 @@ struct OpenForms {
     std::vector<FormRegistration> registrations;
 };
 
+const int kDemoDeclarations[] = {200, 300, 910, 1001};
+
 QStringList snapshot(const EngineContext &context)
 {
     QStringList all;
-    for (int n : {200, 300, 910, 1001})
+    for (int n : kDemoDeclarations)
         for (const FormKind kind : kFormKinds)
             for (int p = 0; p < kAppendixSlots; ++p)
                 for (int pos = 0; pos < int(context.cat().fieldDefs(kind, n, p).size()); ++pos) {
@@ -37,44 +42,58 @@ QStringList snapshot(const EngineContext &context)
     return all;
 }
 
-} // namespace
+// Every appendix and additional form of the demo declarations, with a window-less form state.
+OpenForms openAll(EngineContext &context)
+{
+    const Catalogue &cat = context.cat();
+    OpenForms open;
+    for (int n : kDemoDeclarations)
+        for (const Appendix &p : cat.appendices(n)) {
+            if (auto f = buildForm(context, FormId::of(n, p.appendix, {}), 2026, false))
+                open.forms.push_back(std::move(f));
+            for (const AdditionalForm &d : cat.additionalForms(n))
+                if (d.appendix == p.appendix)
+                    if (auto f = buildForm(context, FormId::of(n, p.appendix, d.lineList), 2026, false))
+                        open.forms.push_back(std::move(f));
+        }
+    for (auto &f : open.forms) {
+        open.registrations.emplace_back(context.forms, f.get());
+        fillValues(*f, true);
+    }
+    return open;
+}
 
-TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
+bool loadDemoCatalogue(Catalogue &cat)
 {
     const QString root = QStringLiteral(FORMIA_DIST);
     if (!QDir(root + QStringLiteral("/Data/Forms/2026")).exists())
-        GTEST_SKIP() << "the demo form set is not built";
-    RecordingMessages rec;
-    ScopedMessages scope(&rec);
-    Catalogue cat;
+        return false;
     setKeyMaterial(loadKeyMaterial(root));
-    QStringList results[2];
     cat.setRoot(root);
     cat.setTaxYear(2026);
     cat.loadGroups();
     cat.loadDeclarations();
+    return true;
+}
+
+} // namespace
+
+TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
+{
+    RecordingMessages rec;
+    ScopedMessages scope(&rec);
+    Catalogue cat;
+    if (!loadDemoCatalogue(cat))
+        GTEST_SKIP() << "the demo form set is not built";
+    QStringList results[2];
     for (int mode = 0; mode < 2; ++mode) {
         // A fresh project over the same loaded catalogue each time.
         EngineContext context(cat);
-        for (int n : {200, 300, 910, 1001})
+        for (int n : kDemoDeclarations)
             context.openDeclaration(n, 2026);
         context.literalScan = mode == 1;
-        OpenForms open;
-        for (int n : {200, 300, 910, 1001}) {
-            for (const Appendix &p : cat.appendices(n)) {
-                if (auto f = buildForm(context, FormId::of(n, p.appendix, {}), 2026, false))
-                    open.forms.push_back(std::move(f));
-                for (const AdditionalForm &d : cat.additionalForms(n))
-                    if (d.appendix == p.appendix)
-                        if (auto f = buildForm(context, FormId::of(n, p.appendix, d.lineList), 2026, false))
-                            open.forms.push_back(std::move(f));
-            }
-        }
+        OpenForms open = openAll(context);
         ASSERT_GT(open.forms.size(), 5u);
-        for (auto &f : open.forms) {
-            open.registrations.emplace_back(context.forms, f.get());
-            fillValues(*f, true);
-        }
         std::mt19937 rnd(2026);
         for (int step = 0; step < 150; ++step) {
             FormState &form = *open.forms[rnd() % open.forms.size()];
@@ -97,4 +116,56 @@ TEST(DemoForms, IndexAndLiteralScanAgreeOnRandomCommits)
     }
     EXPECT_EQ(results[0], results[1]);
     EXPECT_GT(results[0].size() - results[0].count(QString()), 50);
+}
+
+TEST(DemoForms, RecalculationAgreesWhenCellsAreEvaluatedOnceTheirInputIsReached)
+{
+    RecordingMessages rec;
+    ScopedMessages scope(&rec);
+    Catalogue cat;
+    if (!loadDemoCatalogue(cat))
+        GTEST_SKIP() << "the demo form set is not built";
+    for (unsigned seed : {1u, 2u, 3u}) {
+        QStringList results[2];
+        for (int mode = 0; mode < 2; ++mode) {
+            EngineContext context(cat);
+            for (int n : kDemoDeclarations)
+                context.openDeclaration(n, 2026);
+            context.deferInRecalc = mode == 0;
+            // Stale numbers in every number cell, formula cells and TAG 10 cells included, on two
+            // sheets and the first table lines.
+            std::mt19937 rnd(seed);
+            for (int n : kDemoDeclarations)
+                for (const FormKind kind : kFormKinds)
+                    for (int p = 0; p < kAppendixSlots; ++p) {
+                        const auto &defs = cat.fieldDefs(kind, n, p);
+                        ValueStore::List *list = context.values.list(kind, n, p);
+                        for (int pos = 0; list && pos < static_cast<int>(defs.size()); ++pos) {
+                            if (defs[pos].fieldKind != FieldKind::Number || rnd() % 4 == 0)
+                                continue;
+                            FieldValue &v = (*list)[pos];
+                            const auto number = [&rnd] {
+                                return rnd() % 5 == 0 ? QString()
+                                                      : QString::number(static_cast<int>(rnd() % 200000) - 20000);
+                            };
+                            if (defs[pos].perSheet) {
+                                v.values = QStringList{QString()};
+                                for (int k = 0; k < 6; ++k)
+                                    v.values << number();
+                            } else {
+                                v.value = number();
+                            }
+                        }
+                    }
+            OpenForms open = openAll(context);
+            ASSERT_GT(open.forms.size(), 5u);
+            for (auto &f : open.forms) {
+                // As a hidden recalculation does, except once as the window's own.
+                f->recalcReadOnly = seed != 3;
+                recalcForm(*f);
+            }
+            results[mode] = snapshot(context);
+        }
+        EXPECT_EQ(results[0], results[1]) << "seed " << seed;
+    }
 }
