@@ -804,6 +804,47 @@ void evaluateColumnCell(FormState &chain, const FieldId &field, int index)
     }
 }
 
+namespace {
+
+// Month-keyed additional forms sum per month of each sheet: the field holding the month, or -1.
+// runLength: the lines of a sheet there.
+int monthFieldOf(const Catalogue &cat, const FormId &form, const FieldDef &f, int *runLength)
+{
+    if (form.kind != FormKind::Additional)
+        return -1;
+    const auto &list = cat.fieldDefs(form);
+    for (const AdditionalForm &d : cat.additionalForms(form.declaration)) {
+        if (d.appendix != form.appendix || !f.lineKey.contains(d.lineList) || d.monthLineNo.isEmpty())
+            continue;
+        *runLength = std::max<int>(d.tableLines, 1);
+        for (int i = 0; i < static_cast<int>(list.size()); ++i)
+            if (list[i].lineKey == f.lineKey && list[i].lineNo == d.monthLineNo && list[i].letter.isEmpty())
+                return i;
+        return -1;
+    }
+    return -1;
+}
+
+// The column is followed by a per-sheet subtotal (TAG 18).
+bool hasSheetSubtotal(const std::vector<FieldDef> &list, int pos)
+{
+    return pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal &&
+           list[pos + 1].perSheet;
+}
+
+} // namespace
+
+bool columnTotalObserved(EngineContext &context, const FieldId &column)
+{
+    const Catalogue &cat = context.cat();
+    const auto &list = cat.fieldDefs(column.form);
+    if (column.position < 0 || column.position >= static_cast<int>(list.size()))
+        return true;
+    int runLength = 1;
+    return !context.dependentsOf(column).empty() || hasSheetSubtotal(list, column.position) ||
+           monthFieldOf(cat, column.form, list[column.position], &runLength) >= 0 || context.overflow.enabled;
+}
+
 void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool force)
 {
     const FormId &form = column.form;
@@ -828,25 +869,10 @@ void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool 
     auto &values = *context.values.list(form);
     FieldValue &v = values[pos];
 
-    // Month-keyed additional forms sum per month of each sheet.
-    int monthField = -1;
     int runLength = std::max(chain.linesPerSheet, 1);
-    if (form.kind == FormKind::Additional) {
-        for (const AdditionalForm &d : cat.additionalForms(form.declaration)) {
-            if (d.appendix != form.appendix || !f.lineKey.contains(d.lineList) || d.monthLineNo.isEmpty())
-                continue;
-            runLength = std::max<int>(d.tableLines, 1);
-            for (int i = 0; i < static_cast<int>(list.size()); ++i)
-                if (list[i].lineKey == f.lineKey && list[i].lineNo == d.monthLineNo && list[i].letter.isEmpty()) {
-                    monthField = i;
-                    break;
-                }
-            break;
-        }
-    }
+    const int monthField = monthFieldOf(cat, form, f, &runLength);
     const QString old = valueEntry(v, 0);
-    const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal &&
-                          list[pos + 1].perSheet;
+    const bool subtotal = hasSheetSubtotal(list, pos);
 
     double sum = 0;
     std::array<double, 3> months{0, 0, 0};

@@ -92,7 +92,8 @@ public:
     // Finds dependents by scanning every formula instead of the index: the test oracle.
     bool literalScan = false;
     // A whole-form recalculation evaluates each of the form's own cells when it reaches the cell's
-    // input instead of at every change on the way; false evaluates at every change (the oracle).
+    // input, and sums a total nothing reads once at its end, instead of at every change (or sheet)
+    // on the way; false does the latter (the oracle).
     bool deferInRecalc = true;
     // The compiled formulas of the fields; formulas.enabled = false runs the text evaluator.
     FormulaCache formulas;

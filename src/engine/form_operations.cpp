@@ -15,12 +15,19 @@ namespace formia {
 
 namespace {
 
-void flushDeferredTotals(FormState &form)
+// Sums the column totals met during a sheet's pass. A total nothing sees before the
+// recalculation ends is summed once after the last pass (lastPass), not after every sheet: the
+// sum is the same, and each sheet would add every line after it again.
+void flushDeferredTotals(FormState &form, bool lastPass)
 {
     std::vector<std::pair<FieldId, int>> totals;
     totals.swap(form.deferredTotals);
-    for (const auto &t : totals)
-        updateColumnTotal(form, t.first, t.second, true);
+    for (const auto &t : totals) {
+        if (!lastPass && form.context.deferInRecalc && !columnTotalObserved(form.context, t.first))
+            form.deferredTotals.push_back(t);
+        else
+            updateColumnTotal(form, t.first, t.second, true);
+    }
 }
 
 void trimTrailing(FieldValue &f)
@@ -147,9 +154,11 @@ void recalcForm(FormState &form)
                 evaluatePutOff(form, i);
                 InputControl &in = form.inputs[i];
                 const FieldDef *f = form.field(in.fieldPos);
+                // A column's total input is not recommitted: it shows entry 0, and its line 0 would
+                // store the total into the last line of the sheet before.
                 if (f && (in.kind == InputKind::Edit || in.kind == InputKind::Date) && in.enabled &&
                     (in.tabStop || form.recalcReadOnly) && (!in.readOnly || form.recalcReadOnly) && !in.sheetNumber &&
-                    !in.sheetCount) {
+                    !in.sheetCount && !(in.line == 0 && isTableColumn(*f))) {
                     clearShownEntry(form, i);
                     commitInput(form, i, in.text, true);
                 } else if (f && in.kind == InputKind::Check && in.checked && f->formula.isEmpty()) {
@@ -171,7 +180,7 @@ void recalcForm(FormState &form)
             form.putOff.clear();
             renumberTable(form, true);
             form.inRecalc = false;
-            flushDeferredTotals(form);
+            flushDeferredTotals(form, s == 1 || cancelled);
         }
     } catch (...) {
         form.recalcInput = -1;

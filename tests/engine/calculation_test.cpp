@@ -255,6 +255,62 @@ TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
     EXPECT_LT(results[0].count(QString()), results[0].size());
 }
 
+TEST_F(Calculation, RecalculationEvaluatingOnceAgreesWithEvaluatingAtEveryChange)
+{
+    // A table of four sheets with line formulas and totals, one total read by the main page, and
+    // stale values everywhere; recalculated evaluating each cell once and at every change. Neither
+    // writes a total into the line before a sheet.
+    addPril(0);
+    AdditionalForm dop;
+    dop.appendix = 0;
+    dop.pageCount = 1;
+    dop.lineList = QStringLiteral("900");
+    dop.tableLines = 10;
+    dop.firstLineNo = 1;
+    cat.additionalForms(100) = {dop};
+    fields(0).push_back(numberField("010", "", "d100.00.900D*2", 2));
+    const char *formulas[] = {"", "", "A*B", "C*0,12", "C+D", "E-A"};
+    for (int c = 0; c < 6; ++c) {
+        const char letter[] = {static_cast<char>('A' + c), 0};
+        FieldDef f = columnField(letter, true, 0, formulas[c]);
+        f.decimals = 2;
+        f.lineKey = QStringLiteral("900");
+        f.perSheet = true;
+        fields(0, 1).push_back(f);
+    }
+    QStringList results[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        context.deferInRecalc = mode == 0;
+        registrations.clear();
+        forms.clear();
+        std::mt19937 rnd(7);
+        for (FieldValue &v : values(0, 1)) {
+            v.values = QStringList{QString()};
+            for (int l = 1; l <= 35; ++l)
+                v.values << (rnd() % 4 == 0 ? QString() : QString::number(static_cast<int>(rnd() % 5000) - 1000));
+        }
+        // What was typed into B stays, written with its decimals, on every line.
+        QStringList typedB;
+        for (const QString &t : values(0, 1)[1].values.mid(1))
+            typedB << (t.isEmpty() ? t : t + QStringLiteral(",00"));
+        while (!typedB.isEmpty() && typedB.last().isEmpty())
+            typedB.removeLast();
+        values(0)[0].value = QStringLiteral("17");
+        open(0);
+        FormState &table = open(0, QStringLiteral("900"));
+        ASSERT_EQ(table.sheetCount, 4);
+        table.recalcReadOnly = true;
+        recalcForm(table);
+        EXPECT_EQ(values(0, 1)[1].values.mid(1).join(QLatin1Char('/')).toStdString(),
+                  typedB.join(QLatin1Char('/')).toStdString());
+        for (const FieldValue &v : values(0, 1))
+            results[mode] << v.values.join(QLatin1Char('/'));
+        results[mode] << values(0)[0].value;
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_NE(results[0].last(), QStringLiteral("17"));
+}
+
 TEST(CellNumbers, FastReaderAgreesWithTheGeneralOne)
 {
     const char *texts[] = {"12,50", "-1 234,56", "0,1", "007",  "1234567890123,45",     "0,3",   "-",

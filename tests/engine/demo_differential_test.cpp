@@ -10,6 +10,7 @@
 #include "engine/engine_context.h"
 #include "engine/form_operations.h"
 #include "engine/form_state.h"
+#include "engine/value_lists.h"
 
 #include <QDir>
 
@@ -132,8 +133,8 @@ TEST(DemoForms, RecalculationAgreesWhenCellsAreEvaluatedOnceTheirInputIsReached)
             for (int n : kDemoDeclarations)
                 context.openDeclaration(n, 2026);
             context.deferInRecalc = mode == 0;
-            // Stale numbers in every number cell, formula cells and TAG 10 cells included, on two
-            // sheets and the first table lines.
+            // Stale numbers in every number cell, formula cells and TAG 10 cells included, on six
+            // sheets and, in table columns, on enough lines for several sheets.
             std::mt19937 rnd(seed);
             for (int n : kDemoDeclarations)
                 for (const FormKind kind : kFormKinds)
@@ -150,7 +151,8 @@ TEST(DemoForms, RecalculationAgreesWhenCellsAreEvaluatedOnceTheirInputIsReached)
                             };
                             if (defs[pos].perSheet) {
                                 v.values = QStringList{QString()};
-                                for (int k = 0; k < 6; ++k)
+                                const int entries = isTableColumn(defs[pos]) ? 120 : 6;
+                                for (int k = 0; k < entries; ++k)
                                     v.values << number();
                             } else {
                                 v.value = number();
