@@ -20,10 +20,44 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
 using namespace formia;
+
+// Heap allocations are counted while gCounting is set; the C library's allocator does the work.
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long long> gAllocations{0};
+} // namespace
+
+extern "C" {
+void *__libc_malloc(size_t size);
+void *__libc_calloc(size_t count, size_t size);
+void *__libc_realloc(void *p, size_t size);
+
+void *malloc(size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+void *calloc(size_t count, size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+
+void *realloc(void *p, size_t size)
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+}
 
 namespace {
 
@@ -208,6 +242,49 @@ BENCHMARK(BM_CommitLiteralScan)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RecalcDeclaration)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RecalcTableForm)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Apart, so that a profiler can be told to look at it alone.
+[[gnu::noinline]] void measuredRecalc(EngineContext &context, const FormId &form)
+{
+    recalcHiddenForm(context, form, 0);
+}
+
+// Heap allocations per formula evaluation, warm: commits of the chain inputs, and a second
+// whole recalculation of the table form.
+void reportAllocations()
+{
+    Env &e = env();
+    auto measure = [&](const auto &work) {
+        const long long runs = e.context.formulas.counts.runs;
+        gAllocations = 0;
+        gCounting = true;
+        work();
+        gCounting = false;
+        const long long evaluations = e.context.formulas.counts.runs - runs;
+        return std::make_pair(gAllocations.load(), evaluations);
+    };
+    int round = 0;
+    QStringList inputs, texts;
+    auto commits = [&] {
+        ++round;
+        for (int k = 0; k < kGroups; ++k)
+            commitInput(*e.form, e.form->inputIndex(inputs[k]), texts[round * kGroups + k]);
+    };
+    // The names and typed texts are made beforehand: they are not the engine's.
+    for (int k = 0; k < kGroups; ++k)
+        inputs << QStringLiteral("e_%1_").arg(str3(k * 8 + 1));
+    for (int k = 0; k < 3 * kGroups; ++k)
+        texts << QString::number(5000 + k);
+    commits();
+    const auto [commitAllocations, commitRuns] = measure(commits);
+    const FormId table = FormId::of(kDec, 0, QStringLiteral("900"));
+    recalcHiddenForm(e.context, table, 0);
+    const auto [recalcAllocations, recalcRuns] = measure([&] { measuredRecalc(e.context, table); });
+    std::printf("Heap allocations: %lld in %d commits with %lld evaluations (%.2f per evaluation); "
+                "%lld in a table recalculation with %lld evaluations (%.2f per evaluation)\n",
+                commitAllocations, kGroups, commitRuns, double(commitAllocations) / std::max(commitRuns, 1LL),
+                recalcAllocations, recalcRuns, double(recalcAllocations) / std::max(recalcRuns, 1LL));
+}
+
 void runHyperFormula()
 {
     const QString script = QStringLiteral(FORMIA_BENCH_DIR "/hyperformula/recalc.js");
@@ -245,6 +322,7 @@ int main(int argc, char **argv)
     const FormulaCache::Counts &counts = env().context.formulas.counts;
     std::printf("Formulas: %lld compiled, %lld left to the text evaluator; %lld compiled runs, %lld handed back\n",
                 counts.compiled, counts.textOnly, counts.runs, counts.handedBack);
+    reportAllocations();
     runHyperFormula();
     return 0;
 }

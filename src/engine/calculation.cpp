@@ -571,9 +571,9 @@ void announceChange(FormState &chain, const FieldId &field, int index)
 {
     if (chain.context.calculationOff)
         return;
-    // A copy: the chain may reach the same field again.
-    const std::vector<FieldId> deps = chain.context.dependentsOf(field);
-    evaluateDependents(chain, deps, index);
+    // Held: the chain may reach the same field again.
+    const std::shared_ptr<const std::vector<FieldId>> deps = chain.context.dependentsOf(field);
+    evaluateDependents(chain, *deps, index);
 }
 
 namespace {
@@ -603,8 +603,9 @@ std::optional<Evaluated> evaluateAt(FormState &chain, const FieldId &field, int 
     StoreEnvironment env(chain.context, field, index);
     const FormulaTarget target = targetOf(field.form.kind, f);
     const bool quiet = chain.inRecalc || chain.inDoubleRefill;
-    FormulaOutcome out =
-        chain.context.formulas.evaluate(field, f.formula, target, env, column, quiet, chain.context.cat().generation());
+    const QString current = f.perSheet ? valueEntry(*value, index) : value->value;
+    FormulaOutcome out = chain.context.formulas.evaluate(field, f.formula, target, env, column, quiet,
+                                                         chain.context.cat().generation(), &current);
     if (out.status == FormulaStatus::Skipped)
         return std::nullopt;
     if (out.status == FormulaStatus::Overflow)
@@ -729,8 +730,8 @@ void evaluateField(FormState &chain, const FieldId &field, int index)
         updateColumnTotal(chain, FieldId{form, pos}, index, false);
     if (!isTableColumn(f))
         carry(context, form, f, index, f.perSheet ? valueEntry(v, index) : v.value);
-    const std::vector<FieldId> deps = context.dependentsOf(field);
-    for (const FieldId &r : deps) {
+    const std::shared_ptr<const std::vector<FieldId>> deps = context.dependentsOf(field);
+    for (const FieldId &r : *deps) {
         if (chainStopped(chain))
             return;
         if (r == field)
@@ -841,7 +842,7 @@ bool columnTotalObserved(EngineContext &context, const FieldId &column)
     if (column.position < 0 || column.position >= static_cast<int>(list.size()))
         return true;
     int runLength = 1;
-    return !context.dependentsOf(column).empty() || hasSheetSubtotal(list, column.position) ||
+    return !context.dependentsOf(column)->empty() || hasSheetSubtotal(list, column.position) ||
            monthFieldOf(cat, column.form, list[column.position], &runLength) >= 0 || context.overflow.enabled;
 }
 

@@ -5,7 +5,10 @@
 #include "engine/form_state.h"
 #include "engine/value_lists.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace formia {
@@ -147,11 +150,28 @@ QString zeroPadded(int value, int length)
 {
     if (value < 0)
         return QStringLiteral("%1").arg(value, std::max(length, 0), 10, QLatin1Char('0'));
-    // Every line number of a table is written at each renumbering: no format string.
-    QString digits = QString::number(value);
-    if (digits.size() < length)
-        digits.prepend(QString(length - digits.size(), QLatin1Char('0')));
-    return digits;
+    QString text;
+    setZeroPadded(text, value, length);
+    return text;
+}
+
+void setZeroPadded(QString &text, int value, int length)
+{
+    if (value < 0) {
+        text = zeroPadded(value, length);
+        return;
+    }
+    // Every line number of a table is written at each renumbering: made in place, and a text
+    // that already reads so is left as it is.
+    char buffer[64];
+    char *end = std::to_chars(buffer, buffer + 16, value).ptr;
+    const qsizetype digits = end - buffer;
+    const qsizetype pad = std::clamp<qsizetype>(length - digits, 0, 48);
+    std::memmove(buffer + pad, buffer, static_cast<size_t>(digits));
+    std::memset(buffer, '0', static_cast<size_t>(pad));
+    const QLatin1StringView padded(buffer, pad + digits);
+    if (text != padded)
+        text = padded;
 }
 
 int typingLimit(const InputControl &in, const FieldDef &f)

@@ -36,5 +36,7 @@ QString storedShown(const FormState &form, const InputControl &in, const FieldDe
 int typingLimit(const InputControl &in, const FieldDef &f);
 // The number with leading zeros up to `length` digits.
 QString zeroPadded(int value, int length);
+// text = zeroPadded(value, length), with no new string when it already reads so.
+void setZeroPadded(QString &text, int value, int length);
 
 } // namespace formia

@@ -261,7 +261,8 @@ void evaluateGroupedNumber(Entry &e)
     if (f.fieldKind != FieldKind::Number || !f.groupDigits || f.alignment != QLatin1String("R") || !e.editable ||
         withoutSpaces(e.text).isEmpty())
         return;
-    QString expr = withoutSpaces(e.text);
+    const QString typed = withoutSpaces(e.text);
+    QString expr = typed;
     expr.replace(QLatin1Char(','), QLatin1Char('.'));
     e.text = roundCellValue(evaluateExpression(expr).value, f.decimals, -1);
 }
@@ -275,6 +276,18 @@ void checkIdentification(Entry &e)
         e.refuse(QStringLiteral("РНН указан не верно"));
     else if (e.f.tag == FieldTag::IinBin && !checkIinBin(withoutSpaces(e.text)))
         e.refuse(QStringLiteral("ИИН (БИН) указан не верно"));
+}
+
+// The text with "." for ",", in a buffer of the thread that is used again (every input of a
+// whole recalculation passes here). Valid until the next call.
+const QString &withDecimalPoint(const QString &text)
+{
+    thread_local QString buffer;
+    buffer.resize(text.size());
+    QChar *out = buffer.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = text[i] == u',' ? QChar(u'.') : text[i];
+    return buffer;
 }
 
 // A number ("." decimal point), or arithmetic over numbers with + - * / ^ and parentheses.
@@ -316,8 +329,8 @@ void normaliseNumber(Entry &e)
                                  !(f.tag >= FieldTag::Year && f.tag <= FieldTag::Quarter);
     if (!(numberish || plainArithmetic) || withoutSpaces(e.text).isEmpty() || (e.numbering && e.form.handNumbering()))
         return;
-    QString expr = withoutSpaces(e.text);
-    expr.replace(QLatin1Char(','), QLatin1Char('.'));
+    const QString typed = withoutSpaces(e.text);
+    const QString &expr = withDecimalPoint(typed);
     // The evaluator reads what is not a number as 0: a text that is neither a number nor
     // arithmetic would be cleared without a word.
     if (!readsAsNumber(expr)) {
@@ -327,9 +340,9 @@ void normaliseNumber(Entry &e)
     const ArithmeticResult r = plainNumberValue(expr);
     QString full;
     if (!f.formula.isEmpty() && f.lineNo.size() == 3 && f.decimals == 0)
-        full = roundCellValue(r.value, 0, -1);
+        full = roundCellValue(r.value, 0, -1, &typed);
     else if (f.tag != FieldTag::Year)
-        full = roundCellValue(r.value, f.decimals, -1);
+        full = roundCellValue(r.value, f.decimals, -1, &typed);
     else
         full = withoutSpaces(e.text);
     const qsizetype digits = full.size() - full.count(QLatin1Char(',')) - full.count(QLatin1Char('-'));
@@ -419,7 +432,7 @@ void refuseUnstorable(Entry &e)
         return;
     // Nearly every text fits: looked at first without building anything.
     bool allFit = true;
-    for (const QChar c : e.text)
+    for (const QChar c : std::as_const(e.text))
         allFit = allFit && !c.isSurrogate() && unicodeToCp1251(c.unicode()) >= 0;
     if (allFit)
         return;

@@ -142,16 +142,15 @@ std::vector<FieldId> EngineContext::dependents(const QString &name)
     return out;
 }
 
-const std::vector<FieldId> &EngineContext::dependentsOf(const FieldId &field)
+std::shared_ptr<const std::vector<FieldId>> EngineContext::dependentsOf(const FieldId &field)
 {
-    if (literalScan) {
-        scanned_ = LinkIndex::scanDependents(cat_, open_, factsOf(field).announceName);
-        return scanned_;
-    }
+    if (literalScan)
+        return std::make_shared<const std::vector<FieldId>>(
+            LinkIndex::scanDependents(cat_, open_, factsOf(field).announceName));
     keepIndexCurrent();
     FieldFacts &facts = factsOf(field);
-    if (facts.dependentsVersion != linksVersion_) {
-        facts.dependents = dependents(facts.announceName);
+    if (facts.dependentsVersion != linksVersion_ || !facts.dependents) {
+        facts.dependents = std::make_shared<const std::vector<FieldId>>(dependents(facts.announceName));
         facts.dependentsVersion = linksVersion_;
     }
     return facts.dependents;

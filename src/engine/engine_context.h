@@ -122,7 +122,8 @@ public:
     // The definitions of open declarations whose formula uses the name, in walk order.
     std::vector<FieldId> dependents(const QString &name);
     // The same for the announced name of a field, kept with the field until the index changes.
-    const std::vector<FieldId> &dependentsOf(const FieldId &field);
+    // Never null.
+    std::shared_ptr<const std::vector<FieldId>> dependentsOf(const FieldId &field);
     // Call after a declaration's definitions were reloaded or edited.
     void invalidateLinks(int declaration);
     // The first page definition of (declaration, appendix) whose "Стр./П" + "БС" is `rest`;
@@ -141,7 +142,6 @@ private:
     std::uint64_t indexedGeneration_ = ~std::uint64_t(0);
     // Moves whenever an answer of dependents() may have changed.
     std::uint64_t linksVersion_ = 1;
-    std::vector<FieldId> scanned_;
     bool indexDirty_ = true;
     struct NameCache {
         QHash<QString, int> positions;

@@ -74,7 +74,8 @@ struct FieldFacts {
     ColumnNumbers numbers;
     // The formulas that use the announced name, as the context's index answered at
     // dependentsVersion.
-    std::vector<FieldId> dependents;
+    // Shared, so that a chain walking the list keeps it when the field meets itself again.
+    std::shared_ptr<const std::vector<FieldId>> dependents;
     std::uint64_t dependentsVersion = 0;
 };
 

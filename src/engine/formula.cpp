@@ -47,7 +47,8 @@ bool unmarked(const QString &formula, bool bulk, QString *out)
 
 } // namespace
 
-FormulaOutcome arithmeticOutcome(const ArithmeticResult &r, const FormulaTarget &target, bool allowKeep)
+FormulaOutcome arithmeticOutcome(const ArithmeticResult &r, const FormulaTarget &target, bool allowKeep,
+                                 const QString *current)
 {
     FormulaOutcome o;
     o.value = r.value;
@@ -59,9 +60,16 @@ FormulaOutcome arithmeticOutcome(const ArithmeticResult &r, const FormulaTarget 
         o.status = FormulaStatus::Kept;
         return o;
     }
-    o.text = roundCellValue(o.value, target.dec, target.len);
+    thread_local std::string text;
+    roundCellValueInto(o.value, target.dec, target.len, text);
     if (target.kind == FieldKind::Number)
-        o.text = numberCellText(o.text, target.tag);
+        numberCellTextInPlace(text, target.tag);
+    const QLatin1StringView latin(text.data(), static_cast<qsizetype>(text.size()));
+    // A cell that keeps its value keeps its text: no new string.
+    if (current && *current == latin)
+        o.text = *current;
+    else
+        o.text = QString(latin);
     return o;
 }
 

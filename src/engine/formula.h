@@ -43,8 +43,9 @@ FormulaOutcome evaluateColumnFormula(const QString &formula, const FormulaTarget
                                      bool bulk = false);
 
 // The outcome of the arithmetic's result for the target; allowKeep: a kept-value branch keeps
-// the cell (field formulas).
-FormulaOutcome arithmeticOutcome(const ArithmeticResult &result, const FormulaTarget &target, bool allowKeep);
+// the cell (field formulas). current: the cell's text now, shared when the outcome is the same.
+FormulaOutcome arithmeticOutcome(const ArithmeticResult &result, const FormulaTarget &target, bool allowKeep,
+                                 const QString *current = nullptr);
 
 // The arithmetic of a text without references; spaces are dropped. No message is shown.
 ArithmeticResult evaluateExpression(QStringView text);

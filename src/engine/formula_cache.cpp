@@ -14,7 +14,8 @@ void FormulaCache::clear()
 }
 
 FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formula, const FormulaTarget &target,
-                                      FormulaEnvironment &env, bool column, bool bulk, std::uint64_t generation)
+                                      FormulaEnvironment &env, bool column, bool bulk, std::uint64_t generation,
+                                      const QString *current)
 {
     // A text column stores the substituted text itself, which only the text evaluator makes.
     if (!enabled || field.position < 0 || (column && target.kind == FieldKind::Text))
@@ -41,7 +42,7 @@ FormulaOutcome FormulaCache::evaluate(const FieldId &field, const QString &formu
     }
     if (e.compiled) {
         ++counts.runs;
-        if (std::optional<FormulaOutcome> out = runCompiledFormula(*e.compiled, target, env, bulk, column))
+        if (std::optional<FormulaOutcome> out = runCompiledFormula(*e.compiled, target, env, bulk, column, current))
             return std::move(*out);
         ++counts.handedBack;
     }

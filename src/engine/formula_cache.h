@@ -35,9 +35,10 @@ public:
     bool enabled = true;
 
     // The field's formula evaluated as evaluateFieldFormula (column: evaluateColumnFormula)
-    // evaluates it.
+    // evaluates it. current: the cell's text now, which an equal outcome shares.
     FormulaOutcome evaluate(const FieldId &field, const QString &formula, const FormulaTarget &target,
-                            FormulaEnvironment &env, bool column, bool bulk, std::uint64_t generation);
+                            FormulaEnvironment &env, bool column, bool bulk, std::uint64_t generation,
+                            const QString *current = nullptr);
     void clear();
 
 private:

@@ -676,7 +676,8 @@ std::unique_ptr<CompiledFormula> compileColumnFormula(const QString &formula, Fo
 }
 
 std::optional<FormulaOutcome> runCompiledFormula(const CompiledFormula &formula, const FormulaTarget &target,
-                                                 FormulaEnvironment &env, bool bulk, bool column)
+                                                 FormulaEnvironment &env, bool bulk, bool column,
+                                                 const QString *current)
 {
     if (formula.marked && bulk)
         return FormulaOutcome{FormulaStatus::Skipped, {}, 0};
@@ -701,7 +702,7 @@ std::optional<FormulaOutcome> runCompiledFormula(const CompiledFormula &formula,
         tokens.push_back(Tok{FormulaToken::Number, 0, v});
     }
     TokenArithmetic arithmetic(tokens, work, stack);
-    return arithmeticOutcome(arithmetic.run(), target, !column);
+    return arithmeticOutcome(arithmetic.run(), target, !column, current);
 }
 
 } // namespace formia

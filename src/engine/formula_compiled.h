@@ -68,8 +68,9 @@ std::unique_ptr<CompiledFormula> compileFieldFormula(const QString &formula, boo
 std::unique_ptr<CompiledFormula> compileColumnFormula(const QString &formula, FormulaEnvironment &env);
 
 // The outcome the text evaluator would give; nullopt when a value read does not fit the
-// compiled form and the text evaluator must run instead.
+// compiled form and the text evaluator must run instead. current: as for arithmeticOutcome.
 std::optional<FormulaOutcome> runCompiledFormula(const CompiledFormula &formula, const FormulaTarget &target,
-                                                 FormulaEnvironment &env, bool bulk, bool column);
+                                                 FormulaEnvironment &env, bool bulk, bool column,
+                                                 const QString *current = nullptr);
 
 } // namespace formia

@@ -2,6 +2,7 @@
 
 #include "engine/formula_arith.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -17,16 +18,16 @@ namespace {
 constexpr int kRoundingDigits = 17;
 
 // [-]digits[,|.digits] with only zeros: what reads as 0.
-bool isZeroNumber(QStringView s)
+template <typename View> bool isZeroNumber(View s)
 {
-    qsizetype i = s.startsWith(u'-') ? 1 : 0;
+    size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
     int zeros = 0;
     int separators = 0;
-    for (; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c == u'0')
+    for (; i < static_cast<size_t>(s.size()); ++i) {
+        const auto c = s[i];
+        if (c == '0')
             ++zeros;
-        else if (c == u',' || c == u'.')
+        else if (c == ',' || c == '.')
             ++separators;
         else
             return false;
@@ -195,28 +196,55 @@ long double roundWhole(long double value)
     return whole + std::trunc(2 * (value - whole));
 }
 
-QString roundCellValue(long double value, int dec, int len)
+void roundCellValueInto(long double value, int dec, int len, std::string &out)
 {
     if (!std::isfinite(value))
         value = 0;
     if (dec > 0) {
-        std::string text = fixedDecimals(value, dec);
-        cutToCell(text, dec, len);
-        return latin1(text);
+        if (!fixedDecimalsQuick(value, dec, out))
+            out = fixedDecimalsByDigits(value, dec);
+        cutToCell(out, dec, len);
+        return;
     }
     const long double r = roundWhole(value);
-    if (r == 0)
-        return QStringLiteral("0");
-    if (std::fabs(r) < 1e18L)
-        return QString::number(static_cast<qint64>(r));
-    return formulaNumberText(r);
+    out.clear();
+    if (r == 0) {
+        out.push_back('0');
+    } else if (std::fabs(r) < 1e18L) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(r)).ptr;
+        out.append(digits, end);
+    } else {
+        appendFormulaNumber(out, r);
+    }
+}
+
+QString roundCellValue(long double value, int dec, int len, const QString *same)
+{
+    thread_local std::string text;
+    roundCellValueInto(value, dec, len, text);
+    if (same && *same == QLatin1StringView(text.data(), static_cast<qsizetype>(text.size())))
+        return *same;
+    return latin1(text);
+}
+
+void numberCellTextInPlace(std::string &text, FieldTag tag)
+{
+    std::erase(text, ' ');
+    if (tag != FieldTag::VatRate && isZeroNumber(std::string_view(text)))
+        text.clear();
 }
 
 QString cutToCell(const QString &text, int dec, int len)
 {
-    const QByteArray bytes = text.toLatin1();
-    std::string s(bytes.constData(), static_cast<size_t>(bytes.size()));
+    thread_local std::string s;
+    s.clear();
+    for (const QChar c : text)
+        s.push_back(c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?');
     cutToCell(s, dec, len);
+    // A text that fits keeps its string.
+    if (text == QLatin1StringView(s.data(), static_cast<qsizetype>(s.size())))
+        return text;
     return latin1(s);
 }
 
@@ -225,7 +253,7 @@ QString numberCellText(const QString &text, FieldTag tag)
     QString t = text;
     if (t.contains(u' '))
         t.remove(u' ');
-    if (tag != FieldTag::VatRate && isZeroNumber(t))
+    if (tag != FieldTag::VatRate && isZeroNumber(QStringView(t)))
         return {};
     return t;
 }

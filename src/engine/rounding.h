@@ -5,12 +5,17 @@
 
 #include <QString>
 
+#include <string>
+
 namespace formia {
 
 // With dec > 0: rounded half away from zero to dec decimals, "," as separator, then cut to
 // the cell (cutToCell). With dec <= 0: roundWhole written as a plain integer, not cut.
 // len < 0 means no cutting.
-QString roundCellValue(long double value, int dec, int len);
+// same: a text that, when it is the outcome, is given back without a new string.
+QString roundCellValue(long double value, int dec, int len, const QString *same = nullptr);
+// The same text into `out` (it is Latin-1), with no string made.
+void roundCellValueInto(long double value, int dec, int len, std::string &out);
 
 // Half away from zero to dec decimals with "," (none for dec 0), no cut, zero written out.
 // Decided on the first 17 significant digits, so that 2.675 rounds to 2.68.
@@ -28,5 +33,7 @@ long double roundWhole(long double value);
 
 // An N cell: spaces removed; a value that reads as 0 is held empty, except with TAG 15.
 QString numberCellText(const QString &text, FieldTag tag);
+// The same on a Latin-1 text in place.
+void numberCellTextInPlace(std::string &text, FieldTag tag);
 
 } // namespace formia

@@ -55,18 +55,16 @@ void numberLines(FormState &form, int f, int g)
             const FieldDef *fd = form.field(in.fieldPos);
             if (!fd || !fd->perSheet)
                 break;
-            QString text;
-            if (l == 0) {
-                text = zeroPadded(g + 1, fd->length);
-            } else {
-                const int a = (form.sheetNo - 1) * form.linesPerSheet + l;
-                if (a <= form.usedLines)
-                    text = zeroPadded(a + f + g, fd->length);
-            }
-            if (in.text != text) {
-                in.text = text;
+            const int a = (form.sheetNo - 1) * form.linesPerSheet + l;
+            const int number = l == 0 ? g + 1 : a <= form.usedLines ? a + f + g : -1;
+            const QString before = in.text;
+            if (number >= 0)
+                setZeroPadded(in.text, number, fd->length);
+            else
+                in.text.clear();
+            // Compared by content: a line number written again is the same text.
+            if (in.text != before)
                 form.notifyInput(i);
-            }
         }
     }
 }

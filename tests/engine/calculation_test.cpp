@@ -59,6 +59,21 @@ TEST_F(Calculation, CommitEvaluatesArithmeticAndPropagatesAcrossForms)
     EXPECT_EQ(f0.inputs[f0.inputIndex(QStringLiteral("e_001_"))].message, QStringLiteral("Число введено не верно"));
 }
 
+TEST_F(Calculation, AnEvaluationThatGivesTheSameTextKeepsTheStoredString)
+{
+    addPril(0);
+    fields(0).push_back(numberField("001", "", "", 2));
+    fields(0).push_back(numberField("002", "", "100.00.001*3", 2));
+    FormState &form = open(0);
+    EXPECT_TRUE(commit(form, QStringLiteral("e_001_"), QStringLiteral("2,5")));
+    ASSERT_EQ(values(0)[1].value, QStringLiteral("7,50"));
+    const QChar *stored = values(0)[1].value.constData();
+    evaluateField(form, FieldId{form.id, 1}, -1);
+    EXPECT_EQ(values(0)[1].value.constData(), stored);
+    EXPECT_TRUE(commit(form, QStringLiteral("e_001_"), QStringLiteral("3")));
+    EXPECT_EQ(values(0)[1].value, QStringLiteral("9,00"));
+}
+
 TEST_F(Calculation, ColumnTotalsFollowTheirTag)
 {
     addPril(1, 5);
