@@ -13,6 +13,7 @@
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
 #include "project/project_file.h"
+#include "reference/user_lists.h"
 #include "support/records.h"
 
 #include <QCalendarWidget>
@@ -66,6 +67,17 @@ QLineEdit *edit(FormWindow *w, const QString &name)
 {
     const int i = w->form().inputIndex(name);
     return i >= 0 ? qobject_cast<QLineEdit *>(w->inputWidget(i)) : nullptr;
+}
+
+// Key presses with any text (QTest's own clicks know only ASCII keys).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
 }
 
 // Types into the input and leaves it for the next one, as the user does.
@@ -179,6 +191,43 @@ private slots:
         const QString out = QString::fromUtf8(get.readAllStandardOutput());
         QVERIFY2(out.contains(QStringLiteral("910.00.001_\t\t1000000")), qPrintable(out));
         QVERIFY2(out.contains(QStringLiteral("910.00.004_\t\t30000")), qPrintable(out));
+    }
+
+    // A field bound to a user list names the list in the status bar and completes what is typed.
+    void boundFieldCompletesFromItsList()
+    {
+        UserLists lists;
+        QVERIFY(lists.load(QStringLiteral(FORMIA_DIST)));
+        QVERIFY(lists.byId(701));
+        bool completing = true;
+        QString status;
+        host()->lists = &lists;
+        host()->listCompletion = [&completing] { return completing; };
+        host()->statusText = [&status](const QString &text) { status = text; };
+        FormWindow *w = host()->openForm(FormId::page(1001, 1), kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *city = edit(w, QStringLiteral("e_05_1"));
+        QVERIFY(city);
+        w->setFocusTo(QStringLiteral("e_05_1"));
+        QCOMPARE(status, QStringLiteral("Список (701): Города"));
+        typeText(city, QStringLiteral("па"));
+        QCOMPARE(city->text(), QStringLiteral("Павлодар"));
+        QCOMPARE(city->selectedText(), QStringLiteral("влодар"));
+        // Typing on replaces the completed part: "пе" leads elsewhere.
+        city->clear();
+        typeText(city, QStringLiteral("пе"));
+        QCOMPARE(city->text(), QStringLiteral("Петропавловск"));
+        // Without the setting only the capital at the start is left of it.
+        completing = false;
+        city->clear();
+        typeText(city, QStringLiteral("па"));
+        QCOMPARE(city->text(), QStringLiteral("Па"));
+        w->setFocusTo(QStringLiteral("e_01_1"));
+        QCOMPARE(status, QString());
+        host()->lists = nullptr;
+        host()->listCompletion = nullptr;
+        host()->statusText = nullptr;
     }
 
     void refusedKeysAndBadValuesShowBalloons()

@@ -18,11 +18,17 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "engine/cell_entry.h"
+#include "platform/widgets/desktop.h"
 #include "project/check_project_forms.h"
+#include "reference/tax_committees.h"
+#include "reference/widgets/tax_committee_window.h"
+#include "reference/widgets/user_list_windows.h"
 
 #include <QDir>
 #include <QDockWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -50,6 +56,7 @@ AppWiring::AppWiring(MainWindow &window)
 {
     const QString root = window.programFolder();
     faces_.load(root);
+    lists_.load(root);
     project_.setFaces(&faces_);
     engine_.setWindows(&formWindows_);
     project_.setEngine(&engine_);
@@ -70,6 +77,15 @@ AppWiring::AppWiring(MainWindow &window)
         });
         QObject::connect(form, &FormWindow::saved, &window_, [this](FormWindow *w, bool filled) {
             const FormState &f = w->form();
+            // The values typed into fields bound to a list join the list (not while forms are
+            // being authored).
+            if (!window_.debugMode()) {
+                lists_.clearChanged();
+                collectFormValues(lists_, project_.cat(), project_.context().values, f.id);
+                QString error;
+                if (!lists_.saveChanged(&error))
+                    showError(error);
+            }
             project_.setUnsaved();
             if (filled)
                 project_.markForm(f.id.declaration, f.id.appendix,
@@ -108,6 +124,18 @@ AppWiring::AppWiring(MainWindow &window)
         }
         return true;
     };
+
+    formWindows_.lists = &lists_;
+    formWindows_.listCompletion = [this] { return window_.config().useLists; };
+    formWindows_.statusText = [this](const QString &text) {
+        if (!text.isEmpty())
+            window_.statusBar()->showMessage(text);
+        else
+            window_.statusBar()->clearMessage();
+    };
+    window.setCommand(QStringLiteral("AutoListsCmd"), [this] { allListsCmd(); });
+    window.setCommand(QStringLiteral("NKCmd"), [this] { taxCommitteesCmd(); });
+    updateListsMenu();
 
     window.setTreeOpener([this] { windows_->showDecList(); });
     window.setCommand(QStringLiteral("FillStateCmd"), [this] { windows_->showProjectWindow(); });
@@ -318,6 +346,65 @@ void AppWiring::checkImages(const ProjectNode *from)
         }
     }
     showInformation(QStringLiteral("Изображения ВСЕХ ФОРМ присутствуют."), QStringLiteral("ВСЕ изображения"));
+}
+
+void AppWiring::updateListsMenu()
+{
+    auto *menu = window_.findChild<QMenu *>(QStringLiteral("N_Lists"));
+    if (!menu)
+        return;
+    QAction *all = nullptr;
+    for (QAction *a : menu->actions()) {
+        if (a->objectName() == QLatin1String("AutoListsCmd"))
+            all = a;
+        else
+            menu->removeAction(a);
+        if (a->parent() == menu)
+            a->deleteLater();
+    }
+    for (int i = 0; i < lists_.size(); ++i) {
+        const UserList &l = lists_.lists()[static_cast<size_t>(i)];
+        auto *a = new QAction(l.name, menu);
+        a->setObjectName(QStringLiteral("List_%1").arg(l.id));
+        QObject::connect(a, &QAction::triggered, &window_, [this, id = l.id] {
+            const int index = lists_.indexOf(id);
+            if (index >= 0)
+                showList(index);
+        });
+        menu->insertAction(all, a);
+        if (l.separatorAfter) {
+            QAction *sep = new QAction(menu);
+            sep->setSeparator(true);
+            menu->insertAction(all, sep);
+        }
+    }
+}
+
+bool AppWiring::showList(int index)
+{
+    OneListWindow w(lists_, index, &window_.config().lastTableFolder, &window_);
+    const bool saved = w.exec() == QDialog::Accepted;
+    updateListsMenu();
+    return saved;
+}
+
+void AppWiring::allListsCmd()
+{
+    lists_.load(window_.programFolder());
+    ListsWindow w(lists_, &window_.config().lastTableFolder, &window_);
+    const QString root = window_.programFolder();
+    w.openHelp = [root](const QString &anchor) { openHelp(root, anchor); };
+    w.exec();
+    updateListsMenu();
+}
+
+void AppWiring::taxCommitteesCmd()
+{
+    TaxCommittees committees;
+    if (!committees.load(window_.programFolder()))
+        showError(QStringLiteral("Не удалось прочитать ") + committees.fileName());
+    TaxCommitteeWindow w(committees, false, &window_);
+    w.exec();
 }
 
 AppWiring::~AppWiring() = default;

@@ -6,6 +6,7 @@
 #include "project/check_rules.h"
 #include "project/core_project_engine.h"
 #include "project/project.h"
+#include "reference/user_lists.h"
 #include "taxpayers/faces.h"
 
 #include <vector>
@@ -51,6 +52,16 @@ public:
     // `CheckFImagesAllCmd`: the forms from the node on, stopping at the first with missing images.
     void checkImages(const struct ProjectNode *from);
 
+    UserLists &userLists() { return lists_; }
+    // The list items of "Инструменты" → "Списки": one per list (a separator after those that ask
+    // for one), before "Все списки".
+    void updateListsMenu();
+    // The window of one list; true when it was saved.
+    bool showList(int index);
+    // "Все списки" and "Налоговые комитеты".
+    void allListsCmd();
+    void taxCommitteesCmd();
+
 private:
     PreviewSetup previewSetup() const;
     void printedForm(const PageRequest &form);
@@ -62,6 +73,7 @@ private:
     QTimer *printTimer_ = nullptr;
     std::vector<RuleLocation> violations_;
     Faces faces_;
+    UserLists lists_;
     Project project_;
     GuiProjectEngine engine_;
     FormWindowHost formWindows_;

@@ -1,5 +1,7 @@
 #include "engine/widgets/form_window.h"
 
+#include "reference/user_lists.h"
+
 #include "common/fill_rv.h"
 
 #include "catalogue/catalogue.h"
@@ -703,6 +705,12 @@ void FormWindow::inputEntered(int index)
         showBalloon(pendingMessage_, message);
     }
     pendingMessage_ = -1;
+    if (host_ && host_->statusText) {
+        const UserList *list = boundList(index);
+        host_->statusText(list ? QStringLiteral("Список (") + QString::number(list->id) + QStringLiteral("): ") +
+                                     list->name
+                               : QString());
+    }
     // The guidance of the line in the information panel.
     const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
     if (f && rv_->parentWidget()->isVisible()) {
@@ -881,6 +889,8 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
             showBalloon(index, v.message);
             return true;
         }
+        if (completeFromBoundList(index, watched, v.ch))
+            return true;
         if (e && v.ch != text[0]) {
             e->insert(QString(v.ch));
             return true;
@@ -918,6 +928,42 @@ bool FormWindow::wheelOverBlank(QWheelEvent *event)
         else
             sb_->verticalScrollBar()->setValue(0);
     }
+    return true;
+}
+
+const UserList *FormWindow::boundList(int index) const
+{
+    if (!host_ || !host_->lists)
+        return nullptr;
+    const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
+    const int id = f ? static_cast<int>(f->tag) : 0;
+    return id >= kFirstListId && id <= kLastListId ? host_->lists->byId(id) : nullptr;
+}
+
+bool FormWindow::completeFromBoundList(int index, QObject *widget, QChar ch)
+{
+    auto *e = qobject_cast<QLineEdit *>(widget);
+    const UserList *list = boundList(index);
+    if (!e || !list || e->isReadOnly() || !host_->listCompletion || !host_->listCompletion())
+        return false;
+    // The completed tail is selected: typing goes on in place of it.
+    const QString text = e->text();
+    const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+    const int end = e->hasSelectedText() ? start + static_cast<int>(e->selectedText().size()) : start;
+    if (end != text.size())
+        return false;
+    const QString before = text.left(start);
+    const QString typed = before + typedListCharacter(before, ch);
+    if (e->maxLength() > 0 && typed.size() > e->maxLength())
+        return false;
+    const std::optional<ListCompletion> c = completeFromList(list->values, typed);
+    if (!c) {
+        e->insert(QString(typed.back()));
+        return true;
+    }
+    // The whole value is shown; the part not typed is selected.
+    e->setText(e->maxLength() > 0 ? c->value.left(e->maxLength()) : c->value);
+    e->setSelection(static_cast<int>(typed.size()), static_cast<int>(e->text().size() - typed.size()));
     return true;
 }
 

@@ -23,6 +23,7 @@ class QToolBar;
 namespace formia {
 
 class FormWindow;
+class UserLists;
 
 // The form windows of one open project: the windows open on its context and what the main
 // window does with them. Owned by whoever shows the project (the GUI's wiring, a test).
@@ -51,6 +52,12 @@ public:
     std::function<void(FormWindow *)> attach;
     // The print preview of a form ("Печатать форму").
     std::function<void(FormWindow *)> print;
+    // The user lists that fields bound to one (TAG 701-799) complete from; nullptr: none.
+    const UserLists *lists = nullptr;
+    // Whether typing completes from the lists ("Использовать списки").
+    std::function<bool()> listCompletion;
+    // What the main window's status bar says while a cell has the focus (empty: nothing).
+    std::function<void(const QString &)> statusText;
 
 private:
     friend class FormWindow;
@@ -136,6 +143,10 @@ private:
     void showBalloon(int index, const QString &text);
     bool wheelOverBlank(QWheelEvent *event);
     void openCalendar(int index);
+    // The list a field is bound to; nullptr when none.
+    const struct UserList *boundList(int index) const;
+    // Completes the typed character from the bound list; false when nothing was completed.
+    bool completeFromBoundList(int index, QObject *widget, QChar ch);
     void focusFirstInput();
     int neighbourInRow(int index, bool left) const;
     void afterStructureChange();

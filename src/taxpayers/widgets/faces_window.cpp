@@ -1,6 +1,8 @@
 #include "taxpayers/widgets/faces_window.h"
 
 #include "common/messages.h"
+#include "reference/tax_committees.h"
+#include "reference/widgets/tax_committee_window.h"
 #include "taxpayers/faces.h"
 #include "taxpayers/widgets/face_dialog.h"
 
@@ -75,6 +77,12 @@ FacesWindow::FacesWindow(Faces &faces, const QString &root, QWidget *parent)
 
     editFace = [this](int index, Face *face) {
         FaceDialog d(faces_, index, this);
+        d.pickTaxAuthority = [this] {
+            TaxCommittees committees;
+            committees.load(root_);
+            TaxCommitteeWindow picker(committees, true, this);
+            return picker.exec() == QDialog::Accepted ? picker.chosenLine() : QString();
+        };
         if (d.exec() != QDialog::Accepted)
             return false;
         *face = d.face();
