@@ -133,6 +133,18 @@ AppWiring::AppWiring(MainWindow &window)
         else
             window_.statusBar()->clearMessage();
     };
+    window.setProjectOpenQuery([this] { return windows_->projectWindow() != nullptr; });
+    window.updateButtons();
+    // "Реквизиты": the list of taxpayers, where the user enters their own and makes one current.
+    window.setRequisitesOpener([this] {
+        runRequisitesWindow(&window_, faces_, window_.programFolder(), windows_->projectWindow() ? &project_ : nullptr);
+        window_.refreshTaxpayer();
+        requisitesRefilled();
+    });
+    window.setCommand(QStringLiteral("UpdateRequisitesCmd"), [this] {
+        if (updateRequisitesCmd(project_, faces_, window_.programFolder(), windows_->projectWindow() != nullptr))
+            requisitesRefilled();
+    });
     window.setCommand(QStringLiteral("AutoListsCmd"), [this] { allListsCmd(); });
     window.setCommand(QStringLiteral("NKCmd"), [this] { taxCommitteesCmd(); });
     updateListsMenu();
@@ -346,6 +358,15 @@ void AppWiring::checkImages(const ProjectNode *from)
         }
     }
     showInformation(QStringLiteral("Изображения ВСЕХ ФОРМ присутствуют."), QStringLiteral("ВСЕ изображения"));
+}
+
+void AppWiring::requisitesRefilled()
+{
+    // The open forms show the refilled requisite cells.
+    for (FormWindow *w : formWindows_.windows())
+        fillValues(w->form(), false);
+    if (FillStateWindow *pw = windows_->projectWindow())
+        pw->refresh();
 }
 
 void AppWiring::updateListsMenu()

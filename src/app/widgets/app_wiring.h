@@ -61,6 +61,8 @@ public:
     // "Все списки" and "Налоговые комитеты".
     void allListsCmd();
     void taxCommitteesCmd();
+    // After the requisites were filled again: the open windows show them.
+    void requisitesRefilled();
 
 private:
     PreviewSetup previewSetup() const;

@@ -141,8 +141,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     openRequisites_ = [this] {
         RequisitesDialog dlg(currentTaxpayer_, this);
         dlg.exec();
-        currentTaxpayer_ = services_->currentTaxpayer(options_.programFolder);
-        setStatusText(3, QStringLiteral("     ") + currentTaxpayer_);
+        refreshTaxpayer();
     };
     buildActions();
     buildMenus();
@@ -150,6 +149,10 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     buildStatusBar();
     buildToolWindows();
     windows_ = new WindowList(mdi_, windowsMenu_, actions_.value(QStringLiteral("WindowsSep")), tbarWins_, this);
+    // A project window opening or closing changes which commands apply; the state is looked at
+    // once the window change is complete.
+    connect(mdi_, &QMdiArea::subWindowActivated, this,
+            [this](QMdiSubWindow *) { QTimer::singleShot(0, this, [this] { updateButtons(); }); });
     autoloadTimer_ = new QTimer(this);
     autoloadTimer_->setObjectName(QStringLiteral("ti_Autoload"));
     autoloadTimer_->setInterval(500);
@@ -186,6 +189,12 @@ QAction *MainWindow::makeAction(const QString &name, const QString &text, const 
     actions_.insert(name, a);
     connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
     return a;
+}
+
+void MainWindow::refreshTaxpayer()
+{
+    currentTaxpayer_ = services_->currentTaxpayer(options_.programFolder);
+    setStatusText(3, QStringLiteral("     ") + currentTaxpayer_);
 }
 
 void MainWindow::notBuilt(const QString &name)

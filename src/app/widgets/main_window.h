@@ -73,6 +73,9 @@ public:
     void setTreeOpener(std::function<void()> open) { openTree_ = std::move(open); }
     // Opens the taxpayers' requisites (modal). Replaceable for tests.
     void setRequisitesOpener(std::function<void()> open) { openRequisites_ = std::move(open); }
+    // Whether a project is open: the commands that act on one are enabled only then (without
+    // the query they follow their wiring alone).
+    void setProjectOpenQuery(std::function<bool()> open) { projectOpen_ = std::move(open); }
 
     // Settings.
     QString baseFolder(bool preferLocal) const;
@@ -115,6 +118,8 @@ public:
     bool debugMode() const { return debugMode_; }
     bool noCalc() const;
     QString currentTaxpayer() const { return currentTaxpayer_; }
+    // Reads the current taxpayer again and shows it in the status bar.
+    void refreshTaxpayer();
     QMdiSubWindow *treeWindow() const { return tree_; }
     void treeCmd();
     void closeAllCmd();
@@ -172,6 +177,7 @@ private:
     QString currentTaxpayer_;
     Asker asker_;
     std::function<void()> openRequisites_;
+    std::function<bool()> projectOpen_;
     ProjectLoader loadProject_;
     std::function<ProjectClose()> closeProject_;
 

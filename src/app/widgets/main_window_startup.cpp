@@ -160,6 +160,13 @@ void MainWindow::updateButtons()
     QAction *load = action(QStringLiteral("LoadProjectCmd"));
     if (load->property("autoloadPending").toBool())
         load->setEnabled(false);
+    if (!projectOpen_)
+        return;
+    const bool project = projectOpen_();
+    for (const char *name :
+         {"SaveProjectCmd", "SaveProjectAsCmd", "XmlCmd", "CheckAllCmd", "UpdateRequisitesCmd", "ImportCmd"})
+        if (QAction *a = action(QString::fromLatin1(name)); a && commands_.contains(a->objectName()))
+            a->setEnabled(project);
 }
 
 void MainWindow::setTaxYearAndNames()

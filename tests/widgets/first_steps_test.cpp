@@ -1,0 +1,119 @@
+// A new user's first steps in the wired program, in a real window (under the X server that
+// ./test.sh starts): the commands that need a project wait for one, "Реквизиты" opens the list of
+// taxpayers, "Все списки" and the "Списки" menu show the user lists.
+#include "widget_test.h"
+
+#include "app/widgets/app_wiring.h"
+#include "app/widgets/main_window.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/widgets/tree_window.h"
+#include "common/messages.h"
+#include "project/widgets/fill_state_window.h"
+#include "project/widgets/project_windows.h"
+#include "support/files.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace formia;
+using formia::test::copyTree;
+
+namespace {
+
+// The modal window that the action opens: its object name and title, then it is closed.
+QStringList modalOpenedBy(const std::function<void()> &open, const char *screenshotName = nullptr)
+{
+    QStringList seen;
+    QTimer::singleShot(200, qApp, [&seen, screenshotName] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seen << modal->objectName() << modal->windowTitle();
+        if (screenshotName)
+            formia::test::screenshot(modal, screenshotName);
+        modal->close();
+    });
+    open();
+    return seen;
+}
+
+} // namespace
+
+class FirstSteps : public QObject {
+    Q_OBJECT
+private slots:
+    void requisitesListsAndProjectCommands();
+};
+
+void FirstSteps::requisitesListsAndProjectCommands()
+{
+    QTemporaryDir program, user, docs;
+    QVERIFY(copyTree(QStringLiteral(FORMIA_DIST), program.path()));
+    QFile::remove(program.filePath(QStringLiteral("Data/Nalog.ini")));
+    RecordingMessages rec;
+    setMessages(&rec);
+    {
+        MainWindow::Options o;
+        o.programFolder = program.path() + u'/';
+        o.userFolder = user.path() + u'/';
+        o.documentsFolder = docs.path() + u'/';
+        o.programDate = QDate(2026, 12, 1);
+        MainWindow window(o);
+        AppWiring wiring(window);
+        window.setAsker([](const QString &, const QString &, QString &value) {
+            value = QStringLiteral("2026");
+            return true;
+        });
+        window.formCreate();
+        window.show();
+        QVERIFY(window.formShow());
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // Nothing to save, export or check before a project is open.
+        for (const char *name : {"SaveProjectCmd", "SaveProjectAsCmd", "XmlCmd", "CheckAllCmd"})
+            QVERIFY2(!window.action(QString::fromLatin1(name))->isEnabled(), name);
+
+        // Ctrl+R: the list of taxpayers, where the user's own company can be entered.
+        const QStringList faces = modalOpenedBy([&] { QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier); });
+        QCOMPARE(faces.value(0), QStringLiteral("Faces_f"));
+
+        // F9: every user list; the "Списки" menu lists them before "Все списки".
+        // The main window is active again after the modal window, as it is for the user.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QStringList lists = modalOpenedBy([&] { QTest::keyClick(&window, Qt::Key_F9); });
+        QCOMPARE(lists, (QStringList{QStringLiteral("TLists_f"), QStringLiteral("Списки (3)")}));
+        auto *menu = window.findChild<QMenu *>(QStringLiteral("N_Lists"));
+        QVERIFY(menu);
+        QStringList items;
+        for (QAction *a : menu->actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(items, (QStringList{QStringLiteral("Города"), QStringLiteral("Районы"), QStringLiteral("Улицы"),
+                                     QStringLiteral("-"), QStringLiteral("Все списки")}));
+        const QStringList one = modalOpenedBy([&] { menu->actions().front()->trigger(); });
+        QCOMPARE(one.value(1), QStringLiteral("Список: Города  (8)"));
+        const QStringList nk = modalOpenedBy([&] { window.action(QStringLiteral("NKCmd"))->trigger(); });
+        QCOMPARE(nk.value(0), QStringLiteral("TNK_f"));
+
+        // A declaration added from the list opens the project: its commands are enabled.
+        TreeWindow *list = wiring.windows().decList();
+        QVERIFY(list);
+        QVERIFY(list->selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)")));
+        list->fill();
+        QTRY_VERIFY(window.action(QStringLiteral("SaveProjectCmd"))->isEnabled());
+        QVERIFY(window.action(QStringLiteral("CheckAllCmd"))->isEnabled());
+        window.close();
+    }
+    catalogue().releaseAll();
+    setMessages(nullptr);
+}
+
+FORMIA_REAL_WINDOW_TEST(FirstSteps);
+
+#include "first_steps_test.moc"
