@@ -8,12 +8,14 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/widgets/tree_window.h"
 #include "common/messages.h"
+#include "engine/widgets/form_window.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
 #include "support/files.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +110,28 @@ void FirstSteps::requisitesListsAndProjectCommands()
         list->fill();
         QTRY_VERIFY(window.action(QStringLiteral("SaveProjectCmd"))->isEnabled());
         QVERIFY(window.action(QStringLiteral("CheckAllCmd"))->isEnabled());
+
+        // "Сохранить изменения" (Ctrl+Shift+S) in the form: the form is "Заполнена" and its
+        // window goes with its frame.
+        FillStateWindow *projectWindow = wiring.windows().projectWindow();
+        QVERIFY(projectWindow);
+        projectWindow->openSelected();
+        QApplication::processEvents();
+        QCOMPARE(wiring.formWindows().windows().size(), size_t(1));
+        FormWindow *form = wiring.formWindows().windows().front();
+        const int frames = int(window.mdiArea()->subWindowList().size());
+        QWidget *income = form->inputWidget(form->form().inputIndex(QStringLiteral("e_001_")));
+        QVERIFY(income);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        income->setFocus();
+        QTRY_VERIFY(income->hasFocus());
+        QTest::keyClicks(income, QStringLiteral("1000"));
+        QTest::keyClick(income, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_COMPARE(int(window.mdiArea()->subWindowList().size()), frames - 1);
+        QTRY_VERIFY(wiring.formWindows().windows().empty());
+        QCOMPARE(wiring.project().fillState(910, 0), 2);
+        rec.answers = {Answer::No}; // the project is not kept
         window.close();
     }
     catalogue().releaseAll();

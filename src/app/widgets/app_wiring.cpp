@@ -87,11 +87,17 @@ AppWiring::AppWiring(MainWindow &window)
                     showError(error);
             }
             project_.setUnsaved();
-            if (filled)
-                project_.markForm(f.id.declaration, f.id.appendix,
-                                  f.id.kind == FormKind::Additional ? f.id.lineKey : QString(), 2, true);
-            project_.markAllForms(f.id.declaration, f.id.appendix,
-                                  f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
+            const QString lines = f.id.kind == FormKind::Additional ? f.id.lineKey : QString();
+            // "Сохранить изменения" marks the form "Заполнена"; the others follow their values.
+            // Recomputing the saved form itself afterwards would take the mark away again.
+            if (filled) {
+                project_.markAllForms();
+                project_.markForm(f.id.declaration, f.id.appendix, lines, 2, true);
+            } else {
+                project_.markAllForms(f.id.declaration, f.id.appendix, lines);
+            }
+            if (FillStateWindow *pw = windows_->projectWindow())
+                pw->refresh();
         });
     };
     windows_->openForm = [this](const FormId &form, int version, const QString &cell) {

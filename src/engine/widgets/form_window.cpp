@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -293,7 +294,7 @@ void FormWindow::buildFrame()
     addCommand(QStringLiteral("SaveCmd"),
                QStringLiteral("Сохранить изменения|Сохранить изменения и закрыть окно формы"),
                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { saveCmd(); });
-    addCommand(QStringLiteral("CancelCmd"), QStringLiteral("Закрыть форму"), {}, [this] { close(); });
+    addCommand(QStringLiteral("CancelCmd"), QStringLiteral("Закрыть форму"), {}, [this] { closeWindow(); });
     addCommand(QStringLiteral("PrintCmd"), QStringLiteral("Печатать форму"), QKeySequence(Qt::CTRL | Qt::Key_P),
                [this] { printCmd(); });
     tool_->addSeparator();
@@ -842,7 +843,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
             if (balloon_)
                 delete balloon_.data();
             else
-                close();
+                closeWindow();
             return true;
         }
         if (balloon_)
@@ -1016,6 +1017,14 @@ void FormWindow::focusFirstInput()
             return;
         }
     }
+}
+
+bool FormWindow::closeWindow()
+{
+    // In the main window the form lives in a frame of the MDI area: the frame goes with it.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return frame->close();
+    return close();
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)
@@ -1211,7 +1220,7 @@ void FormWindow::saveCmd()
         return;
     emit saved(this, true);
     form_->changed = false;
-    close();
+    closeWindow();
 }
 
 void FormWindow::askSheetAndGo()

@@ -89,6 +89,8 @@ public:
 
     // Commits the focused input; false when its value was rejected.
     bool commitActive();
+    // Closes the window with its frame in the main window; false when it stays (a rejected value).
+    bool closeWindow();
 
     // Commands
     void prevPageCmd();
