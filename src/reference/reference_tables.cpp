@@ -366,6 +366,20 @@ bool ReferenceTable::reload(const QString &sourceFile, QString *error)
                 r << c.value(k).trimmed();
             r << rest(d.fields.size() - 1);
         }
+        // A value the field cannot hold stops the reload at its line; nothing is cut silently.
+        for (int k = 0; k < d.fields.size(); ++k) {
+            QByteArray bytes;
+            QString why;
+            if (!encodeCp1251Strict(r[k], &bytes, &why) || (!d.fields[k].date && bytes.size() > d.fields[k].size)) {
+                *error = QStringLiteral("Строка %1: %2")
+                             .arg(lineNo)
+                             .arg(why.isEmpty() ? QStringLiteral("значение поля %1 длиннее %2 символов")
+                                                      .arg(d.fields[k].name)
+                                                      .arg(d.fields[k].size)
+                                                : why);
+                return false;
+            }
+        }
         all << r;
     }
     QString why;
