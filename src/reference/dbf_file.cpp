@@ -10,6 +10,7 @@
 #include <shapefil.h>
 
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
 
 namespace formia {
@@ -133,7 +134,8 @@ bool checkDbfHeader(const QByteArray &bytes, QString *reason)
     return true;
 }
 
-bool readDbf(const QString &path, const QList<ReferenceField> &fields, QList<QStringList> *records, QString *error)
+bool readDbf(const QString &path, const QList<ReferenceField> &fields, QList<QStringList> *records, QString *error,
+             QStringList *otherFields)
 {
     records->clear();
     QFile file(path);
@@ -167,6 +169,15 @@ bool readDbf(const QString &path, const QList<ReferenceField> &fields, QList<QSt
             return false;
         }
         index.push_back(i);
+    }
+    if (otherFields) {
+        otherFields->clear();
+        for (int i = 0; i < DBFGetFieldCount(dbf); ++i) {
+            char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+            DBFGetFieldInfo(dbf, i, name, nullptr, nullptr);
+            if (std::find(index.begin(), index.end(), i) == index.end())
+                *otherFields << QString::fromLatin1(name);
+        }
     }
     const int count = DBFGetRecordCount(dbf);
     for (int r = 0; r < count; ++r) {

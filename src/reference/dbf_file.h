@@ -13,8 +13,10 @@ namespace formia {
 bool checkDbfHeader(const QByteArray &bytes, QString *reason);
 
 // Reads the records not marked deleted; the file must hold `fields` (by name, of their type).
-// Dates come back as dd.mm.yyyy. False with *error naming the file.
-bool readDbf(const QString &path, const QList<ReferenceField> &fields, QList<QStringList> *records, QString *error);
+// Dates come back as dd.mm.yyyy. False with *error naming the file. *otherFields gets the names
+// of fields the file holds beyond `fields`.
+bool readDbf(const QString &path, const QList<ReferenceField> &fields, QList<QStringList> *records, QString *error,
+             QStringList *otherFields = nullptr);
 
 // Writes a new file of `fields` holding `records` (dates as dd.mm.yyyy or empty) into a private
 // temporary folder, then replaces `path` with it. A value CP1251 cannot hold or longer than its

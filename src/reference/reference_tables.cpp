@@ -161,7 +161,7 @@ bool ReferenceTable::openFile(const QString &path)
 {
     path_ = path;
     error_.clear();
-    available_ = readDbf(path, def_->fields, &records_, &error_);
+    available_ = readDbf(path, def_->fields, &records_, &error_, &otherFields_);
     if (!available_)
         records_.clear();
     return available_;
@@ -251,6 +251,12 @@ bool ReferenceTable::replaceAll(const QList<ReferenceRecord> &records, QString *
 {
     if (!available_) {
         *error = error_;
+        return false;
+    }
+    // Writing the table anew would drop what those fields hold.
+    if (!otherFields_.isEmpty()) {
+        *error = QStringLiteral("Файл %1 содержит поля, которые программа не сохраняет: %2")
+                     .arg(path_, otherFields_.join(QStringLiteral(", ")));
         return false;
     }
     if (!write(*def_, path_, records, error))
@@ -389,6 +395,7 @@ bool ReferenceTable::reload(const QString &sourceFile, QString *error)
         return false;
     }
     records_ = all;
+    otherFields_.clear();
     available_ = true;
     error_.clear();
     return true;

@@ -116,6 +116,7 @@ private:
     QString path_;
     QString error_;
     QList<ReferenceRecord> records_;
+    QStringList otherFields_; // fields of the file the program does not know, kept by refusing writes
 };
 
 } // namespace formia

@@ -139,6 +139,18 @@ TEST_F(Tables, AddEditDeleteRewriteTheFileAndTable11TakesNoNewRecords)
     ASSERT_TRUE(t.open(root));
     EXPECT_EQ(t.records().size(), 1);
 
+    // A file with a field the program does not know is not written anew: that field would be lost.
+    QList<ReferenceField> wider = table(4).fields;
+    wider << ReferenceField{QStringLiteral("NOTE"), false, 20, QString()};
+    const QString minerals = dir.filePath(name(4));
+    ASSERT_TRUE(writeDbf(minerals, wider, {{"1", QStringLiteral("Нефть"), QStringLiteral("заметка")}}, &error));
+    const QByteArray before = test::readFile(minerals);
+    ReferenceTable kept(table(4));
+    ASSERT_TRUE(kept.openFile(minerals));
+    EXPECT_FALSE(kept.remove(0, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("NOTE"))) << qPrintable(error);
+    EXPECT_EQ(test::readFile(minerals), before);
+
     ReferenceTable exempt(table(11));
     EXPECT_FALSE(exempt.add({QStringLiteral("1"), {}, {}, QStringLiteral("Доход")}, &error));
 }
