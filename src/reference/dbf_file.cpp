@@ -9,8 +9,8 @@
 
 #include <shapefil.h>
 
-#include <cstdarg>
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 
 namespace formia {
