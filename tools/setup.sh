@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config python3
+  build-essential cmake ninja-build ccache pkg-config python3 python3-dbfread
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libzip-dev zipcmp libgif-dev libshp-dev libcurl4-openssl-dev libxmlsec1-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
