@@ -9,6 +9,7 @@
 #include "catalogue/widgets/tree_window.h"
 #include "common/messages.h"
 #include "engine/widgets/form_window.h"
+#include "project/project.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
 #include "support/files.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,25 +105,57 @@ void FirstSteps::requisitesListsAndProjectCommands()
         const QStringList nk = modalOpenedBy([&] { window.action(QStringLiteral("NKCmd"))->trigger(); });
         QCOMPARE(nk.value(0), QStringLiteral("TNK_f"));
 
-        // A declaration added from the list opens the project: its commands are enabled.
-        TreeWindow *list = wiring.windows().decList();
-        QVERIFY(list);
-        QVERIFY(list->selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)")));
-        list->fill();
+        // The demo project opens: the commands that act on it are enabled, and the declarations
+        // list and the project window are listed in "Окна".
+        const QString demo = program.filePath(QStringLiteral("Save/Демо 910 2026.tax6"));
+        QVERIFY(wiring.windows().loadProject(demo));
         QTRY_VERIFY(window.action(QStringLiteral("SaveProjectCmd"))->isEnabled());
         QVERIFY(window.action(QStringLiteral("CheckAllCmd"))->isEnabled());
+        FillStateWindow *projectWindow = wiring.windows().projectWindow();
+        QVERIFY(projectWindow);
+        QStringList windows;
+        for (QAction *a : window.findChild<QMenu *>(QStringLiteral("N_Windows"))->actions())
+            windows << a->text();
+        QVERIFY2(windows.filter(projectWindow->windowTitle()).size() == 1, qPrintable(windows.join(u'|')));
+        QVERIFY2(windows.filter(wiring.windows().decList()->windowTitle()).size() == 1, qPrintable(windows.join(u'|')));
+
+        // Ctrl+S in the form saves it as a draft and leaves it open; in the project window it
+        // saves the project.
+        const auto openForm = [&]() -> FormWindow * {
+            projectWindow->selectNode(wiring.project().tree().root(0)->children.front().get());
+            projectWindow->openSelected();
+            QApplication::processEvents();
+            (void)QTest::qWaitFor([&] { return wiring.formWindows().windows().size() == 1; });
+            return wiring.formWindows().windows().empty() ? nullptr : wiring.formWindows().windows().front();
+        };
+        FormWindow *form = openForm();
+        QVERIFY(form);
+        QWidget *income = form->inputWidget(form->form().inputIndex(QStringLiteral("e_001_")));
+        QVERIFY(income);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        income->setFocus();
+        QTRY_VERIFY(income->hasFocus());
+        QTest::keyClicks(income, QStringLiteral("7"));
+        QTest::keyClick(income, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(wiring.project().fillState(910, 0), 1);
+        QCOMPARE(wiring.formWindows().windows().size(), size_t(1));
+        QVERIFY(!wiring.project().saved);
+        window.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(projectWindow->parentWidget()));
+        QTest::keyClick(projectWindow, Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(wiring.project().saved);
+
+        // Ctrl+Q closes every form window, frames included.
+        const int frames = int(window.mdiArea()->subWindowList().size());
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_VERIFY(wiring.formWindows().windows().empty());
+        QCOMPARE(int(window.mdiArea()->subWindowList().size()), frames - 1);
 
         // "Сохранить изменения" (Ctrl+Shift+S) in the form: the form is "Заполнена" and its
         // window goes with its frame.
-        FillStateWindow *projectWindow = wiring.windows().projectWindow();
-        QVERIFY(projectWindow);
-        projectWindow->openSelected();
-        QApplication::processEvents();
-        QCOMPARE(wiring.formWindows().windows().size(), size_t(1));
-        FormWindow *form = wiring.formWindows().windows().front();
-        const int frames = int(window.mdiArea()->subWindowList().size());
-        QWidget *income = form->inputWidget(form->form().inputIndex(QStringLiteral("e_001_")));
-        QVERIFY(income);
+        form = openForm();
+        QVERIFY(form);
+        income = form->inputWidget(form->form().inputIndex(QStringLiteral("e_001_")));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         income->setFocus();

@@ -1,6 +1,7 @@
 #include "app/widgets/app_wiring.h"
 
 #include "app/widgets/main_window.h"
+#include "app/widgets/mdi_child.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/widgets/tree_window.h"
 #include "engine/calculation.h"
@@ -62,7 +63,13 @@ AppWiring::AppWiring(MainWindow &window)
     project_.setEngine(&engine_);
     windows_ = new ProjectWindows(window.mdiArea(), project_, faces_, root, &window);
 
+    windows_->addChild = [this](QWidget *w) {
+        const bool list = qobject_cast<TreeWindow *>(w) != nullptr;
+        setChildKind(w, list ? ChildKind::DeclarationsList : ChildKind::ProjectWindow);
+        return window_.addChild(w, w->windowTitle(), list ? 42 : 0);
+    };
     formWindows_.attach = [this](FormWindow *form) {
+        setChildKind(form, form->form().id.isAdditional() ? ChildKind::AdditionalForm : ChildKind::FormWindow);
         window_.addChild(form, form->windowTitle(), 0)->show();
         QObject::connect(form, &FormWindow::valuesChanged, &window_, [this](FormWindow *w) {
             const FormState &f = w->form();

@@ -151,8 +151,11 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     windows_ = new WindowList(mdi_, windowsMenu_, actions_.value(QStringLiteral("WindowsSep")), tbarWins_, this);
     // A project window opening or closing changes which commands apply; the state is looked at
     // once the window change is complete.
-    connect(mdi_, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow *) { QTimer::singleShot(0, this, [this] { updateButtons(); }); });
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (sub && sub->widget())
+            takeSharedShortcuts(sub->widget());
+        QTimer::singleShot(0, this, [this] { updateButtons(); });
+    });
     autoloadTimer_ = new QTimer(this);
     autoloadTimer_->setObjectName(QStringLiteral("ti_Autoload"));
     autoloadTimer_->setInterval(500);
@@ -231,17 +234,46 @@ bool MainWindow::runCommand(const QString &name)
     return true;
 }
 
+namespace {
+
+const char *kSharedShortcut = "sharedShortcut";
+
+// The child's own command for a shared key: one it names itself, or an action of its own that
+// was bound to the key (its binding moved to the frame by takeSharedShortcuts).
+QAction *childCommandFor(QWidget *widget, const QKeySequence &key)
+{
+    if (auto *child = dynamic_cast<MdiChild *>(widget))
+        if (QAction *a = child->commandFor(key))
+            return a;
+    for (QAction *a : widget->findChildren<QAction *>())
+        if (a->property(kSharedShortcut).value<QKeySequence>() == key)
+            return a;
+    return nullptr;
+}
+
+} // namespace
+
+void MainWindow::takeSharedShortcuts(QWidget *widget)
+{
+    // A child that binds a key the frame binds too would make the key ambiguous, and then
+    // neither acts: the frame takes the binding and hands the key to the active child.
+    const QList<QKeySequence> shared = sharedKeys();
+    for (QAction *a : widget->findChildren<QAction *>())
+        if (shared.contains(a->shortcut())) {
+            a->setProperty(kSharedShortcut, a->shortcut());
+            a->setShortcut(QKeySequence());
+        }
+}
+
 bool MainWindow::dispatchShortcut(const QKeySequence &key)
 {
     if (operationRunning())
         return false;
     if (QMdiSubWindow *sub = mdi_->activeSubWindow()) {
-        if (auto *child = dynamic_cast<MdiChild *>(sub->widget())) {
-            if (QAction *a = child->commandFor(key)) {
-                if (a->isEnabled())
-                    a->trigger();
-                return true; // the child owns the key even while its command is disabled
-            }
+        if (QAction *a = childCommandFor(sub->widget(), key)) {
+            if (a->isEnabled())
+                a->trigger();
+            return true; // the child owns the key even while its command is disabled
         }
     }
     static const char *names[] = {"SaveProjectCmd", "ImportCmd", "XmlCmd", "RequisitesCmd"};
@@ -424,6 +456,7 @@ void MainWindow::buildMenus()
     add(view, "FullScreenCmd");
 
     windowsMenu_ = menuBar()->addMenu(QStringLiteral("&Окна"));
+    windowsMenu_->setObjectName(QStringLiteral("N_Windows"));
     auto *menuStyle = new WindowMenuStyle;
     menuStyle->setParent(windowsMenu_);
     windowsMenu_->setStyle(menuStyle);
@@ -806,9 +839,8 @@ void MainWindow::closeAllCmd()
         bool metForm = false;
         const auto subs = mdi_->subWindowList();
         for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
-            auto *child = dynamic_cast<MdiChild *>((*it)->widget());
-            if (!child ||
-                (child->childKind() != ChildKind::FormWindow && child->childKind() != ChildKind::AdditionalForm))
+            const ChildKind kind = childKindOf((*it)->widget());
+            if (kind != ChildKind::FormWindow && kind != ChildKind::AdditionalForm)
                 continue;
             metForm = true;
             const qsizetype before = mdi_->subWindowList().size();
@@ -860,8 +892,7 @@ QString MainWindow::helpAnchor() const
     QMdiSubWindow *sub = mdi_->activeSubWindow();
     if (!sub)
         return {};
-    auto *child = dynamic_cast<MdiChild *>(sub->widget());
-    return child ? helpAnchorFor(child->childKind()) : QString();
+    return helpAnchorFor(childKindOf(sub->widget()));
 }
 
 void MainWindow::helpCmd()

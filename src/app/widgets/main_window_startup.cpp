@@ -204,8 +204,7 @@ void MainWindow::selectTaxYear(bool reload, int suggestedYear)
             QApplication::processEvents();
         }
         for (QMdiSubWindow *sub : mdiArea()->subWindowList()) {
-            auto *child = dynamic_cast<MdiChild *>(sub->widget());
-            if (child && child->childKind() == ChildKind::TaxCode) {
+            if (childKindOf(sub->widget()) == ChildKind::TaxCode) {
                 sub->close();
                 QApplication::processEvents();
             }
@@ -297,9 +296,8 @@ bool MainWindow::optionsCmd()
     if (captionsChanged) {
         // Form windows show or hide their caption bar.
         for (QMdiSubWindow *sub : mdiArea()->subWindowList()) {
-            auto *child = dynamic_cast<MdiChild *>(sub->widget());
-            if (child &&
-                (child->childKind() == ChildKind::FormWindow || child->childKind() == ChildKind::AdditionalForm))
+            const ChildKind kind = childKindOf(sub->widget());
+            if (kind == ChildKind::FormWindow || kind == ChildKind::AdditionalForm)
                 sub->setWindowFlag(Qt::FramelessWindowHint, !config_.showFormCaptions);
         }
     }

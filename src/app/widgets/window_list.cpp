@@ -17,6 +17,22 @@
 
 namespace formia {
 
+ChildKind childKindOf(const QWidget *widget)
+{
+    if (!widget)
+        return ChildKind::Other;
+    if (const auto *child = dynamic_cast<const MdiChild *>(widget))
+        return child->childKind();
+    bool ok = false;
+    const int kind = widget->property("childKind").toInt(&ok);
+    return ok ? ChildKind(kind) : ChildKind::Other;
+}
+
+void setChildKind(QWidget *widget, ChildKind kind)
+{
+    widget->setProperty("childKind", int(kind));
+}
+
 QString helpAnchorFor(ChildKind kind)
 {
     switch (kind) {

@@ -402,6 +402,8 @@ void FormWindow::createInput(int index, QWidget *panel)
         if (in.kind == InputKind::Date)
             e->setPlaceholderText(QStringLiteral("  .  .    "));
         e->setTextMargins(1, 0, 1, 0);
+        // What is being typed is a change too: "Сохранить как черновик" takes it.
+        connect(e, &QLineEdit::textEdited, this, [this] { saveDraft_->setEnabled(true); });
         w = e;
     } else if (in.kind == InputKind::Check) {
         auto *c = new QCheckBox(isColumn(*f) ? QString() : QString(f->label).remove(QLatin1Char('\r')), panel);

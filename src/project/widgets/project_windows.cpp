@@ -65,7 +65,7 @@ TreeWindow *ProjectWindows::showDecList()
         decList_->addToProject = [this](int i) { addDeclaration(i); };
         decList_->switchLanguage = [this](bool english) { return switchLanguage(english); };
         decList_->ensureTaxpayer = [this] { return ensureTaxpayer(); };
-        area_->addSubWindow(decList_)->show();
+        (addChild ? addChild(decList_) : area_->addSubWindow(decList_))->show();
     }
     toFront(area_, decList_);
     return decList_;
@@ -94,7 +94,7 @@ FillStateWindow *ProjectWindows::showProjectWindow()
                 checkImages(from);
         };
         projectWindow_->showDecList = [this] { showDecList(); };
-        area_->addSubWindow(projectWindow_)->show();
+        (addChild ? addChild(projectWindow_) : area_->addSubWindow(projectWindow_))->show();
     }
     toFront(area_, projectWindow_);
     return projectWindow_;

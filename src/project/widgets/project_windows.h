@@ -40,6 +40,9 @@ public:
     std::function<bool()> closeForms;
     // The setting that asks before a link adds a form to the project.
     bool confirmAdditions = true;
+    // Puts a new window (the declarations list, the project window) into the MDI area, where the
+    // window list registers it; without it the window goes into the area directly.
+    std::function<QMdiSubWindow *(QWidget *window)> addChild;
 
     // `treeCmd`: the declarations list to the front, created when needed.
     TreeWindow *showDecList();
