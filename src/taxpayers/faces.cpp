@@ -7,6 +7,7 @@
 #include "common/paths.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace formia {
 
@@ -79,16 +80,24 @@ bool Faces::load(const QString &root)
 {
     faces_.clear();
     current_ = -1;
-    QFile file(fileName(root));
-    if (!file.open(QIODevice::ReadOnly)) {
-        showWarning(loadFailedText());
+    const QString name = fileName(root);
+    // No file yet is no taxpayer yet. A file that cannot be read is said once, not at every
+    // window that reads the list again.
+    static QSet<QString> reported;
+    QFile file(name);
+    if (!file.exists())
+        return true;
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        if (!reported.contains(name)) {
+            reported.insert(name);
+            showWarning(loadFailedText());
+        }
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        showWarning(loadFailedText());
-        return false;
-    }
+    reported.remove(name);
     parse(bytes);
     return true;
 }

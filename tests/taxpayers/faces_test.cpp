@@ -147,16 +147,21 @@ TEST(FacesFile, ReadingRules)
     EXPECT_TRUE(faces.currentRnn().isEmpty());
 }
 
-TEST(FacesFile, MissingFileWarnsAndLeavesNoCurrent)
+TEST(FacesFile, AMissingFileIsAnEmptyListAndAnUnreadableOneIsSaidOnce)
 {
     QTemporaryDir dir;
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     Faces faces;
     faces.parse("+|A|1|111\r\n");
-    EXPECT_FALSE(faces.load(dir.path()));
+    EXPECT_TRUE(faces.load(dir.path()));
     EXPECT_EQ(faces.size(), 0);
     EXPECT_EQ(faces.current(), -1);
+    EXPECT_TRUE(rec.texts().isEmpty());
+    // A folder where the file should be cannot be read: one warning for every window that asks.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Data/Faces.dat")));
+    EXPECT_FALSE(faces.load(dir.path()));
+    EXPECT_FALSE(faces.load(dir.path()));
     EXPECT_EQ(rec.texts(), QStringList{QStringLiteral("Не удалось загрузить список налогоплательщиков.")});
 }
 
