@@ -103,6 +103,7 @@ private slots:
     void closingAnUnsavedProjectAsks();
     void valueTravelsFromTheWindowToTheCliAndBack();
     void projectMadeByTheCliOpensInTheWindow();
+    void dialogsStartWhereTheProjectsAre();
 };
 
 void ProjectWindow::emptyProjectShowsThePromptAndNoFormCommands()
@@ -406,6 +407,17 @@ void CheckForAddFormTest::autoloadTakesTheCommandLineOrTheLastProject()
     QVERIFY(autoloadProject(*project, {}));
     QCOMPARE(project->tree().rootCount(), 1);
     QVERIFY(!autoloadProject(*project, root + QStringLiteral("/Save/missing.tax6")));
+}
+
+void ProjectWindow::dialogsStartWhereTheProjectsAre()
+{
+    // A new user's documents folder does not exist yet: the program's "Save" folder with the demo.
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Save")));
+    project->lastProjectFolder = root + QStringLiteral("/Документы/Formia");
+    QCOMPARE(QFileInfo(projectStartFolder(*project)).canonicalFilePath(),
+             QFileInfo(root + QStringLiteral("/Save")).canonicalFilePath());
+    QVERIFY(QDir(root).mkpath(QStringLiteral("Документы/Formia")));
+    QCOMPARE(projectStartFolder(*project), project->lastProjectFolder);
 }
 
 class ProjectWindowsTest : public DemoFolder {

@@ -19,14 +19,17 @@ namespace {
 
 const QString kFilter = QStringLiteral("Файлы налоговой отчётности Formia (*.tax6 *.tax)");
 
-QString startFolder(const Project &project)
+} // namespace
+
+QString projectStartFolder(const Project &project)
 {
     if (!project.lastProjectFolder.isEmpty() && QFileInfo(project.lastProjectFolder).isDir())
         return project.lastProjectFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString save = project.cat().fullPath(QStringLiteral("Save"));
+    if (QFileInfo(save).isDir())
+        return save;
+    return QDir::homePath();
 }
-
-} // namespace
 
 ProjectCommands enabledProjectCommands(const Project &project, const ProjectNode *selected)
 {
@@ -118,7 +121,7 @@ QString normaliseOpenName(const QString &fileName)
 bool loadProjectDialog(QWidget *parent, Project &project)
 {
     const QString name = normaliseOpenName(
-        QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть проект"), startFolder(project), kFilter));
+        QFileDialog::getOpenFileName(parent, QStringLiteral("Открыть проект"), projectStartFolder(project), kFilter));
     if (name.isEmpty())
         return false;
     return doLoadProject(project, name);
@@ -129,7 +132,7 @@ bool saveProjectAsDialog(QWidget *parent, Project &project)
     if (project.tree().isEmpty())
         return false;
     const QString proposed =
-        QDir(startFolder(project)).filePath(proposedProjectName(project) + QStringLiteral(".tax6"));
+        QDir(projectStartFolder(project)).filePath(proposedProjectName(project) + QStringLiteral(".tax6"));
     const QString name =
         QFileDialog::getSaveFileName(parent, QStringLiteral("Сохранить проект как..."), proposed, kFilter);
     if (name.isEmpty())

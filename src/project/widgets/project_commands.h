@@ -55,6 +55,11 @@ NodeInfo projectNodeInfo(const Project &project, const ProjectNode *node);
 // ".tax6" give an empty name (nothing is opened).
 QString normaliseOpenName(const QString &fileName);
 
+// Where the open and save dialogs start: the projects folder of the settings; until the user's
+// folder exists, the program's "Save" folder, where the demo project lies (a folder that does
+// not exist would be taken for a file name by the dialog).
+QString projectStartFolder(const Project &project);
+
 // `LoadProjectCmd` after the question of the project window: the open dialog, then the load.
 // False when cancelled or when loading failed.
 bool loadProjectDialog(QWidget *parent, Project &project);
