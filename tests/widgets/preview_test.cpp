@@ -81,6 +81,7 @@ void PreviewTest::pagesCountersMouseAndPdf()
     preview.show();
     QCOMPARE(preview.windowTitle(), QStringLiteral("Предварительный просмотр - Форма 910.00"));
     QVERIFY(preview.hq()); // 300-dpi blanks of a form after 2009
+    QCOMPARE(counter(preview, "st_Resolution").trimmed(), QStringLiteral("300 dpi"));
     QCOMPARE(counter(preview, "st_PageN"), QStringLiteral("Страница: 1 из 2"));
     QVERIFY(!preview.action("PrevPageCmd")->isEnabled());
     preview.prevPageCmd(); // not before the first page

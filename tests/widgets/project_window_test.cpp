@@ -115,6 +115,8 @@ void ProjectWindow::emptyProjectShowsThePromptAndNoFormCommands()
     QVERIFY(w.findChild<QWidget *>(QStringLiteral("l_Prompt"))->isVisible());
     for (const char *name : {"FillFormCmd", "RemoveDecCmd", "SaveAllCmd", "XMLCmd", "CheckAllCmd", "MarkAsReadyCmd"})
         QVERIFY2(!w.action(name)->isEnabled(), name);
+    // The menu names the key as the program's texts do.
+    QCOMPARE(w.action("FillFormCmd")->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Enter"));
     screenshot(&w, "project_empty");
 }
 

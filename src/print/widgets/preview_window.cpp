@@ -133,6 +133,11 @@ PreviewWindow::PreviewWindow(EngineContext &context, const PageRequest &form, co
     sheetCounterAction_ = bar->addWidget(sheetCounter_);
     sheetCounterAction_->setVisible(hasSheets_);
     arrow(add("NextListCmd", nextSheet, QKeySequence(Qt::Key_PageDown), [this] { nextSheetCmd(); }), "»");
+    // The resolution of the page picture is said here, never drawn on the page.
+    bar->addSeparator();
+    resolution_ = new QLabel(this);
+    resolution_->setObjectName(QStringLiteral("st_Resolution"));
+    bar->addWidget(resolution_);
     hidden("PrevList10", QKeySequence(Qt::SHIFT | Qt::Key_PageUp), [this] { previousSheetCmd(10); });
     hidden("NextList10", QKeySequence(Qt::SHIFT | Qt::Key_PageDown), [this] { nextSheetCmd(10); });
     bar->addSeparator();
@@ -215,15 +220,9 @@ void PreviewWindow::redraw()
     QString problem;
     const QImage image = renderPage(context_, request_, o, &problem);
     // A 300-dpi page is shown at one third.
-    QImage shown = hq() ? image.scaled(image.size() / 3, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
-    if (hq()) {
-        QPainter p(&shown);
-        p.setPen(QColor(192, 192, 192));
-        QFont f(QStringLiteral("Liberation Sans"));
-        f.setPixelSize(13);
-        p.setFont(f);
-        p.drawText(2, 13, QStringLiteral("HQ"));
-    }
+    const QImage shown =
+        hq() ? image.scaled(image.size() / 3, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
+    resolution_->setText(QStringLiteral(" %1 dpi ").arg(dpi_));
     page_->setPixmap(QPixmap::fromImage(shown));
     page_->resize(shown.size());
     page_->setToolTip(problem);

@@ -101,7 +101,7 @@ private:
     QPoint dragFrom_;
     QScrollArea *area_ = nullptr;
     QLabel *page_ = nullptr;
-    QLabel *pageCounter_ = nullptr, *sheetCounter_ = nullptr;
+    QLabel *pageCounter_ = nullptr, *sheetCounter_ = nullptr, *resolution_ = nullptr;
     QAction *sheetCounterAction_ = nullptr;
     QWidget *offsetButtons_ = nullptr;
     QAction *offsetButtonsAction_ = nullptr; // a widget on a tool bar is shown through its action

@@ -90,6 +90,8 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
     prompt_->installEventFilter(this);
 
     QAction *fill = addCommand("FillFormCmd", QStringLiteral("Заполнять"), QKeySequence(Qt::Key_Return));
+    // The menu names the key "Enter", as the program's texts do; both Enter keys act.
+    fill->setShortcuts({QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return)});
     fill->setToolTip(QStringLiteral("Заполнение"));
     fill->setStatusTip(QStringLiteral("Открыть выделенную форму для заполнения"));
     connect(fill, &QAction::triggered, this, &FillStateWindow::enter);

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QLocale>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -283,6 +284,8 @@ QWidget *OptionsDialog::printPage()
     auto *form = new QFormLayout(extra);
     auto spin = [&](const char *label, double *field) {
         auto *s = new QDoubleSpinBox(extra);
+        // The program's own decimal separator is ",".
+        s->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
         s->setDecimals(3);
         s->setSingleStep(0.5);
         s->setRange(0.5, 50);
