@@ -1,6 +1,7 @@
 // The logic of the main window and its services, under the offscreen platform.
 #include "widget_test.h"
 
+#include "app/widgets/about_box.h"
 #include "app/widgets/main_window.h"
 #include "app/widgets/mdi_child.h"
 #include "app/widgets/tips.h"
@@ -123,6 +124,7 @@ private slots:
     void yearNormalisation_data();
     void yearNormalisation();
     void helpers();
+    void aboutBoxSaysMemoryAndProcessor();
 
 private:
     RecordingMessages rec_;
@@ -640,3 +642,15 @@ void MainWindowTest::helpers()
 
 FORMIA_WIDGET_TEST(MainWindowTest);
 #include "main_window_test.moc"
+
+void MainWindowTest::aboutBoxSaysMemoryAndProcessor()
+{
+    AboutBox about(QStringLiteral(FORMIA_DIST "/"), QDate(2026, 12, 1));
+    QVERIFY(AboutBox::memoryText().endsWith(QStringLiteral(" MB")));
+    const QString load = AboutBox::memoryLoadText();
+    QVERIFY2(load == QStringLiteral("N/A") || (load.endsWith(u'%') && load.chopped(1).toInt() > 0), qPrintable(load));
+    const QString cpu = about.findChild<QLabel *>(QStringLiteral("l_Processor"))->text();
+    QVERIFY2(cpu == QStringLiteral("Unknown processor") ||
+                 (cpu.contains(QStringLiteral(" at ")) && cpu.endsWith(QStringLiteral(" MHz"))),
+             qPrintable(cpu));
+}

@@ -30,6 +30,46 @@ QString AboutBox::memoryText()
     return QStringLiteral("N/A");
 }
 
+namespace {
+
+// The value of a "Name:   value" line of a /proc file; empty when there is none.
+QByteArray procValue(const QString &file, const QByteArray &name)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(name)) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed() == name)
+                return line.mid(colon + 1).trimmed();
+        }
+    return {};
+}
+
+} // namespace
+
+QString AboutBox::memoryLoadText()
+{
+    const qint64 total = procValue(QStringLiteral("/proc/meminfo"), "MemTotal").split(' ').value(0).toLongLong();
+    const qint64 available =
+        procValue(QStringLiteral("/proc/meminfo"), "MemAvailable").split(' ').value(0).toLongLong();
+    if (total <= 0 || available <= 0 || available > total)
+        return QStringLiteral("N/A");
+    const long load = std::lround(100.0 * double(total - available) / double(total));
+    return load > 0 ? QString::number(load) + QLatin1Char('%') : QStringLiteral("N/A");
+}
+
+QString AboutBox::processorText()
+{
+    const QByteArray name = procValue(QStringLiteral("/proc/cpuinfo"), "model name");
+    bool ok = false;
+    const double mhz = procValue(QStringLiteral("/proc/cpuinfo"), "cpu MHz").toDouble(&ok);
+    if (name.isEmpty() || !ok || mhz <= 0)
+        return QStringLiteral("Unknown processor");
+    return QString::fromUtf8(name) + QStringLiteral(" at ") + QString::asprintf("%f MHz", mhz);
+}
+
 AboutBox::AboutBox(const QString &programFolder, const QDate &programDate, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TAbout_f"));
@@ -75,6 +115,10 @@ AboutBox::AboutBox(const QString &programFolder, const QDate &programDate, QWidg
     layout->addLayout(support);
     auto *system = new QFormLayout;
     system->addRow(QStringLiteral("Физическая память:"), new QLabel(memoryText(), this));
+    system->addRow(QStringLiteral("Используется:"), new QLabel(memoryLoadText(), this));
+    auto *processor = new QLabel(processorText(), this);
+    processor->setObjectName(QStringLiteral("l_Processor"));
+    system->addRow(processor);
     system->addRow(QStringLiteral("Система:"), new QLabel(QSysInfo::prettyProductName(), this));
     layout->addLayout(system);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);

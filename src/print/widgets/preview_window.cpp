@@ -220,8 +220,7 @@ void PreviewWindow::redraw()
     QString problem;
     const QImage image = renderPage(context_, request_, o, &problem);
     // A 300-dpi page is shown at one third.
-    const QImage shown =
-        hq() ? image.scaled(image.size() / 3, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
+    const QImage shown = hq() ? image.scaled(image.size() / 3, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
     resolution_->setText(QStringLiteral(" %1 dpi ").arg(dpi_));
     page_->setPixmap(QPixmap::fromImage(shown));
     page_->resize(shown.size());

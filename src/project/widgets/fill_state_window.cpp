@@ -26,6 +26,7 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWhatsThis>
 
 namespace formia {
 
@@ -451,10 +452,12 @@ void FillStateWindow::fullCollapse()
 
 void FillStateWindow::showWhatIsIt()
 {
-    QToolTip::showText(tree_->mapToGlobal(QPoint(20, 20)),
-                       QStringLiteral("Это - список заполняемых форм (проект).\r\nВыберите нужное приложение и нажмите "
-                                      "кнопку \"Заполнение\" или клавишу <Enter>"),
-                       tree_);
+    // A tool tip would close with the menu that asked for it; this stays until clicked away.
+    QWhatsThis::showText(
+        tree_->mapToGlobal(QPoint(20, 20)),
+        QStringLiteral("Это - список заполняемых форм (проект).\r\nВыберите нужное приложение и нажмите "
+                       "кнопку \"Заполнение\" или клавишу <Enter>"),
+        tree_);
 }
 
 bool FillStateWindow::eventFilter(QObject *watched, QEvent *event)
