@@ -298,7 +298,7 @@ void Project::clear()
     }
     tree_.clear();
     path.clear();
-    saved = true;
+    setSaved();
     open = false;
 }
 
@@ -465,6 +465,9 @@ QString Project::caption() const
 QString Project::closeQuestion() const
 {
     QString q = QStringLiteral("Сохранить проект?");
+    // After an explicit save, a form's later changes are what the question is about: say which.
+    if (!unsavedForms.isEmpty())
+        q += QStringLiteral("\r\n\r\nНе сохранены изменения в формах: ") + unsavedForms.join(QStringLiteral(", "));
     if (!path.isEmpty())
         q += QStringLiteral("\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n") + path +
              QStringLiteral(".tax");

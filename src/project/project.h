@@ -49,6 +49,8 @@ public:
     QString lastProjectName; // for the autoload (the settings keep it)
     QString lastProjectFolder;
     bool saved = true;
+    // The forms (as "DDD.PP") whose values changed since the project was last saved or loaded.
+    QStringList unsavedForms;
     bool open = false;
     bool manualRequisites = false; // "Реквизиты заполняются вручную"
     bool authoring = false;        // debug mode
@@ -109,6 +111,18 @@ public:
     void updateAppendixMarks(int declaration, int appendix, bool hasData);
 
     void setUnsaved() { saved = false; }
+    // A form's values changed: the project is unsaved, and the question on closing names it.
+    void setUnsaved(const QString &form)
+    {
+        saved = false;
+        if (!form.isEmpty() && !unsavedForms.contains(form))
+            unsavedForms << form;
+    }
+    void setSaved()
+    {
+        saved = true;
+        unsavedForms.clear();
+    }
 
     // "Заполнение - [<file name>]" or "Заполнение - [Без имени]".
     QString caption() const;

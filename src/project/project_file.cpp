@@ -631,7 +631,7 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
         project.path = QDir(folder).filePath(name);
         project.lastProjectName = project.path;
         project.lastProjectFolder = folder;
-        project.saved = true;
+        project.setSaved();
     }
     return true;
 }
@@ -830,7 +830,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
         project.readOnly = readOnly;
         project.lastProjectFolder = folder;
         project.lastProjectName = project.path;
-        project.saved = true;
+        project.setSaved();
     }
     project.open = true;
     project.engine().projectLoaded();

@@ -167,6 +167,10 @@ void FirstSteps::requisitesListsAndProjectCommands()
         QCOMPARE(wiring.project().fillState(910, 0), 2);
         rec.answers = {Answer::No}; // the project is not kept
         window.close();
+        // The question names the form whose changes came after the last save.
+        QCOMPARE(rec.shown.back().caption, QStringLiteral("Завершение заполнения"));
+        QVERIFY2(rec.shown.back().text.contains(QStringLiteral("Не сохранены изменения в формах: 910.00")),
+                 qPrintable(rec.shown.back().text));
     }
     catalogue().releaseAll();
     setMessages(nullptr);

@@ -75,7 +75,7 @@ AppWiring::AppWiring(MainWindow &window)
             const FormState &f = w->form();
             if (!f.changed)
                 return;
-            project_.setUnsaved();
+            project_.setUnsaved(f.formNumber() + (f.id.isAdditional() ? QLatin1Char('.') + f.id.lineKey : QString()));
             if (!project_.context().calculationOff)
                 project_.markAllForms(f.id.declaration, f.id.appendix,
                                       f.id.kind == FormKind::Additional ? f.id.lineKey : QString());
