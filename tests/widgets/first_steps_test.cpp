@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace formia;
 using formia::test::copyTree;
@@ -104,6 +106,12 @@ void FirstSteps::requisitesListsAndProjectCommands()
         QCOMPARE(one.value(1), QStringLiteral("Список: Города  (8)"));
         const QStringList nk = modalOpenedBy([&] { window.action(QStringLiteral("NKCmd"))->trigger(); });
         QCOMPARE(nk.value(0), QStringLiteral("TNK_f"));
+        // The tool bar keeps its captions whole after dialogs came and went.
+        QApplication::processEvents();
+        auto *bar = window.findChild<QToolBar *>(QStringLiteral("TBar_Main"));
+        formia::test::screenshot(bar, "main_toolbar");
+        for (auto *b : bar->findChildren<QToolButton *>(QStringLiteral("sb_SaveProject")))
+            QCOMPARE(b->text(), QStringLiteral("Сохранить\nпроект"));
 
         // The demo project opens: the commands that act on it are enabled, and the declarations
         // list and the project window are listed in "Окна".

@@ -970,6 +970,9 @@ void MainWindow::remakeTBar()
         const bool caption = config_.buttonCaptions && (!windowButton || side);
         if (caption) {
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            // The button takes its text from the action at every change of the action (its
+            // enabled state too): the caption is the action's icon text, not the menu text.
+            button->defaultAction()->setIconText(wrapCaption(QString::fromUtf8(b.caption)));
             button->setText(wrapCaption(QString::fromUtf8(b.caption)));
             button->setMinimumWidth(side ? 101 : b.width);
             button->setMaximumWidth(QWIDGETSIZE_MAX);
