@@ -572,6 +572,13 @@ void MainWindowTest::tipsNavigation()
     QCOMPARE(w.tipsWindow()->findChild<QLabel *>(QStringLiteral("l_TipsCaption"))->text(),
              QStringLiteral("Советы не определены."));
     QCOMPARE(tipMarkupToHtml(QStringLiteral("~НДС~ @a<b")), QStringLiteral("<b>НДС</b> <br>a&lt;b"));
+    // Docked, the panel is a strip of a few lines, not a share of the window.
+    w.resize(1024, 700);
+    w.show();
+    w.runCommand(QStringLiteral("TipsCmd"));
+    QApplication::processEvents();
+    QVERIFY2(w.tipsWindow()->height() < 140, qPrintable(QString::number(w.tipsWindow()->height())));
+    formia::test::screenshot(w.tipsWindow(), "tips_docked");
 }
 
 void MainWindowTest::yearNormalisation_data()

@@ -607,6 +607,8 @@ void MainWindow::buildToolWindows()
     tipsText_ = new QTextBrowser(tipsPanel);
     tipsText_->setObjectName(QStringLiteral("RV_Tips"));
     tipsText_->setFrameShape(QFrame::NoFrame);
+    tipsText_->setMinimumHeight(20); // a docked strip shows a few lines and scrolls
+    tipsText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     panelLayout->addWidget(tipsCaption_);
     panelLayout->addWidget(tipsText_, 1);
     tipsLayout->addWidget(tipsPanel, 1);
@@ -786,6 +788,8 @@ void MainWindow::layoutTips()
             b->setVisible(floating);
     if (floating)
         twTips_->resize(400, 200);
+    else // docked: a strip of a few lines, not a share of the window
+        resizeDocks({twTips_}, {85}, Qt::Vertical);
 }
 
 QMdiSubWindow *MainWindow::addChild(QWidget *widget, const QString &title, int picture)
