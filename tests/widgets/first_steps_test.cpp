@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 using namespace formia;
 using formia::test::copyTree;
@@ -80,6 +82,19 @@ void FirstSteps::requisitesListsAndProjectCommands()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        // The declarations list is as wide as its names (the groups' names are not cut).
+        TreeWindow *decList = wiring.windows().decList();
+        QVERIFY(decList);
+        QTreeWidget *tree = decList->tree();
+        QTRY_VERIFY(tree->topLevelItemCount() > 0);
+        tree->expandAll();
+        QApplication::processEvents();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const int needed = tree->fontMetrics().horizontalAdvance((*it)->text(0));
+            QVERIFY2(tree->visualItemRect(*it).left() + needed < tree->viewport()->width(), qPrintable((*it)->text(0)));
+        }
+        tree->collapseAll();
 
         // Nothing to save, export or check before a project is open.
         for (const char *name : {"SaveProjectCmd", "SaveProjectAsCmd", "XmlCmd", "CheckAllCmd"})

@@ -236,9 +236,13 @@ void AppWiring::checkAll()
         const int row = grid->rowCount();
         grid->insertRow(row);
         grid->setItem(row, 0, new QTableWidgetItem(v.references.join(QStringLiteral(", "))));
-        grid->setItem(row, 1, new QTableWidgetItem(errorListText(v.message)));
+        auto *message = new QTableWidgetItem(errorListText(v.message));
+        message->setToolTip(message->text()); // the whole text, however narrow the column
+        grid->setItem(row, 1, message);
         violations_.push_back(v.location);
     }
+    // A message longer than the column wraps onto more lines of its row.
+    grid->resizeRowsToContents();
     if (auto *dock = qobject_cast<QDockWidget *>(grid->parentWidget())) {
         dock->show();
         dock->raise();

@@ -14,6 +14,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeView>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 namespace formia {
 
@@ -65,7 +68,16 @@ TreeWindow *ProjectWindows::showDecList()
         decList_->addToProject = [this](int i) { addDeclaration(i); };
         decList_->switchLanguage = [this](bool english) { return switchLanguage(english); };
         decList_->ensureTaxpayer = [this] { return ensureTaxpayer(); };
-        (addChild ? addChild(decList_) : area_->addSubWindow(decList_))->show();
+        QMdiSubWindow *frame = addChild ? addChild(decList_) : area_->addSubWindow(decList_);
+        // As wide as its longest name with the groups open, within two thirds of the area.
+        QTreeWidget *tree = decList_->tree();
+        tree->expandAll();
+        tree->resizeColumnToContents(0);
+        const int wanted = tree->columnWidth(0) + tree->indentation() + 60;
+        tree->collapseAll();
+        frame->resize(std::clamp(wanted, frame->width(), std::max(frame->width(), area_->width() * 2 / 3)),
+                      frame->height());
+        frame->show();
     }
     toFront(area_, decList_);
     return decList_;
