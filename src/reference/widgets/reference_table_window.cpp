@@ -304,6 +304,7 @@ ReferenceTableWindow::ReferenceTableWindow(ReferenceTable &table, bool picker, Q
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setWordWrap(false);
     grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this); // its width, less any scroll bar, is shared out
     connect(grid_, &QTableView::doubleClicked, this, [this] {
         if (picker_)
             accept();
@@ -476,31 +477,31 @@ void ReferenceTableWindow::moveBy(int rows)
 
 void ReferenceTableWindow::fitColumns()
 {
+    // Codes and dates keep their full width; the name column takes what is left of the grid.
     const ReferenceTableDef &def = table_.def();
-    int chars = 0;
-    for (const ReferenceField &f : def.fields)
-        chars += displayChars(f);
-    const int room = grid_->viewport()->width();
-    if (chars <= 0 || room <= 0)
-        return;
-    int used = 0;
-    for (int c = 0; c + 1 < def.fields.size(); ++c) {
-        const int w = room * displayChars(def.fields[c]) / chars;
+    const int name = def.searchColumn();
+    const int last = int(def.fields.size()) - 1;
+    int others = 0;
+    for (int c = 0; c <= last; ++c) {
+        if (c == name)
+            continue;
+        const QFontMetrics fm = grid_->fontMetrics();
+        const int w = std::max(fm.horizontalAdvance(QString(displayChars(def.fields[c]), u'0')) + 12,
+                               fm.horizontalAdvance(def.fields[c].title) + 16);
         grid_->setColumnWidth(c, w);
-        used += w;
+        others += w;
     }
-    grid_->setColumnWidth(int(def.fields.size()) - 1, std::max(20, room - used));
-}
-
-void ReferenceTableWindow::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    fitColumns();
+    // A last name column stretches, so a scroll bar coming or going changes only that one.
+    grid_->horizontalHeader()->setStretchLastSection(name == last);
+    if (name != last)
+        grid_->setColumnWidth(name, std::max(120, grid_->viewport()->width() - others));
 }
 
 bool ReferenceTableWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == search_) {
+    if (watched == grid_->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+    } else if (watched == search_) {
         switch (event->type()) {
         // The placeholder shows only while the box is empty and not focused.
         case QEvent::FocusIn: search_->setPlaceholderText(QString()); break;
