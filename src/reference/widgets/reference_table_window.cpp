@@ -61,6 +61,21 @@ void upperFirst(QLineEdit *e)
     e->setCursorPosition(pos);
 }
 
+// Typing goes on at the end of the search: a dialog focuses its first input as if by Tab, which
+// would select the letter the picker was opened with and let the next key replace it.
+class SearchBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QLineEdit::focusInEvent(event);
+        deselect();
+        end(false);
+    }
+};
+
 bool continuesSearch(QChar c)
 {
     return c == u' ' || c == u'(' || c == u')' || c == u'+' || c == u'-' ||
@@ -278,7 +293,7 @@ ReferenceTableWindow::ReferenceTableWindow(ReferenceTable &table, bool picker, Q
             search_->clear();
         applyFilter();
     });
-    search_ = new QLineEdit;
+    search_ = new SearchBox;
     search_->setObjectName(QStringLiteral("e_Find"));
     search_->setPlaceholderText(kPlaceholder);
     search_->installEventFilter(this);
