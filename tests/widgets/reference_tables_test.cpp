@@ -48,6 +48,8 @@ private slots:
     void recordsAreAddedPaddedEditedAndDeleted();
     void recordDialogNormalisesAsTyped();
     void expiredCommodityIsRedAndAsksBeforeItIsChosen();
+    void largeTableFiltersAfterAPause();
+    void debugReloadReplacesTheRecords();
 };
 
 void ReferenceTableWindowTest::searchFiltersAndEscClearsThenCloses()
@@ -262,6 +264,48 @@ void ReferenceTableWindowTest::expiredCommodityIsRedAndAsksBeforeItIsChosen()
     empty.setSearch(QStringLiteral("нет такого"));
     QVERIFY(!empty.okButton()->isEnabled());
     setCurrentDate(QDate(2025, 7, 20));
+}
+
+void ReferenceTableWindowTest::largeTableFiltersAfterAPause()
+{
+    const ReferenceTableDef &def = *referenceTableDef(4);
+    QList<ReferenceRecord> records;
+    for (int i = 1; i <= 3001; ++i)
+        records << ReferenceRecord{QString::number(i), i == 2000 ? QStringLiteral("Особая") : QStringLiteral("Запись")};
+    const QString path = root + QStringLiteral("/big.dbf");
+    QString error;
+    QVERIFY2(ReferenceTable::write(def, path, records, &error), qPrintable(error));
+    ReferenceTable table(def);
+    QVERIFY(table.openFile(path));
+    ReferenceTableWindow w(table, true);
+    typeText(w.searchBox(), QStringLiteral("ос"));
+    QCOMPARE(w.searchBox()->text(), QStringLiteral("Ос"));
+    QCOMPARE(int(w.shownRecords().size()), 3001); // still typing
+    QTRY_COMPARE(int(w.shownRecords().size()), 1);
+    QCOMPARE(w.currentRecord(), 1999);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Справочник полезных ископаемых  (1)"));
+}
+
+void ReferenceTableWindowTest::debugReloadReplacesTheRecords()
+{
+    ReferenceTable table(*referenceTableDef(1));
+    QVERIFY(table.open(root));
+    ReferenceTableWindow w(table, false);
+    w.show();
+    QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("b_Reload"))->isVisible());
+    w.setReloadOffered(true);
+    QVERIFY(w.findChild<QPushButton *>(QStringLiteral("b_Reload"))->isVisible());
+    const QString source = root + QStringLiteral("/countries.txt");
+    w.askReloadFile = [&source] { return source; };
+    w.reloadTable();
+    QCOMPARE(msgs.texts().last(), QStringLiteral("Файл не найден."));
+    writeFile(source, QStringLiteral("001\tAAA\tAA\tПервая\n002\tBBB\tBB\tВторая страна\n").toUtf8());
+    w.reloadTable();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Справочник стран  (2)"));
+    ReferenceTable again(*referenceTableDef(1));
+    QVERIFY(again.open(root));
+    QCOMPARE(again.records().value(1), QStringList({QStringLiteral("002"), QStringLiteral("BBB"), QStringLiteral("BB"),
+                                                    QStringLiteral("Вторая страна")}));
 }
 
 FORMIA_WIDGET_TEST(ReferenceTableWindowTest);

@@ -454,6 +454,7 @@ void AppWiring::referenceTableCmd(int number)
         return;
     }
     ReferenceTableWindow w(table, false, &window_);
+    w.setReloadOffered(window_.debugMode());
     w.exec();
 }
 

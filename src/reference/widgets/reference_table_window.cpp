@@ -8,10 +8,13 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -363,6 +366,12 @@ ReferenceTableWindow::ReferenceTableWindow(ReferenceTable &table, bool picker, Q
             def.editable());
     command("DelCmd", QStringLiteral("Удалить (Ctrl+Del)"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
             &ReferenceTableWindow::deleteRecord, true);
+    reload_ = new QPushButton(QStringLiteral("Дыщ!"));
+    reload_->setObjectName(QStringLiteral("b_Reload"));
+    reload_->setFocusPolicy(Qt::NoFocus);
+    reload_->setVisible(false);
+    connect(reload_, &QPushButton::clicked, this, &ReferenceTableWindow::reloadTable);
+    bar->addWidget(reload_);
     bar->addStretch();
     ok_ = new QPushButton(picker_ ? QStringLiteral("Выбрать") : QStringLiteral("Закрыть"));
     ok_->setObjectName(QStringLiteral("b_OK"));
@@ -385,6 +394,14 @@ ReferenceTableWindow::ReferenceTableWindow(ReferenceTable &table, bool picker, Q
             return false;
         *input = d.input();
         return true;
+    };
+
+    askReloadFile = [this] {
+        bool ok = false;
+        const QString file =
+            QInputDialog::getText(this, QStringLiteral("Загрузка справочника"),
+                                  QStringLiteral("Имя файла (tab/space dividers):"), QLineEdit::Normal, QString(), &ok);
+        return ok ? file.trimmed() : QString();
     };
 
     // 7 pixels per display character of every column, within the screen.
@@ -625,6 +642,34 @@ void ReferenceTableWindow::deleteRecord()
         grid_->setCurrentIndex(model_->index(std::min(row, int(model_->rows().size()) - 1), 0));
     updateTitle();
     currentChanged();
+}
+
+void ReferenceTableWindow::setReloadOffered(bool offered)
+{
+    reload_->setVisible(offered);
+}
+
+void ReferenceTableWindow::reloadTable()
+{
+    QString error;
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier) {
+        if (askWarningYesNo(QStringLiteral("Замутить Страны 3->2?"), 2) != Answer::Yes)
+            return;
+        if (!table_.deriveN3FromN2(&error))
+            showError(error);
+    } else {
+        const QString file = askReloadFile();
+        if (file.isEmpty())
+            return;
+        if (!QFileInfo::exists(file)) {
+            showError(QStringLiteral("Файл не найден."));
+            return;
+        }
+        // The core writes the new table whole before it replaces the old one: a failure leaves it.
+        if (!table_.reload(file, &error))
+            showError(error);
+    }
+    showRecords(currentRecord());
 }
 
 void ReferenceTableWindow::accept()

@@ -72,12 +72,20 @@ public:
     QPushButton *okButton() const { return ok_; }
     QAction *action(const char *name) const;
 
+    // Offers the reload button "Дыщ!" (the debug mode of form authoring).
+    void setReloadOffered(bool offered);
+    // The text file a reload reads; the default asks for its name. Empty: cancelled.
+    std::function<QString()> askReloadFile;
+
     // The record dialog; the default runs ReferenceRecordDialog. False when cancelled.
     std::function<bool(bool editing, const ReferenceRecord &shown, ReferenceInput *input)> askRecord;
 
     void addRecord();
     void editRecord();
     void deleteRecord();
+    // The table replaced by the records of a text file; with Shift held, the countries' two-letter
+    // codes taken from their three-letter ones instead.
+    void reloadTable();
     // Applies the search now (the typing delay of large tables skipped).
     void applyFilter();
     void accept() override;
@@ -104,6 +112,7 @@ private:
     QToolButton *filter_;
     QPlainTextEdit *nameBox_ = nullptr;
     QPushButton *ok_;
+    QPushButton *reload_;
     QTimer *delay_;
     int chosen_ = -1;
     bool adjusting_ = false;
