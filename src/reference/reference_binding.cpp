@@ -71,12 +71,12 @@ std::optional<ReferenceBinding> referenceBindingOf(const FieldDef &f)
 }
 
 PickResult pickReference(FormState &form, int input, const ReferenceBinding &binding, const ReferenceTable &table,
-                         int index)
+                         int index, bool expiryConfirmed)
 {
     if (index < 0 || index >= table.records().size())
         return PickResult::NoRecord;
     const ReferenceRecord &r = table.records()[index];
-    if (isExpired(table.def(), r, currentDate()) &&
+    if (!expiryConfirmed && isExpired(table.def(), r, currentDate()) &&
         askWarningYesNo(QStringLiteral("У выбранной записи истёк срок действия.\rПродолжить?"), 1,
                         QStringLiteral("Срок истёк")) != Answer::Yes)
         return PickResult::Declined;

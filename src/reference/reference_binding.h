@@ -30,8 +30,8 @@ enum class PickResult { Done, Declined, NoRecord, Rejected };
 // Returns record `index` of `table` into input `input` of the form, as the picker does: field Y
 // committed into the cell as typed, then field Z into the neighbour given by R. A record of
 // table 03 that is not valid today (the core clock) is chosen only when the question about it
-// is answered Yes.
+// is answered Yes; expiryConfirmed: the picker window has asked it already.
 PickResult pickReference(FormState &form, int input, const ReferenceBinding &binding, const ReferenceTable &table,
-                         int index);
+                         int index, bool expiryConfirmed = false);
 
 } // namespace formia

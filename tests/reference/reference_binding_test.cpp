@@ -125,4 +125,11 @@ TEST_F(Pick, AnExpiredCommodityIsChosenOnlyWhenTheQuestionIsAnsweredYes)
     rec.answers = {Answer::Yes};
     EXPECT_EQ(pick(form, 4, commodities), PickResult::Done);
     EXPECT_EQ(values(0)[4].value, QStringLiteral("8517120000"));
+
+    // The picker window has asked already: no second question.
+    const size_t asked = rec.shown.size();
+    const int input = form.inputOf(4);
+    EXPECT_EQ(pickReference(form, input, *referenceBindingOf(form.fields()[4]), commodities, 0, true),
+              PickResult::Done);
+    EXPECT_EQ(rec.shown.size(), asked);
 }

@@ -1,6 +1,6 @@
 // A new user's first steps in the wired program, in a real window (under the X server that
 // ./test.sh starts): the commands that need a project wait for one, "Реквизиты" opens the list of
-// taxpayers, "Все списки" and the "Списки" menu show the user lists.
+// taxpayers, "Все списки" and the "Списки" menu show the user lists, the reference tables open.
 #include "widget_test.h"
 
 #include "app/widgets/app_wiring.h"
@@ -121,6 +121,15 @@ void FirstSteps::requisitesListsAndProjectCommands()
         QCOMPARE(one.value(1), QStringLiteral("Список: Города  (8)"));
         const QStringList nk = modalOpenedBy([&] { window.action(QStringLiteral("NKCmd"))->trigger(); });
         QCOMPARE(nk.value(0), QStringLiteral("TNK_f"));
+        // "Инструменты": the reference tables of the program folder open for browsing.
+        for (int i = 1; i <= 11; ++i) {
+            const QString name = QStringLiteral("N_ListDB_%1").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY2(window.action(name)->isEnabled(), qPrintable(name));
+        }
+        const QStringList currencies = modalOpenedBy([&] { window.action(QStringLiteral("N_ListDB_02"))->trigger(); });
+        QCOMPARE(currencies.value(0), QStringLiteral("TListsDB_f"));
+        QVERIFY2(currencies.value(1).startsWith(QStringLiteral("Справочник валют  (")),
+                 qPrintable(currencies.value(1)));
         // The tool bar keeps its captions whole after dialogs came and went.
         QApplication::processEvents();
         auto *bar = window.findChild<QToolBar *>(QStringLiteral("TBar_Main"));

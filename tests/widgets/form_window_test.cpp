@@ -13,7 +13,10 @@
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
 #include "project/project_file.h"
+#include "reference/reference_binding.h"
+#include "reference/reference_tables.h"
 #include "reference/user_lists.h"
+#include "reference/widgets/reference_table_window.h"
 #include "support/records.h"
 
 #include <QCalendarWidget>
@@ -24,6 +27,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace formia;
@@ -518,6 +523,123 @@ private slots:
         QCOMPARE(v.accept ? QString(v.ch) : QString(), result);
         QCOMPARE(!v.message.isEmpty(), balloon);
         list.clear();
+    }
+
+    // Which keys open a bound cell's reference table instead of being typed.
+    void pickerKeys_data()
+    {
+        QTest::addColumn<QString>("kom");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("binding"); // "1C"
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        const QString N = QStringLiteral("N"), T = QStringLiteral("T");
+        QTest::newRow("currency: cyrillic opens the currencies") << T << 7 << QString() << "р" << true;
+        QTest::newRow("currency: latin is typed") << T << 7 << QString() << "u" << false;
+        QTest::newRow("bound text: cyrillic opens") << T << 0 << "01/3"
+                                                    << "к" << true;
+        QTest::newRow("bound text: latin is typed") << T << 0 << "01/3"
+                                                    << "k" << false;
+        QTest::newRow("bound number: any non-digit opens") << N << 0 << "02/0"
+                                                           << "+" << true;
+        QTest::newRow("bound number: digit is typed") << N << 0 << "02/0"
+                                                      << "5" << false;
+        QTest::newRow("unbound text: cyrillic is typed") << T << 0 << QString() << "к" << false;
+    }
+
+    void pickerKeys()
+    {
+        QFETCH(QString, kom);
+        QFETCH(int, tag);
+        QFETCH(QString, binding);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        auto &list = catalogue().fieldDefs(FormKind::Page, 999, 0);
+        list.clear();
+        FieldDef f = formia::test::makeField("001", "", qPrintable(kom), 3);
+        f.tag = fieldTag(tag);
+        f.referenceBinding = binding;
+        list.push_back(f);
+        FormState form(*engine());
+        form.id.declaration = 999;
+        InputControl in;
+        in.name = QStringLiteral("e_001_");
+        in.fieldPos = 0;
+        form.inputs.push_back(in);
+        const KeyVerdict v = filterKey(form, 0, typed[0]);
+        QCOMPARE(v.openPicker, opens);
+        if (opens)
+            QVERIFY(!v.accept && v.message.isEmpty());
+        list.clear();
+    }
+
+    // Typing a Cyrillic letter into the currency cell opens the currencies filtered by it; the
+    // chosen code fills the cell and the cursor moves on. F2 opens the table at the cell's code.
+    void currencyCellPicksFromTheCurrencies()
+    {
+        QString status;
+        host()->statusText = [&status](const QString &text) { status = text; };
+        host()->referencePicker = [](FormState &form, int input, const ReferenceBinding &b, const QString &search) {
+            return runReferencePicker(nullptr, QStringLiteral(FORMIA_DIST), form, input, b, search);
+        };
+        ReferenceTable currencies(*referenceTableDef(2));
+        QVERIFY(currencies.open(QStringLiteral(FORMIA_DIST)));
+        FormWindow *w = host()->openForm(FormId::page(910, 0), kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *cell = edit(w, QStringLiteral("e_06_1"));
+        QVERIFY(cell);
+        QVERIFY(w->findChild<QToolButton *>(QStringLiteral("sb_e_06_1")));
+        w->setFocusTo(QStringLiteral("e_06_1"));
+        QCOMPARE(status, QStringLiteral("Набирайте первые буквы полного наименования для открытия окна справочника. "
+                                        "F2 - открыть справочник."));
+
+        QString title, search;
+        QList<int> shown;
+        int current = -2;
+        bool selected = true;
+        auto inPicker = [&](bool choose) {
+            QTimer::singleShot(0, [&, choose] {
+                auto *picker = qobject_cast<ReferenceTableWindow *>(QApplication::activeModalWidget());
+                if (!picker)
+                    return;
+                title = picker->windowTitle();
+                search = picker->searchBox()->text();
+                // The next key typed goes on after the letter.
+                selected = picker->searchBox()->hasSelectedText();
+                shown = picker->shownRecords();
+                current = picker->currentRecord();
+                if (choose) {
+                    formia::test::screenshot(picker, "reference_currencies_picker");
+                    picker->locate(1, QStringLiteral("RUB"));
+                    picker->accept();
+                } else {
+                    picker->reject();
+                }
+            });
+        };
+        inPicker(true);
+        typeText(cell, QStringLiteral("р"));
+        QCOMPARE(search, QStringLiteral("Р"));
+        QVERIFY(!selected);
+        const QList<int> withLetter = currencies.filter(QStringLiteral("р"));
+        QVERIFY(withLetter.size() > 1 && withLetter.size() < currencies.records().size());
+        QCOMPARE(shown, withLetter);
+        QCOMPARE(title, QStringLiteral("Справочник валют  (%1)").arg(withLetter.size()));
+        QCOMPARE(cell->text(), QStringLiteral("RUB"));
+        QCOMPARE(fieldValue(0, 910, 0, "06", ""), QStringLiteral("RUB"));
+        QVERIFY(!cell->hasFocus());
+
+        // F2: the search empty, the cell's code current; cancelling leaves the cell.
+        w->setFocusTo(QStringLiteral("e_06_1"));
+        inPicker(false);
+        QTest::keyClick(cell, Qt::Key_F2);
+        QCOMPARE(search, QString());
+        QCOMPARE(int(shown.size()), int(currencies.records().size()));
+        QCOMPARE(current, currencies.find(1, QStringLiteral("RUB")));
+        QCOMPARE(fieldValue(0, 910, 0, "06", ""), QStringLiteral("RUB"));
+        host()->statusText = nullptr;
+        host()->referencePicker = nullptr;
     }
 
     void everyPageOfEveryFormOpensCleanly()

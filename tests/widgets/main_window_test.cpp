@@ -483,14 +483,20 @@ void MainWindowTest::commandsOfMissingPartsAreDisabled()
     QCOMPARE(w.action(QStringLiteral("XmlCmd"))->toolTip(), QStringLiteral("Сохранить в XML"));
     QCOMPARE(w.action(QStringLiteral("XmlCmd"))->statusTip(),
              QStringLiteral("Сохранение в формате XML - для отправки в налоговый комитет"));
-    // A missing reference table names its file.
+    // A missing reference table names its file, and stays so when commands are wired later.
+    writeFile(fx.program.filePath(QStringLiteral("Data/ListsDBF/02_Vals.DBF")), {});
+    w.setCommand(QStringLiteral("N_ListDB_01"), [] {});
+    w.setCommand(QStringLiteral("N_ListDB_02"), [] {});
     Asked asked;
     stubDialogs(w, asked, QStringLiteral("2025"));
     w.formCreate();
     QAction *countries = w.action(QStringLiteral("N_ListDB_01"));
+    w.setCommand(QStringLiteral("N_ListDB_01"), [] {});
     QVERIFY(!countries->isEnabled());
     QVERIFY(countries->statusTip().startsWith(QStringLiteral("Файл не найден: ")));
     QVERIFY(countries->statusTip().endsWith(QStringLiteral("Data/ListsDBF/01_Stran.DBF")));
+    QVERIFY(w.action(QStringLiteral("N_ListDB_02"))->isEnabled());
+    QVERIFY(!w.action(QStringLiteral("N_ListDB_03"))->isEnabled()); // missing and not wired
     // Debug mode asks first, and says when it goes off.
     rec_.answers = {Answer::Yes};
     w.debugModeCmd();

@@ -21,7 +21,9 @@
 #include "engine/cell_entry.h"
 #include "platform/widgets/desktop.h"
 #include "project/check_project_forms.h"
+#include "reference/reference_tables.h"
 #include "reference/tax_committees.h"
+#include "reference/widgets/reference_table_window.h"
 #include "reference/widgets/tax_committee_window.h"
 #include "reference/widgets/user_list_windows.h"
 
@@ -146,6 +148,10 @@ AppWiring::AppWiring(MainWindow &window)
         else
             window_.statusBar()->clearMessage();
     };
+    formWindows_.referencePicker = [this](FormState &form, int input, const ReferenceBinding &binding,
+                                          const QString &search) {
+        return runReferencePicker(&window_, window_.programFolder(), form, input, binding, search);
+    };
     window.setProjectOpenQuery([this] { return windows_->projectWindow() != nullptr; });
     window.updateButtons();
     // "Реквизиты": the list of taxpayers, where the user enters their own and makes one current.
@@ -160,6 +166,9 @@ AppWiring::AppWiring(MainWindow &window)
     });
     window.setCommand(QStringLiteral("AutoListsCmd"), [this] { allListsCmd(); });
     window.setCommand(QStringLiteral("NKCmd"), [this] { taxCommitteesCmd(); });
+    for (const ReferenceTableDef &t : referenceTables())
+        window.setCommand(QStringLiteral("N_ListDB_%1").arg(t.number, 2, 10, QLatin1Char('0')),
+                          [this, number = t.number] { referenceTableCmd(number); });
     updateListsMenu();
 
     window.setTreeOpener([this] { windows_->showDecList(); });
@@ -442,6 +451,21 @@ void AppWiring::taxCommitteesCmd()
     if (!committees.load(window_.programFolder()))
         showError(QStringLiteral("Не удалось прочитать ") + committees.fileName());
     TaxCommitteeWindow w(committees, false, &window_);
+    w.exec();
+}
+
+void AppWiring::referenceTableCmd(int number)
+{
+    const ReferenceTableDef *def = referenceTableDef(number);
+    if (!def)
+        return;
+    ReferenceTable table(*def);
+    if (!table.open(window_.programFolder())) {
+        showError(table.error());
+        return;
+    }
+    ReferenceTableWindow w(table, false, &window_);
+    w.setReloadOffered(window_.debugMode());
     w.exec();
 }
 

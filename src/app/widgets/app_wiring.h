@@ -61,6 +61,8 @@ public:
     // "Все списки" and "Налоговые комитеты".
     void allListsCmd();
     void taxCommitteesCmd();
+    // "Инструменты" → "01. Справочник стран" … "11. …": the table browsed and maintained.
+    void referenceTableCmd(int number);
     // After the requisites were filled again: the open windows show them.
     void requisitesRefilled();
 

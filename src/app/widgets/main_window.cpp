@@ -211,7 +211,8 @@ void MainWindow::notBuilt(const QString &name)
 void MainWindow::setCommand(const QString &name, std::function<void()> run)
 {
     commands_.insert(name, std::move(run));
-    if (QAction *a = actions_.value(name)) {
+    // A reference table found missing at start-up keeps the hint that names its file.
+    if (QAction *a = actions_.value(name); a && !a->property("missingFile").toBool()) {
         a->setToolTip(a->property("designToolTip").toString());
         a->setStatusTip(a->property("designStatusTip").toString());
     }

@@ -94,6 +94,7 @@ void MainWindow::formCreate()
         if (!pathExists(path)) {
             QAction *a = action(QStringLiteral("N_ListDB_%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             a->setEnabled(false);
+            a->setProperty("missingFile", true);
             a->setStatusTip(QStringLiteral("Файл не найден: ") + path);
             a->setToolTip(a->statusTip());
         }
@@ -155,7 +156,7 @@ void MainWindow::autoload()
 void MainWindow::updateButtons()
 {
     for (auto it = actions_.cbegin(); it != actions_.cend(); ++it)
-        if (commands_.contains(it.key()) && !it.key().startsWith(QLatin1String("N_ListDB_")))
+        if (commands_.contains(it.key()) && !it.value()->property("missingFile").toBool())
             it.value()->setEnabled(true);
     QAction *load = action(QStringLiteral("LoadProjectCmd"));
     if (load->property("autoloadPending").toBool())

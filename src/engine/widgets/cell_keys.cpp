@@ -79,8 +79,8 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
         if (ch == u'.')
             v.ch = u',';
         if (f->referenceBinding.contains(QLatin1Char('/')) && !v.ch.isDigit()) {
-            // The reference table would open here with the key as its search start.
             v.accept = false;
+            v.openPicker = true;
             return v;
         }
         if (f->tag == FieldTag::Rnn || f->length == 1)
@@ -97,6 +97,7 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
     if (f->tag == FieldTag::Currency) {
         if (!isLatin(ch)) {
             v.accept = false;
+            v.openPicker = isCyrillic(ch);
             return v;
         }
         v.ch = ch.toUpper();
@@ -104,6 +105,7 @@ KeyVerdict filterKey(const FormState &form, int input, QChar ch, const QString &
     }
     if (f->referenceBinding.contains(QLatin1Char('/')) && isCyrillic(ch)) {
         v.accept = false;
+        v.openPicker = true;
         return v;
     }
     if (form.context.formSettings.upperCase) {

@@ -12,6 +12,8 @@ struct KeyVerdict {
     bool accept = true;
     QChar ch;        // the character to insert (may differ from the typed one)
     QString message; // balloon text for a refused key; empty: refused silently
+    // The key is not typed but opens the cell's reference table with it as the search start.
+    bool openPicker = false;
 };
 
 // `before` is the text left of the cursor (for the capitals of free text). Control characters

@@ -1,5 +1,6 @@
 #include "engine/widgets/form_window.h"
 
+#include "reference/reference_binding.h"
 #include "reference/user_lists.h"
 
 #include "common/fill_rv.h"
@@ -467,6 +468,21 @@ void FormWindow::createInput(int index, QWidget *panel)
         const int version = form_->version;
         connect(sb, &QToolButton::clicked, this, [this, targets, version] { openTarget(*host_, targets[0], version); });
     }
+    // The picker button of a reference-table cell (table lines open theirs by key or double click:
+    // a button would cover the next column).
+    if (in.line < 0 && pickerBinding(index)) {
+        auto *sb = new QToolButton(panel);
+        sb->setObjectName(QStringLiteral("sb_") + in.name);
+        sb->setProperty("tag", -1);
+        sb->setText(QStringLiteral("…"));
+        sb->setGeometry(in.x + in.w + 1, in.y + 1, 18, 19);
+        sb->setToolTip(QStringLiteral("Открыть справочник (F2, двойной щелчок)"));
+        sb->setFocusPolicy(Qt::NoFocus);
+        connect(sb, &QToolButton::clicked, this, [this, index] {
+            setFocusTo(index);
+            openPicker(index, QString());
+        });
+    }
 }
 
 void FormWindow::applyColours(int index)
@@ -709,10 +725,13 @@ void FormWindow::inputEntered(int index)
     }
     pendingMessage_ = -1;
     if (host_ && host_->statusText) {
-        const UserList *list = boundList(index);
-        host_->statusText(list ? QStringLiteral("Список (") + QString::number(list->id) + QStringLiteral("): ") +
-                                     list->name
-                               : QString());
+        QString status;
+        if (const UserList *list = boundList(index))
+            status = QStringLiteral("Список (") + QString::number(list->id) + QStringLiteral("): ") + list->name;
+        else if (pickerBinding(index))
+            status = QStringLiteral("Набирайте первые буквы полного наименования для открытия окна справочника. F2 - "
+                                    "открыть справочник.");
+        host_->statusText(status);
     }
     // The guidance of the line in the information panel.
     const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
@@ -838,6 +857,12 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         if (!filling_)
             inputLeft(index);
         break;
+    case QEvent::MouseButtonDblClick:
+        if (pickerBinding(index)) {
+            openPicker(index, QString());
+            return true;
+        }
+        break;
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
         const InputControl &in = form_->inputs[static_cast<size_t>(index)];
@@ -853,6 +878,11 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         if (in.kind == InputKind::Date && !in.readOnly &&
             ((key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) || key->key() == Qt::Key_F4)) {
             openCalendar(index);
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            pickerBinding(index)) {
+            openPicker(index, QString());
             return true;
         }
         if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -888,6 +918,10 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         auto *e = qobject_cast<QLineEdit *>(watched);
         const QString before = e ? e->text().left(e->cursorPosition()) : QString();
         const KeyVerdict v = filterKey(*form_, index, text[0], before);
+        if (v.openPicker) {
+            openPicker(index, text);
+            return true;
+        }
         if (!v.accept) {
             showBalloon(index, v.message);
             return true;
@@ -968,6 +1002,43 @@ bool FormWindow::completeFromBoundList(int index, QObject *widget, QChar ch)
     e->setText(e->maxLength() > 0 ? c->value.left(e->maxLength()) : c->value);
     e->setSelection(static_cast<int>(typed.size()), static_cast<int>(e->text().size() - typed.size()));
     return true;
+}
+
+std::optional<ReferenceBinding> FormWindow::pickerBinding(int index) const
+{
+    const InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    const FieldDef *f = form_->field(in.fieldPos);
+    // A computed cell or one that takes no typing picks nothing.
+    if (!f || !in.referenceButton || in.readOnly || !in.enabled || !in.tabStop || in.kind != InputKind::Edit)
+        return std::nullopt;
+    return referenceBindingOf(*f);
+}
+
+void FormWindow::openPicker(int index, const QString &search)
+{
+    const std::optional<ReferenceBinding> binding = pickerBinding(index);
+    if (!binding || !host_ || !host_->referencePicker)
+        return;
+    if (balloon_)
+        delete balloon_.data();
+    form_->evaluationCount = 0;
+    if (!host_->referencePicker(*form_, index, *binding, search))
+        return;
+    // The choice may have filled a neighbour as well: every built input shows its value again.
+    for (int i = 0; i < static_cast<int>(widgets_.size()); ++i)
+        if (widgets_[static_cast<size_t>(i)])
+            showInput(i);
+    showInOtherWindows(index);
+    emit valuesChanged(this);
+    updateButtons();
+    if (!form_->inputs[static_cast<size_t>(index)].message.isEmpty())
+        pendingMessage_ = index;
+    // The cursor moves on as after Enter.
+    if (QWidget *w = widgets_[static_cast<size_t>(index)]) {
+        w->setFocus(Qt::OtherFocusReason);
+        if (w->hasFocus())
+            focusNextPrevChild(true);
+    }
 }
 
 void FormWindow::openCalendar(int index)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -24,6 +25,7 @@ namespace formia {
 
 class FormWindow;
 class UserLists;
+struct ReferenceBinding;
 
 // The form windows of one open project: the windows open on its context and what the main
 // window does with them. Owned by whoever shows the project (the GUI's wiring, a test).
@@ -58,6 +60,11 @@ public:
     std::function<bool()> listCompletion;
     // What the main window's status bar says while a cell has the focus (empty: nothing).
     std::function<void(const QString &)> statusText;
+    // The picker of a cell bound to a reference table: opens the table with `search` as the
+    // search start and returns the chosen record into the form. True when a record was
+    // returned; unset: such cells open nothing.
+    std::function<bool(FormState &form, int input, const ReferenceBinding &binding, const QString &search)>
+        referencePicker;
 
 private:
     friend class FormWindow;
@@ -149,6 +156,10 @@ private:
     const struct UserList *boundList(int index) const;
     // Completes the typed character from the bound list; false when nothing was completed.
     bool completeFromBoundList(int index, QObject *widget, QChar ch);
+    // The reference table an input picks from; nullopt when none or the input takes no typing.
+    std::optional<ReferenceBinding> pickerBinding(int index) const;
+    // Opens the input's reference table and shows what the choice wrote.
+    void openPicker(int index, const QString &search);
     void focusFirstInput();
     int neighbourInRow(int index, bool left) const;
     void afterStructureChange();
