@@ -679,6 +679,7 @@ private slots:
         const Shot shots[] = {{910, 0, {}, 1, "form_910_00_p1.png"},
                               {910, 0, {}, 2, "form_910_00_p2.png"},
                               {200, 1, QStringLiteral("001"), 1, "form_200_01_dop.png"},
+                              {200, 2, {}, 1, "form_200_02.png"},
                               {300, 1, {}, 1, "form_300_01.png"},
                               {1001, 0, {}, 1, "form_1001_00.png"}};
         for (const Shot &s : shots) {
