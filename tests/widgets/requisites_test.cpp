@@ -124,6 +124,10 @@ void RequisitesWindows::listWindowAddsMakesCurrentAndDeletes()
     QCOMPARE(faces.current(), 1);
     QVERIFY(!w.action("CurrentCmd")->isEnabled());
     QVERIFY(w.changed());
+    // The headings and the BIN are not cut.
+    QVERIFY(w.grid()->columnWidth(0) >
+            w.grid()->fontMetrics().horizontalAdvance(QStringLiteral("Краткое наименование")));
+    QVERIFY(w.grid()->columnWidth(1) > w.grid()->fontMetrics().horizontalAdvance(QStringLiteral("850701300126")));
     screenshot(&w, "requisites_list");
 
     // Saved at once: a fresh read sees the current one.

@@ -111,6 +111,10 @@ void FacesWindow::fillGrid(int select)
             grid_->setItem(i, c, item);
         }
     }
+    // The short name and the BIN columns as wide as their headings and values; the full name
+    // takes the rest.
+    grid_->resizeColumnToContents(0);
+    grid_->resizeColumnToContents(1);
     if (select >= 0 && select < faces_.size())
         grid_->selectRow(select);
     updateButtons();
