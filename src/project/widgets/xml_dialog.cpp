@@ -146,9 +146,9 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
     options->addWidget(addDate_, 3, 1);
     options->addWidget(openFolder_, 3, 0);
     options->addWidget(onePage_, 4, 0, 1, 2);
-    options->addWidget(new QLabel(QStringLiteral("Ограничение\r\nколичества\r\nприложений:"), this), 5, 0);
+    options->addWidget(new QLabel(QStringLiteral("Ограничение количества приложений:"), this), 5, 0);
     options->addWidget(eMaxPril_, 5, 1);
-    options->addWidget(new QLabel(QStringLiteral("Ограничение\r\nколичества\r\nлистов (5-7):"), this), 6, 0);
+    options->addWidget(new QLabel(QStringLiteral("Ограничение количества листов (5-7):"), this), 6, 0);
     options->addWidget(eListN_, 6, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(selectAllButton);
