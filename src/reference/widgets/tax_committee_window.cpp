@@ -160,32 +160,25 @@ void TaxCommitteeWindow::fill(int select)
 
 void TaxCommitteeWindow::addCommittee()
 {
-    QString code, name;
-    while (askCommittee(false, &code, &name)) {
-        QString message, error;
-        if (committees_.add(code, name, &message, &error)) {
-            fill(committees_.indexOfCode(code));
-            return;
-        }
-        if (!message.isEmpty())
-            showWarning(message, TaxCommittees::duplicateCaption());
-        else if (!error.isEmpty())
-            showError(error);
-        else
-            return;
-    }
+    storeCommittee(-1);
 }
 
 void TaxCommitteeWindow::editCommittee()
 {
-    const int index = selected();
-    if (index < 0)
-        return;
-    QString code = committees_.items()[static_cast<size_t>(index)].code;
-    QString name = committees_.items()[static_cast<size_t>(index)].name;
-    while (askCommittee(true, &code, &name)) {
+    if (const int index = selected(); index >= 0)
+        storeCommittee(index);
+}
+
+void TaxCommitteeWindow::storeCommittee(int index)
+{
+    const bool editing = index >= 0;
+    QString code = editing ? committees_.items()[static_cast<size_t>(index)].code : QString();
+    QString name = editing ? committees_.items()[static_cast<size_t>(index)].name : QString();
+    // A duplicate is said and the dialog comes back with what was typed.
+    while (askCommittee(editing, &code, &name)) {
         QString message, error;
-        if (committees_.edit(index, code, name, &message, &error)) {
+        if (editing ? committees_.edit(index, code, name, &message, &error)
+                    : committees_.add(code, name, &message, &error)) {
             fill(committees_.indexOfCode(code));
             return;
         }

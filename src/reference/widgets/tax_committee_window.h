@@ -54,6 +54,8 @@ public:
 private:
     void fill(int select);
     int selected() const;
+    // The add (-1) or edit dialog of the committee at index, then the change stored.
+    void storeCommittee(int index);
 
     TaxCommittees &committees_;
     bool picker_;
