@@ -12,10 +12,13 @@
 #include "project/project.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
+#include "reference/widgets/reference_table_window.h"
 #include "support/files.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -169,6 +172,33 @@ void FirstSteps::requisitesListsAndProjectCommands()
         income->setFocus();
         QTRY_VERIFY(income->hasFocus());
         QTest::keyClicks(income, QStringLiteral("7"));
+
+        // A Cyrillic letter typed into the currency cell opens the currencies filtered by it;
+        // the record chosen there fills the cell.
+        QWidget *currency = form->inputWidget(form->form().inputIndex(QStringLiteral("e_06_1")));
+        QVERIFY(currency);
+        currency->setFocus();
+        QTRY_VERIFY(currency->hasFocus());
+        QString pickerTitle, pickerSearch;
+        QTimer::singleShot(300, qApp, [&] {
+            auto *picker = qobject_cast<ReferenceTableWindow *>(QApplication::activeModalWidget());
+            if (!picker)
+                return;
+            pickerTitle = picker->windowTitle();
+            pickerSearch = picker->searchBox()->text();
+            picker->locate(1, QStringLiteral("RUB"));
+            picker->accept();
+        });
+        QKeyEvent letter(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("р"));
+        QCoreApplication::sendEvent(currency, &letter);
+        QVERIFY2(pickerTitle.startsWith(QStringLiteral("Справочник валют  (")), qPrintable(pickerTitle));
+        QCOMPARE(pickerSearch, QStringLiteral("Р"));
+        QCOMPARE(qobject_cast<QLineEdit *>(currency)->text(), QStringLiteral("RUB"));
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        income->setFocus();
+        QTRY_VERIFY(income->hasFocus());
         QTest::keyClick(income, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(wiring.project().fillState(910, 0), 1);
         QCOMPARE(wiring.formWindows().windows().size(), size_t(1));
