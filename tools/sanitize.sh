@@ -30,8 +30,8 @@ fi
 if [ "$what" = address ] || [ "$what" = all ]; then
   configure build-asan address
   programs=(test_common test_settings test_catalogue test_taxpayers test_engine test_project test_check test_print
-            test_demo)
-  cmake --build build-asan -j "$jobs" --target "${programs[@]}" dist_data demo_forms demo_blanks
+            test_reference test_demo)
+  cmake --build build-asan -j "$jobs" --target "${programs[@]}" dist_data demo_forms demo_blanks reference_tables
   # Leaks of the process-wide objects at exit are not what this run looks for.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1"
   for p in "${programs[@]}"; do

@@ -14,6 +14,8 @@
 #include "project/widgets/project_windows.h"
 #include "reference/widgets/reference_table_window.h"
 #include "support/files.h"
+#include "taxpayers/faces.h"
+#include "taxpayers/widgets/faces_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,17 +37,18 @@ using formia::test::copyTree;
 
 namespace {
 
-// The modal window that the action opens: its object name and title, then it is closed.
-QStringList modalOpenedBy(const std::function<void()> &open, const char *screenshotName = nullptr)
+// The modal window that the action opens: its object name and title; `use` acts in it before
+// it is closed.
+QStringList modalOpenedBy(const std::function<void()> &open, const std::function<void(QWidget *)> &use = {})
 {
     QStringList seen;
-    QTimer::singleShot(200, qApp, [&seen, screenshotName] {
+    QTimer::singleShot(200, qApp, [&seen, &use] {
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal)
             return;
         seen << modal->objectName() << modal->windowTitle();
-        if (screenshotName)
-            formia::test::screenshot(modal, screenshotName);
+        if (use)
+            use(modal);
         modal->close();
     });
     open();
@@ -104,7 +107,22 @@ void FirstSteps::requisitesListsAndProjectCommands()
             QVERIFY2(!window.action(QString::fromLatin1(name))->isEnabled(), name);
 
         // Ctrl+R: the list of taxpayers, where the user's own company can be entered.
-        const QStringList faces = modalOpenedBy([&] { QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier); });
+        // A new taxpayer is added there and made current.
+        const QString bin = QStringLiteral("990140001234");
+        const QStringList faces = modalOpenedBy([&] { QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier); },
+                                                [&bin](QWidget *modal) {
+                                                    auto *list = qobject_cast<FacesWindow *>(modal);
+                                                    if (!list)
+                                                        return;
+                                                    list->editFace = [&bin](int, Face *f) {
+                                                        f->shortName = QStringLiteral("АЛЬФА");
+                                                        f->iinBin = bin;
+                                                        f->fullName = QStringLiteral("ТОО Альфа");
+                                                        return true;
+                                                    };
+                                                    list->addFace();
+                                                    list->makeCurrent();
+                                                });
         QCOMPARE(faces.value(0), QStringLiteral("Faces_f"));
 
         // F9: every user list; the "Списки" menu lists them before "Все списки".
@@ -206,6 +224,25 @@ void FirstSteps::requisitesListsAndProjectCommands()
         window.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(projectWindow->parentWidget()));
         QTest::keyClick(projectWindow, Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(wiring.project().saved);
+
+        // Ctrl+S in the declarations list saves the project, as the frame's own key does.
+        wiring.project().setUnsaved();
+        window.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(wiring.windows().decList()->parentWidget()));
+        QTest::keyClick(wiring.windows().decList(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(wiring.project().saved);
+
+        // A declaration added now takes the requisites of the new current taxpayer.
+        TreeWindow *list = wiring.windows().decList();
+        QVERIFY(
+            list->selectNode(QStringLiteral("01 Налоговое заявление о приостановлении отчётности (демонстрационное)")));
+        list->fill();
+        QApplication::processEvents();
+        QString requisite;
+        const auto &defs = catalogue().fieldDefs(FormKind::Page, 1001, 0);
+        for (int pos = 0; pos < int(defs.size()); ++pos)
+            if (defs[size_t(pos)].tag == FieldTag::RequisiteIinBin)
+                requisite = wiring.project().context().values.get(FormKind::Page, 1001, 0, pos).value;
+        QCOMPARE(requisite, bin);
 
         // Ctrl+Q closes every form window, frames included.
         const int frames = int(window.mdiArea()->subWindowList().size());
