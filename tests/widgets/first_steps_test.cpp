@@ -102,6 +102,18 @@ void FirstSteps::requisitesListsAndProjectCommands()
         }
         tree->collapseAll();
 
+        // What is greyed as not in this version is exactly the list of features still to build
+        // (the desktop's calculator depends on the machine).
+        QStringList greyed;
+        for (QAction *a : window.findChildren<QAction *>())
+            if (a->statusTip() == QStringLiteral("В данной версии программы недоступно") &&
+                a->objectName() != QLatin1String("WinCalcCmd"))
+                greyed << a->objectName();
+        QStringList expected = MainWindow::featuresNotBuilt();
+        greyed.sort();
+        expected.sort();
+        QCOMPARE(greyed, expected);
+
         // Nothing to save, export or check before a project is open.
         for (const char *name : {"SaveProjectCmd", "SaveProjectAsCmd", "XmlCmd", "CheckAllCmd"})
             QVERIFY2(!window.action(QString::fromLatin1(name))->isEnabled(), name);

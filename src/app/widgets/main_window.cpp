@@ -47,6 +47,11 @@ namespace {
 
 const char *kNotBuilt = "В данной версии программы недоступно";
 
+// The commands of features still to be built: they stay greyed with kNotBuilt until their work
+// lands. The window tests check that exactly these are left unwired, so that none is forgotten.
+const char *const kFeaturesNotBuilt[] = {"ImportCmd", "NKodeksCmd",     "RulezCmd",   "SroksCmd",
+                                         "MyCalcCmd", "NewsHistoryCmd", "DownloadCmd"};
+
 // Menu text with the key shown but not bound (the frame routes these keys itself).
 QString withKeyText(const QString &text, const QKeySequence &key)
 {
@@ -192,6 +197,14 @@ QAction *MainWindow::makeAction(const QString &name, const QString &text, const 
     actions_.insert(name, a);
     connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
     return a;
+}
+
+QStringList MainWindow::featuresNotBuilt()
+{
+    QStringList names;
+    for (const char *name : kFeaturesNotBuilt)
+        names << QString::fromLatin1(name);
+    return names;
 }
 
 void MainWindow::refreshTaxpayer()

@@ -99,6 +99,8 @@ public:
     // The keys that the frame and a child both bind: the active child's command wins.
     bool dispatchShortcut(const QKeySequence &key);
     static QList<QKeySequence> sharedKeys();
+    // The commands greyed as "not in this version": their features are still to be built.
+    static QStringList featuresNotBuilt();
     // Moves the child's own bindings of the shared keys to the frame (done when it activates).
     static void takeSharedShortcuts(QWidget *widget);
     void updateButtons();
