@@ -636,14 +636,24 @@ void MainWindow::buildToolWindows()
         return b;
     };
     auto *nav = new QHBoxLayout;
-    nav->addWidget(tipButton("bb_PrevTip", "Предыдущий совет", QStyle::SP_ArrowLeft, [this] {
-        tips_->previous();
-        fillTip();
-    }));
-    nav->addWidget(tipButton("bb_NextTip", "Следующий совет", QStyle::SP_ArrowRight, [this] {
-        tips_->next();
-        fillTip();
-    }));
+    // The two ways through the tips say what they do, not only by their arrows.
+    auto captioned = [](QToolButton *b, const char *caption) {
+        b->setText(QString::fromUtf8(caption));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        return b;
+    };
+    nav->addWidget(captioned(tipButton("bb_PrevTip", "Предыдущий совет", QStyle::SP_ArrowLeft,
+                                       [this] {
+                                           tips_->previous();
+                                           fillTip();
+                                       }),
+                             "Назад"));
+    nav->addWidget(captioned(tipButton("bb_NextTip", "Следующий совет", QStyle::SP_ArrowRight,
+                                       [this] {
+                                           tips_->next();
+                                           fillTip();
+                                       }),
+                             "Далее"));
     auto *edit = new QHBoxLayout;
     const QString tipsFile = options_.programFolder + QStringLiteral("Data/Docs/Tips.txt");
     edit->addWidget(tipButton("sb_AddTip", "Добавить совет", QStyle::SP_FileDialogNewFolder, [this, tipsFile] {
