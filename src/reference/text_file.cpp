@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace formia {
 
@@ -19,6 +20,20 @@ bool fitsCp1251(const QString &text)
         if (c.isSurrogate() || unicodeToCp1251(c.unicode()) < 0)
             return false;
     return true;
+}
+
+// A file without the mark that is valid UTF-8 and holds other than ASCII was written as UTF-8
+// (as Linux programs write); Cyrillic in CP1251 is almost never valid UTF-8.
+bool isUtf8Text(const QByteArray &bytes)
+{
+    bool nonAscii = false;
+    for (const char c : bytes)
+        nonAscii = nonAscii || static_cast<unsigned char>(c) >= 0x80;
+    if (!nonAscii)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    return !decoder.hasError();
 }
 
 } // namespace
@@ -37,9 +52,11 @@ bool readTextLines(const QString &path, QStringList *lines, bool *missing)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QByteArray bytes = file.readAll();
-    const bool utf8 = bytes.startsWith(kUtf8Mark);
+    bool utf8 = bytes.startsWith(kUtf8Mark);
     if (utf8)
         bytes.remove(0, kUtf8Mark.size());
+    else
+        utf8 = isUtf8Text(bytes);
     const QString text = utf8 ? QString::fromUtf8(bytes) : fromCp1251(bytes);
     *lines = text.split(QLatin1Char('\n'));
     for (QString &line : *lines)

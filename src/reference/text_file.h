@@ -1,7 +1,8 @@
 #pragma once
-// The plain text files of the program folder's reference data (lists, tax committees): CP1251
-// with CR LF as they were always written, or UTF-8 after a byte-order mark when a line holds a
-// character that CP1251 lacks (a Kazakh letter would otherwise be stored as "?").
+// The plain text files of the program folder's reference data (lists, tax committees, the tax
+// code's sections): CP1251 with CR LF as they were always written, or UTF-8 after a byte-order
+// mark when a line holds a character that CP1251 lacks (a Kazakh letter would otherwise be
+// stored as "?"). A file without the mark that is valid UTF-8 is read as UTF-8.
 #include <QString>
 #include <QStringList>
 
