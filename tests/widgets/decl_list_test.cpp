@@ -48,8 +48,8 @@ void DeclarationsList::showsGroupsAndExplainsTheSelection()
 {
     TreeWindow w(catalogue());
     w.show();
-    // The demo year lacks some per-year data, hence the "*".
-    QCOMPARE(w.windowTitle(), QStringLiteral("Список деклараций - [отчётный год 2025*]"));
+    // The demo year has every per-year folder (forms, images, tax code): no "*".
+    QCOMPARE(w.windowTitle(), QStringLiteral("Список деклараций - [отчётный год 2025]"));
     QCOMPARE(w.tree()->topLevelItemCount(), 2);
     QTreeWidgetItem *group = w.tree()->topLevelItem(0);
     QCOMPARE(group->data(0, TreeWindow::PictureRole).toInt(), int(PicGroupCollapsed));
