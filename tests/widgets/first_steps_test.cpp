@@ -6,13 +6,16 @@
 #include "app/widgets/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/widgets/rich_view.h"
 #include "catalogue/widgets/tree_window.h"
+#include "common/fill_rv.h"
 #include "common/messages.h"
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
 #include "reference/widgets/reference_table_window.h"
+#include "reference/widgets/tax_code_window.h"
 #include "support/files.h"
 #include "taxpayers/faces.h"
 #include "taxpayers/widgets/faces_window.h"
@@ -24,13 +27,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QUrl>
 
 using namespace formia;
 using formia::test::copyTree;
@@ -255,6 +261,21 @@ void FirstSteps::requisitesListsAndProjectCommands()
             if (defs[size_t(pos)].tag == FieldTag::RequisiteIinBin)
                 requisite = wiring.project().context().values.get(FormKind::Page, 1001, 0, pos).value;
         QCOMPARE(requisite, bin);
+
+        // F6: the tax code of the year; a link of an explanation opens the article it names.
+        QTest::keyClick(&window, Qt::Key_F6);
+        QApplication::processEvents();
+        auto *code = window.findChild<TaxCodeWindow *>();
+        QVERIFY(code);
+        QCOMPARE(code->currentSection(), QStringLiteral("01"));
+        formia::test::screenshot(window.mdiArea()->activeSubWindow(), "tax_code_in_program");
+        const QString html = explanationHtml(QStringLiteral("Период (статья 688 Налогового кодекса)"), 910, 0);
+        const QString href = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).match(html).captured(1);
+        QVERIFY2(!href.isEmpty(), qPrintable(html));
+        richViewJump(QUrl(href));
+        QApplication::processEvents();
+        QCOMPARE(code->currentSection(), QStringLiteral("05"));
+        QCOMPARE(code->view()->textCursor().selectedText(), QStringLiteral("Статья 688."));
 
         // Ctrl+Q closes every form window, frames included.
         const int frames = int(window.mdiArea()->subWindowList().size());

@@ -3,6 +3,8 @@
 #include "app/widgets/main_window.h"
 #include "app/widgets/mdi_child.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/tax_year.h"
+#include "catalogue/widgets/rich_view.h"
 #include "catalogue/widgets/tree_window.h"
 #include "engine/calculation.h"
 #include "engine/widgets/form_window.h"
@@ -24,11 +26,14 @@
 #include "reference/reference_tables.h"
 #include "reference/tax_committees.h"
 #include "reference/widgets/reference_table_window.h"
+#include "reference/widgets/tax_code_window.h"
 #include "reference/widgets/tax_committee_window.h"
 #include "reference/widgets/user_list_windows.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
@@ -164,6 +169,14 @@ AppWiring::AppWiring(MainWindow &window)
         if (updateRequisitesCmd(project_, faces_, window_.programFolder(), windows_->projectWindow() != nullptr))
             requisitesRefilled();
     });
+    const auto shiftHeld = [] { return (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0; };
+    window.setCommand(QStringLiteral("NKodeksCmd"), [this, shiftHeld] { taxCodeCmd(shiftHeld()); });
+    window.setCommand(QStringLiteral("RulezCmd"), [this, shiftHeld] { rulesCmd(shiftHeld()); });
+    rvRoutes().kodeks = [this, shiftHeld](const RichViewLink &link) {
+        processForKodeks((link.kind == RichViewLink::Section ? QStringLiteral("раздел ") : QStringLiteral("статья ")) +
+                             QString::number(link.number),
+                         shiftHeld());
+    };
     window.setCommand(QStringLiteral("AutoListsCmd"), [this] { allListsCmd(); });
     window.setCommand(QStringLiteral("NKCmd"), [this] { taxCommitteesCmd(); });
     for (const ReferenceTableDef &t : referenceTables())
@@ -384,6 +397,63 @@ void AppWiring::checkImages(const ProjectNode *from)
         }
     }
     showInformation(QStringLiteral("Изображения ВСЕХ ФОРМ присутствуют."), QStringLiteral("ВСЕ изображения"));
+}
+
+void AppWiring::taxCodeCmd(bool newWindow)
+{
+    std::erase_if(taxCodes_, [](const QPointer<TaxCodeWindow> &w) { return w.isNull(); });
+    if (!newWindow && !taxCodes_.empty()) {
+        QWidget *w = taxCodes_.front();
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
+            frame->showNormal();
+            window_.mdiArea()->setActiveSubWindow(frame);
+        }
+        return;
+    }
+    const QString root = window_.programFolder();
+    const int year = window_.config().taxYear;
+    auto *w = new TaxCodeWindow(root, yearNamesFor(root, year).taxCodeDir, year);
+    setChildKind(w, ChildKind::TaxCode);
+    w->openNew = [this](const QString &text) { processForKodeks(text, true); };
+    w->openRules = [this] { rulesCmd(false); };
+    taxCodes_.push_back(w);
+    QMdiSubWindow *frame = window_.addChild(w, QStringLiteral("Налоговый Кодекс"), 26);
+    frame->setWindowTitle(w->windowTitle());
+    frame->resize(900, 640);
+    frame->show();
+}
+
+void AppWiring::rulesCmd(bool newWindow)
+{
+    if (!newWindow && rules_) {
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(rules_->parentWidget())) {
+            frame->showNormal();
+            window_.mdiArea()->setActiveSubWindow(frame);
+        }
+        return;
+    }
+    auto *w = new ReferenceDocumentsWindow(window_.programFolder());
+    setChildKind(w, ChildKind::Documents);
+    w->followLink = [this](const QString &text, bool shift) { processForKodeks(text, shift); };
+    rules_ = w;
+    window_.addChild(w, w->windowTitle(), 27)->show();
+}
+
+void AppWiring::processForKodeks(const QString &visibleText, bool newWindow)
+{
+    if (taxCodeLinkTarget(visibleText).kind == TaxCodeLink::Kind::None)
+        return;
+    std::erase_if(taxCodes_, [](const QPointer<TaxCodeWindow> &w) { return w.isNull(); });
+    if (newWindow || taxCodes_.empty())
+        taxCodeCmd(true);
+    else
+        taxCodeCmd(false);
+    TaxCodeWindow *w = newWindow ? taxCodes_.back() : taxCodes_.front();
+    w->followLink(visibleText, false);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
+        frame->showNormal();
+        window_.mdiArea()->setActiveSubWindow(frame);
+    }
 }
 
 void AppWiring::requisitesRefilled()

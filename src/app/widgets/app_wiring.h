@@ -9,6 +9,8 @@
 #include "reference/user_lists.h"
 #include "taxpayers/faces.h"
 
+#include <QPointer>
+
 #include <vector>
 
 class QTimer;
@@ -63,6 +65,12 @@ public:
     void taxCommitteesCmd();
     // "Инструменты" → "01. Справочник стран" … "11. …": the table browsed and maintained.
     void referenceTableCmd(int number);
+    // "Налоговый Кодекс" (F6) and "Справочники и правила" (F7): the open window to the front,
+    // or (newWindow, Shift held) a new one.
+    void taxCodeCmd(bool newWindow);
+    void rulesCmd(bool newWindow);
+    // A link naming a tax code article or section, from any window.
+    void processForKodeks(const QString &visibleText, bool newWindow);
     // After the requisites were filled again: the open windows show them.
     void requisitesRefilled();
 
@@ -82,6 +90,8 @@ private:
     GuiProjectEngine engine_;
     FormWindowHost formWindows_;
     ProjectWindows *windows_ = nullptr;
+    std::vector<QPointer<class TaxCodeWindow>> taxCodes_;
+    QPointer<class ReferenceDocumentsWindow> rules_;
 };
 
 } // namespace formia

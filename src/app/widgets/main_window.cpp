@@ -49,8 +49,7 @@ const char *kNotBuilt = "В данной версии программы нед�
 
 // The commands of features still to be built: they stay greyed with kNotBuilt until their work
 // lands. The window tests check that exactly these are left unwired, so that none is forgotten.
-const char *const kFeaturesNotBuilt[] = {"ImportCmd", "NKodeksCmd",     "RulezCmd",   "SroksCmd",
-                                         "MyCalcCmd", "NewsHistoryCmd", "DownloadCmd"};
+const char *const kFeaturesNotBuilt[] = {"ImportCmd", "SroksCmd", "MyCalcCmd", "NewsHistoryCmd", "DownloadCmd"};
 
 // Menu text with the key shown but not bound (the frame routes these keys itself).
 QString withKeyText(const QString &text, const QKeySequence &key)
