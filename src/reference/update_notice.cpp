@@ -104,9 +104,4 @@ bool writeUpdateAnswer(const QString &path, const QString &date, UpdateAnswer an
     return saveFileBytes(path, line + "\r\n" + tail, reason);
 }
 
-QString defaultDownloadPage()
-{
-    return QStringLiteral("https://formia.kz/download/");
-}
-
 } // namespace formia

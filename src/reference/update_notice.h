@@ -35,8 +35,5 @@ enum class UpdateAnswer { Go, Later, Skip };
 // holds that date, since the checker may have recorded a newer one while the notice was open.
 bool writeUpdateAnswer(const QString &path, const QString &date, UpdateAnswer answer, QString *reason = nullptr);
 
-// The download page opened by "Перейти на страницу загрузки" and "Скачать обновление" unless
-// the settings name another.
-QString defaultDownloadPage();
 
 } // namespace formia

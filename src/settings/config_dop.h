@@ -1,8 +1,15 @@
 #pragma once
-// The extra settings "Data/NalogDop.ini": options of the XML export and signing.
+// The extra settings "Data/NalogDop.ini": options of the XML export and signing, and the
+// address of the download page.
 #include <QString>
 
 namespace formia {
+
+// The page of the maker's web site that offers the newest release.
+inline QString defaultDownloadPage()
+{
+    return QStringLiteral("https://formia.kz/download/");
+}
 
 struct ExtraConfig {
     bool openFolder = true;     // [xmlSave] OpenFolder
@@ -13,6 +20,7 @@ struct ExtraConfig {
     bool addDate = false;       // [xmlSave] AddDate
     bool sign = false;          // [xmlSign] Sign
     QString keyPath;            // [xmlSign] KeyPath
+    QString downloadPage = defaultDownloadPage(); // [update] DownloadPage
 };
 
 // A missing file or key reads as the default. Other sections and keys of the file are kept on save.
