@@ -127,7 +127,8 @@ QUrl newsLink(const NewsItem &item)
     return {};
 }
 
-News::News(QString programFolder, QString localFolder) : program_(std::move(programFolder)), local_(std::move(localFolder))
+News::News(QString programFolder, QString localFolder)
+    : program_(std::move(programFolder)), local_(std::move(localFolder))
 {
     if (local_.isEmpty())
         local_ = program_;

@@ -35,5 +35,4 @@ enum class UpdateAnswer { Go, Later, Skip };
 // holds that date, since the checker may have recorded a newer one while the notice was open.
 bool writeUpdateAnswer(const QString &path, const QString &date, UpdateAnswer answer, QString *reason = nullptr);
 
-
 } // namespace formia

@@ -12,14 +12,14 @@ inline QString defaultDownloadPage()
 }
 
 struct ExtraConfig {
-    bool openFolder = true;     // [xmlSave] OpenFolder
-    bool foldersByYear = false; // [xmlSave] FoldersByYear
-    bool foldersByName = false; // [xmlSave] FoldersByName
-    bool addYear = false;       // [xmlSave] AddYear
-    bool addName = false;       // [xmlSave] AddName
-    bool addDate = false;       // [xmlSave] AddDate
-    bool sign = false;          // [xmlSign] Sign
-    QString keyPath;            // [xmlSign] KeyPath
+    bool openFolder = true;                       // [xmlSave] OpenFolder
+    bool foldersByYear = false;                   // [xmlSave] FoldersByYear
+    bool foldersByName = false;                   // [xmlSave] FoldersByName
+    bool addYear = false;                         // [xmlSave] AddYear
+    bool addName = false;                         // [xmlSave] AddName
+    bool addDate = false;                         // [xmlSave] AddDate
+    bool sign = false;                            // [xmlSign] Sign
+    QString keyPath;                              // [xmlSign] KeyPath
     QString downloadPage = defaultDownloadPage(); // [update] DownloadPage
 };
 

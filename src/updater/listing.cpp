@@ -143,7 +143,8 @@ void readSettings(const std::string &text, Settings *settings)
 bool parseOptions(const std::vector<std::string> &args, Settings *settings, std::string *error)
 {
     static const std::pair<const char *, const char *> options[] = {
-        {"--url", "url"},     {"--ca-file", "ca_file"}, {"--dir", "dir"}, {"--connect-timeout", "connect_timeout"},
+        {"--url", "url"},         {"--ca-file", "ca_file"},
+        {"--dir", "dir"},         {"--connect-timeout", "connect_timeout"},
         {"--timeout", "timeout"}, {"--max-bytes", "max_bytes"}};
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;

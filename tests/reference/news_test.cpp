@@ -44,15 +44,15 @@ TEST(News, LineRules)
         bool taken;
     } cases[] = {
         {"A001=0|0|Текст", true},
-        {"  A001=1|2|Текст  ", true},   // trimmed
-        {"A001=0|0|x", false},          // 10 characters
-        {"A001=0|0|xy", true},          // 11
-        {">001=0|0|Текст", false},      // a comment
-        {"A001-0|0|Текст", false},      // no "="
-        {"A001=0/0|Текст", false},      // no "|" at 7
-        {"A001=0|0/Текст", false},      // no "|" at 9
-        {"A001=2|0|Текст", false},      // type 2
-        {"A001=x|0|Текст", false},      // type not a digit
+        {"  A001=1|2|Текст  ", true}, // trimmed
+        {"A001=0|0|x", false},        // 10 characters
+        {"A001=0|0|xy", true},        // 11
+        {">001=0|0|Текст", false},    // a comment
+        {"A001-0|0|Текст", false},    // no "="
+        {"A001=0/0|Текст", false},    // no "|" at 7
+        {"A001=0|0/Текст", false},    // no "|" at 9
+        {"A001=2|0|Текст", false},    // type 2
+        {"A001=x|0|Текст", false},    // type not a digit
         {"", false},
         {"==========|||||", false},
     };
@@ -102,8 +102,7 @@ TEST(News, LinksOnlyOverHttpOrHttps)
         {"A001=0|0|javascript:alert(1)", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(newsLink(*parseNewsLine(QString::fromUtf8(c.line))).toString(), QString::fromUtf8(c.url))
-            << c.line;
+        EXPECT_EQ(newsLink(*parseNewsLine(QString::fromUtf8(c.line))).toString(), QString::fromUtf8(c.url)) << c.line;
 }
 
 TEST(News, SeenItemsAreNotShownAgainAndOkWritesTheSeenListFirst)
@@ -111,7 +110,7 @@ TEST(News, SeenItemsAreNotShownAgainAndOkWritesTheSeenListFirst)
     QTemporaryDir program, local;
     const QString p = program.path() + u'/', l = local.path() + u'/';
     writeBytes(p + "Data/News.txt", toCp1251(QStringLiteral("A001=0|0|Первая\r\n>заметка для себя\r\n"
-                                                           "A002=1|1|Вторая\r\nA001=0|0|Повтор\r\nкоротко\r\n")));
+                                                            "A002=1|1|Вторая\r\nA001=0|0|Повтор\r\nкоротко\r\n")));
     writeBytes(l + "Data/OldNews.txt", toCp1251(QStringLiteral("A000=0|2|Старая%\r\nA002=0|0|Уже видели\r\n")));
     const News news(p, l);
     EXPECT_EQ(ids(news.unseen()), QStringList{QStringLiteral("A001")});
@@ -181,7 +180,7 @@ TEST(UpdateNotice, FirstLineAndDueRule)
         {"2030-01-01=v\r\n", false, ""},
         {"2030-01-01=v+\r\n", true, ""}, // "Пропустить": never again
         {"2030-01-01=+\r\n", true, ""},
-        {"2026-01-01\r\n", true, ""},             // as old as the program
+        {"2026-01-01\r\n", true, ""},               // as old as the program
         {"2025-12-31\r\n2030-01-01\r\n", true, ""}, // only the first line counts
         {"2030-01-01", true, "2030-01-01"},
         {"2030-02-30\r\n", true, ""},

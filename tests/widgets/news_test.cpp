@@ -102,7 +102,8 @@ void NewsAndUpdates::newsOnceThenInTheHistory()
 {
     Folders fx;
     QVERIFY(QFile::copy(QStringLiteral(FORMIA_DIST "/Data/Demo/News.txt"), fx.path("Data/News.txt")));
-    writeFile(fx.path("Data/OldNews.txt"), toCp1251(QStringLiteral("C001=0|0|Прошлый выпуск\r\nD002=0|0|Уже видели\r\n")));
+    writeFile(fx.path("Data/OldNews.txt"),
+              toCp1251(QStringLiteral("C001=0|0|Прошлый выпуск\r\nD002=0|0|Уже видели\r\n")));
     MainWindow w(fx.options());
     quiet(w);
     w.formCreate();
@@ -120,7 +121,8 @@ void NewsAndUpdates::newsOnceThenInTheHistory()
     for (const NewsItem &item : news->items())
         texts << item.id;
     QCOMPARE(texts, (QStringList{"D006", "D005", "D004", "D003", "D001"}));
-    QCOMPARE(news->list()->item(3, 1)->text(), QStringLiteral("МОП: Новая форма 200.00\nФорма и приложения 200.01-200.05 за 2026 год."));
+    QCOMPARE(news->list()->item(3, 1)->text(),
+             QStringLiteral("МОП: Новая форма 200.00\nФорма и приложения 200.01-200.05 за 2026 год."));
     QCOMPARE(w.newsWindow()->windowTitle(), QStringLiteral("Новые возможности  (1/5)"));
     news->list()->setCurrentCell(2, 1);
     QCOMPARE(w.newsWindow()->windowTitle(), QStringLiteral("Новые возможности  (3/5)"));

@@ -32,7 +32,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         painter->save();
-        painter->fillRect(option.rect, option.state & QStyle::State_Selected ? kSelected : option.palette.base().color());
+        painter->fillRect(option.rect,
+                          option.state & QStyle::State_Selected ? kSelected : option.palette.base().color());
         if (index.column() == 0) {
             const QPixmap icon = index.data(Qt::DecorationRole).value<QPixmap>();
             if (!icon.isNull())
@@ -170,8 +171,7 @@ NewsWindow::NewsWindow(const News &news, Mode mode, QWidget *parent) : QWidget(p
         else
             QDesktopServices::openUrl(url);
     });
-    connect(list_->horizontalHeader(), &QHeaderView::sectionResized, list_,
-            [this] { list_->resizeRowsToContents(); });
+    connect(list_->horizontalHeader(), &QHeaderView::sectionResized, list_, [this] { list_->resizeRowsToContents(); });
     fill();
     setWindowTitle(caption());
     resize(620, 420);
@@ -197,7 +197,8 @@ void NewsWindow::fill()
 
 QString NewsWindow::caption() const
 {
-    const QString title = mode_ == Mode::News ? QStringLiteral("Новые возможности") : QStringLiteral("История новостей");
+    const QString title =
+        mode_ == Mode::News ? QStringLiteral("Новые возможности") : QStringLiteral("История новостей");
     const int row = list_ ? list_->currentRow() : -1;
     if (row < 0)
         return title;

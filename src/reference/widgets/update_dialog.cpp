@@ -51,12 +51,9 @@ UpdateDialog::UpdateDialog(const QString &date, QWidget *parent) : QDialog(paren
 QPushButton *UpdateDialog::button(UpdateAnswer answer) const
 {
     switch (answer) {
-    case UpdateAnswer::Go:
-        return go_;
-    case UpdateAnswer::Skip:
-        return skip_;
-    case UpdateAnswer::Later:
-        break;
+    case UpdateAnswer::Go: return go_;
+    case UpdateAnswer::Skip: return skip_;
+    case UpdateAnswer::Later: break;
     }
     return later_;
 }
