@@ -129,8 +129,8 @@ void NewsAndUpdates::newsOnceThenInTheHistory()
     QCOMPARE(w.windowList()->menuCaptions().last(), QStringLiteral("1.  Новые возможности  (3/5)"));
     QCOMPARE(news->okButton()->toolTip(), QStringLiteral("Больше не показывать"));
     QCOMPARE(news->laterButton()->text(), QStringLiteral("Показать позже"));
-    w.newsWindow()->showMaximized();
-    screenshot(w.newsWindow(), "news_window");
+    w.newsWindow()->setGeometry(10, 10, 820, 460);
+    screenshot(&w, "news_window");
 
     QTest::mouseClick(news->okButton(), Qt::LeftButton);
     settle();
