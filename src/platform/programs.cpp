@@ -10,10 +10,16 @@ bool startDetached(const QString &program, const QStringList &arguments)
     return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
 }
 
-bool startUpdateChecker(const QString &programFolder)
+bool startUpdateChecker(const QString &programFolder, const QString &datesFolder)
 {
-    const QString exe = programFolder + QStringLiteral("up/fm_up_checker");
-    return QFileInfo(exe).isExecutable() && startDetached(exe);
+    const QString own = programFolder + QStringLiteral("up");
+    const QString exe = own + QStringLiteral("/fm_up_checker");
+    if (!QFileInfo(exe).isExecutable())
+        return false;
+    QStringList arguments;
+    if (!datesFolder.isEmpty() && QFileInfo(datesFolder).absoluteFilePath() != QFileInfo(own).absoluteFilePath())
+        arguments << QStringLiteral("--dir") << datesFolder;
+    return startDetached(exe, arguments);
 }
 
 } // namespace formia

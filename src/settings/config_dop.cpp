@@ -7,6 +7,8 @@ namespace formia {
 namespace {
 const QString kSave = QStringLiteral("xmlSave");
 const QString kSign = QStringLiteral("xmlSign");
+const QString kUpdate = QStringLiteral("update");
+const QString kDownloadPage = QStringLiteral("DownloadPage");
 
 // One table for both directions.
 template <class F> void eachFlag(ExtraConfig &c, F &&f)
@@ -28,6 +30,9 @@ ExtraConfig loadExtraConfig(const QString &path)
     ini.load(path);
     eachFlag(c, [&](const QString &s, const QString &k, bool &v) { v = ini.boolValue(s, k, v); });
     c.keyPath = ini.value(kSign, QStringLiteral("KeyPath"));
+    const QString page = ini.value(kUpdate, kDownloadPage).trimmed();
+    if (!page.isEmpty())
+        c.downloadPage = page;
     return c;
 }
 
@@ -38,6 +43,9 @@ bool saveExtraConfig(const QString &path, const ExtraConfig &config)
     ini.load(path);
     eachFlag(c, [&](const QString &s, const QString &k, bool &v) { ini.setBool(s, k, v); });
     ini.setValue(kSign, QStringLiteral("KeyPath"), c.keyPath);
+    // Only an address other than the built-in one is stored, so that a later release can move it.
+    if (c.downloadPage != defaultDownloadPage() || !ini.value(kUpdate, kDownloadPage).isEmpty())
+        ini.setValue(kUpdate, kDownloadPage, c.downloadPage);
     return ini.save(path);
 }
 

@@ -1,18 +1,26 @@
 #pragma once
-// The extra settings "Data/NalogDop.ini": options of the XML export and signing.
+// The extra settings "Data/NalogDop.ini": options of the XML export and signing, and the
+// address of the download page.
 #include <QString>
 
 namespace formia {
 
+// The page of the maker's web site that offers the newest release.
+inline QString defaultDownloadPage()
+{
+    return QStringLiteral("https://formia.kz/download/");
+}
+
 struct ExtraConfig {
-    bool openFolder = true;     // [xmlSave] OpenFolder
-    bool foldersByYear = false; // [xmlSave] FoldersByYear
-    bool foldersByName = false; // [xmlSave] FoldersByName
-    bool addYear = false;       // [xmlSave] AddYear
-    bool addName = false;       // [xmlSave] AddName
-    bool addDate = false;       // [xmlSave] AddDate
-    bool sign = false;          // [xmlSign] Sign
-    QString keyPath;            // [xmlSign] KeyPath
+    bool openFolder = true;                       // [xmlSave] OpenFolder
+    bool foldersByYear = false;                   // [xmlSave] FoldersByYear
+    bool foldersByName = false;                   // [xmlSave] FoldersByName
+    bool addYear = false;                         // [xmlSave] AddYear
+    bool addName = false;                         // [xmlSave] AddName
+    bool addDate = false;                         // [xmlSave] AddDate
+    bool sign = false;                            // [xmlSign] Sign
+    QString keyPath;                              // [xmlSign] KeyPath
+    QString downloadPage = defaultDownloadPage(); // [update] DownloadPage
 };
 
 // A missing file or key reads as the default. Other sections and keys of the file are kept on save.

@@ -290,4 +290,10 @@ TEST(Settings, ConfigDopRoundTripKeepsForeignKeys)
     EXPECT_EQ(r.keyPath, c.keyPath);
     EXPECT_TRUE(readFile(path).contains("[Other]\r\nX=5"));
     EXPECT_TRUE(readFile(path).contains("Sign=1"));
+    // The download page: the built-in address is not written, another one is kept.
+    EXPECT_EQ(r.downloadPage, defaultDownloadPage());
+    EXPECT_FALSE(readFile(path).contains("DownloadPage"));
+    c.downloadPage = QStringLiteral("https://mirror.example.kz/formia/");
+    ASSERT_TRUE(saveExtraConfig(path, c));
+    EXPECT_EQ(loadExtraConfig(path).downloadPage, c.downloadPage);
 }

@@ -361,7 +361,8 @@ void MainWindow::buildActions()
     // Справка
     cmd("HelpCmd", "Вызов справки", QKeySequence(Qt::Key_F1));
     cmd("TipsCmd", "Полезные советы")->setCheckable(true);
-    cmd("NewsHistoryCmd", "История новостей");
+    cmd("NewsHistoryCmd", "История новостей", {},
+        "|Открыть окно \"Новые возможности\" со списком всех ранее полученных изменений");
     cmd("DownloadCmd", "Скачать обновление");
     cmd("AboutCmd", "О программе");
     cmd("DebugModeCmd", "Режим отладки", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_E));
@@ -414,6 +415,8 @@ void MainWindow::buildActions()
     commands_.insert(QStringLiteral("HelpCmd"), [this] { helpCmd(); });
     commands_.insert(QStringLiteral("TipsCmd"), [this] { showTips(!twTips_->isVisible()); });
     commands_.insert(QStringLiteral("AboutCmd"), [this] { aboutCmd(); });
+    commands_.insert(QStringLiteral("NewsHistoryCmd"), [this] { showNews(true); });
+    commands_.insert(QStringLiteral("DownloadCmd"), [this] { openDownloadPage(); });
     commands_.insert(QStringLiteral("DebugModeCmd"), [this] { debugModeCmd(); });
     QString calc;
     for (const char *c : {"gnome-calculator", "kcalc", "galculator", "mate-calc", "xcalc"})

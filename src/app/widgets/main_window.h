@@ -3,6 +3,7 @@
 // indicator, tool windows (tips, check results, overflows), start-up and shut-down.
 #include "app/widgets/startup_services.h"
 #include "platform/single_instance.h"
+#include "reference/update_notice.h"
 #include "settings/config.h"
 #include "settings/config_dop.h"
 #include "settings/currency_list.h"
@@ -129,6 +130,27 @@ public:
     void closeAllCmd();
     void debugModeCmd();
 
+    // News and update notices. The news window (history mode: every seen item); false when
+    // there was nothing to show. The command "История новостей" is enabled while no news window
+    // is open and there is a seen list or news.
+    bool showNews(bool history);
+    QMdiSubWindow *newsWindow() const { return newsWindow_; }
+    void updateNewsCommand();
+    // The update notice's evaluation (the timer ti_up_view): the notice when due, the answer
+    // marked on "up/up_dates.txt", the download page opened for "Перейти на страницу загрузки".
+    void evaluateUpdates();
+    // The folder of "up_dates.txt": "up/" of the program folder, or of the local folder when the
+    // program folder is read-only (the checker is then told so).
+    QString updatesFolder() const;
+    // Asks the notice's question; replaceable for tests.
+    using UpdateAsker = std::function<UpdateAnswer(const QString &date)>;
+    void setUpdateAsker(UpdateAsker ask) { askUpdate_ = std::move(ask); }
+    // Opens a web address; replaceable for tests. Only http and https addresses are opened.
+    void setUrlOpener(std::function<void(const QUrl &)> open) { openUrl_ = std::move(open); }
+    bool openDownloadPage();
+    QTimer *updateCheckTimer() const { return tiUpCheck_; }
+    QTimer *updateViewTimer() const { return tiUpView_; }
+
     // Each of red, green and blue multiplied by the factor, rounded, capped at 255.
     static quint32 divColor(quint32 colour, double factor);
 
@@ -164,6 +186,7 @@ private:
     void aboutCmd();
     void maximizeAllCmd();
     void fillStateCmd();
+    void startUpdateTimers();
 
     Options options_;
     StartupServices builtInServices_;
@@ -205,7 +228,12 @@ private:
     QTextBrowser *tipsText_ = nullptr;
     Tips *tips_ = nullptr;
     QTimer *autoloadTimer_ = nullptr;
-    QTimer *updateTimer_ = nullptr;
+    QTimer *tiUpCheck_ = nullptr;
+    QTimer *tiUpView_ = nullptr;
+    bool firstUpdateEvaluation_ = true;
+    UpdateAsker askUpdate_;
+    std::function<void(const QUrl &)> openUrl_;
+    QMdiSubWindow *newsWindow_ = nullptr;
     QMdiSubWindow *tree_ = nullptr;
 };
 

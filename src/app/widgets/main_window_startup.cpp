@@ -119,15 +119,7 @@ bool MainWindow::formShow()
         openRequisites_();
     }
     autoloadTimer_->start();
-    // The update checker: five seconds after start, then hourly.
-    updateTimer_ = new QTimer(this);
-    updateTimer_->setSingleShot(true);
-    connect(updateTimer_, &QTimer::timeout, this, [this] {
-        startUpdateChecker(options_.programFolder);
-        updateTimer_->setSingleShot(false);
-        updateTimer_->start(3600 * 1000);
-    });
-    updateTimer_->start(5000);
+    startUpdateTimers();
     return true;
 }
 
@@ -151,6 +143,8 @@ void MainWindow::autoload()
     }
     action(QStringLiteral("LoadProjectCmd"))->setProperty("autoloadPending", false);
     updateButtons();
+    // The news an update brought, once the last project is open again.
+    showNews(false);
 }
 
 void MainWindow::updateButtons()
@@ -161,6 +155,7 @@ void MainWindow::updateButtons()
     QAction *load = action(QStringLiteral("LoadProjectCmd"));
     if (load->property("autoloadPending").toBool())
         load->setEnabled(false);
+    updateNewsCommand();
     if (!projectOpen_)
         return;
     const bool project = projectOpen_();
@@ -331,8 +326,13 @@ void MainWindow::formDestroy()
         return;
     destroyed_ = true;
     autoloadTimer_->stop();
-    if (updateTimer_)
-        updateTimer_->stop();
+    for (QTimer *t : {tiUpCheck_, tiUpView_})
+        if (t)
+            t->stop();
+    // The news window goes with the frame; its end must not reach a frame half destroyed.
+    if (newsWindow_)
+        disconnect(newsWindow_, nullptr, this, nullptr);
+    newsWindow_ = nullptr;
     if (earlyExit_)
         return;
     if (instance_.held()) {
