@@ -7,9 +7,9 @@ namespace formia::cli {
 
 namespace {
 
-const QStringList kFields{QStringLiteral("month"),      QStringLiteral("index"),
-                          QStringLiteral("forms"),      QStringLiteral("submission"),
-                          QStringLiteral("payment"),    QStringLiteral("submission-articles"),
+const QStringList kFields{QStringLiteral("month"),           QStringLiteral("index"),
+                          QStringLiteral("forms"),           QStringLiteral("submission"),
+                          QStringLiteral("payment"),         QStringLiteral("submission-articles"),
                           QStringLiteral("payment-articles")};
 
 bool monthNumber(const QString &text, int *month)

@@ -21,8 +21,7 @@ const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
 const char *const kMonths[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
                                "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
-const char *const kShortMonths[] = {"Янв", "Фев", "Мар", "Апр", "Май", "Июн",
-                                    "Июл", "Авг", "Сен", "Окт", "Ноя", "Дек"};
+const char *const kShortMonths[] = {"Янв", "Фев", "Мар", "Апр", "Май", "Июн", "Июл", "Авг", "Сен", "Окт", "Ноя", "Дек"};
 
 bool validMonth(int month)
 {
@@ -222,9 +221,9 @@ QByteArray Deadlines::body() const
     QString text;
     for (int m = 1; m <= 12; ++m)
         for (const Deadline &d : months_[static_cast<size_t>(m - 1)])
-            text += QString::number(m) + QLatin1Char('|') + d.forms + QLatin1Char('|') +
-                    oneLineText(d.submission) + QLatin1Char('|') + oneLineText(d.payment) + QLatin1Char('|') +
-                    d.submissionArticles + QLatin1Char('|') + d.paymentArticles + QStringLiteral("\r\n");
+            text += QString::number(m) + QLatin1Char('|') + d.forms + QLatin1Char('|') + oneLineText(d.submission) +
+                    QLatin1Char('|') + oneLineText(d.payment) + QLatin1Char('|') + d.submissionArticles +
+                    QLatin1Char('|') + d.paymentArticles + QStringLiteral("\r\n");
     // A Kazakh letter would be stored as "?" in CP1251.
     return fitsCp1251(text) ? toCp1251(text) : kUtf8Mark + text.toUtf8();
 }
@@ -262,7 +261,8 @@ bool Deadlines::save(QString *error)
     const CodecStatus status = encodeAndSave(file, body(), 0, false, &reason);
     if (status == CodecStatus::IoFailed) {
         const QString text = QStringLiteral("Не удалось сохранить требуемый файл:\r\n") + file +
-                             QStringLiteral("\r\n(") + reason + QStringLiteral(")\r\n\r\nУбедитесь в наличии прав доступа.");
+                             QStringLiteral("\r\n(") + reason +
+                             QStringLiteral(")\r\n\r\nУбедитесь в наличии прав доступа.");
         showError(text, QStringLiteral("Ошибка сохранения файла"));
         if (error)
             *error = text;

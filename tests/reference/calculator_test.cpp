@@ -38,9 +38,9 @@ TEST(Calculator, TypedKeys)
         char16_t typed;
         char16_t taken; // 0: dropped
     } cases[] = {
-        {u'б', u'.'}, {u'Б', u'.'}, {u'ю', u'.'}, {u',', u'.'}, {u'<', u'.'}, {u'>', u'.'}, {u'.', u'.'},
-        {u'x', u'*'}, {u'X', u'*'}, {u'7', u'7'}, {u'^', u'^'}, {u'(', u'('}, {u'/', u'/'}, {u'a', 0},
-        {u'ж', 0},    {u' ', 0},    {u'=', 0},    {u'٣', 0},
+        {u'б', u'.'}, {u'Б', u'.'}, {u'ю', u'.'}, {u',', u'.'}, {u'<', u'.'}, {u'>', u'.'},
+        {u'.', u'.'}, {u'x', u'*'}, {u'X', u'*'}, {u'7', u'7'}, {u'^', u'^'}, {u'(', u'('},
+        {u'/', u'/'}, {u'a', 0},    {u'ж', 0},    {u' ', 0},    {u'=', 0},    {u'٣', 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(calculatorKey(QChar(c.typed)), c.taken ? QChar(c.taken) : QChar()) << int(c.typed);

@@ -47,7 +47,8 @@ TEST(Deadlines, FirstColumnFromTheFormsField)
         const char *shown;
     } cases[] = {
         // Appendices that share a name are one group; groups apart by an empty line.
-        {"100, 100.01 200", "Форма 100.00\r\nФорма 100.01\r\nДекларация по кпн\r\n\r\nФорма 200.00\r\nДекларация по ипн"},
+        {"100, 100.01 200",
+         "Форма 100.00\r\nФорма 100.01\r\nДекларация по кпн\r\n\r\nФорма 200.00\r\nДекларация по ипн"},
         // Padded to three digits, ".00" after a bare number; not in the catalogue: no name.
         {"1", "Форма 001.00\r\n"},
         // Runs of separators count once; a repeated number is listed once.
@@ -74,12 +75,13 @@ TEST(Deadlines, FileRoundTripSkipsMeaninglessMonthsAndKeepsLineBreaks)
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/Data/Sroks.dat");
     QDir().mkpath(dir.path() + QStringLiteral("/Data"));
-    const QByteArray body = toCp1251(QStringLiteral("8|910|до 15 августа@следующего года|до 25 августа|ст. 424|ст. 425\r\n"
-                                                    "\r\n"
-                                                    "13|200|x|x|x|x\r\n"
-                                                    "0|200|x|x|x|x\r\n"
-                                                    "abc|200|x|x|x|x\r\n"
-                                                    "1|300\r\n"));
+    const QByteArray body =
+        toCp1251(QStringLiteral("8|910|до 15 августа@следующего года|до 25 августа|ст. 424|ст. 425\r\n"
+                                "\r\n"
+                                "13|200|x|x|x|x\r\n"
+                                "0|200|x|x|x|x\r\n"
+                                "abc|200|x|x|x|x\r\n"
+                                "1|300\r\n"));
     ASSERT_EQ(encodeAndSave(file, body, 0, false), CodecStatus::Ok);
     Deadlines d;
     ASSERT_TRUE(d.load(dir.path()));

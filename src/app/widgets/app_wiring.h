@@ -6,6 +6,7 @@
 #include "project/check_rules.h"
 #include "project/core_project_engine.h"
 #include "project/project.h"
+#include "reference/deadlines.h"
 #include "reference/user_lists.h"
 #include "taxpayers/faces.h"
 
@@ -63,6 +64,13 @@ public:
     void taxCommitteesCmd();
     // "Инструменты" → "01. Справочник стран" … "11. …": the table browsed and maintained.
     void referenceTableCmd(int number);
+    // "Сроки представления ФНО": the deadlines read at start-up, shown and maintained.
+    void deadlinesCmd();
+    Deadlines &deadlines() { return deadlines_; }
+    // The program's calculator: free-standing ("Калькулятор программы"), or under a number cell
+    // of a form with the cell's text; true with the result when it closed with OK.
+    void calculatorCmd();
+    bool calculatorUnderCell(const QRect &cell, QString *text);
     // After the requisites were filled again: the open windows show them.
     void requisitesRefilled();
 
@@ -78,6 +86,7 @@ private:
     std::vector<RuleLocation> violations_;
     Faces faces_;
     UserLists lists_;
+    Deadlines deadlines_;
     Project project_;
     GuiProjectEngine engine_;
     FormWindowHost formWindows_;

@@ -343,8 +343,9 @@ void MainWindow::buildActions()
                                    "11. Доходы не подлежащие налогообложению"};
     for (int i = 0; i < 11; ++i)
         makeAction(QStringLiteral("N_ListDB_%1").arg(i + 1, 2, 10, QLatin1Char('0')), QString::fromUtf8(tables[i]));
-    cmd("MyCalcCmd", "Калькулятор программы", QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    cmd("WinCalcCmd", "Калькулятор Windows");
+    cmd("MyCalcCmd", "Калькулятор программы", QKeySequence(Qt::SHIFT | Qt::Key_F8),
+        "Калькулятор|Открыть встроеный калькулятор");
+    cmd("WinCalcCmd", "Калькулятор Windows", {}, "|Открыть калькулятор Windows");
     cmd("OptionsCmd", "Настройка...");
     // Справка
     cmd("HelpCmd", "Вызов справки", QKeySequence(Qt::Key_F1));
