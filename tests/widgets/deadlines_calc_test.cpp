@@ -97,6 +97,14 @@ void DeadlineWindows::monthsButtonsAndTheDemoAugust()
     QCOMPARE(w.shownMonth(), 12);
     w.monthBox()->setCurrentIndex(4);
     QCOMPARE(w.shownMonth(), 5);
+
+    // Enter and Esc close the window.
+    w.grid()->setFocus();
+    QTest::keyClick(w.grid(), Qt::Key_Return);
+    QVERIFY(!w.isVisible());
+    w.show();
+    QTest::keyClick(w.grid(), Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
 }
 
 void DeadlineWindows::addEditAndDeleteSaveTheFile()
