@@ -7,10 +7,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -353,7 +355,40 @@ void CalculatorTest::buttonsKeysAndShape()
     QCOMPARE(helped, 1);
 }
 
+// On a real X server: the window's shape lets what lies under it show between the stripes.
+class CalculatorShadow : public QObject {
+    Q_OBJECT
+private slots:
+    void stripesShowWhatLiesUnder()
+    {
+        QWidget backdrop;
+        backdrop.setPalette(QPalette(Qt::white));
+        backdrop.setAutoFillBackground(true);
+        backdrop.setGeometry(40, 40, 300, 260);
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        CalculatorWindow w;
+        w.setExpression(QStringLiteral("1234567"));
+        w.move(100, 100);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.evaluateOrAccept();
+        QTest::qWait(200);
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, 60, 60, w.width() + 80, w.height() + 80).toImage();
+        shot.save(screenshotPath(QStringLiteral("calculator_shadow.png")));
+        const QPoint origin = w.geometry().topLeft() - QPoint(60, 60);
+        const QRect panel = w.panel()->geometry().translated(origin);
+        const QPoint right = panel.topRight() + QPoint(4, 8);
+        QCOMPARE(QColor(shot.pixel(right)), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(right + QPoint(0, 1))), QColor(Qt::white));
+        QCOMPARE(QColor(shot.pixel(panel.topRight() + QPoint(4, 2))), QColor(Qt::white));
+        QCOMPARE(QColor(shot.pixel(panel.topLeft() + QPoint(3, 3))), QColor(157, 221, 221));
+    }
+};
+
 FORMIA_WIDGET_TEST(DeadlineWindows);
+FORMIA_REAL_WINDOW_TEST(CalculatorShadow);
 FORMIA_WIDGET_TEST(CalculatorTest);
 
 #include "deadlines_calc_test.moc"
