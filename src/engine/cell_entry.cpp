@@ -190,6 +190,46 @@ void clearShownEntry(FormState &form, int input)
         setValueEntry(*v, idx, QString());
 }
 
+bool takesCalculator(const FormState &form, int input)
+{
+    if (input < 0 || input >= static_cast<int>(form.inputs.size()))
+        return false;
+    const InputControl &in = form.inputs[static_cast<size_t>(input)];
+    const FieldDef *f = form.field(in.fieldPos);
+    return f && in.kind == InputKind::Edit && in.enabled && !in.readOnly && in.tabStop &&
+           f->fieldKind == FieldKind::Number && (f->groupDigits || f->decimals > 0);
+}
+
+QString calculatorCutMessage()
+{
+    return QStringLiteral("Введённое число было автоматически урезано для соответствия размерности ячейки.\r\n"
+                          "ПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ");
+}
+
+bool commitCalculatorResult(FormState &form, int input, const QString &result)
+{
+    if (!takesCalculator(form, input))
+        return false;
+    const FieldDef &f = *form.field(form.inputs[static_cast<size_t>(input)].fieldPos);
+    QString text = withoutSpaces(result);
+    bool cut = false;
+    if (const ArithmeticResult r = evaluateExpression(QString(text).replace(QLatin1Char(','), QLatin1Char('.')));
+        r.status == ArithmeticStatus::Ok && !text.isEmpty()) {
+        const long double value = r.value;
+        const QString full = f.decimals > 0 ? fixedDecimalText(value, f.decimals) : roundCellValue(value, 0, -1);
+        const qsizetype digits = full.size() - full.count(QLatin1Char(',')) - full.count(QLatin1Char('-'));
+        cut = f.length > 0 && digits > f.length;
+        if (f.decimals > 0)
+            text = cutToCell(full, f.decimals, f.length);
+        else
+            text = cut ? full.left(f.length + (full.startsWith(QLatin1Char('-')) ? 1 : 0)) : full;
+    }
+    const bool ok = commitInput(form, input, text);
+    if (ok && cut)
+        form.inputs[static_cast<size_t>(input)].message = calculatorCutMessage();
+    return ok;
+}
+
 QString readOnlyMessage(const FormState &form, int input)
 {
     const InputControl &in = form.inputs[input];

@@ -21,6 +21,15 @@ void clearShownEntry(FormState &form, int input);
 // again. Returns false when the value was rejected (its message waits in the input).
 bool commitInput(FormState &form, int input, const QString &text, bool recommit = false);
 
+// Whether the input opens the calculator (Alt+Down): an editable number cell with digit groups
+// or decimals.
+bool takesCalculator(const FormState &form, int input);
+// The calculator's result ("1 234,5") committed into such a cell: rounded to its decimals and
+// cut to its size as a number, never in the middle of its text; when it was longer than the
+// cell the input's message says it was cut. Returns what commitInput returns.
+bool commitCalculatorResult(FormState &form, int input, const QString &result);
+QString calculatorCutMessage();
+
 // The message that explains why a read-only input refuses typing.
 QString readOnlyMessage(const FormState &form, int input);
 

@@ -160,6 +160,15 @@ void FirstSteps::requisitesListsAndProjectCommands()
         QCOMPARE(one.value(1), QStringLiteral("Список: Города  (8)"));
         const QStringList nk = modalOpenedBy([&] { window.action(QStringLiteral("NKCmd"))->trigger(); });
         QCOMPARE(nk.value(0), QStringLiteral("TNK_f"));
+        // F10: the filing deadlines; Shift+F8: the program's calculator.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QStringList deadlines = modalOpenedBy([&] { QTest::keyClick(&window, Qt::Key_F10); });
+        QCOMPARE(deadlines.value(0), QStringLiteral("TSrok_f"));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QStringList calculator = modalOpenedBy([&] { QTest::keyClick(&window, Qt::Key_F8, Qt::ShiftModifier); });
+        QCOMPARE(calculator, (QStringList{QStringLiteral("TCalc_f"), QStringLiteral("Калькулятор")}));
         // "Инструменты": the reference tables of the program folder open for browsing.
         for (int i = 1; i <= 11; ++i) {
             const QString name = QStringLiteral("N_ListDB_%1").arg(i, 2, 10, QLatin1Char('0'));

@@ -270,6 +270,46 @@ private slots:
         QCOMPARE(w->balloonText(), QStringLiteral("В данную ячейку можно вводить только дату (цифрами)"));
     }
 
+    void calculatorUnderANumberCell()
+    {
+        FormWindow *w = host()->openForm(FormId::page(910, 0), kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QString given;
+        QString answer = QStringLiteral("1 234 567");
+        QRect under;
+        host()->calculator = [&](const QRect &cell, QString *text) {
+            under = cell;
+            given = *text;
+            *text = answer;
+            return !answer.isEmpty();
+        };
+        QLineEdit *e = edit(w, QStringLiteral("e_001_"));
+        w->setFocusTo(QStringLiteral("e_001_"));
+        e->setText(QStringLiteral("1 000,5"));
+        QTest::keyClick(e, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(given, QStringLiteral("1000.5"));
+        QCOMPARE(under.size(), e->size());
+        QCOMPARE(fieldValue(0, 910, 0, "001", ""), QStringLiteral("1234567"));
+        QCOMPARE(w->balloonText(), QString());
+        // Longer than the six digits of the cell: cut as a number, and the balloon says so.
+        answer = QStringLiteral("12 345 678");
+        w->setFocusTo(QStringLiteral("e_002_"));
+        QTest::keyClick(edit(w, QStringLiteral("e_002_")), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(fieldValue(0, 910, 0, "002", ""), QStringLiteral("123456"));
+        QCOMPARE(w->balloonText(), QStringLiteral("Введённое число было автоматически урезано для соответствия "
+                                                  "размерности ячейки.\r\nПРОВЕРЬТЕ ПОЛУЧЕННОЕ ЗНАЧЕНИЕ"));
+        // Cancelled: the cell keeps its value; a computed cell opens nothing.
+        answer.clear();
+        QTest::keyClick(edit(w, QStringLiteral("e_002_")), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(fieldValue(0, 910, 0, "002", ""), QStringLiteral("123456"));
+        given.clear();
+        w->setFocusTo(QStringLiteral("e_004_"));
+        QTest::keyClick(edit(w, QStringLiteral("e_004_")), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(given, QString());
+        host()->calculator = nullptr;
+    }
+
     void numberCellsFilterKeys()
     {
         FormWindow *w = host()->openForm(FormId::page(910, 0), kYear);

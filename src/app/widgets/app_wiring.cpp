@@ -20,11 +20,14 @@
 
 #include "common/messages.h"
 #include "common/progress.h"
+#include "engine/cell_display.h"
 #include "engine/cell_entry.h"
 #include "platform/widgets/desktop.h"
 #include "project/check_project_forms.h"
 #include "reference/reference_tables.h"
 #include "reference/tax_committees.h"
+#include "reference/widgets/calculator_window.h"
+#include "reference/widgets/deadline_windows.h"
 #include "reference/widgets/reference_table_window.h"
 #include "reference/widgets/tax_code_window.h"
 #include "reference/widgets/tax_committee_window.h"
@@ -33,6 +36,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -65,6 +69,7 @@ AppWiring::AppWiring(MainWindow &window)
     const QString root = window.programFolder();
     faces_.load(root);
     lists_.load(root);
+    deadlines_.load(root);
     project_.setFaces(&faces_);
     engine_.setWindows(&formWindows_);
     project_.setEngine(&engine_);
@@ -177,6 +182,9 @@ AppWiring::AppWiring(MainWindow &window)
                              QString::number(link.number),
                          shiftHeld());
     };
+    formWindows_.calculator = [this](const QRect &cell, QString *text) { return calculatorUnderCell(cell, text); };
+    window.setCommand(QStringLiteral("SroksCmd"), [this] { deadlinesCmd(); });
+    window.setCommand(QStringLiteral("MyCalcCmd"), [this] { calculatorCmd(); });
     window.setCommand(QStringLiteral("AutoListsCmd"), [this] { allListsCmd(); });
     window.setCommand(QStringLiteral("NKCmd"), [this] { taxCommitteesCmd(); });
     for (const ReferenceTableDef &t : referenceTables())
@@ -537,6 +545,36 @@ void AppWiring::referenceTableCmd(int number)
     ReferenceTableWindow w(table, false, &window_);
     w.setReloadOffered(window_.debugMode());
     w.exec();
+}
+
+void AppWiring::deadlinesCmd()
+{
+    CatalogueAppendixNames names(project_.cat());
+    DeadlinesWindow w(
+        deadlines_, [&names](int n, int appendix) { return names(n, appendix); }, &window_);
+    w.exec();
+}
+
+void AppWiring::calculatorCmd()
+{
+    CalculatorWindow c(&window_);
+    const QString root = window_.programFolder();
+    c.openHelp = [root] { openHelp(root, QStringLiteral("_Calc")); };
+    c.centreOnScreen();
+    c.exec();
+}
+
+bool AppWiring::calculatorUnderCell(const QRect &cell, QString *text)
+{
+    CalculatorWindow c(&window_);
+    const QString root = window_.programFolder();
+    c.openHelp = [root] { openHelp(root, QStringLiteral("_Calc")); };
+    c.setExpression(*text);
+    c.placeUnder(cell);
+    if (c.exec() != QDialog::Accepted)
+        return false;
+    *text = withoutSpaces(c.resultEdit()->text());
+    return true;
 }
 
 AppWiring::~AppWiring() = default;

@@ -6,6 +6,7 @@
 #include "project/check_rules.h"
 #include "project/core_project_engine.h"
 #include "project/project.h"
+#include "reference/deadlines.h"
 #include "reference/user_lists.h"
 #include "taxpayers/faces.h"
 
@@ -71,6 +72,13 @@ public:
     void rulesCmd(bool newWindow);
     // A link naming a tax code article or section, from any window.
     void processForKodeks(const QString &visibleText, bool newWindow);
+    // "Сроки представления ФНО": the deadlines read at start-up, shown and maintained.
+    void deadlinesCmd();
+    Deadlines &deadlines() { return deadlines_; }
+    // The program's calculator: free-standing ("Калькулятор программы"), or under a number cell
+    // of a form with the cell's text; true with the result when it closed with OK.
+    void calculatorCmd();
+    bool calculatorUnderCell(const QRect &cell, QString *text);
     // After the requisites were filled again: the open windows show them.
     void requisitesRefilled();
 
@@ -86,6 +94,7 @@ private:
     std::vector<RuleLocation> violations_;
     Faces faces_;
     UserLists lists_;
+    Deadlines deadlines_;
     Project project_;
     GuiProjectEngine engine_;
     FormWindowHost formWindows_;

@@ -49,7 +49,7 @@ const char *kNotBuilt = "В данной версии программы нед�
 
 // The commands of features still to be built: they stay greyed with kNotBuilt until their work
 // lands. The window tests check that exactly these are left unwired, so that none is forgotten.
-const char *const kFeaturesNotBuilt[] = {"ImportCmd", "SroksCmd", "MyCalcCmd", "NewsHistoryCmd", "DownloadCmd"};
+const char *const kFeaturesNotBuilt[] = {"ImportCmd"};
 
 // Menu text with the key shown but not bound (the frame routes these keys itself).
 QString withKeyText(const QString &text, const QKeySequence &key)
@@ -355,8 +355,9 @@ void MainWindow::buildActions()
                                    "11. Доходы не подлежащие налогообложению"};
     for (int i = 0; i < 11; ++i)
         makeAction(QStringLiteral("N_ListDB_%1").arg(i + 1, 2, 10, QLatin1Char('0')), QString::fromUtf8(tables[i]));
-    cmd("MyCalcCmd", "Калькулятор программы", QKeySequence(Qt::SHIFT | Qt::Key_F8));
-    cmd("WinCalcCmd", "Калькулятор Windows");
+    cmd("MyCalcCmd", "Калькулятор программы", QKeySequence(Qt::SHIFT | Qt::Key_F8),
+        "Калькулятор|Открыть встроеный калькулятор");
+    cmd("WinCalcCmd", "Калькулятор Windows", {}, "|Открыть калькулятор Windows");
     cmd("OptionsCmd", "Настройка...");
     // Справка
     cmd("HelpCmd", "Вызов справки", QKeySequence(Qt::Key_F1));

@@ -1,5 +1,6 @@
 #include "engine/widgets/form_window.h"
 
+#include "reference/calculator.h"
 #include "reference/reference_binding.h"
 #include "reference/user_lists.h"
 
@@ -323,6 +324,10 @@ void FormWindow::buildFrame()
             : QStringLiteral("#|Отключить автоматическую нумерацию строк граф. Распространяется на данную форму."),
         {}, [this] { handNumberingCmd(); });
     handNumber_->setCheckable(true);
+    addCommand(QStringLiteral("CalcCmd"), QStringLiteral("Калькулятор"), QKeySequence(Qt::CTRL | Qt::Key_W), [this] {
+        const int i = focusedInput() >= 0 ? focusedInput() : lastInput_;
+        openCalculator(i);
+    });
     addCommand(QStringLiteral("InsertLineCmd"),
                QStringLiteral(
                    "Вставить строку|Вставить пустую строку в текущую позицию (остальные строки будут сдвинуты вниз)"),
@@ -875,6 +880,10 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if (balloon_)
             delete balloon_.data();
+        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier) && takesCalculator(*form_, index)) {
+            openCalculator(index);
+            return true;
+        }
         if (in.kind == InputKind::Date && !in.readOnly &&
             ((key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) || key->key() == Qt::Key_F4)) {
             openCalendar(index);
@@ -1038,6 +1047,32 @@ void FormWindow::openPicker(int index, const QString &search)
         w->setFocus(Qt::OtherFocusReason);
         if (w->hasFocus())
             focusNextPrevChild(true);
+    }
+}
+
+void FormWindow::openCalculator(int index)
+{
+    auto *e = qobject_cast<QLineEdit *>(
+        index >= 0 && index < static_cast<int>(widgets_.size()) ? widgets_[static_cast<size_t>(index)] : nullptr);
+    if (!e || !host_ || !host_->calculator || !takesCalculator(*form_, index))
+        return;
+    if (balloon_)
+        delete balloon_.data();
+    QString text = calculatorExpressionOfCell(e->text());
+    if (!host_->calculator(QRect(e->mapToGlobal(QPoint(0, 0)), e->size()), &text))
+        return;
+    form_->evaluationCount = 0;
+    commitCalculatorResult(*form_, index, text);
+    emit valuesChanged(this);
+    showInput(index);
+    showInOtherWindows(index);
+    updateButtons();
+    e->setFocus(Qt::OtherFocusReason);
+    InputControl &in = form_->inputs[static_cast<size_t>(index)];
+    if (!in.message.isEmpty()) {
+        const QString message = in.message;
+        in.message.clear();
+        showBalloon(index, message);
     }
 }
 

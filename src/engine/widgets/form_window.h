@@ -65,6 +65,9 @@ public:
     // returned; unset: such cells open nothing.
     std::function<bool(FormState &form, int input, const ReferenceBinding &binding, const QString &search)>
         referencePicker;
+    // The program's calculator under a number cell (global rectangle): starts from *text and,
+    // when it closes with OK, gives its result in *text. Unset: Alt+Down opens nothing.
+    std::function<bool(const QRect &cell, QString *text)> calculator;
 
 private:
     friend class FormWindow;
@@ -152,6 +155,8 @@ private:
     void showBalloon(int index, const QString &text);
     bool wheelOverBlank(QWheelEvent *event);
     void openCalendar(int index);
+    // Alt+Down and CalcCmd on a number cell: the calculator's result committed into it.
+    void openCalculator(int index);
     // The list a field is bound to; nullptr when none.
     const struct UserList *boundList(int index) const;
     // Completes the typed character from the bound list; false when nothing was completed.
