@@ -296,21 +296,19 @@ bool TaxCodeWindow::findArticle(const QString &article)
 
 void TaxCodeWindow::nextArticle()
 {
-    int section = -1;
-    QString article;
-    if (!code_.adjacentArticle(sections_->currentIndex(), articles_->currentText(), true, &section, &article))
-        return;
-    if (section != sections_->currentIndex())
-        selectSection(section, true);
-    articles_->setCurrentText(article);
-    findArticle(article);
+    stepArticle(true);
 }
 
 void TaxCodeWindow::previousArticle()
 {
+    stepArticle(false);
+}
+
+void TaxCodeWindow::stepArticle(bool next)
+{
     int section = -1;
     QString article;
-    if (!code_.adjacentArticle(sections_->currentIndex(), articles_->currentText(), false, &section, &article))
+    if (!code_.adjacentArticle(sections_->currentIndex(), articles_->currentText(), next, &section, &article))
         return;
     if (section != sections_->currentIndex())
         selectSection(section, true);
@@ -355,21 +353,18 @@ bool TaxCodeWindow::search()
 
 void TaxCodeWindow::goBack(int entry)
 {
-    TaxCodeHistory::State target;
-    if (!history_.goBack(entry, previous_, &target))
-        return;
-    if (target.section != currentSection())
-        selectSection(code_.sectionIndex(target.section), false);
-    articles_->setCurrentText(target.article);
-    view_->verticalScrollBar()->setValue(target.position);
-    rememberState();
-    updateHistoryButtons();
+    goTo(true, entry);
 }
 
 void TaxCodeWindow::goForward(int entry)
 {
+    goTo(false, entry);
+}
+
+void TaxCodeWindow::goTo(bool back, int entry)
+{
     TaxCodeHistory::State target;
-    if (!history_.goForward(entry, previous_, &target))
+    if (!(back ? history_.goBack(entry, previous_, &target) : history_.goForward(entry, previous_, &target)))
         return;
     if (target.section != currentSection())
         selectSection(code_.sectionIndex(target.section), false);

@@ -60,6 +60,8 @@ private:
     void rememberState();
     void loadSection(int index);
     void updateHistoryButtons();
+    void stepArticle(bool next);
+    void goTo(bool back, int entry);
     bool findHeading(const QString &heading);
     QString anchorTextAt(const QPoint &pos) const;
 
