@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/messages.h"
+#include "common/widgets/dialog_buttons.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -142,11 +143,7 @@ DeadlineDialog::DeadlineDialog(const QString &caption, const Deadline &entry, QW
     articles->addRow(QStringLiteral("Статьи представления:"), submissionArticles_);
     articles->addRow(QStringLiteral("Статьи уплаты:"), paymentArticles_);
     layout->addLayout(articles);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancelButtons(this);
     layout->addWidget(buttons);
     resize(460, sizeHint().height());
     forms_->setFocus();

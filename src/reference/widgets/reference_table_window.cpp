@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "common/cp1251.h"
 #include "common/messages.h"
+#include "common/widgets/dialog_buttons.h"
 #include "engine/form_state.h"
 #include "reference/reference_binding.h"
 
@@ -247,12 +248,8 @@ ReferenceRecordDialog::ReferenceRecordDialog(const ReferenceTableDef &def, bool 
     name_->setMinimumWidth(420);
     form->addRow(QStringLiteral("Наименование:"), name_);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto *buttons = okCancelButtons(this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
-    ok_->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     for (QLineEdit *e : {code_, letter_, name_})
         if (e)
             connect(e, &QLineEdit::textChanged, this, &ReferenceRecordDialog::updateOk);

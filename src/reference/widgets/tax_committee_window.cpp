@@ -1,6 +1,7 @@
 #include "reference/widgets/tax_committee_window.h"
 
 #include "common/messages.h"
+#include "common/widgets/dialog_buttons.h"
 #include "reference/tax_committees.h"
 
 #include <QAction>
@@ -33,12 +34,8 @@ TaxCommitteeDialog::TaxCommitteeDialog(bool editing, const QString &code, const 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Код НК:"), code_);
     form->addRow(QStringLiteral("Город (район):"), name_);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    auto *buttons = okCancelButtons(this);
     ok_ = buttons->button(QDialogButtonBox::Ok);
-    ok_->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto update = [this] { ok_->setEnabled(TaxCommittees::acceptable(code_->text(), name_->text())); };
     connect(code_, &QLineEdit::textChanged, this, update);
     connect(name_, &QLineEdit::textChanged, this, update);

@@ -1,6 +1,7 @@
 #include "reference/widgets/user_list_windows.h"
 
 #include "common/messages.h"
+#include "common/widgets/dialog_buttons.h"
 #include "reference/user_lists.h"
 
 #include <QAction>
@@ -68,11 +69,7 @@ ListDialog::ListDialog(bool editing, int id, const QString &name, bool separator
     form->addRow(QStringLiteral("id:"), id_);
     form->addRow(QStringLiteral("Название:"), name_);
     form->addRow(separator_);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = okCancelButtons(this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
