@@ -1,5 +1,5 @@
 // The demo tax code against the demo data: every article or section that an explanation, the
-// reference documents or the code itself link to exists, and each section holds only the
+// reference documents, the deadlines or the code itself link to exists, and each section holds only the
 // headings its range in "Kodeks.ini" announces.
 #include "reference/tax_code.h"
 
@@ -23,7 +23,7 @@ QString readUtf8(const QString &path)
 // "статья 688", "статьи 12-1", "раздел 3" in a text, as links and explanations write them.
 QStringList linkTexts(const QString &text)
 {
-    static const QRegularExpression link(QStringLiteral("(?:[Сс]тать[а-я]*|[Рр]аздел[а-я]*) \\d+(?:-\\d+)?"));
+    static const QRegularExpression link(QStringLiteral("(?:[Сс]тать[а-я]*|[Рр]аздел[а-я]*|ст\\.) \\d+(?:-\\d+)?"));
     QStringList out;
     for (auto it = link.globalMatch(text); it.hasNext();)
         out << it.next().captured();
@@ -49,7 +49,8 @@ TEST(DemoTaxCode, EveryLinkOfTheDemoDataFindsItsArticleAndRangesMatchTheHeadings
                              QDir::Files, QDirIterator::Subdirectories);
              it.hasNext();)
             sources << it.next();
-        sources << QStringLiteral(FORMIA_SOURCE "/data/tables/11_INT.txt");
+        sources << QStringLiteral(FORMIA_SOURCE "/data/tables/11_INT.txt")
+                << QStringLiteral(FORMIA_SOURCE "/data/deadlines/Sroks.txt");
         for (int i = 0; i < int(code.sections().size()); ++i)
             sources << code.documentPath(i);
         for (const ReferenceDocument &d : loadReferenceDocuments(root))
