@@ -1,10 +1,13 @@
 // The tax code window and the reference documents window on the demo documents of 2025.
 #include "widget_test.h"
 
+#include "platform/help_anchors.h"
+#include "platform/widgets/desktop.h"
 #include "reference/widgets/tax_code_window.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -16,6 +19,7 @@ class TaxCodeWindows : public QObject {
 private slots:
     void sectionsArticlesHistoryAndSearch();
     void referenceDocumentsListAndFollowLinks();
+    void helpOpensInTheProgramAtItsPlace();
 };
 
 void TaxCodeWindows::sectionsArticlesHistoryAndSearch()
@@ -81,6 +85,19 @@ void TaxCodeWindows::referenceDocumentsListAndFollowLinks()
     const QPoint at = w.view()->cursorRect(c).center();
     QTest::mouseClick(w.view()->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(followed, QStringLiteral("статья 688"));
+}
+
+void TaxCodeWindows::helpOpensInTheProgramAtItsPlace()
+{
+    // The desktop's opener may drop the fragment of a local page: the program shows the page.
+    QVERIFY(openHelp(QStringLiteral(FORMIA_DIST "/"), help::fragment(help::Calc)));
+    QTextBrowser *view = helpWindow();
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->source().fragment(), QStringLiteral("_Calc"));
+    QTRY_VERIFY(view->verticalScrollBar()->value() > 0); // the last chapters are below the first screen
+    formia::test::screenshot(view, "help_page");
+    view->close();
+    QVERIFY(!openHelp(QStringLiteral("/nonexistent/"), help::fragment(help::Calc)));
 }
 
 FORMIA_WIDGET_TEST(TaxCodeWindows);

@@ -1,4 +1,5 @@
 #include "app/widgets/app_wiring.h"
+#include "platform/help_anchors.h"
 
 #include "app/widgets/main_window.h"
 #include "app/widgets/mdi_child.h"
@@ -559,7 +560,7 @@ void AppWiring::calculatorCmd()
 {
     CalculatorWindow c(&window_);
     const QString root = window_.programFolder();
-    c.openHelp = [root] { openHelp(root, QStringLiteral("_Calc")); };
+    c.openHelp = [root] { openHelp(root, help::fragment(help::Calc)); };
     c.centreOnScreen();
     c.exec();
 }
@@ -568,7 +569,7 @@ bool AppWiring::calculatorUnderCell(const QRect &cell, QString *text)
 {
     CalculatorWindow c(&window_);
     const QString root = window_.programFolder();
-    c.openHelp = [root] { openHelp(root, QStringLiteral("_Calc")); };
+    c.openHelp = [root] { openHelp(root, help::fragment(help::Calc)); };
     c.setExpression(*text);
     c.placeUnder(cell);
     if (c.exec() != QDialog::Accepted)

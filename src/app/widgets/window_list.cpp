@@ -1,4 +1,5 @@
 #include "app/widgets/window_list.h"
+#include "platform/help_anchors.h"
 
 #include "app/widgets/mdi_child.h"
 #include "app/widgets/pictures.h"
@@ -36,12 +37,12 @@ void setChildKind(QWidget *widget, ChildKind kind)
 QString helpAnchorFor(ChildKind kind)
 {
     switch (kind) {
-    case ChildKind::ProjectWindow: return QStringLiteral("#_FillState");
-    case ChildKind::DeclarationsList: return QStringLiteral("#_Tree");
-    case ChildKind::AdditionalForm: return QStringLiteral("#_Dops");
-    case ChildKind::FormWindow: return QStringLiteral("#_Filling");
-    case ChildKind::TaxCode: return QStringLiteral("#_Docs");
-    case ChildKind::Documents: return QStringLiteral("#_Spravs");
+    case ChildKind::ProjectWindow: return help::fragment(help::FillState);
+    case ChildKind::DeclarationsList: return help::fragment(help::Tree);
+    case ChildKind::AdditionalForm: return help::fragment(help::Dops);
+    case ChildKind::FormWindow: return help::fragment(help::Filling);
+    case ChildKind::TaxCode: return help::fragment(help::Docs);
+    case ChildKind::Documents: return help::fragment(help::Spravs);
     case ChildKind::Other: break;
     }
     return {};

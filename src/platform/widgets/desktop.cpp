@@ -3,6 +3,9 @@
 #include "common/paths.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QUrl>
 
 namespace formia {
@@ -17,12 +20,38 @@ bool openDocument(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(resolvePath(path)));
 }
 
+QTextBrowser *helpWindow()
+{
+    static QPointer<QTextBrowser> window;
+    if (!window) {
+        window = new QTextBrowser;
+        window->setObjectName(QStringLiteral("HelpWindow"));
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("Справка"));
+        window->setOpenExternalLinks(true);
+        window->resize(760, 640);
+    }
+    return window;
+}
+
 bool openHelp(const QString &programFolder, const QString &anchor)
 {
-    QUrl url = QUrl::fromLocalFile(resolvePath(programFolder + QStringLiteral("Help/index.htm")));
+    const QString page = resolvePath(joinPath(programFolder, QStringLiteral("Help/index.htm")));
+    if (!QFileInfo::exists(page))
+        return false;
+    // The desktop's opener often drops the fragment of a local file's address, and the page
+    // would open at its top: the program shows the page itself, at the place asked for.
+    QUrl url = QUrl::fromLocalFile(page);
     if (!anchor.isEmpty())
         url.setFragment(anchor.startsWith(u'#') ? anchor.mid(1) : anchor);
-    return QDesktopServices::openUrl(url);
+    QTextBrowser *view = helpWindow();
+    view->setSource(url);
+    if (!anchor.isEmpty())
+        view->scrollToAnchor(url.fragment());
+    view->show();
+    view->raise();
+    view->activateWindow();
+    return true;
 }
 
 } // namespace formia

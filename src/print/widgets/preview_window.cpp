@@ -1,4 +1,6 @@
 #include "print/widgets/preview_window.h"
+#include "platform/help_anchors.h"
+#include "platform/widgets/desktop.h"
 
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
@@ -100,9 +102,7 @@ PreviewWindow::PreviewWindow(EngineContext &context, const PageRequest &form, co
     offsets->setCheckable(true);
     bar->addSeparator();
     add("LocalHelpCmd", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] {
-        QUrl url = QUrl::fromLocalFile(context_.cat().fullPath(QStringLiteral("Help/index.htm")));
-        url.setFragment(request_.blankMode ? QStringLiteral("_PrintBW") : QStringLiteral("_Print"));
-        QDesktopServices::openUrl(url);
+        openHelp(context_.cat().fullPath(QString()), help::fragment(request_.blankMode ? help::PrintBW : help::Print));
     });
     add("CloseCmd", QStringLiteral("Закрыть"), QKeySequence(Qt::Key_Escape), [this] { close(); });
     bar = moves;

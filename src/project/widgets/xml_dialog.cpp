@@ -1,4 +1,6 @@
 #include "project/widgets/xml_dialog.h"
+#include "platform/help_anchors.h"
+#include "platform/widgets/desktop.h"
 
 #include "settings/config_dop.h"
 
@@ -116,11 +118,7 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
     connect(selectAllButton, &QPushButton::clicked, this, &XmlDialog::selectAll);
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this, [this] { selectAll(); });
     auto *help = new QPushButton(QStringLiteral("Справка"), this);
-    auto openHelp = [this] {
-        QUrl url = QUrl::fromLocalFile(catalogue_.fullPath(QStringLiteral("Help/index.htm")));
-        url.setFragment(QStringLiteral("_SaveXML"));
-        QDesktopServices::openUrl(url);
-    };
+    auto openHelp = [this] { formia::openHelp(catalogue_.fullPath(QString()), help::fragment(help::SaveXML)); };
     connect(help, &QPushButton::clicked, this, openHelp);
     new QShortcut(QKeySequence(Qt::Key_F1), this, openHelp);
     ok_ = new QPushButton(QStringLiteral("OK"), this);

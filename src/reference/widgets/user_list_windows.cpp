@@ -1,4 +1,5 @@
 #include "reference/widgets/user_list_windows.h"
+#include "platform/help_anchors.h"
 
 #include "common/messages.h"
 #include "common/widgets/dialog_buttons.h"
@@ -269,7 +270,7 @@ ListsWindow::ListsWindow(UserLists &lists, QString *importFolder, QWidget *paren
                [this] { openSelected(); });
     addCommand(this, bar, "HelpCmd", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), [this] {
         if (openHelp)
-            openHelp(QStringLiteral("_AutoLists"));
+            openHelp(help::fragment(help::AutoLists));
     });
     bar->addStretch();
     auto *ok = new QPushButton(QStringLiteral("OK"));

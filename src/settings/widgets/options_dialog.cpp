@@ -1,4 +1,5 @@
 #include "settings/widgets/options_dialog.h"
+#include "platform/help_anchors.h"
 
 #include "platform/widgets/desktop.h"
 
@@ -66,8 +67,8 @@ OptionsDialog::OptionsDialog(const Config &config, const CurrencyList &currencie
 
 QString OptionsDialog::helpAnchor() const
 {
-    static const char *anchors[] = {"#_OptView", "#_OptFilling", "#_OptPrint"};
-    return QString::fromLatin1(anchors[std::clamp(tabs_->currentIndex(), 0, 2)]);
+    static constexpr std::string_view anchors[] = {help::OptView, help::OptFilling, help::OptPrint};
+    return help::fragment(anchors[std::clamp(tabs_->currentIndex(), 0, 2)]);
 }
 
 QCheckBox *OptionsDialog::check(QWidget *parent, const char *name, const char *text, bool *field, bool inverted)
