@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -271,17 +272,36 @@ void FirstSteps::requisitesListsAndProjectCommands()
                 requisite = wiring.project().context().values.get(FormKind::Page, 1001, 0, pos).value;
         QCOMPARE(requisite, bin);
 
-        // F6: the tax code of the year; a link of an explanation opens the article it names.
+        // F6: the tax code of the year.
         QTest::keyClick(&window, Qt::Key_F6);
         QApplication::processEvents();
         auto *code = window.findChild<TaxCodeWindow *>();
         QVERIFY(code);
         QCOMPARE(code->currentSection(), QStringLiteral("01"));
         formia::test::screenshot(window.mdiArea()->activeSubWindow(), "tax_code_in_program");
-        const QString html = explanationHtml(QStringLiteral("Период (статья 688 Налогового кодекса)"), 910, 0);
-        const QString href = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).match(html).captured(1);
-        QVERIFY2(!href.isEmpty(), qPrintable(html));
-        richViewJump(QUrl(href));
+
+        // A click on the article link in the explanation of the period cell of 910.00 opens it.
+        form = openForm();
+        QVERIFY(form);
+        int period = -1;
+        for (int i = 0; i < int(form->form().inputs.size()) && period < 0; ++i) {
+            const FieldDef *f = form->form().field(form->form().inputs[size_t(i)].fieldPos);
+            if (f && f->lineNo == QLatin1String("03") && form->form().inputs[size_t(i)].kind == InputKind::Edit)
+                period = i;
+        }
+        QVERIFY(period >= 0);
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        form->setFocusTo(period);
+        QApplication::processEvents();
+        QTextBrowser *panel = nullptr;
+        for (QTextBrowser *b : form->findChildren<QTextBrowser *>())
+            if (b->toPlainText().contains(QStringLiteral("статья 688")))
+                panel = b;
+        QVERIFY2(panel, "the explanation of the period names article 688");
+        QTextCursor link = panel->document()->find(QStringLiteral("статья 688"));
+        link.setPosition(link.selectionStart() + 2);
+        QTest::mouseClick(panel->viewport(), Qt::LeftButton, {}, panel->cursorRect(link).center());
         QApplication::processEvents();
         QCOMPARE(code->currentSection(), QStringLiteral("05"));
         QCOMPARE(code->view()->textCursor().selectedText(), QStringLiteral("Статья 688."));

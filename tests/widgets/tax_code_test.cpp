@@ -76,6 +76,7 @@ void TaxCodeWindows::referenceDocumentsListAndFollowLinks()
     QVERIFY(w.view()->toPlainText().contains(QStringLiteral("910.00")));
     w.textBox()->setCurrentText(QStringLiteral("полугодие"));
     QVERIFY(w.search());
+    formia::test::screenshot(&w, "reference_documents_window");
     // A click on a link hands its visible text on.
     QString followed;
     w.followLink = [&followed](const QString &text, bool) { followed = text; };

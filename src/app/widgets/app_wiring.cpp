@@ -151,6 +151,7 @@ AppWiring::AppWiring(MainWindow &window)
         return true;
     };
 
+    formWindows_.followLink = [](const QUrl &url) { richViewJump(url); };
     formWindows_.lists = &lists_;
     formWindows_.listCompletion = [this] { return window_.config().useLists; };
     formWindows_.statusText = [this](const QString &text) {

@@ -339,6 +339,13 @@ void FormWindow::buildFrame()
 
     rv_ = new QTextBrowser(bottom);
     rv_->setObjectName(QStringLiteral("RV"));
+    // Links of an explanation name a tax code article or a form; the main window follows them.
+    rv_->setOpenLinks(false);
+    rv_->setOpenExternalLinks(false);
+    connect(rv_, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        if (host_ && host_->followLink)
+            host_->followLink(url);
+    });
     rv_->setMaximumHeight(70);
     QPalette ip = rv_->palette();
     ip.setColor(QPalette::Base, formColor_);

@@ -20,6 +20,7 @@ class QLabel;
 class QScrollArea;
 class QTextBrowser;
 class QToolBar;
+class QUrl;
 
 namespace formia {
 
@@ -58,6 +59,8 @@ public:
     const UserLists *lists = nullptr;
     // Whether typing completes from the lists ("Использовать списки").
     std::function<bool()> listCompletion;
+    // A link clicked in the information panel (an article of the tax code, a form).
+    std::function<void(const QUrl &)> followLink;
     // What the main window's status bar says while a cell has the focus (empty: nothing).
     std::function<void(const QString &)> statusText;
     // The picker of a cell bound to a reference table: opens the table with `search` as the
