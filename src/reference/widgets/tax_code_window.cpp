@@ -33,9 +33,28 @@ QString documentHtml(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(kMaxDocumentBytes)) : QString();
 }
 
+// The text and paragraph styles of the documents, as classes of one stylesheet that every
+// document of both windows is shown with.
+const char *const kDocumentStyles = "body { font-family: Arial; font-size: 11pt; }"
+                                    ".normal { font-family: Arial; font-size: 11pt; }"
+                                    ".heading { font-weight: bold; }"
+                                    ".subheading { font-weight: bold; color: navy; }"
+                                    ".keywords { font-style: italic; color: red; }"
+                                    ".jump, a { text-decoration: underline; color: blue; }"
+                                    ".hardheading, p.h { font-size: 12pt; font-weight: bold; }"
+                                    ".oem { font-family: monospace; background-color: white; }"
+                                    ".striked { text-decoration: line-through; }"
+                                    ".newtext { color: #00aa00; }"
+                                    "p, .simple { text-indent: 20px; text-align: justify; }"
+                                    ".left { text-indent: 20px; margin-top: 80px; margin-bottom: 40px; }"
+                                    ".center { text-align: center; }"
+                                    ".tablejust { margin-left: 4px; margin-right: 4px; text-align: justify; }"
+                                    ".tableleft { margin-left: 4px; margin-right: 4px; }";
+
 QTextBrowser *newDocumentView(QWidget *parent)
 {
     auto *view = new QTextBrowser(parent);
+    view->document()->setDefaultStyleSheet(QString::fromLatin1(kDocumentStyles));
     view->setObjectName(QStringLiteral("RV"));
     // Links act through their visible text only; nothing is opened as a file or a program.
     view->setOpenLinks(false);
