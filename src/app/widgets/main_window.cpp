@@ -703,8 +703,11 @@ void MainWindow::buildToolWindows()
     twTips_->hide();
     connect(twTips_, &QDockWidget::topLevelChanged, this, [this] { layoutTips(); });
     connect(twTips_, &QDockWidget::dockLocationChanged, this, [this] { layoutTips(); });
-    connect(twTips_, &QDockWidget::visibilityChanged, this,
-            [this](bool visible) { actions_.value(QStringLiteral("TipsCmd"))->setChecked(visible); });
+    connect(twTips_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        // The panel hides as the frame is taken down, when its action may be gone.
+        if (QAction *tips = actions_.value(QStringLiteral("TipsCmd")); tips && !destroyed_)
+            tips->setChecked(visible);
+    });
 
     // Check results.
     twCheck_ = new QDockWidget(QStringLiteral("Ошибки заполнения"), this);
