@@ -13,9 +13,11 @@
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
 #include "project/widgets/fill_state_window.h"
+#include "project/widgets/import_dialog.h"
 #include "project/widgets/project_windows.h"
 #include "reference/widgets/reference_table_window.h"
 #include "reference/widgets/tax_code_window.h"
+#include "settings/config.h"
 #include "support/files.h"
 #include "taxpayers/faces.h"
 #include "taxpayers/widgets/faces_window.h"
@@ -27,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -306,7 +309,28 @@ void FirstSteps::requisitesListsAndProjectCommands()
         QCOMPARE(code->currentSection(), QStringLiteral("05"));
         QCOMPARE(code->view()->textCursor().selectedText(), QStringLiteral("Статья 688."));
 
+        // Ctrl+I: "Приём данных" receives the demo accounting file; the declaration it names joins.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QString importFile = program.filePath(QStringLiteral("Save/F910_2026.txt"));
+        const QStringList received =
+            modalOpenedBy([&] { QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier); },
+                          [&importFile](QWidget *modal) {
+                              auto *d = qobject_cast<AccountingImportDialog *>(modal);
+                              if (!d)
+                                  return;
+                              QVERIFY(!d->acceptButton()->isEnabled() || !d->fileEdit()->text().isEmpty());
+                              d->fileEdit()->setText(importFile);
+                              QVERIFY(d->acceptButton()->isEnabled());
+                              d->accept();
+                          });
+        QCOMPARE(received.value(0), QStringLiteral("TImport_f"));
+        QVERIFY(wiring.project().context().isOpen(200));
+        QCOMPARE(window.config().importFile, importFile);
+
         // Ctrl+Q closes every form window, frames included.
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         const int frames = int(window.mdiArea()->subWindowList().size());
         QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
         QTRY_VERIFY(wiring.formWindows().windows().empty());

@@ -24,7 +24,9 @@
 #include "engine/cell_display.h"
 #include "engine/cell_entry.h"
 #include "platform/widgets/desktop.h"
+#include "project/accounting_import.h"
 #include "project/check_project_forms.h"
+#include "project/widgets/import_dialog.h"
 #include "reference/reference_tables.h"
 #include "reference/tax_committees.h"
 #include "reference/widgets/calculator_window.h"
@@ -187,6 +189,12 @@ AppWiring::AppWiring(MainWindow &window)
     formWindows_.calculator = [this](const QRect &cell, QString *text) { return calculatorUnderCell(cell, text); };
     window.setCommand(QStringLiteral("SroksCmd"), [this] { deadlinesCmd(); });
     window.setCommand(QStringLiteral("MyCalcCmd"), [this] { calculatorCmd(); });
+    windows_->importData = [this] { importCmd(); };
+    // The main window's "Приём данных..." works on the project window's project.
+    window.setCommand(QStringLiteral("ImportCmd"), [this] {
+        windows_->showProjectWindow();
+        importCmd();
+    });
     window.setCommand(QStringLiteral("AutoListsCmd"), [this] { allListsCmd(); });
     window.setCommand(QStringLiteral("NKCmd"), [this] { taxCommitteesCmd(); });
     for (const ReferenceTableDef &t : referenceTables())
@@ -464,6 +472,31 @@ void AppWiring::processForKodeks(const QString &visibleText, bool newWindow)
         frame->showNormal();
         window_.mdiArea()->setActiveSubWindow(frame);
     }
+}
+
+void AppWiring::importCmd()
+{
+    for (FormWindow *w : formWindows_.windows())
+        w->commitActive();
+    Config &c = window_.config();
+    AccountingImportDialog d(c.importNameSep, c.importLineSep, c.importFile, window_.programFolder(), &window_);
+    const bool accepted = d.exec() == QDialog::Accepted;
+    // The separators are kept whether or not the file was received.
+    c.importNameSep = d.nameSeparator();
+    c.importLineSep = d.multiSeparator();
+    if (!accepted)
+        return;
+    c.importFile = d.file();
+    AccountingImportOptions options;
+    options.nameSeparator = d.nameSeparator();
+    options.multiSeparator = d.multiSeparator();
+    options.recalculate = d.recalculate();
+    if (!importAccountingFile(project_, d.file(), options))
+        return;
+    for (FormWindow *w : formWindows_.windows())
+        fillValues(w->form(), false);
+    if (FillStateWindow *pw = windows_->projectWindow())
+        pw->refresh();
 }
 
 void AppWiring::requisitesRefilled()

@@ -79,6 +79,8 @@ public:
     // of a form with the cell's text; true with the result when it closed with OK.
     void calculatorCmd();
     bool calculatorUnderCell(const QRect &cell, QString *text);
+    // "Приём данных": the dialog, then the file received into the project.
+    void importCmd();
     // After the requisites were filled again: the open windows show them.
     void requisitesRefilled();
 

@@ -39,6 +39,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <array>
 #include <cmath>
 
 namespace formia {
@@ -49,7 +50,7 @@ const char *kNotBuilt = "В данной версии программы нед�
 
 // The commands of features still to be built: they stay greyed with kNotBuilt until their work
 // lands. The window tests check that exactly these are left unwired, so that none is forgotten.
-const char *const kFeaturesNotBuilt[] = {"ImportCmd"};
+const std::array<const char *, 0> kFeaturesNotBuilt{};
 
 // Menu text with the key shown but not bound (the frame routes these keys itself).
 QString withKeyText(const QString &text, const QKeySequence &key)

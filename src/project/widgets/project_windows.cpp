@@ -106,6 +106,10 @@ FillStateWindow *ProjectWindows::showProjectWindow()
                 checkImages(from);
         };
         projectWindow_->showDecList = [this] { showDecList(); };
+        projectWindow_->importData = [this] {
+            if (importData)
+                importData();
+        };
         (addChild ? addChild(projectWindow_) : area_->addSubWindow(projectWindow_))->show();
     }
     toFront(area_, projectWindow_);
