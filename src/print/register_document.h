@@ -1,0 +1,20 @@
+#pragma once
+// The filled register of form 328 laid out as a text document on A4 landscape pages, for the
+// preview, the printer and PDF files.
+#include <QString>
+
+#include <memory>
+
+class QPagedPaintDevice;
+class QTextDocument;
+
+namespace formia {
+
+// The document of the filled HTML, paginated for A4 landscape.
+std::unique_ptr<QTextDocument> registerDocument(const QString &html);
+// Prints the document on the device (printer or PDF writer), page by page.
+void printRegister(QTextDocument &document, QPagedPaintDevice &device);
+// The PDF of the register, written atomically; false with *error.
+bool writeRegisterPdf(const QString &html, const QString &path, QString *error);
+
+} // namespace formia
