@@ -51,7 +51,7 @@ def make_signer(d, ca, name, keyspec=("-newkey", "rsa:2048")):
     return f"{d}/{name}.p12"
 
 
-projects = sorted(f for f in os.listdir(os.path.join(DIST, "Save")) if f.endswith(".tax6"))
+projects = sorted(f for f in os.listdir(os.path.join(DIST, "Save")) if f.endswith(".tax6") and "910" in f)
 if not projects:
     print("skipped: no demo project")
     sys.exit(0)

@@ -938,6 +938,105 @@ def templates_910(year, lines, monthly):
 
 # ---------------------------------------------------------------- output
 
+# ---------------------------------------------------------------- 328.00
+
+GOODS_328 = [  # letter, heading, kind, length, decimals, paper width (mm), xml suffix
+    ("A", "№", "N", 4, 0, 8), ("B", "Наименование товара", "T", 60, 0, 30),
+    ("C", "Код ТН ВЭД", "N", 10, 0, 16), ("D", "Единица измерения", "T", 10, 0, 12),
+    ("E", "Количество", "N", 12, 3, 14), ("F", "Номер счёта-фактуры", "T", 20, 0, 16),
+    ("G", "Дата счёта-фактуры", "D", 8, 0, 14), ("H", "Поставщик", "T", 60, 0, 24),
+    ("I", "ИНН поставщика", "T", 12, 0, 16), ("J", "Страна", "T", 20, 0, 12),
+    ("K", "Номер транспортного документа", "T", 20, 0, 14), ("L", "Дата транспортного документа", "D", 8, 0, 14),
+    ("M", "Дата принятия на учёт", "D", 8, 0, 14), ("N", "Стоимость товаров", "N", 15, 2, 16),
+    ("O", "Облагаемая база", "N", 15, 2, 16), ("P", "Ставка акциза", "N", 6, 2, 9),
+    ("R", "Ставка НДС, %", "N", 3, 0, 8), ("S", "Сумма акциза", "N", 15, 0, 14),
+    ("T", "Сумма НДС", "N", 15, 0, 14),
+]
+
+CONTRACT_328 = [  # line, letter, label, kind, length
+    ("001", "A", "Номер договора (контракта)", "T", 20), ("001", "B", "Дата договора (контракта)", "D", 8),
+    ("002", "A", "Наименование продавца", "T", 60), ("002", "B", "Страна продавца", "T", 20),
+    ("003", "A", "Сумма договора (контракта)", "N", 15),
+]
+
+
+def form_328(year):
+    F = Form()
+    vat = 16 if year >= 2026 else 12
+    F.note("Заявление о ввозе товаров: титульный лист")
+    F.f(label="Сведения о налогоплательщике и заявлении", my=40, ew=18)
+    F.f(str="01", label="ИИН (БИН)", mx=LX, my=70, kom="N", kx=300, ky=68, len=12, align="L", tag=833, bx=95,
+        by=26, cells=True, xml="iin")
+    F.f(str="04", label="Наименование налогоплательщика (Ф.И.О.)", mx=LX, my=96, kom="T", kx=300, ky=94, len=56,
+        tag=811, bx=60, by=34, cells=True, wrap="28/0/7/28/0/7", ew=480, xml="payer_name1")
+    F.f(str="001", bs="1", label="Номер заявления", mx=LX, my=148, kom="T", kx=300, ky=146, len=10, align="L",
+        bx=95, by=56, cells=True, xml="field_328_00_001_1")
+    F.f(str="001", bs="2", label="Дата заявления (число, месяц, год)", mx=LX, my=174, kom="D", kx=300, ky=172,
+        len=8, st=1, bx=95, by=64, cells=True, xml="field_328_00_001_2")
+    lines = [("002", "Стоимость ввезённых товаров (итог графы N приложения 01)", "328.01.gN", 2),
+             ("003", "Сумма акциза (итог графы S приложения 01)", "328.01.gS", 0),
+             ("004", "Сумма НДС (итог графы T приложения 01)", "328.01.gT", 0)]
+    y, py = 210, 80
+    for strn, label, formula, dec in lines:
+        sum_line(F, 0, 1, strn, label, y, py, formula=formula, dec=dec, st=1, xml="field_328_00_%s" % strn)
+        y += ROW
+        py += 9
+    F.f(str="005", label="Ф.И.О. руководителя", mx=LX, my=y + 10, kom="T", kx=300, ky=y + 8, len=50, bx=95,
+        by=py + 8, blen=100, ew=400, xml="head_name")
+    F.prils.append(pril_line(0, 1, "ЗАЯВЛЕНИЕ@о ввозе товаров и уплате косвенных налогов (демонстрационное)",
+                             "Демонстрационная форма. Заявление о ввозе товаров и уплате косвенных налогов.@"
+                             "Суммы переносятся из перечня товаров (приложение 01); сведения о договорах — в "
+                             "приложении 04, по листу на договор. Реестр печатается командой «Печать».@"
+                             "Ставка НДС — ~%d %%~." % vat,
+                             widths="800/", heights="%d/" % (y + 60), formid="form_328_00"))
+    F.note("Приложение 01: перечень ввезённых товаров")
+    F.f(pril=1, label="Перечень ввезённых товаров", my=40, ew=18)
+    sheet_counters(F, False, 1, 1, bx=230, by=8)
+    x, bx = 10, 5.0
+    for bs, heading, kom, length, dec, width in GOODS_328:
+        ew = max(40, min(150, length * 7))
+        formula = "=O*R/100" if bs == "T" else ""
+        F.f(pril=1, str="g", bs=bs, label=heading, mx=x, my=80, kom=kom, kx=x, ky=120, len=length, dec=dec,
+            digits=kom == "N" and dec > 0, align="R" if kom == "N" else "L", bx=bx, by=40, blen=width,
+            formula=formula, sheet=True, graf=True, itog=bs in "NOST", tag=15 if bs == "R" else 0, ew=ew,
+            xml="field_328_01_%s" % bs.lower())
+        x += ew + 4
+        bx += width
+    F.prils.append(pril_line(1, 1, "ПЕРЕЧЕНЬ ВВЕЗЁННЫХ ТОВАРОВ (демонстрационный)",
+                             "Демонстрационная форма. Одна строка на каждый товар; строки продолжаются на "
+                             "следующих листах. Номера строк можно проставлять вручную.", orient=1, lines=10,
+                             prndy="7", widths="%d/" % (x + 20), heights="520/", child=True, formid="form_328_01"))
+    F.note("Приложение 04: сведения о договорах, по листу на договор")
+    F.f(pril=4, label="Сведения о договоре (контракте)", my=40, ew=18)
+    sheet_counters(F, False, 4, 1, bx=150, by=20)
+    y, py = 80, 40
+    for strn, bs, label, kom, length in CONTRACT_328:
+        F.f(pril=4, str=strn, bs=bs, label=label, mx=LX if bs == "A" else 420, my=y, kom=kom,
+            kx=220 if bs == "A" else 620, ky=y - 2, len=length, dec=2 if kom == "N" else 0, digits=kom == "N",
+            align="R" if kom == "N" else "L", st=1 if kom == "D" else 0, bx=60 if bs == "A" else 150, by=py,
+            blen=60, ew=min(180, length * 8), sheet=True, xml="field_328_04_%s_%s" % (strn, bs.lower()))
+        if bs == "B" or strn == "003":
+            y += ROW
+            py += 9
+    F.prils.append(pril_line(4, 1, "СВЕДЕНИЯ О ДОГОВОРАХ (КОНТРАКТАХ) (демонстрационные)",
+                             "Демонстрационная форма. Заполняется по одному листу на каждый договор.",
+                             widths="800/", heights="%d/" % (y + 40), child=True, formid="form_328_04"))
+    F.item(0, "001", "Номер и дата заявления", "Дата заявления нужна для печати реестра.")
+    F.item(1, "g", "Перечень товаров", "Графы A–T (графы Q нет).")
+    F.item(4, "001", "Договор (контракт)", "Номер и дата договора, по которому ввезены товары.")
+    p0 = ["iin", "payer_name1", "field_328_00_001_1", "field_328_00_001_2", "field_328_00_002",
+          "field_328_00_003", "field_328_00_004", "head_name"]
+    forms = [sono_form("form_328_00", [("page_328_00_01", p0)]),
+             sono_form("form_328_01", [("page_328_01_01", [])],
+                       rows={0: ["field_328_01_%s" % g[0].lower() for g in GOODS_328]}),
+             sono_form("form_328_04", [("page_328_04_01", ["field_328_04_%s_%s" % (c[0], c[1].lower())
+                                                             for c in CONTRACT_328])])]
+    F.templates = {"328.00.sono.xml": sono_wrap("328.00", year - 2000 + 5, forms),
+                   "328.htm": open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "register_328.htm"),
+                                   encoding="utf-8").read()}
+    return F
+
+
 def write(path, lines, header=None):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as f:
@@ -983,6 +1082,9 @@ DECS = [
      "дополнительной форме к строке 200.01.001 по месяцам квартала."),
     (1, 300, 15136253, 2, "300 Декларация по НДС (демонстрационная)",
      "Демонстрационная форма 300.00 с реестром оборотов 300.01 и дополнительной формой приобретений."),
+    (1, 328, 15263976, 3, "328 Заявление о ввозе товаров и уплате косвенных налогов (демонстрационное)",
+     "Демонстрационное заявление 328.00 с перечнем товаров 328.01 и сведениями о договорах 328.04. "
+     "Реестр товаров печатается по шаблону 328.htm."),
     (1, 910, 14745568, 1, "910 Упрощённая декларация (демонстрационная)",
      "Демонстрационная форма 910.00 для субъектов малого бизнеса, налоговый период — полугодие."),
     (2, 1001, 16119285, 3, "01 Налоговое заявление о приостановлении отчётности (демонстрационное)",
@@ -1006,10 +1108,20 @@ def write_catalogue(year):
 
 
 def main():
-    years = [int(a) for a in sys.argv[1:]] or [2025, 2026]
+    # "--only N" lays out that form alone and leaves the catalogue lists and the other forms.
+    args = sys.argv[1:]
+    only = None
+    if "--only" in args:
+        i = args.index("--only")
+        only = int(args[i + 1])
+        del args[i:i + 2]
+    years = [int(a) for a in args] or [2025, 2026]
     for year in years:
-        write_catalogue(year)
+        if only is None:
+            write_catalogue(year)
         for number, builder, group in FORMS:
+            if only is not None and number != only:
+                continue
             folder = "%03d_%d" % (number, year)
             if group:
                 folder = os.path.join(group, folder)
@@ -1020,6 +1132,7 @@ FORMS.append((910, form_910, ""))
 FORMS.append((300, form_300, ""))
 FORMS.append((200, form_200, ""))
 FORMS.append((1001, form_1001, "Налоговые заявления"))
+FORMS.append((328, form_328, ""))
 
 if __name__ == "__main__":
     main()
