@@ -13,10 +13,17 @@ namespace formia {
 
 namespace {
 
+constexpr double kDocumentDpi = 96;
 const QPageLayout kLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                           QPageLayout::Millimeter);
 
 } // namespace
+
+QSizeF registerPageArea()
+{
+    // The document measures its fonts at 96 dots per inch: the page is given in those dots.
+    return kLayout.paintRect(QPageLayout::Point).size() * (kDocumentDpi / 72.0);
+}
 
 std::unique_ptr<QTextDocument> registerDocument(const QString &html)
 {
@@ -30,11 +37,11 @@ std::unique_ptr<QTextDocument> registerDocument(const QString &html)
 void printRegister(QTextDocument &document, QPagedPaintDevice &device)
 {
     device.setPageLayout(kLayout);
-    // The document is laid out in points of the paper's printable area, then scaled to the device.
-    const QSizeF area = kLayout.paintRect(QPageLayout::Point).size();
+    // The document is laid out on the paper's printable area, then scaled to the device.
+    const QSizeF area = registerPageArea();
     document.setPageSize(area);
     QPainter painter(&device);
-    const double scale = device.logicalDpiX() / 72.0;
+    const double scale = device.logicalDpiX() / kDocumentDpi;
     const int pages = document.pageCount();
     for (int p = 0; p < pages; ++p) {
         if (p > 0)
