@@ -138,6 +138,18 @@ void XmlDialogTest::signingControlsFollowTheSwitchAndKeepNoPassword()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("typed-secret"));
 
+    // "Remember": the secret store takes the password, or, without one (a headless session), the
+    // user is told and nothing is kept anywhere.
+    dialog.findChild<QCheckBox *>(QStringLiteral("c_KeyPassRemember"))->setChecked(true);
+    msgs.shown.clear();
+    ExtraConfig remembered;
+    dialog.storeSaveOptions(&remembered);
+    QVERIFY(remembered.rememberPassword || msgs.texts().join(QString()).contains(QStringLiteral("Пароль не сохранён")));
+    QVERIFY(saveExtraConfig(ini, remembered));
+    QFile again(ini);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QVERIFY(!again.readAll().contains("typed-secret"));
+
     sign->setChecked(false);
     QVERIFY(!dialog.signingActive());
     QVERIFY(!sign->font().bold());

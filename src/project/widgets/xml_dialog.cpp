@@ -374,8 +374,12 @@ void XmlDialog::storeSaveOptions(ExtraConfig *saved) const
     if (saved->rememberPassword && (!cRemember_->isChecked() || previousKey != saved->keyPath))
         forgetPassword(previousKey);
     saved->rememberPassword = cRemember_->isChecked();
-    if (saved->rememberPassword && signingActive() && !keyFile().isEmpty())
-        saved->rememberPassword = rememberPassword(keyFile(), password());
+    if (saved->rememberPassword && signingActive() && !keyFile().isEmpty() &&
+        !rememberPassword(keyFile(), password())) {
+        saved->rememberPassword = false;
+        showWarning(QStringLiteral("Пароль не сохранён: хранилище паролей рабочего стола недоступно.\r"
+                                   "Пароль нужно будет ввести при следующей выгрузке."));
+    }
 }
 
 bool runXmlExport(QWidget *parent, const EngineContext &context, const ProjectForms &project, QString *folder,
