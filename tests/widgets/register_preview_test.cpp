@@ -75,4 +75,54 @@ void RegisterPreviewTest::demoTemplateShownPageByPageAndSavedAsPdf()
 
 FORMIA_WIDGET_TEST(RegisterPreviewTest);
 
+#include "demo_folder.h"
+#include "engine/engine_context.h"
+
+#include <QApplication>
+#include <QTimer>
+
+// The register of a project of form 328: without the application date or the template it says
+// so and shows nothing; with both it opens its preview with the contract sheets.
+class RegisterOfProjectTest : public formia::test::DemoFolder {
+    Q_OBJECT
+private slots:
+    void missingDateOrTemplateStopsOtherwiseThePreviewOpens();
+};
+
+void RegisterOfProjectTest::missingDateOrTemplateStopsOtherwiseThePreviewOpens()
+{
+    QVERIFY(project->addDeclaration(declarationIndex(328)));
+    EngineContext &context = project->context();
+    QVERIFY(!showRegister328(context, nullptr));
+    QVERIFY(msgs.texts().join(QString()).contains(QStringLiteral("Не заполнена дата заявления \"Число Месяц Год\".")));
+
+    const int date = context.declarationFieldPosition(328, 0, u"0012");
+    const int contract = context.declarationFieldPosition(328, 4, u"001A");
+    QVERIFY(date >= 0 && contract >= 0);
+    (*context.values.list(FormKind::Page, 328, 0))[size_t(date)].value = QStringLiteral("10.07.2025");
+    (*context.values.list(FormKind::Page, 328, 4))[size_t(contract)].values = {QStringLiteral("ДП-1"),
+                                                                               QStringLiteral("ДП-2")};
+
+    const QString tpl = register328TemplatePath(context);
+    QVERIFY(QFile::rename(tpl, tpl + QStringLiteral(".away")));
+    msgs.shown.clear();
+    QVERIFY(!showRegister328(context, nullptr));
+    QCOMPARE(msgs.shown.size(), size_t(1));
+    QCOMPARE(msgs.shown[0].caption, QStringLiteral("Файл не найден"));
+    QCOMPARE(msgs.shown[0].text, tpl);
+    QVERIFY(QFile::rename(tpl + QStringLiteral(".away"), tpl));
+
+    int pages = 0;
+    QTimer::singleShot(0, [&pages] {
+        if (auto *preview = qobject_cast<RegisterPreview *>(QApplication::activeModalWidget())) {
+            pages = preview->pageCount();
+            preview->close();
+        }
+    });
+    QVERIFY(showRegister328(context, nullptr));
+    QCOMPARE(pages, 1);
+}
+
+FORMIA_WIDGET_TEST(RegisterOfProjectTest);
+
 #include "register_preview_test.moc"
