@@ -109,12 +109,12 @@ TEST(Register328, TemplateRepeatsBlocksAndEscapesEveryValue)
         return name == u"00.001.2" ? QStringLiteral("01.02.2026 <x>") : QStringLiteral("?");
     });
     EXPECT_EQ(html.toStdString(), QStringLiteral("<p>01.02.2026 &lt;x&gt; ?.?</p>"
-                                   "<table><tr><td>0001</td><td>&lt;b&gt;Болт &amp; гайка&lt;/b&gt;</td>"
-                                   "<td>10,50</td></tr>"
-                                   "<tr><td>0002</td><td>{{Sum_14}}</td><td>10,50</td></tr></table>"
-                                   "<ul><li>Лист &quot;один&quot;</li><li>Лист два</li></ul>"
-                                   "<p>10,50||13|||?</p>")
-                  .toStdString());
+                                                 "<table><tr><td>0001</td><td>&lt;b&gt;Болт &amp; гайка&lt;/b&gt;</td>"
+                                                 "<td>10,50</td></tr>"
+                                                 "<tr><td>0002</td><td>{{Sum_14}}</td><td>10,50</td></tr></table>"
+                                                 "<ul><li>Лист &quot;один&quot;</li><li>Лист два</li></ul>"
+                                                 "<p>10,50||13|||?</p>")
+                                      .toStdString());
     // Date parts reach the caller with their angle brackets, however the editor wrote them.
     EXPECT_TRUE(asked.contains(QStringLiteral("DayOf<00.001.2>")));
     EXPECT_TRUE(asked.contains(QStringLiteral("MonthOf<00.001.2>")));
