@@ -140,6 +140,9 @@ QString XmlSigner::signFile(const QString &path)
             text += QStringLiteral("\r\rВозможно не установлены сертификаты.\rПоложите корневой и промежуточный "
                                    "сертификаты в папку Certs программы.");
         showError(text, QStringLiteral("Ошибка"));
+        // An untrusted signer fails every file alike: said once per export.
+        if (r.code == SigningUntrustedSigner)
+            state_ = KeyState::Refused;
         ++failures_;
         return {};
     }

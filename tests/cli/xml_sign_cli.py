@@ -158,6 +158,13 @@ with tempfile.TemporaryDirectory() as tmp:
         check(rc == 2 and expected in out, "%s: %d %r" % (os.path.basename(key), rc, out))
         check(open(doc, "rb").read() == before, "the file is kept: " + key)
         check(not any(".signed" in f for f in os.listdir(os.path.dirname(doc))), "no signed copy: " + key)
+    # A key refused once is refused for the whole run: one message, not one per file.
+    second = os.path.join(tmp, "plain", "200.00.xml")
+    shutil.copy(plain, second)
+    for key, pwfile, text in ((untrusted, pw, "Не удалось подписать XML"), (good, wrong, "LoadKeyStore()")):
+        rc, out = cli("xml", "sign", plain, second, "--key-file", key, "--password-file", pwfile)
+        check(rc == 2 and out.count(text) == 1, "one message for two files: %d %r" % (rc, out))
+    os.remove(second)
     ec_rc, ec_out = cli("xml", "sign", plain, "--key-file", ec, "--password-file", pw)
     check("не поддерживается" in ec_out, "an EC key is named unsupported: " + ec_out)
 
