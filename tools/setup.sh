@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3 python3-dbfread
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libzip-dev zipcmp libgif-dev libshp-dev libcurl4-openssl-dev libxmlsec1-dev libssl-dev
+  libzip-dev zipcmp libgif-dev libshp-dev libcurl4-openssl-dev libxmlsec1-dev libxmlsec1-openssl xmlsec1 libssl-dev qtkeychain-qt6-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n xvfb xauth x11-utils fonts-liberation fonts-dejavu-core poppler-utils
 )

@@ -2,14 +2,17 @@
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
 #include "cli/project_session.h"
+#include "cli/signing_options.h"
 #include "project/check_project_forms.h"
 #include "project/project_tree.h"
+#include "project/signing.h"
 #include "project/xml_export.h"
 #include "taxpayers/face.h"
 
 #include <QDir>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 namespace formia::cli {
@@ -36,8 +39,8 @@ int runXml(Context &ctx)
     o.sheetLimit = a.option(QStringLiteral("--sheets")).value_or(QString());
     o.guid = a.option(QStringLiteral("--guid")).value_or(QString());
     const bool sign = a.flag(QStringLiteral("--sign"));
-    a.option(QStringLiteral("--key-file"));
-    a.option(QStringLiteral("--password-file"));
+    const std::optional<QString> keyFile = a.option(QStringLiteral("--key-file"));
+    const std::optional<QString> passwordFile = a.option(QStringLiteral("--password-file"));
     if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
@@ -58,8 +61,8 @@ int runXml(Context &ctx)
         if (!ok || o.maxPril < 0)
             return usage(ctx, QStringLiteral("--max-pril N"));
     }
-    if (sign)
-        return usage(ctx, QStringLiteral("--sign: signing is not available in this build"));
+    if (sign && (!keyFile || !passwordFile))
+        return usage(ctx, QStringLiteral("--sign --key-file F --password-file F|-"));
     // The GUID goes into the document as it is: only a GUID may.
     if (!o.guid.isEmpty() && QUuid::fromString(o.guid).isNull())
         return usage(ctx, QStringLiteral("--guid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"));
@@ -82,13 +85,23 @@ int runXml(Context &ctx)
             items.push_back(*form);
         }
     }
+    std::unique_ptr<XmlSigner> signer;
+    if (sign) {
+        QByteArray password;
+        QString error;
+        if (!readPassword(*passwordFile, &password, &error))
+            return dataError(ctx, error);
+        setupSigningProvider(certsFolder(ctx), true);
+        signer = std::make_unique<XmlSigner>(*signingProvider(), *keyFile, std::move(password));
+        o.signer = signer.get();
+    }
     int failed = 0;
     const QStringList files = exportXml(s.project().context(), forms, items, o, &failed);
     const QDir base(*out);
     for (const QString &file : files)
         ctx.out->line({QStringLiteral("file")}, {base.relativeFilePath(file)});
-    // A form whose file could not be written fails the command (its message says why).
-    return failed > 0 ? ExitData : ExitOk;
+    // A form whose file could not be written or signed fails the command (its message says why).
+    return failed > 0 || (signer && signer->failures() > 0) ? ExitData : ExitOk;
 }
 
 SubRegistrar reg("project", "xml", runXml,

@@ -1,4 +1,5 @@
 #include "project/xml_export.h"
+#include "project/signing.h"
 
 #include "common/save_file.h"
 
@@ -333,9 +334,12 @@ QStringList exportXml(const EngineContext &context, const ProjectForms &project,
             break;
         bool noTemplate = false;
         const QString file = exportXmlItem(context, project, items[i], options, folder, &noTemplate);
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             written << file;
-        else if (!noTemplate && failed)
+            if (options.signer)
+                if (const QString copy = options.signer->signFile(file); !copy.isEmpty())
+                    written << copy;
+        } else if (!noTemplate && failed)
             ++*failed;
         stepProgress(int(i) + 1);
     }

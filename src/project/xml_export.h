@@ -13,21 +13,23 @@ namespace formia {
 
 class Catalogue;
 class EngineContext;
+class XmlSigner;
 
 // The export dialog's options.
 struct XmlExportOptions : XmlFormatOptions {
-    QString folder;             // "Папка для сохранения"
-    bool foldersByYear = false; // "По отчётному году"
-    bool foldersByName = false; // "По наименованию налогоплательщика"
-    bool addYear = false;       // file name: "Отчётный год"
-    bool addName = false;       // "Наименование налогоплательщика"
-    bool addDate = false;       // "Дату сохранения" (СОНО and cabinet)
-    bool grafsOnePage = false;  // "Умещать табличные формы в одну страницу"
-    int maxPril = 0;            // "Ограничение количества приложений"; 0 = none
-    QString sheetLimit;         // "Ограничение количества листов": "5" or "5-7"
-    bool oneExtension = true;   // "Экспорт в XML с одним расширением (*.efn)"
-    QString taxpayerName;       // the current taxpayer's short name
-    QString guid;               // the document id to stamp; empty: a new one per file
+    QString folder;              // "Папка для сохранения"
+    bool foldersByYear = false;  // "По отчётному году"
+    bool foldersByName = false;  // "По наименованию налогоплательщика"
+    bool addYear = false;        // file name: "Отчётный год"
+    bool addName = false;        // "Наименование налогоплательщика"
+    bool addDate = false;        // "Дату сохранения" (СОНО and cabinet)
+    bool grafsOnePage = false;   // "Умещать табличные формы в одну страницу"
+    int maxPril = 0;             // "Ограничение количества приложений"; 0 = none
+    QString sheetLimit;          // "Ограничение количества листов": "5" or "5-7"
+    bool oneExtension = true;    // "Экспорт в XML с одним расширением (*.efn)"
+    QString taxpayerName;        // the current taxpayer's short name
+    QString guid;                // the document id to stamp; empty: a new one per file
+    XmlSigner *signer = nullptr; // when set, each written file gets its signed copy
 };
 
 // The forms the export lists: independent appendices with field definitions that are not in
@@ -57,7 +59,8 @@ QString xmlFileName(const EngineContext &context, const FormRef &item, const Xml
 QString exportXmlItem(const EngineContext &context, const ProjectForms &project, const FormRef &item,
                       const XmlExportOptions &options, const QString &folder, bool *noTemplate = nullptr);
 
-// Exports the items in order (progress "Экспорт в XML", cancellable): the written files.
+// Exports the items in order (progress "Экспорт в XML", cancellable): the written files, each
+// followed by its signed copy when signing is on.
 // *failed counts the items that have a template but whose file was not written.
 QStringList exportXml(const EngineContext &context, const ProjectForms &project, const std::vector<FormRef> &items,
                       const XmlExportOptions &options, int *failed = nullptr);

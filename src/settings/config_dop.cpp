@@ -20,6 +20,7 @@ template <class F> void eachFlag(ExtraConfig &c, F &&f)
     f(kSave, QStringLiteral("AddName"), c.addName);
     f(kSave, QStringLiteral("AddDate"), c.addDate);
     f(kSign, QStringLiteral("Sign"), c.sign);
+    f(kSign, QStringLiteral("RememberPassword"), c.rememberPassword);
 }
 } // namespace
 

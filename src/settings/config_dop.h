@@ -20,6 +20,7 @@ struct ExtraConfig {
     bool addDate = false;                         // [xmlSave] AddDate
     bool sign = false;                            // [xmlSign] Sign
     QString keyPath;                              // [xmlSign] KeyPath
+    bool rememberPassword = false;                // [xmlSign] RememberPassword: in the secret store
     QString downloadPage = defaultDownloadPage(); // [update] DownloadPage
 };
 

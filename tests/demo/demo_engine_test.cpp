@@ -181,7 +181,7 @@ TEST_P(DemoEngine, EveryFormBuildsAndRecalculatesQuietly)
             ++built;
         }
     }
-    EXPECT_EQ(built, 11);
+    EXPECT_EQ(built, 14);
     EXPECT_TRUE(rec.shown.empty()) << qPrintable(rec.texts().join(QStringLiteral(" | ")));
 }
 

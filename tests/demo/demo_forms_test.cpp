@@ -213,7 +213,7 @@ protected:
 
 std::map<int, std::vector<FormData>> DemoForms::years_;
 
-TEST_F(DemoForms, BothYearsListTheFourForms)
+TEST_F(DemoForms, BothYearsListTheFiveForms)
 {
     for (int y : kYears) {
         std::set<int> numbers;
@@ -222,7 +222,7 @@ TEST_F(DemoForms, BothYearsListTheFourForms)
             EXPECT_FALSE(f.defs.empty()) << f.number << " " << y;
             EXPECT_TRUE(f.appendices.count(0)) << f.number << " " << y;
         }
-        EXPECT_EQ(numbers, (std::set<int>{200, 300, 910, 1001})) << y;
+        EXPECT_EQ(numbers, (std::set<int>{200, 300, 328, 910, 1001})) << y;
     }
 }
 

@@ -115,7 +115,7 @@ TEST_P(DemoFormulas, EveryFormLoadsAndEveryFormulaEvaluates)
     cat.setTaxYear(year);
     ASSERT_TRUE(cat.loadGroups());
     ASSERT_TRUE(cat.loadDeclarations());
-    ASSERT_EQ(cat.declarations().size(), 4u);
+    ASSERT_EQ(cat.declarations().size(), 5u);
     int formulas = 0;
     CatalogueEnvironment env(cat);
     for (const Declaration &d : cat.declarations()) {

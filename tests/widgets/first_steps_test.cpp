@@ -322,6 +322,7 @@ void FirstSteps::requisitesListsAndProjectCommands()
                               QVERIFY(!d->acceptButton()->isEnabled() || !d->fileEdit()->text().isEmpty());
                               d->fileEdit()->setText(importFile);
                               QVERIFY(d->acceptButton()->isEnabled());
+                              formia::test::screenshot(d, "import_dialog");
                               d->accept();
                           });
         QCOMPARE(received.value(0), QStringLiteral("TImport_f"));

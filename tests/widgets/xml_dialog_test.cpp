@@ -18,6 +18,7 @@ class XmlDialogTest : public DemoFolder {
 private slots:
     void dialectsChooseTheFormsAndOkExportsThem();
     void optionsComeFromAndGoBackToTheExtraSettings();
+    void signingControlsFollowTheSwitchAndKeepNoPassword();
 };
 
 void XmlDialogTest::dialectsChooseTheFormsAndOkExportsThem()
@@ -88,6 +89,72 @@ void XmlDialogTest::optionsComeFromAndGoBackToTheExtraSettings()
     const QString ini = dir->filePath(QStringLiteral("NalogDop.ini"));
     QVERIFY(saveExtraConfig(ini, back));
     QVERIFY(loadExtraConfig(ini).foldersByName);
+}
+
+#include "project/signing.h"
+
+#include <QLabel>
+
+// The signing box is offered once the provider is set up; while it is on, its caption is bold and
+// blue and the key fields are open, otherwise they are greyed. The settings keep the switch and
+// the key file, never the password.
+void XmlDialogTest::signingControlsFollowTheSwitchAndKeepNoPassword()
+{
+    QVERIFY(project->addDeclaration(declarationIndex(910)));
+    const ProjectForms forms = projectFormsOf(*project);
+    if (!signingAvailable()) {
+        XmlDialog before(catalogue(), forms, dir->filePath(QStringLiteral("export")), {});
+        QVERIFY(!before.findChild<QCheckBox *>(QStringLiteral("c_xmlSign"))->isEnabled());
+    }
+    setupSigningProvider(dir->filePath(QStringLiteral("Certs")), false);
+    XmlDialog dialog(catalogue(), forms, dir->filePath(QStringLiteral("export")), {});
+    auto *sign = dialog.findChild<QCheckBox *>(QStringLiteral("c_xmlSign"));
+    auto *keyFile = dialog.findChild<QLineEdit *>(QStringLiteral("e_KeyFN"));
+    auto *password = dialog.findChild<QLineEdit *>(QStringLiteral("e_KeyPass"));
+    QVERIFY(sign->isEnabled());
+    ExtraConfig saved;
+    saved.sign = true;
+    saved.keyPath = QStringLiteral("/home/user/keys/AUTH_RSA.p12");
+    dialog.setSaveOptions(saved);
+    password->setText(QStringLiteral("typed-secret"));
+    const QColor grey(229, 229, 229);
+    QVERIFY(dialog.signingActive());
+    QVERIFY(sign->font().bold());
+    QCOMPARE(sign->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QVERIFY(keyFile->isEnabled() && password->isEnabled());
+    QVERIFY(keyFile->palette().color(QPalette::Base) != grey);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QCOMPARE(dialog.keyFile(), saved.keyPath);
+    screenshot(&dialog, "xml_dialog_signing");
+
+    ExtraConfig back;
+    dialog.storeSaveOptions(&back);
+    QVERIFY(back.sign);
+    QCOMPARE(back.keyPath, saved.keyPath);
+    QVERIFY(!back.rememberPassword);
+    const QString ini = dir->filePath(QStringLiteral("NalogDop.ini"));
+    QVERIFY(saveExtraConfig(ini, back));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("typed-secret"));
+
+    // "Remember": the secret store takes the password, or, without one (a headless session), the
+    // user is told and nothing is kept anywhere.
+    dialog.findChild<QCheckBox *>(QStringLiteral("c_KeyPassRemember"))->setChecked(true);
+    msgs.shown.clear();
+    ExtraConfig remembered;
+    dialog.storeSaveOptions(&remembered);
+    QVERIFY(remembered.rememberPassword || msgs.texts().join(QString()).contains(QStringLiteral("Пароль не сохранён")));
+    QVERIFY(saveExtraConfig(ini, remembered));
+    QFile again(ini);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QVERIFY(!again.readAll().contains("typed-secret"));
+
+    sign->setChecked(false);
+    QVERIFY(!dialog.signingActive());
+    QVERIFY(!sign->font().bold());
+    QVERIFY(!keyFile->isEnabled() && !password->isEnabled());
+    QCOMPARE(keyFile->palette().color(QPalette::Disabled, QPalette::Base), grey);
 }
 
 FORMIA_WIDGET_TEST(XmlDialogTest);

@@ -15,3 +15,10 @@ trap 'rm -rf "$tmp"' EXIT
   >/dev/null
 mkdir -p "$DIST/Save"
 mv "$tmp/demo.tax6" "$OUT"
+
+# The demo of form 328: an application with three dozen imported goods and two contracts.
+OUT328="$DIST/Save/Демо заявление 328 2026.tax6"
+"${CLI[@]}" project new "$tmp/demo328.tax6" --add 328 >/dev/null
+mapfile -t ASSIGN < <(python3 "$(dirname "$0")/demo_328_values.py")
+"${CLI[@]}" project set "$tmp/demo328.tax6" "${ASSIGN[@]}" >/dev/null
+mv "$tmp/demo328.tax6" "$OUT328"

@@ -32,7 +32,8 @@ SourceKind classifySource(const QString &fileName)
     if (fileName == QLatin1String("Tree.txt")) {
         s.known = s.tree = true;
         s.target = QStringLiteral("Tree.dat");
-    } else if (fileName.endsWith(QLatin1String(".xml"))) {
+    } else if (fileName.endsWith(QLatin1String(".xml")) || fileName.endsWith(QLatin1String(".htm"))) {
+        // XML templates and report templates are copied as they are.
         s.known = s.template_ = true;
         s.target = fileName;
     }

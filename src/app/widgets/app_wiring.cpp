@@ -12,7 +12,9 @@
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "print/widgets/preview_window.h"
+#include "print/widgets/register_preview.h"
 #include "project/project_texts.h"
+#include "project/register_328.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_commands.h"
 #include "project/widgets/project_windows.h"
@@ -128,6 +130,10 @@ AppWiring::AppWiring(MainWindow &window)
     windows_->printForm = [this](const FormId &form, int version) {
         for (FormWindow *w : formWindows_.windows())
             w->commitActive();
+        if (registerReplacesPrinting(form.declaration, project_.cat().taxYear())) {
+            showRegister328(project_.context(), &window_);
+            return;
+        }
         preview(formPageRequest(project_.context(), form.declaration, version, form.appendix, form.additionalKey()));
     };
     windows_->printAll = [this](int declaration) { printAll(declaration); };
@@ -349,6 +355,10 @@ void AppWiring::printAll(int declaration)
         return;
     for (FormWindow *w : formWindows_.windows())
         w->commitActive();
+    if (registerReplacesPrinting(declaration, project_.cat().taxYear())) {
+        showRegister328(project_.context(), &window_);
+        return;
+    }
     printQueue_ = declarationPrintForms(project_, declaration);
     std::reverse(printQueue_.begin(), printQueue_.end());
     if (printQueue_.empty())

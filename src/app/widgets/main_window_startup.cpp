@@ -11,6 +11,7 @@
 #include "common/widgets/status_progress.h"
 #include "platform/programs.h"
 #include "platform/widgets/fonts.h"
+#include "project/signing.h"
 #include "settings/widgets/options_dialog.h"
 
 #include <QAction>
@@ -120,6 +121,7 @@ bool MainWindow::formShow()
     }
     autoloadTimer_->start();
     startUpdateTimers();
+    setupSigningProvider(options_.programFolder + QStringLiteral("Certs"), configDop_.sign);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
 #include "engine/engine_context.h"
+#include "project/signing.h"
+#include "project/widgets/password_store.h"
 #include "project/xml_template.h"
 
 #include <QButtonGroup>
@@ -20,11 +22,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace formia {
 
@@ -114,6 +120,23 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
     eListN_ = new QLineEdit(this);
     eListN_->setObjectName(QStringLiteral("e_ListN"));
 
+    // Signing: only offered when the provider was set up at start.
+    cXmlSign_ = box("c_xmlSign", QStringLiteral("Подписать XML (тестовый режим)"));
+    cXmlSign_->setEnabled(signingAvailable());
+    lKeyFN_ = new QLabel(QStringLiteral("Файл ключа GOST"), this);
+    lKeyFN_->setObjectName(QStringLiteral("l_KeyFN"));
+    eKeyFN_ = new QLineEdit(this);
+    eKeyFN_->setObjectName(QStringLiteral("e_KeyFN"));
+    eKeyFN_->installEventFilter(this);
+    lKeyPass_ = new QLabel(QStringLiteral("Пароль"), this);
+    lKeyPass_->setObjectName(QStringLiteral("l_KeyPass"));
+    eKeyPass_ = new QLineEdit(this);
+    eKeyPass_->setObjectName(QStringLiteral("e_KeyPass"));
+    eKeyPass_->setEchoMode(QLineEdit::Password);
+    cRemember_ = box("c_KeyPassRemember", QStringLiteral("Запомнить пароль"));
+    cRemember_->setToolTip(QStringLiteral("Пароль хранится в защищённом хранилище паролей рабочего стола"));
+    connect(cXmlSign_, &QCheckBox::toggled, this, [this] { updateSigning(); });
+
     auto *selectAllButton = new QPushButton(QStringLiteral("Выбрать всё"), this);
     connect(selectAllButton, &QPushButton::clicked, this, &XmlDialog::selectAll);
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this, [this] { selectAll(); });
@@ -148,6 +171,13 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
     options->addWidget(eMaxPril_, 5, 1);
     options->addWidget(new QLabel(QStringLiteral("Ограничение количества листов (5-7):"), this), 6, 0);
     options->addWidget(eListN_, 6, 1);
+    auto *signing = new QGridLayout;
+    signing->addWidget(cXmlSign_, 0, 0, 1, 3);
+    signing->addWidget(lKeyFN_, 1, 0);
+    signing->addWidget(eKeyFN_, 1, 1, 1, 2);
+    signing->addWidget(lKeyPass_, 2, 0);
+    signing->addWidget(eKeyPass_, 2, 1);
+    signing->addWidget(cRemember_, 2, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(selectAllButton);
     buttons->addWidget(help);
@@ -161,8 +191,10 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
         new QLabel(QStringLiteral("Папка для сохранения (существующие файлы будут перезаписаны):"), this));
     layout->addLayout(folderRow);
     layout->addLayout(options);
+    layout->addLayout(signing);
     layout->addLayout(buttons);
-    resize(560, 560);
+    resize(560, 640);
+    updateSigning();
 
     sbSono_->setChecked(true);
     dialectChanged();
@@ -257,8 +289,68 @@ void XmlDialog::accept()
     QDialog::accept();
 }
 
+bool XmlDialog::signingActive() const
+{
+    return cXmlSign_->isChecked() && signingAvailable();
+}
+
+QString XmlDialog::keyFile() const
+{
+    return eKeyFN_->text().trimmed();
+}
+
+QString XmlDialog::password() const
+{
+    return eKeyPass_->text();
+}
+
+void XmlDialog::updateSigning()
+{
+    const bool active = signingActive();
+    QFont font = cXmlSign_->font();
+    font.setBold(active);
+    cXmlSign_->setFont(font);
+    QPalette caption = cXmlSign_->palette();
+    caption.setColor(QPalette::WindowText, active ? QColor(Qt::blue) : QColor(Qt::black));
+    cXmlSign_->setPalette(caption);
+    for (QWidget *w : std::initializer_list<QWidget *>{lKeyFN_, eKeyFN_, lKeyPass_, eKeyPass_, cRemember_})
+        w->setEnabled(active);
+    for (QLineEdit *e : {eKeyFN_, eKeyPass_}) {
+        QPalette p = e->palette();
+        const QColor base = active ? palette().color(QPalette::Active, QPalette::Base) : QColor(229, 229, 229);
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::Disabled, QPalette::Base, base);
+        e->setPalette(p);
+    }
+}
+
+void XmlDialog::chooseKeyFile()
+{
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), eKeyFN_->text(), QStringLiteral("Ключи p12 (*.p12)"));
+    if (file.isEmpty())
+        return;
+    eKeyFN_->setText(QDir::toNativeSeparators(file));
+    eKeyFN_->setCursorPosition(int(eKeyFN_->text().size()));
+}
+
+bool XmlDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == eKeyFN_ && event->type() == QEvent::MouseButtonDblClick && eKeyFN_->isEnabled()) {
+        chooseKeyFile();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void XmlDialog::setSaveOptions(const ExtraConfig &saved)
 {
+    cXmlSign_->setChecked(saved.sign);
+    eKeyFN_->setText(saved.keyPath);
+    cRemember_->setChecked(saved.rememberPassword);
+    if (saved.rememberPassword && saved.sign && !saved.keyPath.isEmpty())
+        eKeyPass_->setText(readRememberedPassword(saved.keyPath));
+    updateSigning();
     byYear_->setChecked(saved.foldersByYear);
     byName_->setChecked(saved.foldersByName);
     addYear_->setChecked(saved.addYear);
@@ -275,6 +367,19 @@ void XmlDialog::storeSaveOptions(ExtraConfig *saved) const
     saved->addName = addName_->isChecked();
     saved->addDate = addDate_->isChecked();
     saved->openFolder = openFolder_->isChecked();
+    const QString previousKey = saved->keyPath;
+    saved->sign = cXmlSign_->isChecked();
+    saved->keyPath = keyFile();
+    // The password goes only to the secret store, and only when the user asks for it.
+    if (saved->rememberPassword && (!cRemember_->isChecked() || previousKey != saved->keyPath))
+        forgetPassword(previousKey);
+    saved->rememberPassword = cRemember_->isChecked();
+    if (saved->rememberPassword && signingActive() && !keyFile().isEmpty() &&
+        !rememberPassword(keyFile(), password())) {
+        saved->rememberPassword = false;
+        showWarning(QStringLiteral("Пароль не сохранён: хранилище паролей рабочего стола недоступно.\r"
+                                   "Пароль нужно будет ввести при следующей выгрузке."));
+    }
 }
 
 bool runXmlExport(QWidget *parent, const EngineContext &context, const ProjectForms &project, QString *folder,
@@ -286,8 +391,14 @@ bool runXmlExport(QWidget *parent, const EngineContext &context, const ProjectFo
         return false;
     if (saved)
         dialog.storeSaveOptions(saved);
-    const XmlExportOptions options = dialog.options();
+    XmlExportOptions options = dialog.options();
     *folder = options.folder;
+    // Signing with "Sign" on but no provider writes the unsigned files only, without a word.
+    std::unique_ptr<XmlSigner> signer;
+    if (dialog.signingActive() && signingProvider()) {
+        signer = std::make_unique<XmlSigner>(*signingProvider(), dialog.keyFile(), dialog.password().toUtf8());
+        options.signer = signer.get();
+    }
     const QStringList written = exportXml(context, project, dialog.checkedItems(), options);
     if (dialog.openFolder() && !written.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(written.first()).absolutePath()));

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -32,13 +33,23 @@ public:
     bool openFolder() const;
     QListWidget *list() const { return lb_; }
     void setDialect(XmlDialect dialect);
-    // The folder and naming options kept in the extra settings ("xmlSave").
+    // Signing: the box is checked and a provider is set up.
+    bool signingActive() const;
+    QString keyFile() const;
+    QString password() const;
+    // The folder and naming options kept in the extra settings ("xmlSave"), and the signing
+    // switch and key file ("xmlSign"); a remembered password comes from the secret store.
     void setSaveOptions(const ExtraConfig &saved);
     void storeSaveOptions(ExtraConfig *saved) const;
 
     void accept() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void updateSigning();
+    void chooseKeyFile();
     void dialectChanged();
     void selectAll();
     void updateOk();
@@ -52,6 +63,9 @@ private:
     QListWidget *lb_;
     QLineEdit *deExport_, *eMaxPril_, *eListN_;
     QCheckBox *byYear_, *byName_, *addYear_, *addName_, *addDate_, *openFolder_, *onePage_;
+    QCheckBox *cXmlSign_, *cRemember_;
+    QLabel *lKeyFN_, *lKeyPass_;
+    QLineEdit *eKeyFN_, *eKeyPass_;
     QPushButton *ok_;
 };
 
