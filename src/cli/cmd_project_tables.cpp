@@ -47,7 +47,8 @@ struct Session {
 bool readInput(const QString &name, QByteArray *bytes)
 {
     QFile f;
-    const bool ok = name == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly) : (f.setFileName(name), f.open(QIODevice::ReadOnly));
+    const bool ok = name == QLatin1String("-") ? f.open(stdin, QIODevice::ReadOnly)
+                                               : (f.setFileName(name), f.open(QIODevice::ReadOnly));
     if (!ok)
         return false;
     *bytes = f.readAll();
@@ -321,14 +322,13 @@ int runXmlImport(Context &ctx)
         return dataError(ctx, QStringLiteral("no importable column: ") + (column ? *column : p[1]));
     int stored = 0;
     switch (importXml(*form, target, bytes, &stored)) {
-    case XmlImportOutcome::Imported:
-        break;
+    case XmlImportOutcome::Imported: break;
     case XmlImportOutcome::FormNotFound:
         return dataError(ctx, QStringLiteral("the file holds no form ") + p[1] + QStringLiteral(": ") + p[2]);
-    default:
-        return ExitData;
+    default: return ExitData;
     }
-    ctx.out->line({QStringLiteral("what"), QStringLiteral("values")}, {QStringLiteral("imported"), QString::number(stored)});
+    ctx.out->line({QStringLiteral("what"), QStringLiteral("values")},
+                  {QStringLiteral("imported"), QString::number(stored)});
     return s.finish();
 }
 

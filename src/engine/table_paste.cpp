@@ -100,11 +100,8 @@ PasteResult pasteValues(FormState &form, int input, const QString &text)
                 commitInput(form, in, d, true);
                 break;
             }
-            case InputKind::Edit:
-                commitInput(form, in, value, true);
-                break;
-            default:
-                break;
+            case InputKind::Edit: commitInput(form, in, value, true); break;
+            default: break;
             }
         }
         // A sheet field's page goes on with the next sheet; a walk that took nothing or a sheet

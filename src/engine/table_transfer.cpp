@@ -110,8 +110,8 @@ struct ImportRun {
             break;
         }
         case FieldKind::Check:
-            if (!v.isEmpty() && v != QLatin1String("0"))
-                v = QStringLiteral("-1");
+            // A check box holds "-1" or nothing.
+            v = v.isEmpty() || v == QLatin1String("0") ? QString() : QStringLiteral("-1");
             break;
         case FieldKind::Text:
             if (f.length > 0 && v.size() > f.length)
@@ -132,8 +132,7 @@ struct ImportRun {
                 v = v.isEmpty() || v == QLatin1String("..") ? QString() : normaliseTypedDate(v, f.length);
             }
             break;
-        default:
-            break;
+        default: break;
         }
         // The goods name from its customs code in the previous column.
         if (v.isEmpty() && options.codeName && !quick && !options.clearBefore && previousTarget >= 0 &&
@@ -228,8 +227,7 @@ int startOffsetAt(const FormState &form, int input)
     return (std::max(form.sheetNo, 1) - 1) * std::max(form.linesPerSheet, 1) + line - 1;
 }
 
-TableImportResult importTable(FormState &form, int target, const SourceTable &source,
-                              const TableImportOptions &options)
+TableImportResult importTable(FormState &form, int target, const SourceTable &source, const TableImportOptions &options)
 {
     ImportRun run{form, source, options, {}};
     if (target < 0 || source.lineCount() == 0)
@@ -239,7 +237,8 @@ TableImportResult importTable(FormState &form, int target, const SourceTable &so
         for (int c = 0; c < source.columnCount(); ++c)
             columns.push_back(c);
     const int firstRow = std::max(options.firstRow, 0);
-    const int lastRow = options.lastRow < 0 ? source.lineCount() - 1 : std::min(options.lastRow, source.lineCount() - 1);
+    const int lastRow =
+        options.lastRow < 0 ? source.lineCount() - 1 : std::min(options.lastRow, source.lineCount() - 1);
     const int rows = std::max(lastRow - firstRow + 1, 0);
     if (rows == 0 || columns.empty())
         return run.result;
@@ -376,8 +375,7 @@ namespace {
 QString exportCellText(const FieldDef &f, const QString &stored)
 {
     QString t = stored.trimmed();
-    if (f.fieldKind == FieldKind::Date && !t.isEmpty() && !t.startsWith(QStringLiteral("Графа")) &&
-        !t.contains(u'.')) {
+    if (f.fieldKind == FieldKind::Date && !t.isEmpty() && !t.startsWith(QStringLiteral("Графа")) && !t.contains(u'.')) {
         bool ok = false;
         const qint64 serial = t.toLongLong(&ok);
         if (ok && serial > -700000 && serial < 3000000)
@@ -491,7 +489,8 @@ QString tableExportText(const FormState &form, int target, const TableExportOpti
         for (int line = lo; line <= hi; ++line) {
             const int row = h + 1 + (line - firstLine);
             out.put(row, j,
-                    c.generated ? QString(kNoBreakSpace) + QString::number(line) : exportCellText(f, valueEntry(v, line - 1)));
+                    c.generated ? QString(kNoBreakSpace) + QString::number(line)
+                                : exportCellText(f, valueEntry(v, line - 1)));
         }
     }
     QString text;

@@ -51,8 +51,8 @@ struct TableImportOptions {
 };
 
 struct TableImportResult {
-    int columns = 0;    // source columns imported
-    int rows = 0;       // source rows per column
+    int columns = 0; // source columns imported
+    int rows = 0;    // source rows per column
     bool cancelled = false;
     int rejectedRnn = 0;
     QList<int> rejectedLines; // the lines of the first 30 rejected RNNs

@@ -74,9 +74,10 @@ struct Scanner {
             if (lt + 1 < to && (t[lt + 1] == u'/' || t[lt + 1] == u'?' || t[lt + 1] == u'!'))
                 continue;
             const QStringView tag = QStringView(t).mid(lt, gt - lt + 1);
-            const qsizetype q = tag.indexOf(u'"') >= 0 && (tag.indexOf(u'\'') < 0 || tag.indexOf(u'"') < tag.indexOf(u'\''))
-                                    ? tag.indexOf(u'"')
-                                    : tag.indexOf(u'\'');
+            const qsizetype q =
+                tag.indexOf(u'"') >= 0 && (tag.indexOf(u'\'') < 0 || tag.indexOf(u'"') < tag.indexOf(u'\''))
+                    ? tag.indexOf(u'"')
+                    : tag.indexOf(u'\'');
             XmlValue v;
             v.group = group;
             v.sheet = sheet;
@@ -160,9 +161,8 @@ QString cellValue(const FieldDef &f, QString v)
     case FieldKind::Check:
     case FieldKind::Marks:
         return v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("-1") ? QStringLiteral("-1")
-                                                                                                  : QString();
-    case FieldKind::Date:
-        return parseDate(v.trimmed()).isValid() ? v.trimmed() : QString();
+                                                                                                 : QString();
+    case FieldKind::Date: return parseDate(v.trimmed()).isValid() ? v.trimmed() : QString();
     case FieldKind::Number:
         if (f.tag == FieldTag::XmlBoolean && f.length == 1)
             v = v == QLatin1String("true") ? QStringLiteral("1") : QString();
@@ -171,8 +171,7 @@ QString cellValue(const FieldDef &f, QString v)
         if (f.tag != FieldTag::VatRate && v.trimmed() == QLatin1String("0"))
             v.clear();
         return v;
-    default:
-        return v;
+    default: return v;
     }
 }
 
@@ -213,7 +212,7 @@ QString decodeXmlEntities(QStringView text)
         else if (name.startsWith(u'#')) {
             bool ok = false;
             const uint code = name.startsWith(u"#x") || name.startsWith(u"#X") ? name.mid(2).toUInt(&ok, 16)
-                                                                                : name.mid(1).toUInt(&ok, 10);
+                                                                               : name.mid(1).toUInt(&ok, 10);
             if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
                 const char32_t ch = code;
                 decoded = QString::fromUcs4(&ch, 1);
@@ -277,7 +276,8 @@ XmlImportOutcome importXml(FormState &form, int target, const QByteArray &bytes,
     if (stored)
         *stored = 0;
     if (!xmlImportFormEmpty(form, target)) {
-        showInformation(QStringLiteral("Для импорта из XML форма должна быть пустой."), QStringLiteral("Форма не пуста"));
+        showInformation(QStringLiteral("Для импорта из XML форма должна быть пустой."),
+                        QStringLiteral("Форма не пуста"));
         return XmlImportOutcome::NotEmpty;
     }
     if (form.id.isAdditional()) {
