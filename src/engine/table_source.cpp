@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <algorithm>
 #include <climits>
@@ -77,6 +78,16 @@ void SourceTable::setCell(int line, int column, const QString &text)
         return;
     edits_.insert((std::int64_t(line) << 8) | column, text);
     columnCount_ = std::max(columnCount_, column + 1);
+}
+
+QString surnameWithInitials(const QString &fullName)
+{
+    const QStringList words = fullName.split(u' ', Qt::SkipEmptyParts);
+    QString out = words.value(0);
+    for (int i = 1; i <= 2 && i < words.size(); ++i)
+        if (!words[i].startsWith(u'*'))
+            out += QLatin1Char(' ') + words[i].left(1) + QLatin1Char('.');
+    return out;
 }
 
 QString decodeSourceText(const QByteArray &bytes)

@@ -42,6 +42,11 @@ private:
     int columnCount_ = 0;
 };
 
+// "Преобразовать инициалы": the surname followed by the initials of the next two words
+// ("Иванов Иван Петрович" gives "Иванов И. П."); a missing word or one that begins with "*"
+// adds nothing.
+QString surnameWithInitials(const QString &fullName);
+
 // The text of a source file: UTF-8 or UTF-16 after a byte-order mark; without one, UTF-8 when
 // the bytes are valid UTF-8 and not plain ASCII (what Linux programs write), else CP1251.
 QString decodeSourceText(const QByteArray &bytes);

@@ -65,6 +65,13 @@ TEST(SourceTable, DecodesByMarkOrContent)
     EXPECT_EQ(decodeSourceText(QByteArray("\xC8\xE2\xE0\xED\xEE\xE2")), QStringLiteral("Иванов")); // CP1251
 }
 
+TEST(SourceTable, SurnameWithInitials)
+{
+    EXPECT_EQ(surnameWithInitials(QStringLiteral("Иванов  Иван Петрович")), QStringLiteral("Иванов И. П."));
+    EXPECT_EQ(surnameWithInitials(QStringLiteral("Иванов *Иван Петрович")), QStringLiteral("Иванов П."));
+    EXPECT_EQ(surnameWithInitials(QStringLiteral("Иванов")), QStringLiteral("Иванов"));
+}
+
 class TableTransfer : public EngineFixture {
 protected:
     // Appendix 1: a table of `lines` lines per sheet: "№", a name, a number and more.
