@@ -1,9 +1,11 @@
 // Table import and export: the source table, the import's value rules and placement, the export
 // layout and ranges, several values at once and the XML import.
+#include "common/progress.h"
 #include "engine/form_operations.h"
 #include "engine/table_paste.h"
 #include "engine/table_source.h"
 #include "engine/table_transfer.h"
+#include "engine/value_lists.h"
 #include "engine/xml_table_import.h"
 #include "engine_fixture.h"
 #include "support/qt_print.h"
@@ -439,4 +441,60 @@ TEST_F(TableTransfer, XmlImportFillsColumnsAndRefusesAFilledForm)
     ASSERT_FALSE(rec.shown.empty());
     EXPECT_EQ(rec.shown.back().text, QStringLiteral("Для импорта из XML форма должна быть пустой."));
     EXPECT_EQ(rec.shown.back().caption, QStringLiteral("Форма не пуста"));
+}
+
+namespace {
+
+// Cancels once the import has taken `after` steps.
+struct CancellingProgress : Progress {
+    int after = 0;
+    int steps = 0;
+    void step(int) override { ++steps; }
+    bool cancelled() override { return steps >= after; }
+};
+
+} // namespace
+
+TEST_F(TableTransfer, CancelKeepsWhatWasStored)
+{
+    FormState &form = table(50);
+    CancellingProgress p;
+    p.after = 3;
+    setProgress(&p);
+    TableImportOptions o;
+    o.columns = {1};
+    const TableImportResult r = import(form, 2, QStringLiteral("a\t1\na\t2\na\t3\na\t4\na\t5\n"), o);
+    setProgress(nullptr);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(values(1)[2].values, QStringList({QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("2"),
+                                                QStringLiteral("3")}));
+    EXPECT_EQ(counters(0).filledOwn, 3);
+}
+
+TEST_F(TableTransfer, CustomsCodeNamesFillEmptyValuesOfApplications)
+{
+    cat.declarations().push_back(makeDeclaration(5, 0, "Заявление"));
+    cat.setLoadedVersion(5, 0);
+    Appendix p = makeAppendix(1);
+    p.tableLines = 10;
+    cat.appendices(5).push_back(p);
+    auto &list = cat.fieldDefs(FormKind::Page, 5, 1);
+    FieldDef code = makeColumn("B", "T", false, 10);
+    code.referenceBinding = QStringLiteral("03/1/1/2");
+    list.push_back(code);
+    list.push_back(makeColumn("C", "T", false, 40));
+    context.openDeclaration(5, 0);
+    auto form = buildForm(context, FormId::page(5, 1), 0, false);
+    ASSERT_TRUE(form);
+    TableImportOptions o;
+    o.recalculate = false;
+    o.codeName = [](const QString &c) { return c == QLatin1String("0101") ? QStringLiteral("Лошади") : QString(); };
+    importTable(*form, 0, SourceTable::parse(QStringLiteral("0101\t\n0101\tСвоё\n9999\t\n")), o);
+    const auto &v = context.values.list(FormKind::Page, 5, 1)->at(1).values;
+    EXPECT_EQ(v, QStringList({QString(), QStringLiteral("Лошади"), QStringLiteral("Своё")}));
+    // Quick import looks nothing up.
+    o.quick = true;
+    o.startOffset = 10;
+    importTable(*form, 0, SourceTable::parse(QStringLiteral("0101\t\n")), o);
+    EXPECT_EQ(valueEntry(context.values.list(FormKind::Page, 5, 1)->at(1), 11), QString());
 }
