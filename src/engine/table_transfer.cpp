@@ -501,8 +501,13 @@ QString tableExportText(const FormState &form, int target, const TableExportOpti
     return text;
 }
 
-QString tableExportText(EngineContext &context, const FormId &form, int version, const TableExportOptions &options)
+QString tableExportText(EngineContext &context, const FormId &form, const TableExportOptions &options)
 {
+    int version = context.openVersion(form.declaration);
+    if (version == kNotLoaded)
+        return {};
+    if (version > 9)
+        version += 2000;
     auto state = buildForm(context, form, version, false);
     if (!state)
         return {};

@@ -84,9 +84,9 @@ int exportLineCount(const FormState &form);
 QString tableExportText(const FormState &form, int target, const TableExportOptions &options);
 // The same for a form of a project without any window (the export asked for without a
 // control): all columns from the first exportable one, with headers, the clipboard's default
-// range unless options say otherwise. Empty when the form cannot be built or has no table.
-QString tableExportText(EngineContext &context, const FormId &form, int version,
-                        const TableExportOptions &options = {});
+// range unless options say otherwise. The form's declaration must be open in the context.
+// Empty when the form cannot be built or has no table.
+QString tableExportText(EngineContext &context, const FormId &form, const TableExportOptions &options = {});
 
 // NNN.PP[.KKK].txt in the import folder.
 QString defaultExportFileName(const FormState &form, const QString &importFolder);

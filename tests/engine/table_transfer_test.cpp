@@ -280,6 +280,9 @@ TEST_F(TableTransfer, ExportLayoutAndRanges)
     o.from = 5;
     o.to = 3;
     EXPECT_EQ(tableExportText(form, 2, o), QString());
+
+    // Without a window: all columns from the first exportable one, as the dialog's defaults.
+    EXPECT_EQ(tableExportText(context, FormId::page(100, 1)), tableExportText(form, target, TableExportOptions{}));
 }
 
 TEST_F(TableTransfer, NumberingColumnWithTotalGivesTheRangeToLineCountPlusOne)
@@ -466,8 +469,8 @@ TEST_F(TableTransfer, CancelKeepsWhatWasStored)
     const TableImportResult r = import(form, 2, QStringLiteral("a\t1\na\t2\na\t3\na\t4\na\t5\n"), o);
     setProgress(nullptr);
     EXPECT_TRUE(r.cancelled);
-    EXPECT_EQ(values(1)[2].values, QStringList({QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("2"),
-                                                QStringLiteral("3")}));
+    EXPECT_EQ(values(1)[2].values,
+              QStringList({QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(counters(0).filledOwn, 3);
 }
 
