@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
@@ -140,5 +141,64 @@ private:
 };
 
 FORMIA_REAL_WINDOW_TEST(TableTransferWindowTest);
+
+// The import dialog's grid against the source it shows: the heading line, the selection and the
+// edits that the import takes.
+class TableImportDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        setMessages(&rec_);
+        rec_.shown.clear();
+    }
+    void cleanup() { setMessages(nullptr); }
+
+    void selectionAndEditsDecideWhatIsImported()
+    {
+        TableImportDialog d(QStringLiteral("Ф.И.О.\r\nработника - всего"), QString(), true, false);
+        d.setClipboardText(QStringLiteral("Имя\tИИН\tДоход\nИванов Иван Петрович\t610320401884\t100\n"
+                                          "Петров Пётр\t123\t200\nСидоров С\t770815331604\t300\n"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Импорт граф из буфера обмена"));
+        QVERIFY(d.fromCurrentRow());
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("l_Cap"))->text(), QStringLiteral("Ф.И.О. работника всего"));
+        QTableView *grid = d.grid();
+        QCOMPARE(grid->model()->rowCount(), 3); // the heading line is not a data row
+        QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("ИИН"));
+
+        // One cell chosen: every column and every data line.
+        d.selectSource(1, 1, 0, 0);
+        TableImportOptions o = d.options();
+        QVERIFY(o.columns.empty());
+        QCOMPARE(o.firstRow, 1);
+        QCOMPARE(o.lastRow, -1);
+
+        // Columns 2-3, data lines 2-3.
+        d.selectSource(1, 2, 1, 2);
+        o = d.options();
+        QCOMPARE(o.columns, std::vector<int>({1, 2}));
+        QCOMPARE(o.firstRow, 2);
+        QCOMPARE(o.lastRow, 3);
+
+        // The first invalid IIN of the column is selected and its reason shown.
+        d.selectSource(1, 1, 0, 0);
+        d.checkIdentifiers();
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QVERIFY(!d.findChild<QLabel *>(QStringLiteral("st_Hint"))->text().isEmpty());
+
+        // Del clears a cell, the initials are rewritten: the source holds what the grid shows.
+        grid->setCurrentIndex(grid->model()->index(0, 1));
+        d.correctInitials();
+        QCOMPARE(d.source().cell(1, 0), QStringLiteral("Иванов И. П."));
+        grid->setCurrentIndex(grid->model()->index(2, 3));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(d.source().cell(3, 2), QString());
+    }
+
+private:
+    RecordingMessages rec_;
+};
+
+FORMIA_WIDGET_TEST(TableImportDialogTest);
 
 #include "table_transfer_test.moc"
