@@ -176,6 +176,11 @@ private:
 
 } // namespace
 
+QString normaliseTypedDate(const QString &typed, int length)
+{
+    return normaliseDate(typed, length);
+}
+
 void clearShownEntry(FormState &form, int input)
 {
     InputControl &in = form.inputs[input];

@@ -30,6 +30,10 @@ bool takesCalculator(const FormState &form, int input);
 bool commitCalculatorResult(FormState &form, int input, const QString &result);
 QString calculatorCutMessage();
 
+// A typed date completed from today as a date cell of that length holds it; empty when it is
+// no date.
+QString normaliseTypedDate(const QString &typed, int length);
+
 // The message that explains why a read-only input refuses typing.
 QString readOnlyMessage(const FormState &form, int input);
 

@@ -161,6 +161,7 @@ AppWiring::AppWiring(MainWindow &window)
 
     formWindows_.followLink = [](const QUrl &url) { richViewJump(url); };
     formWindows_.lists = &lists_;
+    formWindows_.config = &window_.config();
     formWindows_.listCompletion = [this] { return window_.config().useLists; };
     formWindows_.statusText = [this](const QString &text) {
         if (!text.isEmpty())

@@ -17,6 +17,7 @@
 #include "engine/sheets.h"
 #include "engine/widgets/cell_keys.h"
 #include "engine/widgets/form_blank.h"
+#include "engine/widgets/table_commands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -335,6 +336,7 @@ void FormWindow::buildFrame()
     addCommand(QStringLiteral("DeleteLineCmd"),
                QStringLiteral("Удалить строку|Удалить текущую строку (остальные строки будут сдвинуты вверх)"),
                QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { deleteLineCmd(); });
+    addTableCommands(*this, tool_);
     bl->addWidget(tool_);
 
     rv_ = new QTextBrowser(bottom);

@@ -26,6 +26,7 @@ namespace formia {
 
 class FormWindow;
 class UserLists;
+struct Config;
 struct ReferenceBinding;
 
 // The form windows of one open project: the windows open on its context and what the main
@@ -71,6 +72,9 @@ public:
     // The program's calculator under a number cell (global rectangle): starts from *text and,
     // when it closes with OK, gives its result in *text. Unset: Alt+Down opens nothing.
     std::function<bool(const QRect &cell, QString *text)> calculator;
+    // The settings the table commands read and remember (import folder, heading line);
+    // nullptr: the defaults, remembered only while the host lives.
+    Config *config = nullptr;
 
 private:
     friend class FormWindow;
@@ -99,6 +103,13 @@ public:
     QString balloonInput() const { return balloonInput_; }
     void updateCaption();
     void updateButtons();
+
+    // The project's windows this one belongs to; nullptr while they are taken down.
+    FormWindowHost *host() const { return host_; }
+    // The focused input, or the one that had the focus last; -1 when none had.
+    int currentInput() const { return focusedInput(); }
+    // Tells the project that values changed outside a cell (imports).
+    void announceValuesChanged() { emit valuesChanged(this); }
 
     // Commits the focused input; false when its value was rejected.
     bool commitActive();
