@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "engine/cell_display.h"
 #include "engine/engine_context.h"
+#include "engine/table_transfer.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -285,10 +286,9 @@ bool buildRegister328(EngineContext &context, const QString &tableText, QString 
 
 QString register328TableText(EngineContext &context)
 {
-    // TODO(table export): return the table export of appendix 01 of declaration 328 (all
-    // columns, with headings, to memory instead of the clipboard) once that export is merged.
-    Q_UNUSED(context);
-    return {};
+    // Every column with its headings, as the command without a dialog exports it; the text stays
+    // in memory instead of passing through the user's clipboard.
+    return tableExportText(context, FormId::page(kDeclaration, 1));
 }
 
 } // namespace formia

@@ -26,7 +26,7 @@ for i in range(36):
            "E": random.choice(["1", "2", "5", "12,5", "100", "250", "3,75", "40"]), "F": "СФ-%d" % (1000 + i),
            "G": day, "H": name, "I": inn, "J": country, "K": "CMR-%d" % (5000 + i), "L": day, "M": day,
            "N": money(value), "O": money(value), "P": money(excise) if excise else "", "R": "16",
-           "S": str(round(value * excise / 100)) if excise else ""}
+           "S": str(round(value * excise / 100)) if excise else "", "T": str(round(value * 16 / 100))}
     for col, v in row.items():
         if v:
             out.append("328.01.g_%s@%d=%s" % (col, i + 1, v))

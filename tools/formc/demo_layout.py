@@ -998,10 +998,9 @@ def form_328(year):
     x, bx = 10, 5.0
     for bs, heading, kom, length, dec, width in GOODS_328:
         ew = max(40, min(150, length * 7))
-        formula = "=O*R/100" if bs == "T" else ""
         F.f(pril=1, str="g", bs=bs, label=heading, mx=x, my=80, kom=kom, kx=x, ky=120, len=length, dec=dec,
             digits=kom == "N" and dec > 0, align="R" if kom == "N" else "L", bx=bx, by=40, blen=width,
-            formula=formula, sheet=True, graf=True, itog=bs in "NOST", tag=15 if bs == "R" else 0, ew=ew,
+            sheet=True, graf=True, itog=bs in "NOST", tag=15 if bs == "R" else 0, ew=ew,
             xml="field_328_01_%s" % bs.lower())
         x += ew + 4
         bx += width
