@@ -287,8 +287,11 @@ bool buildRegister328(EngineContext &context, const QString &tableText, QString 
 QString register328TableText(EngineContext &context)
 {
     // Every column with its headings, as the command without a dialog exports it; the text stays
-    // in memory instead of passing through the user's clipboard.
-    return tableExportText(context, FormId::page(kDeclaration, 1));
+    // in memory instead of passing through the user's clipboard. The range is the file's (every
+    // used line): the clipboard's would drop the last goods line when "№" carries no total.
+    TableExportOptions options;
+    options.file = true;
+    return tableExportText(context, FormId::page(kDeclaration, 1), options);
 }
 
 } // namespace formia

@@ -57,6 +57,21 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, _, err = cli("project", "register-328", project, "--out", os.path.join(tmp, "r.txt"))
     check(rc == 1, "only .pdf or .html")
 
+    # The demo project: the goods lines come from appendix 01's table export, with their sums.
+    demo = os.path.join(tmp, "demo.tax6")
+    with open(os.path.join(DIST, "Save", "Демо заявление 328 2026.tax6"), "rb") as src, open(demo, "wb") as dst:
+        dst.write(src.read())
+    rc, out, _ = cli("project", "register-328", demo, "--out", html)
+    text = open(html, encoding="utf-8").read()
+    _, totals = cli("project", "table-export", demo, "328.01")[1].split("\n")[:2]
+    sums = [v for v in totals.split("\t") if v.strip()]
+    check(rc == 0 and len(sums) == 4, "demo export totals: %r" % totals)
+    check("0036" in text and "Станок токарный (демо)" in text and "CMR-5035" in text, "the 36 goods lines")
+    check(all(s in text for s in sums), "the four sums %r" % sums)
+    rc, out, _ = cli("project", "register-328", demo, "--out", pdf)
+    words = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True).stdout.decode("utf-8")
+    check(rc == 0 and "0001" in words and "CMR-5000" in words and "Итого" in words, "the demo PDF's goods")
+
 if FAILURES:
     sys.exit(1)
 print("ok")
