@@ -47,6 +47,12 @@ void closeProgress()
     cancellable = false;
 }
 
+void noteProgress(const QString &text)
+{
+    if (enabled && open)
+        current->note(text);
+}
+
 bool progressCancellable()
 {
     return cancellable;

@@ -13,6 +13,8 @@ public:
         (void)text;
     }
     virtual void step(int position) { (void)position; }
+    // A line about where the work is, shown beside the bar while it runs.
+    virtual void note(const QString &text) { (void)text; }
     virtual void close() {}
     // Polled by the caller between steps; true once the user asked to stop.
     virtual bool cancelled() { return false; }
@@ -25,6 +27,7 @@ void setProgress(Progress *sink); // not owned; nullptr restores the silent one
 void prepareProgress(int maximum, const QString &text = {}, bool cancellable = false);
 void stepProgress(int position = -1); // -1: one step further
 void closeProgress();
+void noteProgress(const QString &text);
 bool progressCancellable();
 bool progressCancelled();
 bool progressEnabled();

@@ -5,6 +5,7 @@
 #include "common/progress.h"
 #include "common/save_file.h"
 #include "engine/calculation.h"
+#include "engine/cell_display.h"
 #include "engine/cell_entry.h"
 #include "engine/engine_context.h"
 #include "engine/form_operations.h"
@@ -227,6 +228,16 @@ int startOffsetAt(const FormState &form, int input)
     return (std::max(form.sheetNo, 1) - 1) * std::max(form.linesPerSheet, 1) + line - 1;
 }
 
+QString importNote(const QString &letter, int row, int lastRow)
+{
+    const QChar first = letter.isEmpty() ? QChar() : letter.at(0).toUpper();
+    const int place = first >= u'A' && first <= u'Z' ? first.unicode() - u'A' + 1 : 0;
+    return QStringLiteral("Графа %1(%2): %3 / %4")
+        .arg(letter)
+        .arg(place)
+        .arg(groupDigits(QString::number(row)), groupDigits(QString::number(lastRow)));
+}
+
 TableImportResult importTable(FormState &form, int target, const SourceTable &source, const TableImportOptions &options)
 {
     ImportRun run{form, source, options, {}};
@@ -277,6 +288,8 @@ TableImportResult importTable(FormState &form, int target, const SourceTable &so
             }
             if (value != old)
                 setValueEntry(v, line, value);
+            if (!options.quick && (r - firstRow + 1) % 1000 == 0)
+                noteProgress(importNote(f.letter, r - firstRow + 1, rows));
             stepProgress(++step);
             if (progressCancelled())
                 run.result.cancelled = true;

@@ -58,6 +58,9 @@ struct TableImportResult {
     QList<int> rejectedLines; // the lines of the first 30 rejected RNNs
 };
 
+// The status line every 1000 source rows: "Графа " + letter + "(" + its place in the alphabet +
+// "): " + row + " / " + last row, with digit groups.
+QString importNote(const QString &letter, int row, int lastRow);
 // Imports the source into the form from column `target` on (steps: value rules by kind,
 // counters, totals, recalculation). The caller refreshes its window.
 TableImportResult importTable(FormState &form, int target, const SourceTable &source,

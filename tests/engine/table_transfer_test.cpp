@@ -251,6 +251,28 @@ TEST_F(TableTransfer, RejectedRnnsAreToldLineByLine)
                                       listed.join(QStringLiteral(", ")) + QStringLiteral("..."));
 }
 
+TEST_F(TableTransfer, LongImportsSayWhereTheyAreEveryThousandRows)
+{
+    struct Notes : Progress {
+        QStringList seen;
+        void note(const QString &text) override { seen << text; }
+    } notes;
+    setProgress(&notes);
+    addPril(1, 50);
+    fields(1).push_back(columnField("B", false, 1));
+    FormState &form = open(1);
+    QStringList lines;
+    for (int i = 1; i <= 2500; ++i)
+        lines << QString::number(i);
+    import(form, 0, lines.join(u'\n'));
+    TableImportOptions quick;
+    quick.quick = true;
+    import(form, 0, lines.join(u'\n'), quick);
+    setProgress(nullptr);
+    EXPECT_EQ(notes.seen,
+              QStringList({QStringLiteral("Графа B(2): 1 000 / 2 500"), QStringLiteral("Графа B(2): 2 000 / 2 500")}));
+}
+
 TEST_F(TableTransfer, ExportLayoutAndRanges)
 {
     FormState &form = table(50);

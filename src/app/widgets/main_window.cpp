@@ -567,6 +567,14 @@ void MainWindow::buildStatusBar()
     panel0->setFixedWidth(100);
     connect(progress_, &StatusProgress::runningChanged, this, [panel0, this](bool running) {
         panel0->setCurrentWidget(running ? static_cast<QWidget *>(progress_) : panels_[0]);
+        if (!running && progressNoted_) {
+            panels_[1]->clear();
+            progressNoted_ = false;
+        }
+    });
+    connect(progress_, &StatusProgress::noted, this, [this](const QString &text) {
+        panels_[1]->setText(text);
+        progressNoted_ = true;
     });
     bar->addWidget(panel0);
     panels_[1] = new QLabel(bar);

@@ -218,6 +218,7 @@ private:
     QWidget *sepWinWidget_ = nullptr;
     WindowList *windows_ = nullptr;
     StatusProgress *progress_ = nullptr;
+    bool progressNoted_ = false; // the wide panel shows the running work's note
     QLabel *panels_[4] = {};
     QDockWidget *twTips_ = nullptr;
     QDockWidget *twCheck_ = nullptr;

@@ -17,6 +17,7 @@ public:
     void prepare(int maximum, const QString &text) override;
     void step(int position) override;
     void close() override;
+    void note(const QString &text) override { emit noted(text); }
     bool cancelled() override { return cancelled_; }
 
     // Shows the question and sets the cancelled flag on Yes (a click on the bar does this).
@@ -28,6 +29,7 @@ public:
 
 signals:
     void runningChanged(bool running);
+    void noted(const QString &text);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
