@@ -27,8 +27,8 @@ const GridColumn kColumns[kGridColumns] = {
      T::Text},
     {QStringLiteral("М.X"), QStringLiteral("Координата Х метки"),
      QStringLiteral("Экранная координата X метки в точках; у метки пункта - X номера пункта."), 37, T::Integer},
-    {QStringLiteral("М.Y"), QStringLiteral("Координата Y метки"), QStringLiteral("Экранная координата Y метки в точках."),
-     35, T::Integer},
+    {QStringLiteral("М.Y"), QStringLiteral("Координата Y метки"),
+     QStringLiteral("Экранная координата Y метки в точках."), 35, T::Integer},
     {QStringLiteral("Ком"), QStringLiteral("Компанент"),
      QStringLiteral("Вид поля: N - число, T - текст, D - дата, C - флажок, P - отметки приложений; пусто - "
                     "метка без поля ввода."),
@@ -38,8 +38,7 @@ const GridColumn kColumns[kGridColumns] = {
     {QStringLiteral("K.Y"), QStringLiteral("Координата Y компанента"),
      QStringLiteral("Экранная координата Y поля ввода."), 34, T::Integer},
     {QStringLiteral("Длина"), QStringLiteral("Максимальная длина"),
-     QStringLiteral("Сколько символов можно ввести; у поля P - сколько приложений оно предлагает."), 41,
-     T::Integer},
+     QStringLiteral("Сколько символов можно ввести; у поля P - сколько приложений оно предлагает."), 41, T::Integer},
     {QStringLiteral("Дроб"), QStringLiteral("Количество знаков после запятой"),
      QStringLiteral("Знаков после запятой у числового поля."), 38, T::IntegerBlankZero},
     {QStringLiteral("Разр?"), QStringLiteral("Показывать число разрядами? (+ да)"),
@@ -82,15 +81,14 @@ const GridColumn kColumns[kGridColumns] = {
     {QStringLiteral("Итог?"), QStringLiteral("Имеет ли эта графа итог? (+ да)"),
      QStringLiteral("У графы есть итоговая строка."), 35, T::YesNo},
     {QStringLiteral("Откуда"), QStringLiteral("Выражение, из которого вычисляется значение строки"),
-     QStringLiteral("Формула значения поля; у поля P - приложение (xxx.xx), за отметкой которого оно следует."),
-     177, T::Text},
+     QStringLiteral("Формула значения поля; у поля P - приложение (xxx.xx), за отметкой которого оно следует."), 177,
+     T::Text},
     {QStringLiteral("Графа.Доп. DY"), QStringLiteral("Дополнительные смещения по Y графы"),
      QStringLiteral("У графы - смещения строк печати по Y в мм через \"/\"; у строки \"+\" - значение "
                     "переносится в следующие периоды."),
      87, T::Text},
     {QStringLiteral("Предопределённое значение"), QStringLiteral("Default value типа"),
-     QStringLiteral("Значение, напечатанное на бланке: показывается, не редактируется и не печатается."), 60,
-     T::Text},
+     QStringLiteral("Значение, напечатанное на бланке: показывается, не редактируется и не печатается."), 60, T::Text},
     {QStringLiteral("Req?"), QStringLiteral("Для чисел: сохранять ли не значащие нули в конце? (+ да)"),
      QStringLiteral("Нули в конце дробной части сохраняются."), 30, T::YesNo},
     {QStringLiteral("XML"), QStringLiteral("Имя тэга"),
@@ -432,8 +430,8 @@ void FieldGrid::appendRow()
         r << QString();
     if (rowCount() >= 2) {
         const QStringList &above = rows_.back();
-        for (int c : {ColLineNo, ColLabelX, ColKind, ColInputX, ColLength, ColGroupDigits, ColAlignment,
-                      ColPrintInCells})
+        for (int c :
+             {ColLineNo, ColLabelX, ColKind, ColInputX, ColLength, ColGroupDigits, ColAlignment, ColPrintInCells})
             r[c] = above[c];
     }
     rows_.push_back(r);
@@ -573,16 +571,11 @@ namespace {
 int pairedColumn(int col)
 {
     switch (col) {
-    case ColLabelX:
-        return ColInputX;
-    case ColLabelY:
-        return ColInputY;
-    case ColInputX:
-        return ColLabelX;
-    case ColInputY:
-        return ColLabelY;
-    default:
-        return -1;
+    case ColLabelX: return ColInputX;
+    case ColLabelY: return ColInputY;
+    case ColInputX: return ColLabelX;
+    case ColInputY: return ColLabelY;
+    default: return -1;
     }
 }
 
@@ -590,8 +583,7 @@ std::vector<int> sortedRows(std::vector<int> rows, int count)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [count](int r) { return r < 0 || r >= count; }),
-               rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [count](int r) { return r < 0 || r >= count; }), rows.end());
     return rows;
 }
 

@@ -72,8 +72,7 @@ template <typename F> int openGrid(Context &ctx, GridCommand &g, F takeOptions)
     bool ok1 = false, ok2 = false;
     const int appendix = pos[1].toInt(&ok1);
     const int pageNo = page->toInt(&ok2);
-    if (!parseDeclaration(c, pos[0], &key) || !ok1 || appendix < 0 || appendix >= kAppendixSlots || !ok2 ||
-        pageNo < 1)
+    if (!parseDeclaration(c, pos[0], &key) || !ok1 || appendix < 0 || appendix >= kAppendixSlots || !ok2 || pageNo < 1)
         return usage(ctx, QStringLiteral("bad form, appendix or page"));
     if (c.declarationIndex(key.number, key.version) < 0)
         return dataError(ctx, QStringLiteral("Нет формы ") + pos[0]);

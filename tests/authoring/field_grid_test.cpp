@@ -61,10 +61,9 @@ protected:
         cat.additionalForms(100) = {dop};
         cat.fieldDefs(FormKind::Page, 100, 0) = {at(1, "001")};
         // Page 1, then page 2 (three rows), then page 3 of appendix 1.
-        cat.fieldDefs(FormKind::Page, 100, 1) = {at(1, "001"), at(2, "010"), at(2, "011"), at(2, "012"),
-                                                 at(3, "020")};
-        cat.fieldDefs(FormKind::Additional, 100, 1) = {at(1, "g", "005"), at(1, "g", "005/006"),
-                                                       at(1, "g", "005/006"), at(2, "g", "005/006")};
+        cat.fieldDefs(FormKind::Page, 100, 1) = {at(1, "001"), at(2, "010"), at(2, "011"), at(2, "012"), at(3, "020")};
+        cat.fieldDefs(FormKind::Additional, 100, 1) = {at(1, "g", "005"), at(1, "g", "005/006"), at(1, "g", "005/006"),
+                                                       at(2, "g", "005/006")};
     }
 
     QTemporaryDir dir;
@@ -89,8 +88,8 @@ TEST_F(FieldGridTest, CellTextsAndTheirRoundTrip)
     EXPECT_EQ(t[ColPaperX], QStringLiteral("12,50"));
     EXPECT_EQ(t[ColPaperY], QStringLiteral("30,00"));
     EXPECT_EQ(t[ColGroupDigits], QStringLiteral("+"));
-    EXPECT_EQ(t[9], QString());                 // "Дроб" 0 is empty
-    EXPECT_EQ(t[13], QStringLiteral("2"));      // TAG
+    EXPECT_EQ(t[9], QString());                   // "Дроб" 0 is empty
+    EXPECT_EQ(t[13], QStringLiteral("2"));        // TAG
     EXPECT_EQ(t[ColLabelY], QStringLiteral("0")); // "М.Y" 0 is "0"
     FieldDef back = at(1, "001");
     applyFieldRowTexts(t, back);
@@ -138,19 +137,14 @@ TEST_F(FieldGridTest, EnterRules)
         const char *typed;
         const char *after;
     } cases[] = {
-        {ColInputX, "120", "+5", "125"},
-        {ColInputX, "120", "-20", "100"},
-        {ColPaperY, "30,00", "-0,5", "29,50"},
-        {ColPaperY, "30,00", "+1.25", "31,25"},
-        {ColInputX, "120", "+x", "120"},   // an amount that does not parse does nothing
-        {ColInputX, "120", "5", "5"},
-        {ColInputX, "120", "-", "-"},      // one character is a plain text
-        {ColLabel, "abc", "+5", "+5"},     // texts are never amounts
-        {ColFormula, "", "-1", "-1"},
-        {9, "", "+2", "2"},                // "Дроб" empty counts as 0
-        {ColGroupDigits, "", " ", "+"},    // a blank in a yes/no column
-        {ColColumnDy, "", " ", "+"},
-        {ColLabel, "", " ", " "},
+        {ColInputX, "120", "+5", "125"},       {ColInputX, "120", "-20", "100"},
+        {ColPaperY, "30,00", "-0,5", "29,50"}, {ColPaperY, "30,00", "+1.25", "31,25"},
+        {ColInputX, "120", "+x", "120"}, // an amount that does not parse does nothing
+        {ColInputX, "120", "5", "5"},          {ColInputX, "120", "-", "-"}, // one character is a plain text
+        {ColLabel, "abc", "+5", "+5"},                                       // texts are never amounts
+        {ColFormula, "", "-1", "-1"},          {9, "", "+2", "2"},           // "Дроб" empty counts as 0
+        {ColGroupDigits, "", " ", "+"},                                      // a blank in a yes/no column
+        {ColColumnDy, "", " ", "+"},           {ColLabel, "", " ", " "},
     };
     for (const Case &c : cases) {
         FieldGrid g(cat, FormKind::Page, 100, 2015, 1);
@@ -182,11 +176,9 @@ TEST_F(FieldGridTest, LabelCoordinatesAreCopiedToTheInput)
         const char *typed;
         const char *inputAfter;
     } cases[] = {
-        {"12", "125", "125"}, // fewer characters: copied
-        {"300", "125", "300"},
-        {"0", "125", "0"}, // "0" is never overwritten
-        {"", "7", "7"},
-        {"12", "+5", "12"}, // an amount moves the label only
+        {"12", "125", "125"},                      // fewer characters: copied
+        {"300", "125", "300"}, {"0", "125", "0"},  // "0" is never overwritten
+        {"", "7", "7"},        {"12", "+5", "12"}, // an amount moves the label only
     };
     for (const Case &c : cases) {
         FieldGrid g(cat, FormKind::Page, 100, 2015, 1);
@@ -286,8 +278,8 @@ TEST_F(FieldGridTest, SaveTouchesOnlyThePageRun)
 
 TEST_F(FieldGridTest, AnEmptyPageGetsItsFirstRowsInPageOrder)
 {
-    cat.fieldDefs(FormKind::Page, 100, 1).erase(cat.fieldDefs(FormKind::Page, 100, 1).begin() + 1,
-                                                 cat.fieldDefs(FormKind::Page, 100, 1).begin() + 4);
+    cat.fieldDefs(FormKind::Page, 100, 1)
+        .erase(cat.fieldDefs(FormKind::Page, 100, 1).begin() + 1, cat.fieldDefs(FormKind::Page, 100, 1).begin() + 4);
     FieldGrid g(cat, FormKind::Page, 100, 2015, 1);
     g.fill(2);
     EXPECT_EQ(g.rowCount(), 0);
@@ -496,16 +488,17 @@ TEST(FieldGridDemo, SavingEveryPageUnchangedWritesTheSameBytes)
     RecordingMessages rec;
     ScopedMessages scope(&rec);
     int pages = 0;
-    for (const QString &yearName : QDir(root + QStringLiteral("/Data/Forms")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &yearName :
+         QDir(root + QStringLiteral("/Data/Forms")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         Catalogue c;
         c.setRoot(root);
         c.loadYear(yearName.toInt());
         for (const Declaration &d : c.declarations()) {
             c.ensureLoaded(d.number, d.version);
             auto fileBytes = [&](FormKind kind) {
-                return readFile(c.fullPath(c.formFolder(d.number, d.version) +
-                                           (kind == FormKind::Page ? QStringLiteral("Fields.dat")
-                                                                   : QStringLiteral("DFields.dat"))));
+                return readFile(c.fullPath(c.formFolder(d.number, d.version) + (kind == FormKind::Page
+                                                                                    ? QStringLiteral("Fields.dat")
+                                                                                    : QStringLiteral("DFields.dat"))));
             };
             for (FormKind kind : kFormKinds) {
                 setCodecSeed(11);

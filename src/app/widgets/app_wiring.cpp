@@ -19,6 +19,7 @@
 #include "project/widgets/xml_dialog.h"
 #include "settings/config_dop.h"
 
+#include "app/widgets/field_editor_wiring.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "engine/cell_display.h"
@@ -132,6 +133,9 @@ AppWiring::AppWiring(MainWindow &window)
     };
     windows_->printAll = [this](int declaration) { printAll(declaration); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
+    windows_->editFields = [this](const FormId &form, int version) {
+        openFieldEditor(window_, project_, formWindows_, form, version);
+    };
     formWindows_.print = [this](FormWindow *w) {
         const FormState &f = w->form();
         PageRequest form = formPageRequest(project_.context(), f.id.declaration, f.version, f.id.appendix,

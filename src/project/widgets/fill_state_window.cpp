@@ -119,6 +119,12 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
         if (project_.authoring && checkImages && selectedNode())
             checkImages(selectedNode());
     });
+    QAction *fields = addCommand("FucksCmd", QStringLiteral("Поля формы"), QKeySequence(Qt::Key_F3));
+    connect(fields, &QAction::triggered, this, [this] {
+        const FormTarget t = decodeFormNode(project_, selectedNode());
+        if (project_.authoring && t.ok && editFields)
+            editFields(FormId::of(t.declaration, t.appendix, t.lineList), t.version);
+    });
     QAction *ready = addCommand("MarkAsReadyCmd", stateCaption(StFilled));
     connect(ready, &QAction::triggered, this, [this] { markSelected(StFilled); });
     QAction *draft = addCommand("MarkAsDraftCmd", stateCaption(StDraft));
@@ -308,6 +314,7 @@ void FillStateWindow::updateButtons()
     action("PrintFormCmd")->setEnabled(c.fillForm);
     action("PrintAllCmd")->setEnabled(c.xml);
     action("CheckFImagesAllCmd")->setEnabled(project_.authoring && c.xml);
+    action("FucksCmd")->setEnabled(project_.authoring && decodeFormNode(project_, selectedNode()).ok);
     action("MarkAsReadyCmd")->setEnabled(c.markState);
     action("MarkAsDraftCmd")->setEnabled(c.markState);
     action("SaveAllCmd")->setEnabled(c.saveAll);

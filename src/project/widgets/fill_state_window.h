@@ -32,6 +32,8 @@ public:
     std::function<void(ProjectNode *declaration)> printAll;
     // `CheckFImagesAllCmd` (authoring mode): the page images of every form from the node on.
     std::function<void(ProjectNode *from)> checkImages;
+    // `FucksCmd` (F3, authoring mode): the field editor of the selected form.
+    std::function<void(const FormId &form, int version)> editFields;
     std::function<void()> exportXml;
     std::function<void()> checkAll;
     std::function<void()> importData;

@@ -105,6 +105,10 @@ FillStateWindow *ProjectWindows::showProjectWindow()
             if (checkImages)
                 checkImages(from);
         };
+        projectWindow_->editFields = [this](const FormId &form, int version) {
+            if (editFields)
+                editFields(form, version);
+        };
         projectWindow_->showDecList = [this] { showDecList(); };
         projectWindow_->importData = [this] {
             if (importData)
