@@ -367,10 +367,9 @@ int ownerItemCount(const std::vector<Item> &items, const QString &ownerKey)
 
 QString romanNumeral(int n)
 {
-    static const std::pair<int, const char *> parts[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"},
-                                                         {100, "C"},  {90, "XC"},  {50, "L"},  {40, "XL"},
-                                                         {10, "X"},   {9, "IX"},   {5, "V"},   {4, "IV"},
-                                                         {1, "I"}};
+    static const std::pair<int, const char *> parts[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
+                                                         {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
+                                                         {5, "V"},    {4, "IV"},   {1, "I"}};
     QString out;
     for (const auto &[value, text] : parts)
         for (; n >= value; n -= value)
@@ -442,8 +441,9 @@ bool addItem(Catalogue &c, int n, int version, int appendix, const QString &owne
     // Directly after the owner's last item, so an owner's items stay together.
     const int first = firstOwnerItem(items, ownerKey);
     const int at = std::min<int>(first + ownerItemCount(items, ownerKey), static_cast<int>(items.size()));
-    items.insert(items.begin() + at, Item{ownerKey, removeSeparators(no).left(9), removeSeparators(name).left(kNameLimit),
-                                          removeSeparators(info).left(kItemInfoLimit)});
+    items.insert(items.begin() + at,
+                 Item{ownerKey, removeSeparators(no).left(9), removeSeparators(name).left(kNameLimit),
+                      removeSeparators(info).left(kItemInfoLimit)});
     return c.saveItems(n, version);
 }
 

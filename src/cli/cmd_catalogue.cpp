@@ -201,6 +201,9 @@ int runCatalogue(Context &ctx)
     if (ctx.args.isEmpty())
         return usage(ctx, QStringLiteral("catalogue groups|decs|prils|dops|punkts|fields|resave|find-dop"));
     const QString sub = ctx.args.first();
+    // The editors of the debug mode register themselves as subcommands.
+    if (sub == QLatin1String("edit-pril") || sub == QLatin1String("edit-dop") || sub == QLatin1String("punkt"))
+        return runSubcommand("catalogue", ctx);
     Args a(ctx.args.mid(1));
     const auto kindOpt = a.option(QStringLiteral("--kind"));
     const auto prilOpt = a.option(QStringLiteral("--pril"));

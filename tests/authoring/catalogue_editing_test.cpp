@@ -87,8 +87,11 @@ TEST_F(CatalogueEditing, PageTablesAndLineCounts)
         const char *text;
         int lines, next;
         const char *shown;
-    } cases[] = {{"20/25", 20, 25, "20/25"}, {"20", 20, 20, "20"}, {"20/20", 20, 20, "20"},
-                 {"x/5", 0, 5, "0/5"},       {"", 0, 0, "0"}};
+    } cases[] = {{"20/25", 20, 25, "20/25"},
+                 {"20", 20, 20, "20"},
+                 {"20/20", 20, 20, "20"},
+                 {"x/5", 0, 5, "0/5"},
+                 {"", 0, 0, "0"}};
     for (const Lines &c : cases) {
         std::int16_t l = -1, n = -1;
         readTableLinesText(QString::fromUtf8(c.text), &l, &n);
@@ -130,9 +133,10 @@ TEST_F(CatalogueEditing, AppendixFieldsStoredAsTheDialogTakesThem)
 
 TEST_F(CatalogueEditing, ControlTable)
 {
-    std::vector<ControlRow> rows = {{{}, {}, QStringLiteral("только сообщение")},
-                                    {},
-                                    {QStringLiteral("100.00.001>0"), QStringLiteral("100.00.002>0"), QStringLiteral("Ошибка")}};
+    std::vector<ControlRow> rows = {
+        {{}, {}, QStringLiteral("только сообщение")},
+        {},
+        {QStringLiteral("100.00.001>0"), QStringLiteral("100.00.002>0"), QStringLiteral("Ошибка")}};
     AppendixText t = appendixText(cat.appendices(100)[1]);
     t.control = rows;
     Appendix a;
@@ -149,7 +153,8 @@ TEST_F(CatalogueEditing, ControlTable)
     EXPECT_FALSE(controlRowTypingRefused(table, 0));
     EXPECT_FALSE(controlRowTypingRefused(table, 1));
     EXPECT_TRUE(controlRowTypingRefused(table, 2));
-    EXPECT_EQ(controlRefusalMessage(), QStringLiteral("При заполнении таблицы контроля нельзя оставлять пустые строки"));
+    EXPECT_EQ(controlRefusalMessage(),
+              QStringLiteral("При заполнении таблицы контроля нельзя оставлять пустые строки"));
     for (const char *bad : {"a/b", "a|b", "a@b"})
         EXPECT_FALSE(controlTextAccepted(QString::fromUtf8(bad))) << bad;
     EXPECT_TRUE(controlTextAccepted(QStringLiteral("100.00.001 >= 0")));
@@ -226,11 +231,21 @@ TEST(ItemNumbers, TheNumberProposedForANewItem)
         const char *next;
         bool explanationFocus;
     } cases[] = {
-        {"009", false, "010", true},     {"7", false, "8", false},        {"", false, "1", false},
-        {"", true, "gA", true},          {"g1", false, "g2", true},       {"g", false, "gA", true},
-        {"001II", false, "001III", true}, {"001IV1", false, "001V1", true}, {"001A", false, "001B", true},
-        {"001XXX", false, "001XXXI", true}, {"001XXXIX", false, "001XL", true}, {"x", false, "1", false},
-        {"abc", false, "001", true},     {"999", false, "1000", true},    {"ab1I", false, "ab1J", true},
+        {"009", false, "010", true},
+        {"7", false, "8", false},
+        {"", false, "1", false},
+        {"", true, "gA", true},
+        {"g1", false, "g2", true},
+        {"g", false, "gA", true},
+        {"001II", false, "001III", true},
+        {"001IV1", false, "001V1", true},
+        {"001A", false, "001B", true},
+        {"001XXX", false, "001XXXI", true},
+        {"001XXXIX", false, "001XL", true},
+        {"x", false, "1", false},
+        {"abc", false, "001", true},
+        {"999", false, "1000", true},
+        {"ab1I", false, "ab1J", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(nextItemNumber(QString::fromUtf8(c.last), c.additional), QString::fromUtf8(c.next)) << c.last;
@@ -241,7 +256,8 @@ TEST(ItemNumbers, TheNumberProposedForANewItem)
 TEST_F(CatalogueEditing, ItemsStayTogetherAndNumbersAreUnique)
 {
     // Appendix items after the last appendix item, not at the end.
-    ASSERT_TRUE(addItem(cat, 100, 2015, 1, QString(), QStringLiteral(" 002 "), QStringLiteral("Вторая|"), QStringLiteral("x@y")));
+    ASSERT_TRUE(addItem(cat, 100, 2015, 1, QString(), QStringLiteral(" 002 "), QStringLiteral("Вторая|"),
+                        QStringLiteral("x@y")));
     auto &items = cat.items(100, 1);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[1].lineNo, QStringLiteral("002"));
@@ -281,7 +297,7 @@ TEST(ExplanationFormatting, PastedTexts)
     } cases[] = {
         {"1) сумма налога;", "Cумма налога."}, // Latin "C"
         {"см. строку 100.00.001 II A", "Cм. строку 100.00.001IIA."},
-        {"1) да;", "Да;"},                  // up to 10 characters: no final "."
+        {"1) да;", "Да;"}, // up to 10 characters: no final "."
         {"12)\tитого", "Итого"},
         {"1234) текст длиннее десяти", "1234) текст длиннее десяти."},
         {"сумма; и ещё;\r\n", "Cумма; и ещё."},
