@@ -136,6 +136,19 @@ AppWiring::AppWiring(MainWindow &window)
     windows_->editFields = [this](const FormId &form, int version) {
         openFieldEditor(window_, project_, formWindows_, form, version);
     };
+    windows_->editRecord = [this](ProjectNode *node) {
+        editCatalogueRecord(window_, project_, node);
+        if (FillStateWindow *pw = windows_->projectWindow())
+            pw->refresh();
+    };
+    windows_->editItems = [this](ProjectNode *node) {
+        openItemsWindow(
+            window_, project_, node,
+            [this](const FormId &f, int v) { openFieldEditor(window_, project_, formWindows_, f, v); },
+            [this](const FormId &f, int v) { formWindows_.openForm(f, v); });
+        if (FillStateWindow *pw = windows_->projectWindow())
+            pw->refresh();
+    };
     formWindows_.print = [this](FormWindow *w) {
         const FormState &f = w->form();
         PageRequest form = formPageRequest(project_.context(), f.id.declaration, f.version, f.id.appendix,

@@ -2,11 +2,15 @@
 
 #include "app/widgets/main_window.h"
 #include "app/widgets/window_list.h"
+#include "authoring/widgets/catalogue_dialogs.h"
 #include "authoring/widgets/field_editor_window.h"
 #include "catalogue/catalogue.h"
 #include "engine/engine_context.h"
 #include "engine/widgets/form_window.h"
 #include "project/project.h"
+#include "project/project_texts.h"
+#include "project/project_tree.h"
+#include "project/widgets/project_commands.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -55,6 +59,71 @@ FieldEditorWindow *openFieldEditor(MainWindow &main, Project &project, FormWindo
     sub->show();
     w->view()->setFocus();
     return w;
+}
+
+void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node)
+{
+    const FormTarget t = decodeFormNode(project, node);
+    if (!t.ok)
+        return;
+    Catalogue &cat = project.cat();
+    if (t.lineList.isEmpty()) {
+        const int index = cat.appendixIndex(t.declaration, t.appendix);
+        if (runAppendixEditor(&main, cat, t.declaration, t.version, index) == EditOutcome::Refused)
+            return;
+        const Appendix &a = cat.appendices(t.declaration)[index];
+        project.tree().setText(node, appendixNodeText(a.appendix, a.name));
+        // The additional forms below carry the appendix number in their keys.
+        for (const auto &child : node->children) {
+            const QString key = additionalNodeKey(child->text);
+            int n = 0, pp = 0;
+            QString lines;
+            if (parseAdditionalKey(key, &n, &pp, &lines))
+                project.tree().setText(child.get(), additionalNodeText(makeAdditionalKey(n, a.appendix, lines),
+                                                                       child->text.mid(key.size()).trimmed()));
+        }
+        return;
+    }
+    int index = -1;
+    const auto &forms = cat.additionalForms(t.declaration);
+    for (size_t i = 0; i < forms.size() && index < 0; ++i)
+        if (forms[i].appendix == t.appendix && forms[i].lineList == t.lineList)
+            index = static_cast<int>(i);
+    if (runAdditionalFormEditor(&main, cat, t.declaration, t.version, index) == EditOutcome::Refused)
+        return;
+    const AdditionalForm &d = forms[index];
+    const QString key = additionalNodeKey(node->text);
+    project.tree().setText(node, additionalNodeText(makeAdditionalKey(t.declaration, d.appendix, d.lineList),
+                                                    node->text.mid(key.size()).trimmed()));
+}
+
+void openItemsWindow(MainWindow &main, Project &project, ProjectNode *node,
+                     const std::function<void(const FormId &, int)> &editFields,
+                     const std::function<void(const FormId &, int)> &openForm)
+{
+    const FormTarget t = decodeFormNode(project, node);
+    if (!t.ok)
+        return;
+    ItemsWindow w(project.cat(), t.declaration, t.version, t.appendix, t.lineList, !t.lineList.isEmpty(), &main);
+    FormId chosen;
+    int version = 0;
+    bool fields = false, form = false;
+    // The other windows open once the modal one is closed.
+    w.editFields = [&](const FormId &f, int v) {
+        chosen = f;
+        version = v;
+        fields = true;
+    };
+    w.openForm = [&](const FormId &f, int v) {
+        chosen = f;
+        version = v;
+        form = true;
+    };
+    w.exec();
+    if (fields && editFields)
+        editFields(chosen, version);
+    if (form && openForm)
+        openForm(chosen, version);
 }
 
 } // namespace formia

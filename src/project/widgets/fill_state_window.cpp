@@ -125,6 +125,16 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
         if (project_.authoring && t.ok && editFields)
             editFields(FormId::of(t.declaration, t.appendix, t.lineList), t.version);
     });
+    QAction *record = addCommand("EditCmd", QStringLiteral("Изменить данные формы"), QKeySequence(Qt::Key_F2));
+    connect(record, &QAction::triggered, this, [this] {
+        if (project_.authoring && decodeFormNode(project_, selectedNode()).ok && editRecord)
+            editRecord(selectedNode());
+    });
+    QAction *items = addCommand("PunktsCmd", QStringLiteral("Пункты формы"), QKeySequence(Qt::Key_F4));
+    connect(items, &QAction::triggered, this, [this] {
+        if (project_.authoring && decodeFormNode(project_, selectedNode()).ok && editItems)
+            editItems(selectedNode());
+    });
     QAction *ready = addCommand("MarkAsReadyCmd", stateCaption(StFilled));
     connect(ready, &QAction::triggered, this, [this] { markSelected(StFilled); });
     QAction *draft = addCommand("MarkAsDraftCmd", stateCaption(StDraft));
@@ -315,6 +325,8 @@ void FillStateWindow::updateButtons()
     action("PrintAllCmd")->setEnabled(c.xml);
     action("CheckFImagesAllCmd")->setEnabled(project_.authoring && c.xml);
     action("FucksCmd")->setEnabled(project_.authoring && decodeFormNode(project_, selectedNode()).ok);
+    action("EditCmd")->setEnabled(action("FucksCmd")->isEnabled());
+    action("PunktsCmd")->setEnabled(action("FucksCmd")->isEnabled());
     action("MarkAsReadyCmd")->setEnabled(c.markState);
     action("MarkAsDraftCmd")->setEnabled(c.markState);
     action("SaveAllCmd")->setEnabled(c.saveAll);

@@ -109,6 +109,14 @@ FillStateWindow *ProjectWindows::showProjectWindow()
             if (editFields)
                 editFields(form, version);
         };
+        projectWindow_->editRecord = [this](ProjectNode *node) {
+            if (editRecord)
+                editRecord(node);
+        };
+        projectWindow_->editItems = [this](ProjectNode *node) {
+            if (editItems)
+                editItems(node);
+        };
         projectWindow_->showDecList = [this] { showDecList(); };
         projectWindow_->importData = [this] {
             if (importData)
