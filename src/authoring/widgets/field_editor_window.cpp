@@ -140,7 +140,43 @@ public:
         }
     }
 
+    bool editing() const { return state() == QAbstractItemView::EditingState; }
+    using QTableView::edit;
+
 protected:
+    // Editing begun by typing a character: Left and Right go on to the neighbouring column, as
+    // in a spreadsheet; begun with F2 or Enter they move the caret.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        const bool started = QTableView::edit(index, trigger, event);
+        if (started && state() == QAbstractItemView::EditingState) {
+            byTyping_ = trigger == QAbstractItemView::AnyKeyPressed;
+            if (QWidget *editor = indexWidget(index))
+                editor->installEventFilter(this);
+            else if (QWidget *focus = QApplication::focusWidget(); focus && viewport()->isAncestorOf(focus))
+                focus->installEventFilter(this);
+        }
+        return started;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && byTyping_ && editing()) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if ((k->key() == Qt::Key_Left || k->key() == Qt::Key_Right) && !(k->modifiers() & Qt::ControlModifier)) {
+                auto *editor = qobject_cast<QWidget *>(watched);
+                const QModelIndex i = currentIndex();
+                const int col = i.column() + (k->key() == Qt::Key_Left ? -1 : 1);
+                commitData(editor);
+                QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (col >= 0 && col < model()->columnCount())
+                    setCurrentIndex(model()->index(i.row(), col));
+                return true;
+            }
+        }
+        return QTableView::eventFilter(watched, event);
+    }
+
     void keyPressEvent(QKeyEvent *e) override
     {
         const bool editing = state() == QAbstractItemView::EditingState;
@@ -181,6 +217,7 @@ protected:
 
 private:
     FieldEditorWindow *window_;
+    bool byTyping_ = false;
 };
 
 namespace {
@@ -407,7 +444,15 @@ void FieldEditorWindow::openGrid(int appendix, const QString &key, int page)
         if (positionsMoved)
             positionsMoved(FormId::of(declaration_, grid_->appendix(), grid_->lineKey()), position, delta);
     };
-    grid_->fill(page);
+    {
+        // A long list takes a moment to fill.
+        const bool long_ = cat_.fieldDefs(kind_, declaration_, appendix).size() > 500;
+        if (long_)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        grid_->fill(page);
+        if (long_)
+            QApplication::restoreOverrideCursor();
+    }
     model_->grid = grid_.get();
     model_->currentRow = 0;
     model_->reset();
