@@ -10,6 +10,7 @@
 #include "catalogue/widgets/tree_window.h"
 #include "common/messages.h"
 #include "common/widgets/balloon.h"
+#include "project/project_texts.h"
 #include "project/project_tree.h"
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_windows.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -108,6 +110,17 @@ void CatalogueEditorsTest::f2AndF4OnDemoForms()
     }));
     QCOMPARE(catalogue().appendices(200)[1].name, QStringLiteral("Сведения о работниках"));
     QVERIFY(appendix->text.contains(QStringLiteral("Сведения о работниках")));
+
+    // "Форма не готова": the form and its additional forms are no longer offered, and again
+    // when the mark is taken off.
+    for (bool notReady : {true, false}) {
+        QVERIFY(onModal<AppendixDialog>(pw->action("EditCmd"), [&](AppendixDialog &d) {
+            d.findChild<QCheckBox *>(QStringLiteral("c_NotReady"))->setChecked(notReady);
+            d.accept();
+        }));
+        QCOMPARE(appendix->state == StNone, notReady);
+        QCOMPARE(appendix->children.front()->state == StNone, notReady);
+    }
 
     // F2 on its additional form.
     ProjectNode *dop = appendix->children.front().get();

@@ -73,6 +73,31 @@ void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node)
             return;
         const Appendix &a = cat.appendices(t.declaration)[index];
         project.tree().setText(node, appendixNodeText(a.appendix, a.name));
+        // A form marked not ready is not offered; one made ready again is offered with the state
+        // its values give (a hand-set mark stays).
+        auto available = [&](const ProjectNode *n) {
+            if (n == node)
+                return !cat.fieldDefs(FormKind::Page, t.declaration, a.appendix).empty();
+            int dn = 0, pp = 0;
+            QString lines;
+            if (!parseAdditionalKey(additionalNodeKey(n->text), &dn, &pp, &lines))
+                return false;
+            for (const FieldDef &f : cat.fieldDefs(FormKind::Additional, t.declaration, a.appendix))
+                if (f.lineKey == lines)
+                    return true;
+            return false;
+        };
+        std::vector<ProjectNode *> nodes{node};
+        for (const auto &child : node->children)
+            nodes.push_back(child.get());
+        for (ProjectNode *n : nodes) {
+            if (a.notReady)
+                project.tree().setState(n, StNone);
+            else if (n->state == StNone && available(n))
+                project.tree().setState(n, StEmpty);
+        }
+        if (!a.notReady)
+            project.markAllForms(t.declaration);
         // The additional forms below carry the appendix number in their keys.
         for (const auto &child : node->children) {
             const QString key = additionalNodeKey(child->text);
