@@ -14,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,6 +106,19 @@ void setPlain(QPlainTextEdit *e, const QString &t)
 }
 
 const QString kDigits = QStringLiteral("[0-9,]*");
+
+// Each dialog comes back where and as large as it was last closed (for the program's run).
+QByteArray &rememberedGeometry(const QObject *dialog)
+{
+    static QHash<QString, QByteArray> geometry;
+    return geometry[dialog->objectName()];
+}
+
+void restoreGeometryOf(QWidget *dialog)
+{
+    if (const QByteArray &g = rememberedGeometry(dialog); !g.isEmpty())
+        dialog->restoreGeometry(g);
+}
 
 } // namespace
 
@@ -421,6 +435,8 @@ AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent
     info_->installEventFilter(this);
     changed_ = false;
     resize(760, 720);
+    restoreGeometryOf(this);
+    connect(this, &QDialog::finished, this, [this] { rememberedGeometry(this) = saveGeometry(); });
 }
 
 void AppendixDialog::pagesChanged()
@@ -605,6 +621,8 @@ AdditionalFormDialog::AdditionalFormDialog(int formN, const AdditionalFormText &
     connect(number_, &QLineEdit::editingFinished, this, [this] { number_->setText(two(number_->text().toInt())); });
     changed_ = false;
     resize(900, 640);
+    restoreGeometryOf(this);
+    connect(this, &QDialog::finished, this, [this] { rememberedGeometry(this) = saveGeometry(); });
 }
 
 void AdditionalFormDialog::pagesChanged()
@@ -713,6 +731,8 @@ ItemDialog::ItemDialog(QWidget *parent) : QDialog(parent)
     info_->installEventFilter(this);
     numberChanged();
     resize(620, 380);
+    restoreGeometryOf(this);
+    connect(this, &QDialog::finished, this, [this] { rememberedGeometry(this) = saveGeometry(); });
 }
 
 void ItemDialog::setItem(const QString &number, const QString &name, const QString &info)
@@ -934,6 +954,8 @@ ItemsWindow::ItemsWindow(Catalogue &cat, int formN, int version, int appendix, c
     timer_->start();
     fillGrid();
     resize(640, 560);
+    restoreGeometryOf(this);
+    connect(this, &QDialog::finished, this, [this] { rememberedGeometry(this) = saveGeometry(); });
 }
 
 QAction *ItemsWindow::action(const char *name) const
