@@ -199,8 +199,13 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
 int runCatalogue(Context &ctx)
 {
     if (ctx.args.isEmpty())
-        return usage(ctx, QStringLiteral("catalogue groups|decs|prils|dops|punkts|fields|resave|find-dop"));
+        return usage(
+            ctx,
+            QStringLiteral("catalogue groups|decs|prils|dops|punkts|fields|resave|find-dop|edit-pril|edit-dop|punkt"));
     const QString sub = ctx.args.first();
+    // The editors of the debug mode register themselves as subcommands.
+    if (sub == QLatin1String("edit-pril") || sub == QLatin1String("edit-dop") || sub == QLatin1String("punkt"))
+        return runSubcommand("catalogue", ctx);
     Args a(ctx.args.mid(1));
     const auto kindOpt = a.option(QStringLiteral("--kind"));
     const auto prilOpt = a.option(QStringLiteral("--pril"));
@@ -288,8 +293,9 @@ int runCatalogue(Context &ctx)
     return ExitOk;
 }
 
-Registrar reg("catalogue", runCatalogue,
-              "groups, decs, prils, dops, punkts, fields, resave, find-dop: the forms of the year");
+Registrar reg(
+    "catalogue", runCatalogue,
+    "groups, decs, prils, dops, punkts, fields, resave, find-dop, edit-pril, edit-dop, punkt: the forms of the year");
 
 } // namespace
 

@@ -21,6 +21,7 @@
 #include "project/widgets/xml_dialog.h"
 #include "settings/config_dop.h"
 
+#include "app/widgets/field_editor_wiring.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "engine/cell_display.h"
@@ -138,6 +139,22 @@ AppWiring::AppWiring(MainWindow &window)
     };
     windows_->printAll = [this](int declaration) { printAll(declaration); };
     windows_->checkImages = [this](ProjectNode *from) { checkImages(from); };
+    windows_->editFields = [this](const FormId &form, int version) {
+        openFieldEditor(window_, project_, formWindows_, form, version);
+    };
+    windows_->editRecord = [this](ProjectNode *node) {
+        editCatalogueRecord(window_, project_, node);
+        if (FillStateWindow *pw = windows_->projectWindow())
+            pw->refresh();
+    };
+    windows_->editItems = [this](ProjectNode *node) {
+        openItemsWindow(
+            window_, project_, node,
+            [this](const FormId &f, int v) { openFieldEditor(window_, project_, formWindows_, f, v); },
+            [this](const FormId &f, int v) { formWindows_.openForm(f, v); });
+        if (FillStateWindow *pw = windows_->projectWindow())
+            pw->refresh();
+    };
     formWindows_.print = [this](FormWindow *w) {
         const FormState &f = w->form();
         PageRequest form = formPageRequest(project_.context(), f.id.declaration, f.version, f.id.appendix,

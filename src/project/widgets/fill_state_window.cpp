@@ -119,6 +119,22 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
         if (project_.authoring && checkImages && selectedNode())
             checkImages(selectedNode());
     });
+    QAction *fields = addCommand("FucksCmd", QStringLiteral("Поля формы"), QKeySequence(Qt::Key_F3));
+    connect(fields, &QAction::triggered, this, [this] {
+        const FormTarget t = decodeFormNode(project_, selectedNode());
+        if (project_.authoring && t.ok && editFields)
+            editFields(FormId::of(t.declaration, t.appendix, t.lineList), t.version);
+    });
+    QAction *record = addCommand("EditCmd", QStringLiteral("Изменить данные формы"), QKeySequence(Qt::Key_F2));
+    connect(record, &QAction::triggered, this, [this] {
+        if (project_.authoring && decodeFormNode(project_, selectedNode()).ok && editRecord)
+            editRecord(selectedNode());
+    });
+    QAction *items = addCommand("PunktsCmd", QStringLiteral("Пункты формы"), QKeySequence(Qt::Key_F4));
+    connect(items, &QAction::triggered, this, [this] {
+        if (project_.authoring && decodeFormNode(project_, selectedNode()).ok && editItems)
+            editItems(selectedNode());
+    });
     QAction *ready = addCommand("MarkAsReadyCmd", stateCaption(StFilled));
     connect(ready, &QAction::triggered, this, [this] { markSelected(StFilled); });
     QAction *draft = addCommand("MarkAsDraftCmd", stateCaption(StDraft));
@@ -308,6 +324,9 @@ void FillStateWindow::updateButtons()
     action("PrintFormCmd")->setEnabled(c.fillForm);
     action("PrintAllCmd")->setEnabled(c.xml);
     action("CheckFImagesAllCmd")->setEnabled(project_.authoring && c.xml);
+    action("FucksCmd")->setEnabled(project_.authoring && decodeFormNode(project_, selectedNode()).ok);
+    action("EditCmd")->setEnabled(action("FucksCmd")->isEnabled());
+    action("PunktsCmd")->setEnabled(action("FucksCmd")->isEnabled());
     action("MarkAsReadyCmd")->setEnabled(c.markState);
     action("MarkAsDraftCmd")->setEnabled(c.markState);
     action("SaveAllCmd")->setEnabled(c.saveAll);

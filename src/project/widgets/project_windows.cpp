@@ -105,6 +105,18 @@ FillStateWindow *ProjectWindows::showProjectWindow()
             if (checkImages)
                 checkImages(from);
         };
+        projectWindow_->editFields = [this](const FormId &form, int version) {
+            if (editFields)
+                editFields(form, version);
+        };
+        projectWindow_->editRecord = [this](ProjectNode *node) {
+            if (editRecord)
+                editRecord(node);
+        };
+        projectWindow_->editItems = [this](ProjectNode *node) {
+            if (editItems)
+                editItems(node);
+        };
         projectWindow_->showDecList = [this] { showDecList(); };
         projectWindow_->importData = [this] {
             if (importData)

@@ -36,6 +36,11 @@ public:
     std::function<void(int declaration)> printAll;
     // `CheckFImagesAllCmd`: the page images of every form from the node on.
     std::function<void(ProjectNode *from)> checkImages;
+    // The field editor of a form (debug mode).
+    std::function<void(const FormId &form, int version)> editFields;
+    // The catalogue record and the items of a form node (debug mode).
+    std::function<void(ProjectNode *node)> editRecord;
+    std::function<void(ProjectNode *node)> editItems;
     // "Приём данных" of the project window (Ctrl+I).
     std::function<void()> importData;
     // `CloseForms`: every form window asked to close; false when one refuses.

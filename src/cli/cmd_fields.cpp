@@ -1,0 +1,264 @@
+// formia-cli fields ...: the field editor's grid of one page, edited and saved as the window does.
+#include "authoring/field_grid.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/start_up.h"
+#include "cli/cli.h"
+#include "common/messages.h"
+
+#include <memory>
+
+namespace formia::cli {
+
+namespace {
+
+// N or N:VER; without a version the last declaration with that number gives it.
+bool parseDeclaration(const Catalogue &c, const QString &text, DeclarationVersion *key)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool ok = false;
+    key->number = parts[0].toInt(&ok);
+    if (parts.size() > 2 || !ok || key->number < 0 || key->number > kMaxDeclaration)
+        return false;
+    if (parts.size() == 2) {
+        key->version = parts[1].toInt(&ok);
+        return ok && key->version >= 0;
+    }
+    key->version = 0;
+    for (const Declaration &d : c.declarations())
+        if (d.number == key->number)
+            key->version = d.version;
+    return true;
+}
+
+// "A-B" or "A", counted from 1; into grid rows from 0.
+bool parseRows(const QString &text, int count, std::vector<int> *rows)
+{
+    const QStringList ab = text.split(QLatin1Char('-'));
+    bool ok1 = false, ok2 = false;
+    const int a = ab.value(0).toInt(&ok1);
+    const int b = ab.size() == 2 ? ab[1].toInt(&ok2) : a;
+    if (ab.size() > 2 || !ok1 || (ab.size() == 2 && !ok2) || a < 1 || b < a || b > count)
+        return false;
+    for (int r = a; r <= b; ++r)
+        rows->push_back(r - 1);
+    return true;
+}
+
+struct GridCommand {
+    Args args;
+    std::unique_ptr<FieldGrid> grid;
+    QStringList pos; // after N and PP
+};
+
+// Loads the catalogue and fills the grid of N PP [--dop L] --page P; the options of the
+// command itself are taken out by `takeOptions` before the check for unknown ones.
+template <typename F> int openGrid(Context &ctx, GridCommand &g, F takeOptions)
+{
+    const auto dop = g.args.option(QStringLiteral("--dop"));
+    const auto page = g.args.option(QStringLiteral("--page"));
+    if (int rc = takeOptions())
+        return rc;
+    if (int rc = checkOptions(ctx, g.args))
+        return rc;
+    QStringList pos = g.args.positional();
+    if (pos.size() < 2 || !page)
+        return usage(ctx, ctx.command + QStringLiteral(": N[:VER] PP [--dop L] --page P expected"));
+    setProgramFolderPath(ctx.root);
+    Catalogue &c = *ctx.cat;
+    c.setRoot(ctx.root);
+    c.setEnglish(ctx.lang == QLatin1String("eng"));
+    c.loadYear(ctx.year);
+    DeclarationVersion key;
+    bool ok1 = false, ok2 = false;
+    const int appendix = pos[1].toInt(&ok1);
+    const int pageNo = page->toInt(&ok2);
+    if (!parseDeclaration(c, pos[0], &key) || !ok1 || appendix < 0 || appendix >= kAppendixSlots || !ok2 || pageNo < 1)
+        return usage(ctx, QStringLiteral("bad form, appendix or page"));
+    if (c.declarationIndex(key.number, key.version) < 0)
+        return dataError(ctx, QStringLiteral("Нет формы ") + pos[0]);
+    c.ensureLoaded(key.number, key.version);
+    g.grid = std::make_unique<FieldGrid>(c, dop ? FormKind::Additional : FormKind::Page, key.number, key.version,
+                                         appendix, dop.value_or(QString()));
+    g.grid->fill(pageNo);
+    g.pos = pos.mid(2);
+    return ExitOk;
+}
+
+int saveGrid(FieldGrid &grid)
+{
+    return grid.save() ? ExitOk : ExitData;
+}
+
+int column(Context &ctx, const std::optional<QString> &text, int *col)
+{
+    *col = text ? gridColumnFromText(*text) : -1;
+    return *col < 0 ? usage(ctx, QStringLiteral("--col takes 0..31 or a column caption")) : ExitOk;
+}
+
+int runGrid(Context &ctx)
+{
+    GridCommand g{Args(ctx.args), nullptr, {}};
+    if (int rc = openGrid(ctx, g, [] { return 0; }))
+        return rc;
+    QStringList names;
+    for (int c = 0; c < kGridColumns; ++c)
+        names << gridColumn(c).caption;
+    for (int r = 0; r < g.grid->rowCount(); ++r)
+        ctx.out->line(names, g.grid->row(r));
+    return ExitOk;
+}
+
+int runEdit(Context &ctx)
+{
+    GridCommand g{Args(ctx.args), nullptr, {}};
+    int appends = 0;
+    QStringList inserts, deletes;
+    auto take = [&] {
+        while (g.args.flag(QStringLiteral("--append")))
+            ++appends;
+        inserts = g.args.options(QStringLiteral("--insert"));
+        deletes = g.args.options(QStringLiteral("--delete"));
+        return 0;
+    };
+    if (int rc = openGrid(ctx, g, take))
+        return rc;
+    FieldGrid &grid = *g.grid;
+    auto rowNumber = [&](const QString &t, int *row) {
+        bool ok = false;
+        *row = t.toInt(&ok) - 1;
+        return ok && *row >= 0;
+    };
+    for (const QString &d : deletes) {
+        int row = 0;
+        if (!rowNumber(d, &row) || row >= grid.filledRowCount())
+            return usage(ctx, QStringLiteral("--delete takes a row of the page"));
+        if (!grid.deleteDefinition(row))
+            return ExitData;
+    }
+    for (int i = 0; i < appends; ++i)
+        grid.appendRow();
+    for (const QString &t : inserts) {
+        int row = 0;
+        if (!rowNumber(t, &row) || row > grid.rowCount())
+            return usage(ctx, QStringLiteral("--insert takes a row from 1"));
+        grid.insertRow(row);
+    }
+    for (const QString &a : g.pos) {
+        const qsizetype eq = a.indexOf(QLatin1Char('='));
+        const qsizetype colon = a.indexOf(QLatin1Char(':'));
+        int row = 0;
+        if (eq < 0 || colon < 0 || colon > eq || !rowNumber(a.left(colon), &row))
+            return usage(ctx, QStringLiteral("ROW:COL=TEXT expected: ") + a);
+        const int col = gridColumnFromText(a.mid(colon + 1, eq - colon - 1));
+        if (col < 0 || row >= grid.rowCount())
+            return usage(ctx, QStringLiteral("no such cell: ") + a);
+        QString refusal;
+        if (!grid.enterText(row, col, a.mid(eq + 1), &refusal))
+            return dataError(ctx, refusal);
+    }
+    return grid.anyChanged() ? saveGrid(grid) : ExitOk;
+}
+
+int runCoord(Context &ctx)
+{
+    GridCommand g{Args(ctx.args), nullptr, {}};
+    std::optional<QString> colText, rowsText;
+    auto take = [&] {
+        colText = g.args.option(QStringLiteral("--col"));
+        rowsText = g.args.option(QStringLiteral("--rows"));
+        return 0;
+    };
+    if (int rc = openGrid(ctx, g, take))
+        return rc;
+    int col = 0;
+    if (int rc = column(ctx, colText, &col))
+        return rc;
+    std::vector<int> rows;
+    if (!rowsText || g.pos.size() != 1 || !parseRows(*rowsText, g.grid->rowCount(), &rows))
+        return usage(ctx, QStringLiteral("--col COL --rows A-B AMOUNT expected"));
+    if (!isCoordinateColumn(col))
+        return usage(ctx, QStringLiteral("coordinates change only in the coordinate columns"));
+    return g.grid->changeCoordinates(col, rows, g.pos[0]) ? saveGrid(*g.grid) : ExitOk;
+}
+
+int runReplace(Context &ctx)
+{
+    GridCommand g{Args(ctx.args), nullptr, {}};
+    std::optional<QString> colText, rowsText;
+    auto take = [&] {
+        colText = g.args.option(QStringLiteral("--col"));
+        rowsText = g.args.option(QStringLiteral("--rows"));
+        return 0;
+    };
+    if (int rc = openGrid(ctx, g, take))
+        return rc;
+    int col = 0;
+    if (int rc = column(ctx, colText, &col))
+        return rc;
+    std::vector<int> rows;
+    if (g.pos.size() != 2 || (rowsText && !parseRows(*rowsText, g.grid->rowCount(), &rows)))
+        return usage(ctx, QStringLiteral("--col COL [--rows A-B] FIND REPLACEMENT expected"));
+    const GridOutcome out = g.grid->findReplace(col, rows, g.pos[0], g.pos[1]);
+    if (out.done && saveGrid(*g.grid) != ExitOk)
+        return ExitData;
+    if (!out.text.isEmpty()) {
+        if (out.error)
+            showError(out.text, out.caption);
+        else
+            showInformation(out.text, out.caption);
+    }
+    return ExitOk;
+}
+
+int runFill(Context &ctx)
+{
+    GridCommand g{Args(ctx.args), nullptr, {}};
+    std::optional<QString> colText, rowsText;
+    auto take = [&] {
+        colText = g.args.option(QStringLiteral("--col"));
+        rowsText = g.args.option(QStringLiteral("--rows"));
+        return 0;
+    };
+    if (int rc = openGrid(ctx, g, take))
+        return rc;
+    int col = 0;
+    if (int rc = column(ctx, colText, &col))
+        return rc;
+    std::vector<int> rows;
+    if (!rowsText || g.pos.isEmpty() || g.pos.size() > 2 || !parseRows(*rowsText, g.grid->rowCount(), &rows))
+        return usage(ctx, QStringLiteral("--col COL --rows A-B START STEP|TEXT expected"));
+    return g.grid->fillColumn(col, rows, g.pos.join(QLatin1Char(' '))) ? saveGrid(*g.grid) : ExitOk;
+}
+
+int runNextBlock(Context &ctx)
+{
+    GridCommand g{Args(ctx.args), nullptr, {}};
+    bool wide = false;
+    auto take = [&] {
+        wide = g.args.flag(QStringLiteral("--wide"));
+        return 0;
+    };
+    if (int rc = openGrid(ctx, g, take))
+        return rc;
+    if (!g.pos.isEmpty())
+        return usage(ctx, QStringLiteral("no positional arguments after PP expected"));
+    return g.grid->nextBlock(wide) ? saveGrid(*g.grid) : ExitOk;
+}
+
+int runFields(Context &ctx)
+{
+    return runSubcommand("fields", ctx);
+}
+
+Registrar reg("fields", runFields, "grid, edit, coord, replace, fill, next-block: the field editor");
+SubRegistrar r1("fields", "grid", runGrid, "N[:VER] PP [--dop L] --page P: the grid rows of a page");
+SubRegistrar r2("fields", "edit", runEdit,
+                "N[:VER] PP [--dop L] --page P [--append] [--insert ROW] [--delete ROW] [ROW:COL=TEXT ...]");
+SubRegistrar r3("fields", "coord", runCoord, "... --col COL --rows A-B AMOUNT: change coordinates");
+SubRegistrar r4("fields", "replace", runReplace, "... --col COL [--rows A-B] FIND REPLACEMENT: find and replace");
+SubRegistrar r5("fields", "fill", runFill, "... --col COL --rows A-B START STEP|TEXT: fill a column");
+SubRegistrar r6("fields", "next-block", runNextBlock, "... [--wide]: the next line of a repeated block (form 001)");
+
+} // namespace
+
+} // namespace formia::cli
