@@ -9,6 +9,7 @@
 #include "common/paths.h"
 #include "common/widgets/balloon.h"
 #include "common/widgets/status_progress.h"
+#include "common/widgets/window_places.h"
 #include "platform/programs.h"
 #include "platform/widgets/fonts.h"
 #include "project/signing.h"
@@ -61,6 +62,7 @@ void MainWindow::formCreate()
 
     loadConfig();
     configDop_ = loadExtraConfig(baseFolder(true) + QStringLiteral("Data/NalogDop.ini"));
+    setWindowPlacesFile(baseFolder(true) + QStringLiteral("Data/Places.ini"));
     const bool autoloadPending = config_.autoloadLast && !config_.lastProject.isEmpty();
     action(QStringLiteral("LoadProjectCmd"))->setProperty("autoloadPending", autoloadPending);
 

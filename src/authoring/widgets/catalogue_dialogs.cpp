@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/widgets/balloon.h"
 #include "common/widgets/dialog_buttons.h"
+#include "common/widgets/window_places.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,17 +108,10 @@ void setPlain(QPlainTextEdit *e, const QString &t)
 
 const QString kDigits = QStringLiteral("[0-9,]*");
 
-// Each dialog comes back where and as large as it was last closed (for the program's run).
-QByteArray &rememberedGeometry(const QObject *dialog)
-{
-    static QHash<QString, QByteArray> geometry;
-    return geometry[dialog->objectName()];
-}
-
+// Each dialog comes back where and as large as it was last closed.
 void restoreGeometryOf(QWidget *dialog)
 {
-    if (const QByteArray &g = rememberedGeometry(dialog); !g.isEmpty())
-        dialog->restoreGeometry(g);
+    restoreWindowPlace(dialog);
 }
 
 } // namespace
@@ -436,7 +430,7 @@ AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent
     changed_ = false;
     resize(760, 720);
     restoreGeometryOf(this);
-    connect(this, &QDialog::finished, this, [this] { rememberedGeometry(this) = saveGeometry(); });
+    connect(this, &QDialog::finished, this, [this] { rememberWindowPlace(this); });
 }
 
 void AppendixDialog::pagesChanged()
@@ -622,7 +616,7 @@ AdditionalFormDialog::AdditionalFormDialog(int formN, const AdditionalFormText &
     changed_ = false;
     resize(900, 640);
     restoreGeometryOf(this);
-    connect(this, &QDialog::finished, this, [this] { rememberedGeometry(this) = saveGeometry(); });
+    connect(this, &QDialog::finished, this, [this] { rememberWindowPlace(this); });
 }
 
 void AdditionalFormDialog::pagesChanged()
@@ -732,7 +726,7 @@ ItemDialog::ItemDialog(QWidget *parent) : QDialog(parent)
     numberChanged();
     resize(620, 380);
     restoreGeometryOf(this);
-    connect(this, &QDialog::finished, this, [this] { rememberedGeometry(this) = saveGeometry(); });
+    connect(this, &QDialog::finished, this, [this] { rememberWindowPlace(this); });
 }
 
 void ItemDialog::setItem(const QString &number, const QString &name, const QString &info)
@@ -955,7 +949,7 @@ ItemsWindow::ItemsWindow(Catalogue &cat, int formN, int version, int appendix, c
     fillGrid();
     resize(640, 560);
     restoreGeometryOf(this);
-    connect(this, &QDialog::finished, this, [this] { rememberedGeometry(this) = saveGeometry(); });
+    connect(this, &QDialog::finished, this, [this] { rememberWindowPlace(this); });
 }
 
 QAction *ItemsWindow::action(const char *name) const

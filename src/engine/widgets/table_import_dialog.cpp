@@ -3,6 +3,7 @@
 #include "catalogue/start_up.h"
 #include "common/messages.h"
 #include "common/widgets/dialog_buttons.h"
+#include "common/widgets/window_places.h"
 #include "platform/help_anchors.h"
 #include "platform/widgets/desktop.h"
 #include "taxpayers/id_check.h"
@@ -29,13 +30,6 @@
 namespace formia {
 
 namespace {
-
-// The dialog's place on the screen while the program runs.
-QByteArray &rememberedGeometry()
-{
-    static QByteArray geometry;
-    return geometry;
-}
 
 QString groupedNumber(int n)
 {
@@ -247,14 +241,13 @@ TableImportDialog::TableImportDialog(const QString &heading, const QString &impo
     addAction(help);
 
     resize(760, 560);
-    if (!rememberedGeometry().isEmpty())
-        restoreGeometry(rememberedGeometry());
+    restoreWindowPlace(this);
     updateCaption();
 }
 
 TableImportDialog::~TableImportDialog()
 {
-    rememberedGeometry() = saveGeometry();
+    rememberWindowPlace(this);
 }
 
 void TableImportDialog::setClipboardText(const QString &text)
