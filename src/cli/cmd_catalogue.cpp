@@ -2,6 +2,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/start_up.h"
+#include "cli/catalogue_cells.h"
 #include "cli/cli.h"
 
 namespace formia::cli {
@@ -206,6 +207,7 @@ int runCatalogue(Context &ctx)
     const auto prilOpt = a.option(QStringLiteral("--pril"));
     const auto whatOpt = a.option(QStringLiteral("--what"));
     const bool raw = a.flag(QStringLiteral("--raw"));
+    const bool shift = a.flag(QStringLiteral("--shift"));
     if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList pos = a.positional();
@@ -233,6 +235,8 @@ int runCatalogue(Context &ctx)
     if (needsForm)
         c.ensureLoaded(key.number, key.version);
 
+    if (isCatalogueCellCommand(sub))
+        return runCatalogueCell(ctx, c, key.number, key.version, sub, pos, shift);
     if (sub == QLatin1String("prils")) {
         listPrils(ctx, c, key.number);
     } else if (sub == QLatin1String("dops")) {
@@ -289,7 +293,8 @@ int runCatalogue(Context &ctx)
 }
 
 Registrar reg("catalogue", runCatalogue,
-              "groups, decs, prils, dops, punkts, fields, resave, find-dop: the forms of the year");
+              "groups, decs, prils, dops, punkts, fields, resave, find-dop, explain, from-target, bind-list, "
+              "unbind-list: the forms of the year");
 
 } // namespace
 
