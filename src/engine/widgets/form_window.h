@@ -24,6 +24,7 @@ class QUrl;
 
 namespace formia {
 
+class FormGuidance;
 class FormWindow;
 class UserLists;
 struct ReferenceBinding;
@@ -71,6 +72,15 @@ public:
     // The program's calculator under a number cell (global rectangle): starts from *text and,
     // when it closes with OK, gives its result in *text. Unset: Alt+Down opens nothing.
     std::function<bool(const QRect &cell, QString *text)> calculator;
+    // The settings "Вертикальная" and "Горизонтальная": the focused cell is scrolled into the
+    // middle of the blank. Unset: on.
+    std::function<bool()> autoScrollVertical, autoScrollHorizontal;
+    // "Привязать к списку...": the lists window; the id of the chosen list, -1 when none.
+    std::function<int()> chooseList;
+    // The lists or their bindings changed (the lists menu is built again).
+    std::function<void()> listsChanged;
+    // "Добавить КНО...": a new tax committee entry starting with these characters.
+    std::function<void(const QString &prefix)> addTaxCommittee;
 
 private:
     friend class FormWindow;
@@ -144,6 +154,7 @@ protected:
 
 private:
     friend class FormWindowHost;
+    friend class FormGuidance;
     FormWindow(FormWindowHost &host, std::unique_ptr<FormState> form);
     void buildFrame();
     void rebuild();
@@ -196,6 +207,7 @@ private:
     int pendingMessage_ = -1; // the input whose message waits for the next focus
     bool filling_ = false;
     bool destroying_ = false;
+    FormGuidance *guidance_ = nullptr; // the information panel and the cell menu
 };
 
 } // namespace formia
