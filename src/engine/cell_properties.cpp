@@ -113,8 +113,10 @@ CellProperties cellPropertiesOf(const FieldDef &f)
 
 QString formulaTyped(const QString &text)
 {
-    static const QString lower = QStringLiteral("adegimntx");
-    static const QString signs = QStringLiteral("()*+,-./<=>^_{}");
+    // The formula language also reads earlier quarters ("[name,sy]") and list entries ("@n"):
+    // without these an edit would silently drop them from a formula that holds them.
+    static const QString lower = QStringLiteral("adegimnstxy");
+    static const QString signs = QStringLiteral("()*+,-./<=>^_{}[]@");
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {

@@ -90,7 +90,10 @@ TEST(CellProperties, RulesOfOk)
 
 TEST(CellProperties, TypingFilters)
 {
-    EXPECT_EQ(formulaTyped(QStringLiteral("IF(100.00.001A>0;1)+b_Щ[x]{y}")), QStringLiteral("IF(100.00.001A>01)+_x{}"));
+    EXPECT_EQ(formulaTyped(QStringLiteral("IF(100.00.001A>0;1)+b_Щ{z}|")), QStringLiteral("IF(100.00.001A>01)+_{}"));
+    // What the formulas of earlier quarters and list entries need stays.
+    EXPECT_EQ(formulaTyped(QStringLiteral("[300.00.009,sy]+d300.00.006E@1")),
+              QStringLiteral("[300.00.009,sy]+d300.00.006E@1"));
     EXPECT_EQ(cleanNote(QStringLiteral("  a@b|c  ")), QStringLiteral("abc"));
     EXPECT_EQ(cleanNote(QString(20000, QLatin1Char('x'))).size(), kNoteLimit);
     EXPECT_EQ(notePanelText(QStringLiteral("x")), QStringLiteral("~Примечание:~\r\nx"));

@@ -322,6 +322,7 @@ PrintCoordinatesDialog::PrintCoordinatesDialog(const QString &designation, const
         s->setRange(0, 999);
         s->setDecimals(2);
         s->setSingleStep(0.5);
+        s->setLocale(QLocale(QLocale::Russian, QLocale::Kazakhstan));
         s->setValue(clampPaperMillimetres(value));
         s->setMaximumWidth(90);
         s->installEventFilter(this);

@@ -81,6 +81,19 @@ void setFill(QWidget *w, QPalette::ColorRole role, const QColor &c)
         w->setAutoFillBackground(true);
 }
 
+// Beyond its colours a marked line is set in bold: a light selection colour brightened is white.
+void setMarked(QWidget *w, bool on)
+{
+    if (!w)
+        return;
+    if (!w->property("boldBefore").isValid())
+        w->setProperty("boldBefore", w->font().bold());
+    QFont f = w->font();
+    f.setBold(on || w->property("boldBefore").toBool());
+    w->setFont(f);
+    w->setProperty("marked", on);
+}
+
 bool isDigitAt(const QString &s, qsizetype i)
 {
     return i < s.size() && s[i] >= u'0' && s[i] <= u'9';
@@ -198,8 +211,10 @@ void FormGuidance::mark(int input, bool on)
                              (name.size() > 4 && name[4] == u'_' && isDigitAt(name, 2) && isDigitAt(name, 3));
     if (headingItem) {
         const QString key = name.section(QLatin1Char('_'), 1, 1) + QLatin1Char('_') + QString::number(form.page);
-        if (QWidget *box = find(QStringLiteral("ePunkt_") + key))
+        if (QWidget *box = find(QStringLiteral("ePunkt_") + key)) {
             setFill(box, QPalette::Window, on ? brightened(highlight, 200) : QColor(Qt::white));
+            setMarked(box, on);
+        }
         setFill(find(QStringLiteral("lPunkt_") + key), QPalette::WindowText, caption);
     } else {
         QString text = name.mid(2);
@@ -210,6 +225,7 @@ void FormGuidance::mark(int input, bool on)
             if (!boxDone)
                 if (QWidget *box = find(QStringLiteral("ePunkt_") + text)) {
                     setFill(box, QPalette::Window, on ? brightened(highlight, 200) : QColor(Qt::white));
+                    setMarked(box, on);
                     boxDone = true;
                 }
             if (!labelDone)
@@ -230,6 +246,7 @@ void FormGuidance::mark(int input, bool on)
         if (h) {
             setFill(h, QPalette::Window, on ? brightened(highlight, 220) : QColor(Qt::white));
             setFill(h, QPalette::WindowText, caption);
+            setMarked(h, on);
         }
         // The rest of the table row.
         for (size_t i = 0; i < window_.widgets_.size(); ++i) {
