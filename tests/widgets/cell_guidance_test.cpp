@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace formia;
@@ -109,6 +110,17 @@ private slots:
         const int input = w->form().inputIndex(QStringLiteral("e_004_"));
         QTest::keyClick(w->inputWidget(input), Qt::Key_Down, Qt::ShiftModifier);
         QVERIFY(w->inputWidget(input)->hasFocus());
+
+        // A section button shows its section's explanation; the first section's item has no name.
+        QList<QToolButton *> sections;
+        for (QToolButton *b : w->pagePanel(1)->findChildren<QToolButton *>())
+            if (b->objectName().startsWith(QStringLiteral("sbRazdel_")))
+                sections << b;
+        QCOMPARE(sections.size(), 2);
+        sections.front()->click();
+        QVERIFY(boldInPanel(w).contains(QStringLiteral("реквизитов налогоплательщика")));
+        sections.back()->click();
+        QVERIFY(boldInPanel(w).contains(QStringLiteral("Исчисление налогов")));
 
         // A note shows in the panel; the blank's own "Что это такое?".
         w->form().value(w->form().inputs[size_t(input)].fieldPos)->note = QStringLiteral("Проверено");
