@@ -115,6 +115,8 @@ FormGuidance::FormGuidance(FormWindow &window) : QObject(&window), window_(windo
             box->insertWidget(0, picture0_, 0, Qt::AlignTop);
         }
         setPicture(2);
+        // Without an item of its own the form has no guidance to show.
+        info->setVisible(guidanceFormOf(*window_.form_).firstItem >= 0);
     }
     window_.pages_->installEventFilter(this);
 }
