@@ -14,6 +14,7 @@
 #include "engine/widgets/form_guidance.h"
 #include "engine/widgets/form_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -180,6 +181,18 @@ private slots:
         sums.findChild<QLineEdit *>(QStringLiteral("e_Q2"))->setText(QStringLiteral("42 000"));
         QCOMPARE(sums.quarters().values[1], QStringLiteral("42000"));
         formia::test::screenshot(&sums, "dialog_earlier_quarters");
+
+        // The open-form button of a cell that takes a column of 300.01 opens that appendix there.
+        w->setActivePage(1);
+        auto *button = w->pagePanel(1)->findChild<QToolButton *>(QStringLiteral("sb_005_"));
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(host_->windows().size(), size_t(2));
+        FormWindow *register_ = host_->windows().back();
+        QCOMPARE(register_->form().id, FormId::page(300, 1));
+        register_->activateWindow();
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName().startsWith(QStringLiteral("e_g_E_")));
     }
 
 private:

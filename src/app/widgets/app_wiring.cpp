@@ -158,6 +158,7 @@ AppWiring::AppWiring(MainWindow &window)
     formWindows_.listCompletion = [this] { return window_.config().useLists; };
     formWindows_.autoScrollVertical = [this] { return window_.config().autoScrollV; };
     formWindows_.autoScrollHorizontal = [this] { return window_.config().autoScrollH; };
+    formWindows_.cursorAtStart = [this] { return window_.config().cursorToStart; };
     formWindows_.chooseList = [this] { return chooseList(); };
     formWindows_.listsChanged = [this] { updateListsMenu(); };
     formWindows_.addTaxCommittee = [this](const QString &prefix) { addTaxCommittee(prefix); };

@@ -394,7 +394,8 @@ void FormGuidance::openTarget(const OpenFormTarget &t)
     const FormState &form = *window_.form_;
     const int version = t.declaration == form.id.declaration ? form.version : 0;
     const FormId id = FormId::of(t.declaration, t.appendix, t.additional ? t.key : QString());
-    window_.host_->openForm(id, version, t.cell);
+    const bool atStart = window_.host_->cursorAtStart && window_.host_->cursorAtStart();
+    window_.host_->openForm(id, version, atStart ? QString() : t.cell);
 }
 
 void FormGuidance::openFromButton(int input, QWidget *button)

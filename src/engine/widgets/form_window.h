@@ -75,6 +75,8 @@ public:
     // The settings "Вертикальная" and "Горизонтальная": the focused cell is scrolled into the
     // middle of the blank. Unset: on.
     std::function<bool()> autoScrollVertical, autoScrollHorizontal;
+    // "При открытии формы, курсор всегда в начало": an open-form button focuses no cell there.
+    std::function<bool()> cursorAtStart;
     // "Привязать к списку...": the lists window; the id of the chosen list, -1 when none.
     std::function<int()> chooseList;
     // The lists or their bindings changed (the lists menu is built again).
