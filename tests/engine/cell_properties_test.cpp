@@ -176,7 +176,11 @@ TEST_F(CellCommands, CycleStopsAtTheGuardAndKeepsValues)
     CellProperties p = cellPropertiesOf(fields(0)[2]);
     p.formula = QStringLiteral("100.00.002+1");
     p.editable = true;
+    rec.shown.clear();
     confirmCellProperties(context, FieldId{form.id, 2}, 0, p, &form);
+    const QStringList said = rec.texts();
+    EXPECT_TRUE(said.size() == 2 && said.last().contains(QStringLiteral("циклическая")))
+        << said.join(u'|').toStdString();
     EXPECT_FALSE(values(0)[2].value.isEmpty());
     EXPECT_FALSE(values(0)[3].value.isEmpty());
 }
