@@ -19,9 +19,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -122,6 +124,25 @@ private slots:
         QVERIFY(boldInPanel(w).contains(QStringLiteral("реквизитов налогоплательщика")));
         sections.back()->click();
         QVERIFY(boldInPanel(w).contains(QStringLiteral("Исчисление налогов")));
+
+        // The cell menu of a cell whose formula reads no earlier quarters.
+        QStringList items;
+        QTimer::singleShot(200, [&items] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : menu->actions())
+                    if (!a->isSeparator())
+                        items << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" -"));
+                formia::test::screenshot(menu, "form_cell_menu");
+                menu->close();
+            }
+        });
+        guidance->cellMenu(input, w->inputWidget(input), w->inputWidget(input)->mapToGlobal(QPoint(10, 10)));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("Что это такое?"), QStringLiteral("Свойства ячейки..."),
+                              QStringLiteral("Координаты печати..."), QStringLiteral("Суммы прошлых кварталов... -"),
+                              QStringLiteral("Показать примечание"), QStringLiteral("Изменить примечание"),
+                              QStringLiteral("Привязать к списку... -"), QStringLiteral("Убрать список -"),
+                              QStringLiteral("Добавить КНО... -")}));
 
         // A note shows in the panel; the blank's own "Что это такое?".
         w->form().value(w->form().inputs[size_t(input)].fieldPos)->note = QStringLiteral("Проверено");
