@@ -99,7 +99,7 @@ bool setProperty(CellProperties &p, const QString &name, const QString &value, Q
     else if (name == QLatin1String("e_TAG"))
         p.tag = value;
     else if (name == QLatin1String("e_Buh"))
-        p.reference = recordSafe(value).left(kReferenceLimit);
+        p.reference = recordSafe(value).left(referenceLimit(p.reference));
     else if (name == QLatin1String("c_Razr"))
         p.groupDigits = isOn(value);
     else if (name == QLatin1String("c_Procent"))

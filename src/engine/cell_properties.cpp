@@ -100,7 +100,7 @@ CellProperties cellPropertiesOf(const FieldDef &f)
     p.length = QString::number(f.length);
     p.decimals = QString::number(f.decimals);
     p.alignment = f.alignment;
-    p.reference = f.referenceBinding.left(kReferenceLimit);
+    p.reference = f.referenceBinding;
     p.groupDigits = f.groupDigits;
     p.percent = f.percent;
     p.inCells = f.printInCells;
@@ -125,6 +125,11 @@ QString formulaTyped(const QString &text)
             out += c;
     }
     return out;
+}
+
+int referenceLimit(const QString &stored)
+{
+    return std::max<int>(kReferenceLimit, static_cast<int>(stored.size()));
 }
 
 QString recordSafe(QString text)
@@ -156,7 +161,7 @@ bool applyCellProperties(const CellProperties &p, FieldDef &f)
     f.length = shortNumber(p.length);
     f.decimals = static_cast<std::uint8_t>(std::clamp(wholeNumber(p.decimals), 0, 255));
     f.tag = fieldTag(wholeNumber(p.tag));
-    f.referenceBinding = recordSafe(p.reference).left(kReferenceLimit);
+    f.referenceBinding = recordSafe(p.reference).left(referenceLimit(f.referenceBinding));
     f.groupDigits = p.groupDigits;
     f.percent = p.percent;
     f.printInCells = p.inCells;

@@ -46,7 +46,10 @@ bool totalEnabled(const CellProperties &p);
 // What typing and pasting may put into the inputs.
 QString formulaTyped(const QString &text); // the formula's character set
 QString recordSafe(QString text);          // without "@" and "|" (they split the record line)
+// "Справ:" takes 4 characters; a longer binding already stored (a table with a neighbour field,
+// "01/0/-1/3") keeps its length, so that confirming the dialog never cuts it.
 constexpr int kReferenceLimit = 4;
+int referenceLimit(const QString &stored);
 constexpr int kNoteLimit = 16384;
 
 // The rules of OK applied to a definition. True when "Откуда" changed.

@@ -86,6 +86,12 @@ TEST(CellProperties, RulesOfOk)
     EXPECT_EQ(f.label, QStringLiteral("abc"));
     EXPECT_EQ(f.xmlTags, QStringLiteral("tagx"));
     EXPECT_TRUE(f.hasTotal);
+
+    // A longer binding already stored survives the dialog's OK.
+    FieldDef picker = makeField("14", "B", "T");
+    picker.referenceBinding = QStringLiteral("01/0/-1/3");
+    applyCellProperties(cellPropertiesOf(picker), picker);
+    EXPECT_EQ(picker.referenceBinding, QStringLiteral("01/0/-1/3"));
 }
 
 TEST(CellProperties, TypingFilters)

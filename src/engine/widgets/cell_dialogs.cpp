@@ -105,7 +105,14 @@ CellPropertiesDialog::CellPropertiesDialog(const QString &designation, const Cel
     formula_ = new QPlainTextEdit(p.formula, this);
     formula_->setObjectName(QStringLiteral("m_FromStr"));
     formula_->setMaximumHeight(60);
-    filterText(formula_, [](const QString &t) { return formulaTyped(t); });
+    // Characters the stored formula already holds stay: only new ones are filtered.
+    filterText(formula_, [held = p.formula](const QString &t) {
+        QString kept;
+        for (const QChar c : t)
+            if (held.contains(c) || !formulaTyped(QString(c)).isEmpty())
+                kept += c;
+        return kept;
+    });
     layout->addWidget(formula_);
     editable_ = checkBox(QStringLiteral("c_Editable"), QStringLiteral("Разрешить изменение значения вручную"),
                          p.editable, this);
@@ -137,12 +144,16 @@ CellPropertiesDialog::CellPropertiesDialog(const QString &designation, const Cel
     kind_->setObjectName(QStringLiteral("cb_What"));
     kind_->addItems({QString(), QStringLiteral("N"), QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("C"),
                      QStringLiteral("P")});
+    if (kind_->findText(p.kind) < 0)
+        kind_->addItem(p.kind); // a letter of no known kind is kept as it is
     kind_->setCurrentIndex(std::max(0, kind_->findText(p.kind)));
     length_ = numberEdit(QStringLiteral("e_Len"), p.length, this);
     decimals_ = numberEdit(QStringLiteral("e_Des"), p.decimals, this);
     alignment_ = new QComboBox(this);
     alignment_->setObjectName(QStringLiteral("cb_Align"));
     alignment_->addItems({QString(), QStringLiteral("L"), QStringLiteral("C"), QStringLiteral("R")});
+    if (alignment_->findText(p.alignment) < 0)
+        alignment_->addItem(p.alignment);
     alignment_->setCurrentIndex(std::max(0, alignment_->findText(p.alignment)));
     add(1, 0, QStringLiteral("Комп.:"), kind_);
     add(1, 1, QStringLiteral("Длина:"), length_);
@@ -150,7 +161,7 @@ CellPropertiesDialog::CellPropertiesDialog(const QString &designation, const Cel
     add(1, 3, QStringLiteral("Выр.:"), alignment_);
     tag_ = numberEdit(QStringLiteral("e_TAG"), p.tag, this);
     reference_ = numberEdit(QStringLiteral("e_Buh"), p.reference, this);
-    reference_->setMaxLength(kReferenceLimit);
+    reference_->setMaxLength(referenceLimit(p.reference));
     reference_->setToolTip(
         QStringLiteral("Номер справочника (nn) / номер столбца (n)\r\n(без пробелов, нумерация столбцов от 0)"));
     filterLine(reference_, [](const QString &t) { return recordSafe(t); });
