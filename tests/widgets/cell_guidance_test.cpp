@@ -150,6 +150,8 @@ private slots:
         QVERIFY(boldInPanel(w).contains(QStringLiteral("Примечание:")));
         guidance->whatIsThis(w->pagePanel(1), w->mapToGlobal(QPoint(50, 50)));
         QVERIFY(w->property("whatIsThis").toString().startsWith(QStringLiteral("Это - макет")));
+        guidance->whatIsThis(w->findChild<QTextBrowser *>(QStringLiteral("RV")), w->mapToGlobal(QPoint(50, 700)));
+        QVERIFY(w->property("whatIsThis").toString().startsWith(QStringLiteral("Информация по заполнению")));
         QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
     }
 

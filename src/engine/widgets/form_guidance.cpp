@@ -106,6 +106,10 @@ FormGuidance::FormGuidance(FormWindow &window) : QObject(&window), window_(windo
     setObjectName(QStringLiteral("guidance"));
     QTextBrowser *rv = window_.rv_;
     rv->installEventFilter(this);
+    // The panel's own menu is the cell menu, whose "Что это такое?" explains the panel.
+    rv->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(rv, &QWidget::customContextMenuRequested, this,
+            [this, rv](const QPoint &at) { cellMenu(-1, rv, rv->mapToGlobal(at)); });
     if (QWidget *info = rv->parentWidget()) {
         picture0_ = new QLabel(info);
         picture0_->setObjectName(QStringLiteral("im_Info"));
