@@ -146,7 +146,10 @@ private slots:
 
         // A note shows in the panel; the blank's own "Что это такое?".
         w->form().value(w->form().inputs[size_t(input)].fieldPos)->note = QStringLiteral("Проверено");
-        guidance->showNote(input);
+        w->setFocusTo(input);
+        QTRY_VERIFY(w->inputWidget(input)->hasFocus());
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("PrimCmd"))->property("note").toBool());
+        w->findChild<QAction *>(QStringLiteral("PrimCmd"))->trigger();
         QVERIFY(boldInPanel(w).contains(QStringLiteral("Примечание:")));
         guidance->whatIsThis(w->pagePanel(1), w->mapToGlobal(QPoint(50, 50)));
         QVERIFY(w->property("whatIsThis").toString().startsWith(QStringLiteral("Это - макет")));

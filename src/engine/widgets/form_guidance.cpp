@@ -123,6 +123,27 @@ FormGuidance::FormGuidance(FormWindow &window) : QObject(&window), window_(windo
         info->setVisible(guidanceFormOf(*window_.form_).firstItem >= 0);
     }
     window_.pages_->installEventFilter(this);
+    // The notes of the focused cell; the command's picture says whether the cell has one.
+    const auto focused = [this] {
+        const int i = window_.focusedInput();
+        return i >= 0 ? i : window_.lastInput_;
+    };
+    noteCmd_ =
+        window_.addCommand(QStringLiteral("PrimCmd"), QStringLiteral("Показать примечание"), {}, [this, focused] {
+            if (focused() >= 0)
+                showNote(focused());
+        });
+    window_.addCommand(QStringLiteral("PrimEditCmd"), QStringLiteral("Изменить примечание"), {}, [this, focused] {
+        if (focused() >= 0)
+            editNote(focused());
+    });
+    showNotePicture(false);
+}
+
+void FormGuidance::showNotePicture(bool note)
+{
+    noteCmd_->setIcon(window_.style()->standardIcon(note ? QStyle::SP_FileDialogInfoView : QStyle::SP_FileIcon));
+    noteCmd_->setProperty("note", note);
 }
 
 void FormGuidance::setPicture(int picture)
@@ -172,6 +193,7 @@ void FormGuidance::entered(int input)
         setFill(w, in.kind == InputKind::Check ? QPalette::Window : QPalette::Base, fromBgr(dec.selectionColour));
     }
     mark(input, true);
+    showNotePicture(!form.valueAt(in.fieldPos).note.isEmpty());
 
     if (window_.rv_->parentWidget()->isVisible()) {
         const CellExplanation e = explainInput(form, input);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QAction;
 class QContextMenuEvent;
 class QKeyEvent;
 class QLabel;
@@ -64,9 +65,11 @@ private:
     void scrollIntoView(int input);
     void afterValuesChanged();
     void openTarget(const struct OpenFormTarget &target);
+    void showNotePicture(bool note);
 
     FormWindow &window_;
     QLabel *picture0_ = nullptr; // the picture beside the panel
+    QAction *noteCmd_ = nullptr;
     int currentItem_ = -1;
     bool noInfo_ = true;
     int picture_ = 0; // 0 information, 1 the panel focused, 2 no information
