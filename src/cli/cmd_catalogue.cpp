@@ -2,6 +2,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/start_up.h"
+#include "cli/catalogue_cells.h"
 #include "cli/cli.h"
 
 namespace formia::cli {
@@ -199,9 +200,9 @@ void listFields(Context &ctx, const Catalogue &c, int n, int onlyKind, int onlyP
 int runCatalogue(Context &ctx)
 {
     if (ctx.args.isEmpty())
-        return usage(
-            ctx,
-            QStringLiteral("catalogue groups|decs|prils|dops|punkts|fields|resave|find-dop|edit-pril|edit-dop|punkt"));
+        return usage(ctx, QStringLiteral("catalogue "
+                                         "groups|decs|prils|dops|punkts|fields|resave|find-dop|explain|from-target|"
+                                         "bind-list|unbind-list|edit-pril|edit-dop|punkt"));
     const QString sub = ctx.args.first();
     // The editors of the debug mode register themselves as subcommands.
     if (sub == QLatin1String("edit-pril") || sub == QLatin1String("edit-dop") || sub == QLatin1String("punkt"))
@@ -211,6 +212,7 @@ int runCatalogue(Context &ctx)
     const auto prilOpt = a.option(QStringLiteral("--pril"));
     const auto whatOpt = a.option(QStringLiteral("--what"));
     const bool raw = a.flag(QStringLiteral("--raw"));
+    const bool shift = a.flag(QStringLiteral("--shift"));
     if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList pos = a.positional();
@@ -238,6 +240,8 @@ int runCatalogue(Context &ctx)
     if (needsForm)
         c.ensureLoaded(key.number, key.version);
 
+    if (isCatalogueCellCommand(sub))
+        return runCatalogueCell(ctx, c, key.number, key.version, sub, pos, shift);
     if (sub == QLatin1String("prils")) {
         listPrils(ctx, c, key.number);
     } else if (sub == QLatin1String("dops")) {
@@ -293,9 +297,9 @@ int runCatalogue(Context &ctx)
     return ExitOk;
 }
 
-Registrar reg(
-    "catalogue", runCatalogue,
-    "groups, decs, prils, dops, punkts, fields, resave, find-dop, edit-pril, edit-dop, punkt: the forms of the year");
+Registrar reg("catalogue", runCatalogue,
+              "groups, decs, prils, dops, punkts, fields, resave, find-dop, explain, from-target, bind-list, "
+              "unbind-list, edit-pril, edit-dop, punkt: the forms of the year");
 
 } // namespace
 

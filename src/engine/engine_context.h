@@ -89,6 +89,9 @@ public:
     FormSettings formSettings;
     // "Отключить авторасчёт": true while calculation is off.
     bool calculationOff = false;
+    // Field files (kind index, declaration) whose last write failed: their changes are in memory
+    // and go out with the next write of the same file.
+    std::vector<std::pair<int, int>> unsavedFieldFiles;
     // Finds dependents by scanning every formula instead of the index: the test oracle.
     bool literalScan = false;
     // A whole-form recalculation evaluates each of the form's own cells when it reaches the cell's

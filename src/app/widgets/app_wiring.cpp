@@ -180,6 +180,12 @@ AppWiring::AppWiring(MainWindow &window)
     formWindows_.lists = &lists_;
     formWindows_.config = &window_.config();
     formWindows_.listCompletion = [this] { return window_.config().useLists; };
+    formWindows_.autoScrollVertical = [this] { return window_.config().autoScrollV; };
+    formWindows_.autoScrollHorizontal = [this] { return window_.config().autoScrollH; };
+    formWindows_.cursorAtStart = [this] { return window_.config().cursorToStart; };
+    formWindows_.chooseList = [this] { return chooseList(); };
+    formWindows_.listsChanged = [this] { updateListsMenu(); };
+    formWindows_.addTaxCommittee = [this](const QString &prefix) { addTaxCommittee(prefix); };
     formWindows_.statusText = [this](const QString &text) {
         if (!text.isEmpty())
             window_.statusBar()->showMessage(text);
@@ -584,6 +590,36 @@ void AppWiring::allListsCmd()
     w.openHelp = [root](const QString &anchor) { openHelp(root, anchor); };
     w.exec();
     updateListsMenu();
+}
+
+int AppWiring::chooseList()
+{
+    lists_.load(window_.programFolder());
+    ListsWindow w(lists_, &window_.config().lastTableFolder, &window_);
+    const QString root = window_.programFolder();
+    w.openHelp = [root](const QString &anchor) { openHelp(root, anchor); };
+    const bool ok = w.exec() == QDialog::Accepted;
+    const int row = w.grid()->currentRow();
+    const QTableWidgetItem *id = row >= 0 ? w.grid()->item(row, 0) : nullptr;
+    return ok && lists_.size() > 0 && id ? id->text().toInt() : -1;
+}
+
+void AppWiring::addTaxCommittee(const QString &prefix)
+{
+    TaxCommittees committees;
+    if (!committees.load(window_.programFolder()))
+        showError(QStringLiteral("Не удалось прочитать ") + committees.fileName());
+    TaxCommitteeWindow w(committees, false, &window_);
+    const auto ask = w.askCommittee;
+    bool first = true;
+    // The new entry starts with the code typed into the cell.
+    w.askCommittee = [&](bool editing, QString *code, QString *name) {
+        if (first && !editing)
+            *code = prefix;
+        first = false;
+        return ask(editing, code, name);
+    };
+    w.addCommittee();
 }
 
 void AppWiring::taxCommitteesCmd()

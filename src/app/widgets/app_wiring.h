@@ -64,6 +64,9 @@ public:
     // "Все списки" and "Налоговые комитеты".
     void allListsCmd();
     void taxCommitteesCmd();
+    // The cell menu of a form window: "Привязать к списку..." and "Добавить КНО...".
+    int chooseList();
+    void addTaxCommittee(const QString &prefix);
     // "Инструменты" → "01. Справочник стран" … "11. …": the table browsed and maintained.
     void referenceTableCmd(int number);
     // "Налоговый Кодекс" (F6) and "Справочники и правила" (F7): the open window to the front,

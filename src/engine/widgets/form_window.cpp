@@ -17,6 +17,7 @@
 #include "engine/sheets.h"
 #include "engine/widgets/cell_keys.h"
 #include "engine/widgets/form_blank.h"
+#include "engine/widgets/form_guidance.h"
 #include "engine/widgets/table_commands.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -80,19 +82,6 @@ double shownNumber(const QString &text)
     t.remove(QLatin1Char(' '));
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     return t.toDouble();
-}
-
-// "Ф. 100.01" or "Д. 100.02.005": the form a cross-form button opens.
-void openTarget(FormWindowHost &host, const QString &target, int version)
-{
-    const QString ref = target.mid(3).trimmed();
-    const QStringList parts = ref.split(QLatin1Char('.'));
-    if (parts.size() < 2)
-        return;
-    const int declaration = parts[0].toInt();
-    const int appendix = parts[1].toInt();
-    const QString key = parts.size() > 2 ? parts.mid(2).join(QLatin1Char('.')) : QString();
-    host.openForm(FormId::of(declaration, appendix, key), version);
 }
 
 } // namespace
@@ -344,10 +333,7 @@ void FormWindow::buildFrame()
     // Links of an explanation name a tax code article or a form; the main window follows them.
     rv_->setOpenLinks(false);
     rv_->setOpenExternalLinks(false);
-    connect(rv_, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-        if (host_ && host_->followLink)
-            host_->followLink(url);
-    });
+    connect(rv_, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { guidance_->jump(url); });
     rv_->setMaximumHeight(70);
     QPalette ip = rv_->palette();
     ip.setColor(QPalette::Base, formColor_);
@@ -360,6 +346,7 @@ void FormWindow::buildFrame()
     info->setVisible(!form_->context.cat().items(form_->id.declaration, form_->id.appendix).empty());
     bl->addWidget(info);
     layout->addWidget(bottom);
+    guidance_ = new FormGuidance(*this);
 }
 
 QWidget *FormWindow::pagePanel(int page) const
@@ -392,6 +379,8 @@ void FormWindow::buildPage(int page)
     panel->hide();
     panels_[static_cast<size_t>(page - 1)] = panel;
     drawBlank(panel, *form_, page, formColor_, textColor_);
+    if (guidance_)
+        guidance_->decoratePanel(panel, page);
     for (int i = 0; i < static_cast<int>(form_->inputs.size()); ++i)
         if (form_->inputs[static_cast<size_t>(i)].page == page)
             createInput(i, panel);
@@ -479,8 +468,7 @@ void FormWindow::createInput(int index, QWidget *panel)
                        : QStringLiteral("Открыть дополнительную\r\nформу к строке ") + targets[0].mid(3);
         sb->setToolTip(hint);
         sb->setFocusPolicy(Qt::NoFocus);
-        const int version = form_->version;
-        connect(sb, &QToolButton::clicked, this, [this, targets, version] { openTarget(*host_, targets[0], version); });
+        connect(sb, &QToolButton::clicked, this, [this, index, sb] { guidance_->openFromButton(index, sb); });
     }
     // The picker button of a reference-table cell (table lines open theirs by key or double click:
     // a button would cover the next column).
@@ -747,21 +735,12 @@ void FormWindow::inputEntered(int index)
                                     "открыть справочник.");
         host_->statusText(status);
     }
-    // The guidance of the line in the information panel.
-    const FieldDef *f = form_->field(form_->inputs[static_cast<size_t>(index)].fieldPos);
-    if (f && rv_->parentWidget()->isVisible()) {
-        for (const Item &p : form_->context.cat().items(form_->id.declaration, form_->id.appendix))
-            if (p.lineNo == f->lineNo &&
-                (form_->id.kind == FormKind::Page ? p.ownerKey.isEmpty() : form_->id.lineKey.contains(p.ownerKey))) {
-                rv_->setHtml(QStringLiteral("<p><b>%1</b></p>").arg(p.name.toHtmlEscaped()) +
-                             explanationHtml(p.info, form_->id.declaration, form_->id.appendix));
-                break;
-            }
-    }
+    guidance_->entered(index);
 }
 
 void FormWindow::inputLeft(int index)
 {
+    guidance_->left(index);
     InputControl &in = form_->inputs[static_cast<size_t>(index)];
     if (in.kind != InputKind::Edit && in.kind != InputKind::Date)
         return;
@@ -867,6 +846,10 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn: inputEntered(index); break;
+    case QEvent::ContextMenu:
+        guidance_->cellMenu(index, qobject_cast<QWidget *>(watched),
+                            static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
     case QEvent::FocusOut:
         if (!filling_)
             inputLeft(index);
@@ -889,6 +872,8 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if (balloon_)
             delete balloon_.data();
+        if (guidance_->inputKey(key))
+            return true;
         if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier) && takesCalculator(*form_, index)) {
             openCalculator(index);
             return true;
@@ -905,7 +890,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !in.openTargets.isEmpty() && in.readOnly) {
-            openTarget(*host_, in.openTargets.front(), form_->version);
+            guidance_->openFromButton(index, nullptr);
             return true;
         }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))

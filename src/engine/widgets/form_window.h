@@ -24,6 +24,7 @@ class QUrl;
 
 namespace formia {
 
+class FormGuidance;
 class FormWindow;
 class UserLists;
 struct Config;
@@ -75,6 +76,17 @@ public:
     // The settings the table commands read and remember (import folder, heading line);
     // nullptr: the defaults, remembered only while the host lives.
     Config *config = nullptr;
+    // The settings "Вертикальная" and "Горизонтальная": the focused cell is scrolled into the
+    // middle of the blank. Unset: on.
+    std::function<bool()> autoScrollVertical, autoScrollHorizontal;
+    // "При открытии формы, курсор всегда в начало": an open-form button focuses no cell there.
+    std::function<bool()> cursorAtStart;
+    // "Привязать к списку...": the lists window; the id of the chosen list, -1 when none.
+    std::function<int()> chooseList;
+    // The lists or their bindings changed (the lists menu is built again).
+    std::function<void()> listsChanged;
+    // "Добавить КНО...": a new tax committee entry starting with these characters.
+    std::function<void(const QString &prefix)> addTaxCommittee;
 
 private:
     friend class FormWindow;
@@ -155,6 +167,7 @@ protected:
 
 private:
     friend class FormWindowHost;
+    friend class FormGuidance;
     FormWindow(FormWindowHost &host, std::unique_ptr<FormState> form);
     void buildFrame();
     void rebuild();
@@ -207,6 +220,7 @@ private:
     int pendingMessage_ = -1; // the input whose message waits for the next focus
     bool filling_ = false;
     bool destroying_ = false;
+    FormGuidance *guidance_ = nullptr; // the information panel and the cell menu
 };
 
 } // namespace formia

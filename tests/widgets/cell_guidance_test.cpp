@@ -1,0 +1,232 @@
+// The guidance of the focused cell in a real form window of the demo 910.00 (2026): the
+// information panel follows the cursor with the current line in bold and the line is marked on
+// the blank; the cell menu's dialogs show the core's models. Pictures of the window and of the
+// four dialogs.
+#include "widget_test.h"
+
+#include "catalogue/catalogue.h"
+#include "catalogue/codec_key.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "engine/cell_entry.h"
+#include "engine/engine_context.h"
+#include "engine/widgets/cell_dialogs.h"
+#include "engine/widgets/form_guidance.h"
+#include "engine/widgets/form_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace formia;
+
+namespace {
+
+const int kYear = 2026;
+
+// The texts of the panel that are set in bold.
+QStringList boldInPanel(FormWindow *w)
+{
+    QStringList bold;
+    auto *rv = w->findChild<QTextBrowser *>(QStringLiteral("RV"));
+    for (QTextBlock b = rv->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                bold << it.fragment().text().trimmed();
+    return bold;
+}
+
+// Whether the blank's control of a line is marked.
+bool marked(FormWindow *w, const QString &name)
+{
+    QWidget *c = w->pagePanel(w->form().page)->findChild<QWidget *>(name);
+    return c && c->property("marked").toBool() && c->font().bold();
+}
+
+} // namespace
+
+class CellGuidanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        setMessages(&rec_);
+        setCurrentDate(QDate(2026, 10, 10));
+        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+    }
+
+    void init()
+    {
+        Catalogue &cat = catalogue();
+        cat.releaseAll();
+        cat.setRoot(QStringLiteral(FORMIA_DIST));
+        cat.setTaxYear(kYear);
+        QVERIFY(cat.loadGroups());
+        QVERIFY(cat.loadDeclarations());
+        context_ = std::make_unique<EngineContext>(cat);
+        host_ = std::make_unique<FormWindowHost>(*context_);
+        for (const Declaration &d : cat.declarations())
+            context_->openDeclaration(d.number, d.version);
+    }
+
+    void cleanup()
+    {
+        host_.reset();
+        context_.reset();
+        catalogue().releaseAll();
+    }
+
+    // Moving through 910.00: the panel explains each line with its name in bold, the line's
+    // number box is marked and unmarked again.
+    void panelFollowsTheCursor()
+    {
+        FormWindow *w = host_->openForm(FormId::page(910, 0), kYear);
+        QVERIFY(w);
+        w->resize(900, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        auto *guidance = w->findChild<FormGuidance *>(QStringLiteral("guidance"));
+        QVERIFY(guidance);
+
+        w->setFocusTo(QStringLiteral("e_001_"));
+        QTRY_VERIFY(boldInPanel(w).contains(QStringLiteral("910.00.001")));
+        QVERIFY(marked(w, QStringLiteral("ePunkt_001_")));
+        QCOMPARE(guidance->infoPicture(), 0);
+
+        w->setFocusTo(QStringLiteral("e_004_"));
+        QTRY_VERIFY(boldInPanel(w).contains(QStringLiteral("Строка 910.00.004")));
+        QVERIFY(!marked(w, QStringLiteral("ePunkt_001_")));
+        QVERIFY(marked(w, QStringLiteral("ePunkt_004_")));
+        formia::test::screenshot(w, "form_910_00_guidance");
+
+        // Shift+Down scrolls the panel without leaving the cell.
+        const int input = w->form().inputIndex(QStringLiteral("e_004_"));
+        QTest::keyClick(w->inputWidget(input), Qt::Key_Down, Qt::ShiftModifier);
+        QVERIFY(w->inputWidget(input)->hasFocus());
+
+        // A section button shows its section's explanation; the first section's item has no name.
+        QList<QToolButton *> sections;
+        for (QToolButton *b : w->pagePanel(1)->findChildren<QToolButton *>())
+            if (b->objectName().startsWith(QStringLiteral("sbRazdel_")))
+                sections << b;
+        QCOMPARE(sections.size(), 2);
+        sections.front()->click();
+        QVERIFY(boldInPanel(w).contains(QStringLiteral("реквизитов налогоплательщика")));
+        sections.back()->click();
+        QVERIFY(boldInPanel(w).contains(QStringLiteral("Исчисление налогов")));
+
+        // The cell menu of a cell whose formula reads no earlier quarters.
+        QStringList items;
+        QTimer::singleShot(200, [&items] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *a : menu->actions())
+                    if (!a->isSeparator())
+                        items << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" -"));
+                formia::test::screenshot(menu, "form_cell_menu");
+                menu->close();
+            }
+        });
+        guidance->cellMenu(input, w->inputWidget(input), w->inputWidget(input)->mapToGlobal(QPoint(10, 10)));
+        QCOMPARE(items,
+                 (QStringList{QStringLiteral("Что это такое?"), QStringLiteral("Свойства ячейки..."),
+                              QStringLiteral("Координаты печати..."), QStringLiteral("Суммы прошлых кварталов... -"),
+                              QStringLiteral("Показать примечание"), QStringLiteral("Изменить примечание"),
+                              QStringLiteral("Привязать к списку... -"), QStringLiteral("Убрать список -"),
+                              QStringLiteral("Добавить КНО... -")}));
+
+        // A note shows in the panel; the blank's own "Что это такое?".
+        w->form().value(w->form().inputs[size_t(input)].fieldPos)->note = QStringLiteral("Проверено");
+        w->setFocusTo(input);
+        QTRY_VERIFY(w->inputWidget(input)->hasFocus());
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("PrimCmd"))->property("note").toBool());
+        w->findChild<QAction *>(QStringLiteral("PrimCmd"))->trigger();
+        QVERIFY(boldInPanel(w).contains(QStringLiteral("Примечание:")));
+        guidance->whatIsThis(w->pagePanel(1), w->mapToGlobal(QPoint(50, 50)));
+        QVERIFY(w->property("whatIsThis").toString().startsWith(QStringLiteral("Это - макет")));
+        guidance->whatIsThis(w->findChild<QTextBrowser *>(QStringLiteral("RV")), w->mapToGlobal(QPoint(50, 700)));
+        QVERIFY(w->property("whatIsThis").toString().startsWith(QStringLiteral("Информация по заполнению")));
+        QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
+    }
+
+    // The dialogs over the core's models, photographed.
+    void dialogs()
+    {
+        FormWindow *w = host_->openForm(FormId::page(300, 0), kYear);
+        QVERIFY(w);
+        FormState &form = w->form();
+        commitInput(form, form.inputIndex(QStringLiteral("e_03_A")), QStringLiteral("3"));
+        context_->lastData.setStored(2026, 1, QStringLiteral("300.00.009"), 0, QStringLiteral("85000"));
+        const int input = form.inputIndex(QStringLiteral("e_007_"));
+        const FieldDef &f = *form.field(form.inputs[size_t(input)].fieldPos);
+
+        CellPropertiesDialog props(cellDesignation(form.id, f), cellPropertiesOf(f));
+        props.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&props));
+        QCOMPARE(props.windowTitle(), QStringLiteral("Свойства ячейки строки 300.00.007"));
+        auto *lagerZero = props.findChild<QCheckBox *>(QStringLiteral("c_LagerZero"));
+        auto *formula = props.findChild<QPlainTextEdit *>(QStringLiteral("m_FromStr"));
+        QVERIFY(!lagerZero->isEnabled());
+        formula->setPlainText(QStringLiteral("[300.00.009]|щ"));
+        QCOMPARE(formula->toPlainText(), QStringLiteral("[300.00.009]")); // pasted text is filtered too
+        formula->clear();
+        QVERIFY(lagerZero->isEnabled());
+        formula->setPlainText(QStringLiteral("[300.00.009]"));
+        formia::test::screenshot(&props, "dialog_cell_properties");
+
+        PrintCoordinatesDialog coords(cellDesignation(form.id, f), printCoordinatesOf(f));
+        coords.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&coords));
+        formia::test::screenshot(&coords, "dialog_print_coordinates");
+
+        NoteDialog note(QStringLiteral("Сумма сверена с декларацией за 2-й квартал."));
+        note.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&note));
+        auto *memo = note.findChild<QPlainTextEdit *>(QStringLiteral("m_Prim"));
+        memo->setPlainText(memo->toPlainText() + QStringLiteral("@|"));
+        QCOMPARE(note.note(), QStringLiteral("Сумма сверена с декларацией за 2-й квартал."));
+        formia::test::screenshot(&note, "dialog_note");
+
+        const auto q = earlierQuartersOf(form, input);
+        QVERIFY(q && q->hasPeriod);
+        EarlierQuartersDialog sums(QStringLiteral("Суммы прошлых кварталов"), *q, f.decimals);
+        sums.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sums));
+        auto *q1 = sums.findChild<QLineEdit *>(QStringLiteral("e_Q1"));
+        QCOMPARE(q1->text(), QStringLiteral("85 000"));
+        QVERIFY(!sums.findChild<QLineEdit *>(QStringLiteral("e_Q3"))->isEnabled());
+        sums.findChild<QLineEdit *>(QStringLiteral("e_Q2"))->setText(QStringLiteral("42 000"));
+        QCOMPARE(sums.quarters().values[1], QStringLiteral("42000"));
+        formia::test::screenshot(&sums, "dialog_earlier_quarters");
+
+        // The open-form button of a cell that takes a column of 300.01 opens that appendix there.
+        w->setActivePage(1);
+        auto *button = w->pagePanel(1)->findChild<QToolButton *>(QStringLiteral("sb_005_"));
+        QVERIFY(button);
+        button->click();
+        QCOMPARE(host_->windows().size(), size_t(2));
+        FormWindow *register_ = host_->windows().back();
+        QCOMPARE(register_->form().id, FormId::page(300, 1));
+        register_->activateWindow();
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    QApplication::focusWidget()->objectName().startsWith(QStringLiteral("e_g_E_")));
+    }
+
+private:
+    RecordingMessages rec_;
+    std::unique_ptr<EngineContext> context_;
+    std::unique_ptr<FormWindowHost> host_;
+};
+
+FORMIA_REAL_WINDOW_TEST(CellGuidanceTest);
+
+#include "cell_guidance_test.moc"
