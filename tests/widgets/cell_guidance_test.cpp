@@ -137,12 +137,16 @@ private slots:
             }
         });
         guidance->cellMenu(input, w->inputWidget(input), w->inputWidget(input)->mapToGlobal(QPoint(10, 10)));
+        // Table commands are greyed on a cell outside a table.
         QCOMPARE(items,
-                 (QStringList{QStringLiteral("Что это такое?"), QStringLiteral("Свойства ячейки..."),
-                              QStringLiteral("Координаты печати..."), QStringLiteral("Суммы прошлых кварталов... -"),
-                              QStringLiteral("Показать примечание"), QStringLiteral("Изменить примечание"),
+                 (QStringList{QStringLiteral("Что это такое?"), QStringLiteral("Координаты печати..."),
                               QStringLiteral("Привязать к списку... -"), QStringLiteral("Убрать список -"),
-                              QStringLiteral("Добавить КНО... -")}));
+                              QStringLiteral("Добавить КНО... -"), QStringLiteral("Импорт граф из файла... -"),
+                              QStringLiteral("Экспорт таблицы... -"), QStringLiteral("Вставить строку -"),
+                              QStringLiteral("Удалить строку -"), QStringLiteral("Очистить столбец -"),
+                              QStringLiteral("Вставить несколько значений..."), QStringLiteral("Пересчитать ячейку"),
+                              QStringLiteral("Суммы прошлых кварталов... -"), QStringLiteral("Свойства ячейки..."),
+                              QStringLiteral("Показать примечание"), QStringLiteral("Изменить примечание")}));
 
         // A note shows in the panel; the blank's own "Что это такое?".
         w->form().value(w->form().inputs[size_t(input)].fieldPos)->note = QStringLiteral("Проверено");

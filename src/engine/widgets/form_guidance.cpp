@@ -469,14 +469,7 @@ void FormGuidance::cellMenu(int input, QWidget *control, const QPoint &global)
     item("N1", QStringLiteral("Что это такое?"), true, [this, on, global] { whatIsThis(on, global); });
     if (f) {
         const int tag = tagNumber(f->tag);
-        menu.addSeparator();
-        item("N_Cell", QStringLiteral("Свойства ячейки..."), true, [this, input] { cellProperties(input); });
         item("N_Coord", QStringLiteral("Координаты печати..."), true, [this, input] { printCoordinates(input); });
-        item("N_LastData", QStringLiteral("Суммы прошлых кварталов..."), f->formula.contains(QLatin1Char('[')),
-             [this, input] { earlierQuarters(input); });
-        menu.addSeparator();
-        item("PrimCmd", QStringLiteral("Показать примечание"), true, [this, input] { showNote(input); });
-        item("PrimEditCmd", QStringLiteral("Изменить примечание"), true, [this, input] { editNote(input); });
         menu.addSeparator();
         item("N_AutoList", QStringLiteral("Привязать к списку..."), window_.host_ && window_.host_->chooseList,
              [this, input] { bindToList(input); });
@@ -485,6 +478,24 @@ void FormGuidance::cellMenu(int input, QWidget *control, const QPoint &global)
         item("N_RNN", QStringLiteral("Добавить КНО..."),
              f->tag == FieldTag::Rnn && window_.host_ && window_.host_->addTaxCommittee,
              [this, input] { addTaxCommittee(input); });
+    }
+    // The window's own commands, with their keys and enabled states: the table commands, then
+    // the recalculation of the cell.
+    menu.addSeparator();
+    for (const char *name : {"ImportGrafaCmd", "ExportGrafaCmd", "InsertLineCmd", "DeleteLineCmd", "ClearGrafaCmd",
+                             "InsGroupCmd", "", "RecalcCellCmd"}) {
+        if (!*name)
+            menu.addSeparator();
+        else if (QAction *a = window_.findChild<QAction *>(QLatin1String(name)); a && a->isVisible())
+            menu.addAction(a);
+    }
+    if (f) {
+        item("N_LastData", QStringLiteral("Суммы прошлых кварталов..."), f->formula.contains(QLatin1Char('[')),
+             [this, input] { earlierQuarters(input); });
+        item("N_Cell", QStringLiteral("Свойства ячейки..."), true, [this, input] { cellProperties(input); });
+        menu.addSeparator();
+        item("PrimCmd", QStringLiteral("Показать примечание"), true, [this, input] { showNote(input); });
+        item("PrimEditCmd", QStringLiteral("Изменить примечание"), true, [this, input] { editNote(input); });
     }
     menu.exec(global);
 }
