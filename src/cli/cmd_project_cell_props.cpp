@@ -2,12 +2,11 @@
 // form, as "Свойства ячейки" and "Координаты печати" show and change it.
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
+#include "cli/engine_session.h"
 #include "cli/form_access.h"
-#include "cli/project_session.h"
 #include "engine/calculation.h"
 #include "engine/cell_properties.h"
 #include "engine/value_lists.h"
-#include "project/core_project_engine.h"
 
 namespace formia::cli {
 
@@ -28,19 +27,13 @@ QString millimetres(double v)
     return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-struct Session {
-    Context &ctx;
-    ProjectSession session;
-    CoreProjectEngine engine;
-    explicit Session(Context &c) : ctx(c), session(c), engine(session.project().context()) {}
-    EngineContext &context() { return session.project().context(); }
-    int load(const QString &file, bool writing)
-    {
-        context().calculationOff = !ctx.autocalc;
-        session.project().setEngine(&engine);
-        return session.load(file, writing);
-    }
-};
+// The definition behind the cell `text` of the loaded project; nullptr when there is no such cell.
+const FieldDef *definitionOf(EngineSession &s, const QString &text, CellAddress *cell)
+{
+    if (!resolveCell(s.session.project().cat(), text, false, cell))
+        return nullptr;
+    return &s.context().cat().fieldDefs(cell->form())[static_cast<size_t>(cell->pos)];
+}
 
 void printProperties(Context &ctx, const CellProperties &p)
 {
@@ -124,7 +117,7 @@ int runCellProps(Context &ctx)
 {
     Args a(ctx.args);
     const QStringList sets = a.options(QStringLiteral("--set"));
-    Session s(ctx);
+    EngineSession s(ctx);
     s.session.takeSaveOptions(a);
     if (int rc = checkOptions(ctx, a))
         return rc;
@@ -134,9 +127,10 @@ int runCellProps(Context &ctx)
     if (int rc = s.load(p[0], !sets.isEmpty()))
         return rc;
     CellAddress cell;
-    if (!resolveCell(s.session.project().cat(), p[1], false, &cell))
+    const FieldDef *def = definitionOf(s, p[1], &cell);
+    if (!def)
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    const FieldDef &f = s.context().cat().fieldDefs(cell.form())[static_cast<size_t>(cell.pos)];
+    const FieldDef &f = *def;
     CellProperties props = cellPropertiesOf(f);
     if (sets.isEmpty()) {
         printProperties(ctx, props);
@@ -178,13 +172,14 @@ int runPrintCoords(Context &ctx)
     const QStringList p = a.positional();
     if (p.size() != 2)
         return usage(ctx, QStringLiteral("project print-coords PROJECT CELL [--left MM] [--top MM] [--wrap TEXT]"));
-    Session s(ctx);
+    EngineSession s(ctx);
     if (int rc = s.load(p[0], false))
         return rc;
     CellAddress cell;
-    if (!resolveCell(s.session.project().cat(), p[1], false, &cell))
+    const FieldDef *def = definitionOf(s, p[1], &cell);
+    if (!def)
         return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    const FieldDef &f = s.context().cat().fieldDefs(cell.form())[static_cast<size_t>(cell.pos)];
+    const FieldDef &f = *def;
     PrintCoordinates c = printCoordinatesOf(f);
     if (left || top || wrap) {
         if (left)
