@@ -66,20 +66,31 @@ int saveGrid(FieldGrid &grid)
     return grid.save() ? ExitOk : ExitData;
 }
 
-// openGrid for the commands on one column: --col COL and --rows A-B (left to the command).
-int openColumnGrid(Context &ctx, GridCommand &g, std::optional<QString> *rowsText, int *col)
-{
-    std::optional<QString> colText;
-    auto take = [&] {
-        colText = g.args.option(QStringLiteral("--col"));
-        *rowsText = g.args.option(QStringLiteral("--rows"));
-        return 0;
-    };
-    if (int rc = openGrid(ctx, g, take))
-        return rc;
-    *col = colText ? gridColumnFromText(*colText) : -1;
-    return *col < 0 ? usage(ctx, QStringLiteral("--col takes 0..31 or a column caption")) : ExitOk;
-}
+// A command on one column of the grid: --col COL, and --rows A-B whose need the command checks.
+struct ColumnCommand {
+    GridCommand g;
+    std::optional<QString> rowsText;
+    int col = 0;
+    std::vector<int> rows;
+
+    explicit ColumnCommand(Context &ctx) : g{Args(ctx.args), nullptr, {}} {}
+    // openGrid with --col and --rows taken.
+    int open(Context &ctx)
+    {
+        std::optional<QString> colText;
+        auto take = [&] {
+            colText = g.args.option(QStringLiteral("--col"));
+            rowsText = g.args.option(QStringLiteral("--rows"));
+            return 0;
+        };
+        if (int rc = openGrid(ctx, g, take))
+            return rc;
+        col = colText ? gridColumnFromText(*colText) : -1;
+        return col < 0 ? usage(ctx, QStringLiteral("--col takes 0..31 or a column caption")) : ExitOk;
+    }
+    // The rows of --rows; false when it is malformed or outside the grid.
+    bool takeRows() { return parseRows(*rowsText, g.grid->rowCount(), &rows); }
+};
 
 int runGrid(Context &ctx)
 {
@@ -147,31 +158,25 @@ int runEdit(Context &ctx)
 
 int runCoord(Context &ctx)
 {
-    GridCommand g{Args(ctx.args), nullptr, {}};
-    std::optional<QString> rowsText;
-    int col = 0;
-    if (int rc = openColumnGrid(ctx, g, &rowsText, &col))
+    ColumnCommand c(ctx);
+    if (int rc = c.open(ctx))
         return rc;
-    std::vector<int> rows;
-    if (!rowsText || g.pos.size() != 1 || !parseRows(*rowsText, g.grid->rowCount(), &rows))
+    if (!c.rowsText || c.g.pos.size() != 1 || !c.takeRows())
         return usage(ctx, QStringLiteral("--col COL --rows A-B AMOUNT expected"));
-    if (!isCoordinateColumn(col))
+    if (!isCoordinateColumn(c.col))
         return usage(ctx, QStringLiteral("coordinates change only in the coordinate columns"));
-    return g.grid->changeCoordinates(col, rows, g.pos[0]) ? saveGrid(*g.grid) : ExitOk;
+    return c.g.grid->changeCoordinates(c.col, c.rows, c.g.pos[0]) ? saveGrid(*c.g.grid) : ExitOk;
 }
 
 int runReplace(Context &ctx)
 {
-    GridCommand g{Args(ctx.args), nullptr, {}};
-    std::optional<QString> rowsText;
-    int col = 0;
-    if (int rc = openColumnGrid(ctx, g, &rowsText, &col))
+    ColumnCommand c(ctx);
+    if (int rc = c.open(ctx))
         return rc;
-    std::vector<int> rows;
-    if (g.pos.size() != 2 || (rowsText && !parseRows(*rowsText, g.grid->rowCount(), &rows)))
+    if (c.g.pos.size() != 2 || (c.rowsText && !c.takeRows()))
         return usage(ctx, QStringLiteral("--col COL [--rows A-B] FIND REPLACEMENT expected"));
-    const GridOutcome out = g.grid->findReplace(col, rows, g.pos[0], g.pos[1]);
-    if (out.done && saveGrid(*g.grid) != ExitOk)
+    const GridOutcome out = c.g.grid->findReplace(c.col, c.rows, c.g.pos[0], c.g.pos[1]);
+    if (out.done && saveGrid(*c.g.grid) != ExitOk)
         return ExitData;
     if (!out.text.isEmpty()) {
         if (out.error)
@@ -184,15 +189,12 @@ int runReplace(Context &ctx)
 
 int runFill(Context &ctx)
 {
-    GridCommand g{Args(ctx.args), nullptr, {}};
-    std::optional<QString> rowsText;
-    int col = 0;
-    if (int rc = openColumnGrid(ctx, g, &rowsText, &col))
+    ColumnCommand c(ctx);
+    if (int rc = c.open(ctx))
         return rc;
-    std::vector<int> rows;
-    if (!rowsText || g.pos.isEmpty() || g.pos.size() > 2 || !parseRows(*rowsText, g.grid->rowCount(), &rows))
+    if (!c.rowsText || c.g.pos.isEmpty() || c.g.pos.size() > 2 || !c.takeRows())
         return usage(ctx, QStringLiteral("--col COL --rows A-B START STEP|TEXT expected"));
-    return g.grid->fillColumn(col, rows, g.pos.join(QLatin1Char(' '))) ? saveGrid(*g.grid) : ExitOk;
+    return c.g.grid->fillColumn(c.col, c.rows, c.g.pos.join(QLatin1Char(' '))) ? saveGrid(*c.g.grid) : ExitOk;
 }
 
 int runNextBlock(Context &ctx)

@@ -35,82 +35,92 @@ const FieldDef *definitionOf(EngineSession &s, const QString &text, CellAddress 
     return &s.context().cat().fieldDefs(cell->form())[static_cast<size_t>(cell->pos)];
 }
 
+template <QString CellProperties::*M> QString textOf(const CellProperties &p)
+{
+    return p.*M;
+}
+
+template <QString CellProperties::*M> void setText(CellProperties &p, const QString &v)
+{
+    p.*M = v;
+}
+
+template <bool CellProperties::*M> QString bitOf(const CellProperties &p)
+{
+    return bit(p.*M);
+}
+
+template <bool CellProperties::*M> void setBit(CellProperties &p, const QString &v)
+{
+    p.*M = isOn(v);
+}
+
+// A control of "Свойства ячейки": its value as text, what --set NAME=VALUE does to it (typing
+// or pasting into the control; nullptr: shown only) and whether it takes clicks (nullptr: always).
+struct PropertyControl {
+    const char *name;
+    QString (*get)(const CellProperties &);
+    void (*set)(CellProperties &, const QString &);
+    bool (*enabled)(const CellProperties &);
+};
+
+const PropertyControl kControls[] = {
+    {"m_FromStr", textOf<&CellProperties::formula>,
+     [](CellProperties &p, const QString &v) { p.formula = formulaTyped(v); }, nullptr},
+    {"c_Editable", bitOf<&CellProperties::editable>, setBit<&CellProperties::editable>,
+     [](const CellProperties &p) { return editableEnabled(p.formula, p.tag); }},
+    {"m_Cap", textOf<&CellProperties::label>, [](CellProperties &p, const QString &v) { p.label = recordSafe(v); },
+     nullptr},
+    {"e_CapX", textOf<&CellProperties::labelX>, setText<&CellProperties::labelX>, nullptr},
+    {"e_CapY", textOf<&CellProperties::labelY>, setText<&CellProperties::labelY>, nullptr},
+    {"e_Left", textOf<&CellProperties::inputX>, setText<&CellProperties::inputX>, nullptr},
+    {"e_Top", textOf<&CellProperties::inputY>, setText<&CellProperties::inputY>, nullptr},
+    {"cb_What", textOf<&CellProperties::kind>,
+     [](CellProperties &p, const QString &v) { p.kind = v.left(1).toUpper(); }, nullptr},
+    {"e_Len", textOf<&CellProperties::length>, setText<&CellProperties::length>, nullptr},
+    {"e_Des", textOf<&CellProperties::decimals>, setText<&CellProperties::decimals>, nullptr},
+    {"cb_Align", textOf<&CellProperties::alignment>,
+     [](CellProperties &p, const QString &v) { p.alignment = v.left(1).toUpper(); }, nullptr},
+    {"e_TAG", textOf<&CellProperties::tag>, setText<&CellProperties::tag>, nullptr},
+    {"e_Buh", textOf<&CellProperties::reference>,
+     [](CellProperties &p, const QString &v) { p.reference = recordSafe(v).left(referenceLimit(p.reference)); },
+     nullptr},
+    {"c_Razr", bitOf<&CellProperties::groupDigits>, setBit<&CellProperties::groupDigits>, nullptr},
+    {"c_Procent", bitOf<&CellProperties::percent>, setBit<&CellProperties::percent>, nullptr},
+    {"c_ByLetter", bitOf<&CellProperties::inCells>, setBit<&CellProperties::inCells>, nullptr},
+    {"c_Grafa", bitOf<&CellProperties::column>, nullptr, [](const CellProperties &) { return false; }},
+    {"c_Itog", bitOf<&CellProperties::total>, setBit<&CellProperties::total>, totalEnabled},
+    {"c_LagerZero", bitOf<&CellProperties::notNegative>, setBit<&CellProperties::notNegative>,
+     [](const CellProperties &p) { return notNegativeEnabled(p.kind, p.formula); }},
+    {"e_XML", textOf<&CellProperties::xml>, [](CellProperties &p, const QString &v) { p.xml = recordSafe(v); },
+     nullptr},
+};
+
 void printProperties(Context &ctx, const CellProperties &p)
 {
     const QStringList names{QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("state")};
-    const auto row = [&](const char *name, const QString &value, bool enabled) {
-        ctx.out->line(names, {QString::fromLatin1(name), value,
+    for (const PropertyControl &c : kControls) {
+        const bool enabled = !c.enabled || c.enabled(p);
+        ctx.out->line(names, {QString::fromLatin1(c.name), c.get(p),
                               enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")});
-    };
-    row("m_FromStr", p.formula, true);
-    row("c_Editable", bit(p.editable), editableEnabled(p.formula, p.tag));
-    row("m_Cap", p.label, true);
-    row("e_CapX", p.labelX, true);
-    row("e_CapY", p.labelY, true);
-    row("e_Left", p.inputX, true);
-    row("e_Top", p.inputY, true);
-    row("cb_What", p.kind, true);
-    row("e_Len", p.length, true);
-    row("e_Des", p.decimals, true);
-    row("cb_Align", p.alignment, true);
-    row("e_TAG", p.tag, true);
-    row("e_Buh", p.reference, true);
-    row("c_Razr", bit(p.groupDigits), true);
-    row("c_Procent", bit(p.percent), true);
-    row("c_ByLetter", bit(p.inCells), true);
-    row("c_Grafa", bit(p.column), false);
-    row("c_Itog", bit(p.total), totalEnabled(p));
-    row("c_LagerZero", bit(p.notNegative), notNegativeEnabled(p.kind, p.formula));
-    row("e_XML", p.xml, true);
+    }
 }
 
 // One NAME=VALUE of --set, entered as typing or pasting into the control would.
 bool setProperty(CellProperties &p, const QString &name, const QString &value, QString *error)
 {
-    if (name == QLatin1String("m_FromStr"))
-        p.formula = formulaTyped(value);
-    else if (name == QLatin1String("c_Editable"))
-        p.editable = isOn(value);
-    else if (name == QLatin1String("m_Cap"))
-        p.label = recordSafe(value);
-    else if (name == QLatin1String("e_CapX"))
-        p.labelX = value;
-    else if (name == QLatin1String("e_CapY"))
-        p.labelY = value;
-    else if (name == QLatin1String("e_Left"))
-        p.inputX = value;
-    else if (name == QLatin1String("e_Top"))
-        p.inputY = value;
-    else if (name == QLatin1String("cb_What"))
-        p.kind = value.left(1).toUpper();
-    else if (name == QLatin1String("e_Len"))
-        p.length = value;
-    else if (name == QLatin1String("e_Des"))
-        p.decimals = value;
-    else if (name == QLatin1String("cb_Align"))
-        p.alignment = value.left(1).toUpper();
-    else if (name == QLatin1String("e_TAG"))
-        p.tag = value;
-    else if (name == QLatin1String("e_Buh"))
-        p.reference = recordSafe(value).left(referenceLimit(p.reference));
-    else if (name == QLatin1String("c_Razr"))
-        p.groupDigits = isOn(value);
-    else if (name == QLatin1String("c_Procent"))
-        p.percent = isOn(value);
-    else if (name == QLatin1String("c_ByLetter"))
-        p.inCells = isOn(value);
-    else if (name == QLatin1String("c_Itog"))
-        p.total = isOn(value);
-    else if (name == QLatin1String("c_LagerZero"))
-        p.notNegative = isOn(value);
-    else if (name == QLatin1String("e_XML"))
-        p.xml = recordSafe(value);
-    else {
-        *error = name == QLatin1String("c_Grafa") ? QStringLiteral("c_Grafa is shown only")
-                                                  : QStringLiteral("unknown property ") + name;
-        return false;
+    for (const PropertyControl &c : kControls) {
+        if (name != QLatin1String(c.name))
+            continue;
+        if (!c.set) {
+            *error = name + QStringLiteral(" is shown only");
+            return false;
+        }
+        c.set(p, value);
+        return true;
     }
-    return true;
+    *error = QStringLiteral("unknown property ") + name;
+    return false;
 }
 
 int runCellProps(Context &ctx)

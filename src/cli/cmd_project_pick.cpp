@@ -25,13 +25,10 @@ int runPick(Context &ctx)
     const int recno = p.value(2).toInt(&ok);
     if (p.size() != 3 || !ok)
         return usage(ctx, QStringLiteral("project pick PROJECT CELL[@i] RECNO"));
-    if (int rc = s.load(p[0], true))
-        return rc;
 
     CellAddress cell;
-    FormCache cache(s.context());
     int rc = ExitOk;
-    FormState *form = openCellForm(ctx, s, cache, p[1], &cell, &rc);
+    FormState *form = s.openCell(p[0], true, p[1], &cell, &rc);
     if (!form)
         return rc;
     const FieldDef &f = form->fields()[cell.pos];

@@ -42,6 +42,17 @@ int readAndLoad(EngineSession &s, const QStringList &p, QByteArray *bytes)
     return s.load(p[0], true);
 }
 
+// The options checked, then PROJECT X FILE|- as readAndLoad takes them.
+int openWithInput(Args &a, EngineSession &s, const QString &syntax, QStringList *p, QByteArray *bytes)
+{
+    if (int rc = checkOptions(s.ctx, a))
+        return rc;
+    *p = a.positional();
+    if (p->size() != 3)
+        return usage(s.ctx, syntax);
+    return readAndLoad(s, *p, bytes);
+}
+
 // The table column with that letter ("БС"), -1 when the form has none.
 int columnByLetter(const FormState &form, const QString &letter)
 {
@@ -233,13 +244,9 @@ int runPaste(Context &ctx)
     EngineSession s(ctx);
     s.session.takeSaveOptions(a);
     const bool names = a.flag(QStringLiteral("--name"));
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.size() != 3)
-        return usage(ctx, syntax);
+    QStringList p;
     QByteArray bytes;
-    if (int rc = readAndLoad(s, p, &bytes))
+    if (int rc = openWithInput(a, s, syntax, &p, &bytes))
         return rc;
     CellAddress cell;
     if (!resolveCell(s.context().cat(), p[1], names, &cell))
@@ -288,13 +295,9 @@ int runXmlImport(Context &ctx)
     EngineSession s(ctx);
     s.session.takeSaveOptions(a);
     const auto column = a.option(QStringLiteral("--column"));
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.size() != 3)
-        return usage(ctx, syntax);
+    QStringList p;
     QByteArray bytes;
-    if (int rc = readAndLoad(s, p, &bytes))
+    if (int rc = openWithInput(a, s, syntax, &p, &bytes))
         return rc;
     FormCache cache(s.context());
     int rc = ExitOk;

@@ -36,12 +36,9 @@ int runSqCell(Context &ctx, bool set)
         if (!ok || sheet < 1)
             return usage(ctx, QStringLiteral("--sheet takes a sheet number from 1"));
     }
-    if (int rc = s.load(p[0], set))
-        return rc;
     CellAddress cell;
-    FormCache cache(s.context());
     int rc = ExitOk;
-    FormState *form = openCellForm(ctx, s, cache, p[1], &cell, &rc);
+    FormState *form = s.openCell(p[0], set, p[1], &cell, &rc);
     if (!form)
         return rc;
     form->sheetNo = std::clamp(sheet, 1, std::max(form->sheetCount, 1));

@@ -6,6 +6,8 @@ namespace formia::cli {
 
 EngineSession::EngineSession(Context &c) : ctx(c), session(c), engine(session.project().context()) {}
 
+EngineSession::~EngineSession() = default;
+
 EngineContext &EngineSession::context()
 {
     return session.project().context();
@@ -25,14 +27,16 @@ int EngineSession::saveChanged()
     return session.save();
 }
 
-FormState *openCellForm(Context &ctx, EngineSession &s, FormCache &cache, const QString &text, CellAddress *cell,
-                        int *rc)
+FormState *EngineSession::openCell(const QString &file, bool writing, const QString &text, CellAddress *cell, int *rc)
 {
-    if (!resolveCell(s.session.project().cat(), text, false, cell)) {
+    if ((*rc = load(file, writing)) != ExitOk)
+        return nullptr;
+    if (!resolveCell(session.project().cat(), text, false, cell)) {
         *rc = dataError(ctx, QStringLiteral("no such cell: ") + text);
         return nullptr;
     }
-    FormState *form = cache.formOf(*cell);
+    forms_ = std::make_unique<FormCache>(context());
+    FormState *form = forms_->formOf(*cell);
     if (!form)
         *rc = dataError(ctx, QStringLiteral("the form of the cell cannot be opened: ") + text);
     return form;

@@ -4,6 +4,8 @@
 #include "cli/project_session.h"
 #include "project/core_project_engine.h"
 
+#include <memory>
+
 namespace formia {
 class FormState;
 }
@@ -18,16 +20,18 @@ struct EngineSession {
     ProjectSession session;
     CoreProjectEngine engine;
     explicit EngineSession(Context &c);
+    ~EngineSession();
     EngineContext &context();
     // Calculation as --autocalc says, the engine attached, then the file loaded.
     int load(const QString &file, bool writing);
+    // load(), then the cell `text` of the project and its form built; nullptr after a message
+    // whose exit code is in *rc. The form lives as long as the session.
+    FormState *openCell(const QString &file, bool writing, const QString &text, CellAddress *cell, int *rc);
     // Saves the project as changed: every form written.
     int saveChanged();
-};
 
-// The cell `text` of the loaded project and its form built in `cache`; nullptr after a data
-// error whose exit code is in *rc.
-FormState *openCellForm(Context &ctx, EngineSession &s, FormCache &cache, const QString &text, CellAddress *cell,
-                        int *rc);
+private:
+    std::unique_ptr<FormCache> forms_;
+};
 
 } // namespace formia::cli
