@@ -27,11 +27,17 @@ QString millimetres(double v)
     return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-// The definition behind the cell `text` of the loaded project; nullptr when there is no such cell.
-const FieldDef *definitionOf(EngineSession &s, const QString &text, CellAddress *cell)
+// The project `file` loaded, then the definition behind its cell `text`; nullptr after a message
+// whose exit code is in *rc.
+const FieldDef *definitionOf(EngineSession &s, const QString &file, bool writing, const QString &text,
+                             CellAddress *cell, int *rc)
 {
-    if (!resolveCell(s.session.project().cat(), text, false, cell))
+    if ((*rc = s.load(file, writing)) != ExitOk)
         return nullptr;
+    if (!resolveCell(s.session.project().cat(), text, false, cell)) {
+        *rc = dataError(s.ctx, QStringLiteral("no such cell: ") + text);
+        return nullptr;
+    }
     return &s.context().cat().fieldDefs(cell->form())[static_cast<size_t>(cell->pos)];
 }
 
@@ -134,12 +140,11 @@ int runCellProps(Context &ctx)
     const QStringList p = a.positional();
     if (p.size() != 2)
         return usage(ctx, QStringLiteral("project cell-props PROJECT CELL [--set NAME=VALUE ...]"));
-    if (int rc = s.load(p[0], !sets.isEmpty()))
-        return rc;
     CellAddress cell;
-    const FieldDef *def = definitionOf(s, p[1], &cell);
+    int rc = ExitOk;
+    const FieldDef *def = definitionOf(s, p[0], !sets.isEmpty(), p[1], &cell, &rc);
     if (!def)
-        return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
+        return rc;
     const FieldDef &f = *def;
     CellProperties props = cellPropertiesOf(f);
     if (sets.isEmpty()) {
@@ -183,12 +188,11 @@ int runPrintCoords(Context &ctx)
     if (p.size() != 2)
         return usage(ctx, QStringLiteral("project print-coords PROJECT CELL [--left MM] [--top MM] [--wrap TEXT]"));
     EngineSession s(ctx);
-    if (int rc = s.load(p[0], false))
-        return rc;
     CellAddress cell;
-    const FieldDef *def = definitionOf(s, p[1], &cell);
+    int rc = ExitOk;
+    const FieldDef *def = definitionOf(s, p[0], false, p[1], &cell, &rc);
     if (!def)
-        return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
+        return rc;
     const FieldDef &f = *def;
     PrintCoordinates c = printCoordinatesOf(f);
     if (left || top || wrap) {

@@ -58,19 +58,13 @@ private slots:
 
 void CatalogueEditorsTest::f2AndF4OnDemoForms()
 {
-    RecordingMessages rec;
-    ScopedMessages scope(&rec);
     formia::test::DemoProgram demo;
-    QVERIFY(demo.copy());
-    catalogue().releaseAll();
-    QVERIFY(demo.start(QSize(1300, 800)));
+    QVERIFY(demo.open(QSize(1300, 800)));
+    RecordingMessages &rec = demo.rec;
     MainWindow &window = *demo.window;
     AppWiring &wiring = *demo.wiring;
-    TreeWindow *list = wiring.windows().decList();
-    QVERIFY(list->selectNode(QStringLiteral("200 Декларация по ИПН и социальному налогу (демонстрационная)")));
-    list->fill();
-    QApplication::processEvents();
-    FillStateWindow *pw = wiring.windows().projectWindow();
+    FillStateWindow *pw = formia::test::addFromDeclarationList(
+        wiring, QStringLiteral("200 Декларация по ИПН и социальному налогу (демонстрационная)"));
     QVERIFY(pw);
     rec.answers = {Answer::Yes};
     QVERIFY(window.runCommand(QStringLiteral("DebugModeCmd")));

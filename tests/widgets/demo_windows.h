@@ -5,12 +5,16 @@
 #include "app/widgets/main_window.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
+#include "catalogue/widgets/tree_window.h"
 #include "common/clock.h"
 #include "common/messages.h"
 #include "engine/engine_context.h"
 #include "engine/widgets/form_window.h"
+#include "project/widgets/fill_state_window.h"
+#include "project/widgets/project_windows.h"
 #include "support/files.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QSize>
 #include <QTemporaryDir>
@@ -54,8 +58,10 @@ inline void closeDemoForms(std::unique_ptr<EngineContext> &context, std::unique_
 }
 
 // The wired program on a copy of the demo folder, for a user who answers the year question
-// with 2026 (the date of the program: 1 December 2026).
+// with 2026 (the date of the program: 1 December 2026). What it says is recorded in `rec`.
 struct DemoProgram {
+    RecordingMessages rec;
+    ScopedMessages scope{&rec};
     QTemporaryDir program, user, docs;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<AppWiring> wiring;
@@ -84,6 +90,15 @@ struct DemoProgram {
         return window->formShow() && QTest::qWaitForWindowExposed(window.get());
     }
 
+    // copy(), then start() with the process catalogue released first.
+    bool open(QSize size = QSize())
+    {
+        if (!copy())
+            return false;
+        catalogue().releaseAll();
+        return start(size);
+    }
+
     // Closes the program: the wiring goes before the window it wires.
     void stop()
     {
@@ -92,5 +107,17 @@ struct DemoProgram {
     }
     ~DemoProgram() { stop(); }
 };
+
+// The declaration of `node` added to the project from the declarations list: the project
+// window then, nullptr when the list has no such node or no project window came.
+inline FillStateWindow *addFromDeclarationList(AppWiring &wiring, const QString &node)
+{
+    TreeWindow *list = wiring.windows().decList();
+    if (!list || !list->selectNode(node))
+        return nullptr;
+    list->fill();
+    QApplication::processEvents();
+    return wiring.windows().projectWindow();
+}
 
 } // namespace formia::test

@@ -37,21 +37,14 @@ private slots:
 
 void FieldEditorTest::f3OpensTheEditorAndTheEditedForm()
 {
-    RecordingMessages rec;
-    ScopedMessages scope(&rec);
     formia::test::DemoProgram demo;
-    QVERIFY(demo.copy());
-    catalogue().releaseAll();
-    QVERIFY(demo.start(QSize(1300, 800)));
+    QVERIFY(demo.open(QSize(1300, 800)));
+    RecordingMessages &rec = demo.rec;
     MainWindow &window = *demo.window;
     AppWiring &wiring = *demo.wiring;
 
-    TreeWindow *list = wiring.windows().decList();
-    QVERIFY(list);
-    QVERIFY(list->selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)")));
-    list->fill();
-    QApplication::processEvents();
-    FillStateWindow *projectWindow = wiring.windows().projectWindow();
+    FillStateWindow *projectWindow =
+        formia::test::addFromDeclarationList(wiring, QStringLiteral("910 Упрощённая декларация (демонстрационная)"));
     QVERIFY(projectWindow);
     QVERIFY(!projectWindow->action("FucksCmd")->isEnabled()); // only in debug mode
 

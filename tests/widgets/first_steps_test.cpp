@@ -76,9 +76,8 @@ private slots:
 
 void FirstSteps::requisitesListsAndProjectCommands()
 {
-    RecordingMessages rec;
-    setMessages(&rec);
     formia::test::DemoProgram app;
+    RecordingMessages &rec = app.rec;
     QTemporaryDir &program = app.program;
     QVERIFY(app.copy());
     QFile::remove(program.filePath(QStringLiteral("Data/Nalog.ini")));
