@@ -1,8 +1,8 @@
 // formia-cli catalogue: the catalogue and field definitions of the reporting year.
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_lines.h"
-#include "catalogue/start_up.h"
 #include "cli/catalogue_cells.h"
+#include "cli/catalogue_open.h"
 #include "cli/cli.h"
 
 namespace formia::cli {
@@ -17,27 +17,6 @@ QString yesNo(bool b)
 QString num(long long v)
 {
     return QString::number(v);
-}
-
-// N or N:VER. Without a version, the last declaration with that number in the list gives it.
-bool parseForm(const Catalogue &c, const QString &text, DeclarationVersion *key)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() > 2)
-        return false;
-    bool ok = false;
-    key->number = parts[0].toInt(&ok);
-    if (!ok || key->number < 0 || key->number > kMaxDeclaration)
-        return false;
-    if (parts.size() == 2) {
-        key->version = parts[1].toInt(&ok);
-        return ok && key->version >= 0;
-    }
-    key->version = 0;
-    for (const Declaration &d : c.declarations())
-        if (d.number == key->number)
-            key->version = d.version;
-    return true;
 }
 
 // The name under which formulas refer to the field (without a list index).
@@ -217,11 +196,7 @@ int runCatalogue(Context &ctx)
         return rc;
     const QStringList pos = a.positional();
 
-    setProgramFolderPath(ctx.root);
-    Catalogue &c = *ctx.cat;
-    c.setRoot(ctx.root);
-    c.setEnglish(ctx.lang == QLatin1String("eng"));
-    c.loadYear(ctx.year);
+    Catalogue &c = loadCatalogueYear(ctx);
 
     if (sub == QLatin1String("groups")) {
         listGroups(ctx, c);
@@ -235,7 +210,7 @@ int runCatalogue(Context &ctx)
     const bool needsForm = sub != QLatin1String("resave") ||
                            (whatOpt && *whatOpt != QLatin1String("groups") && *whatOpt != QLatin1String("decs"));
     DeclarationVersion key;
-    if (needsForm && (pos.isEmpty() || !parseForm(c, pos[0], &key)))
+    if (needsForm && (pos.isEmpty() || !parseDeclaration(c, pos[0], &key)))
         return usage(ctx, QStringLiteral("catalogue ") + sub + QStringLiteral(": N[:VER] expected"));
     if (needsForm)
         c.ensureLoaded(key.number, key.version);

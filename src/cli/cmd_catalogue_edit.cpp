@@ -2,8 +2,11 @@
 // the debug mode, confirmed with the given changes.
 #include "authoring/catalogue_editing.h"
 #include "catalogue/catalogue.h"
-#include "catalogue/start_up.h"
+#include "cli/catalogue_open.h"
 #include "cli/cli.h"
+
+#include <algorithm>
+#include <functional>
 
 namespace formia::cli {
 
@@ -20,32 +23,10 @@ bool isYes(const QString &v)
 }
 
 // Loads the year and the declaration N[:VER] of the first positional argument.
-int openDeclaration(Context &ctx, const QStringList &pos, DeclarationVersion *key)
+int loadDeclaration(Context &ctx, const QStringList &pos, DeclarationVersion *key)
 {
-    setProgramFolderPath(ctx.root);
-    Catalogue &c = *ctx.cat;
-    c.setRoot(ctx.root);
-    c.setEnglish(ctx.lang == QLatin1String("eng"));
-    c.loadYear(ctx.year);
-    const QStringList parts = pos.value(0).split(QLatin1Char(':'));
-    bool ok = false;
-    key->number = parts[0].toInt(&ok);
-    if (pos.isEmpty() || parts.size() > 2 || !ok || key->number < 0 || key->number > kMaxDeclaration)
-        return usage(ctx, QStringLiteral("N[:VER] expected"));
-    key->version = 0;
-    if (parts.size() == 2) {
-        key->version = parts[1].toInt(&ok);
-        if (!ok || key->version < 0)
-            return usage(ctx, QStringLiteral("N[:VER] expected"));
-    } else {
-        for (const Declaration &d : c.declarations())
-            if (d.number == key->number)
-                key->version = d.version;
-    }
-    if (c.declarationIndex(key->number, key->version) < 0)
-        return dataError(ctx, QStringLiteral("Нет формы ") + pos[0]);
-    c.ensureLoaded(key->number, key->version);
-    return ExitOk;
+    loadCatalogueYear(ctx);
+    return openDeclaration(ctx, pos.value(0), QStringLiteral("N[:VER] expected"), key);
 }
 
 int appendixNumber(const QString &text, int *pp)
@@ -121,88 +102,124 @@ int outcome(Context &ctx, EditOutcome o, const QString &refusal)
     }
 }
 
-int runEditPril(Context &ctx)
+// What edit-pril and edit-dop share: --set, --ctrl, --no-ctrl, the declaration and the appendix.
+struct RecordEdit {
+    QStringList sets;
+    QStringList ctrl;
+    bool noCtrl = false;
+    QStringList pos;
+    DeclarationVersion key;
+    int pp = 0;
+    // No change asked for: the record is shown.
+    bool showOnly() const { return sets.isEmpty() && ctrl.isEmpty() && !noCtrl; }
+};
+
+// Takes the options and `positionals` arguments (N[:VER] PP first) and loads the declaration.
+int openRecordEdit(Context &ctx, int positionals, const QString &syntax, RecordEdit *e)
 {
     Args a(ctx.args);
-    const QStringList sets = a.options(QStringLiteral("--set"));
-    const QStringList ctrl = a.options(QStringLiteral("--ctrl"));
-    const bool noCtrl = a.flag(QStringLiteral("--no-ctrl"));
+    e->sets = a.options(QStringLiteral("--set"));
+    e->ctrl = a.options(QStringLiteral("--ctrl"));
+    e->noCtrl = a.flag(QStringLiteral("--no-ctrl"));
     if (int rc = checkOptions(ctx, a))
         return rc;
-    const QStringList pos = a.positional();
-    int pp = 0;
-    if (pos.size() != 2 || appendixNumber(pos[1], &pp) != ExitOk)
-        return usage(ctx, QStringLiteral("N[:VER] PP expected"));
-    DeclarationVersion key;
-    if (int rc = openDeclaration(ctx, pos, &key))
+    e->pos = a.positional();
+    if (e->pos.size() != positionals || appendixNumber(e->pos[1], &e->pp) != ExitOk)
+        return usage(ctx, syntax);
+    return loadDeclaration(ctx, e->pos, &e->key);
+}
+
+// A control of a record dialog: shown as text, set from the text of --set NAME=VALUE.
+struct DialogControl {
+    QString name;
+    std::function<QString()> get;
+    std::function<void(const QString &)> set;
+};
+
+DialogControl textEdit(const char *name, QString &v)
+{
+    return {QString::fromLatin1(name), [&v] { return v; }, [&v](const QString &s) { v = s; }};
+}
+
+DialogControl checkBox(const char *name, bool &v)
+{
+    return {QString::fromLatin1(name), [&v] { return flag(v); }, [&v](const QString &s) { v = isYes(s); }};
+}
+
+DialogControl orientation(int &v)
+{
+    return {QStringLiteral("cb_Orient"), [&v] { return QString::number(v); },
+            [&v](const QString &s) { v = s.toInt() == 1 ? 1 : 0; }};
+}
+
+DialogControl pageGrid(std::vector<PageRow> &v, bool withIds)
+{
+    return {QStringLiteral("SG"), [&v, withIds] { return pagesText(v, withIds); },
+            [&v](const QString &s) { v = pagesFrom(s); }};
+}
+
+// No change asked for: prints the controls and the control table. Otherwise applies every
+// --set, then --ctrl or --no-ctrl, and sets *edited.
+int showOrEdit(Context &ctx, const RecordEdit &e, const std::vector<DialogControl> &controls,
+               std::vector<ControlRow> *control, bool *edited)
+{
+    if (e.showOnly()) {
+        for (const DialogControl &c : controls)
+            printField(ctx, c.name, c.get());
+        printControl(ctx, *control);
+        return ExitOk;
+    }
+    for (const QString &s : e.sets) {
+        const qsizetype eq = s.indexOf(QLatin1Char('='));
+        const QString name = s.left(eq);
+        if (eq < 0)
+            return usage(ctx, QStringLiteral("--set NAME=VALUE expected"));
+        const auto c =
+            std::find_if(controls.begin(), controls.end(), [&](const DialogControl &c) { return c.name == name; });
+        if (c == controls.end())
+            return usage(ctx, QStringLiteral("unknown field ") + name);
+        c->set(s.mid(eq + 1));
+    }
+    QString why;
+    if (e.noCtrl)
+        control->clear();
+    else if (!e.ctrl.isEmpty() && !controlRows(e.ctrl, control, &why))
+        return dataError(ctx, why);
+    *edited = true;
+    return ExitOk;
+}
+
+int runEditPril(Context &ctx)
+{
+    RecordEdit e;
+    if (int rc = openRecordEdit(ctx, 2, QStringLiteral("N[:VER] PP expected"), &e))
         return rc;
+    const QStringList &pos = e.pos;
+    const DeclarationVersion &key = e.key;
+    const int pp = e.pp;
     Catalogue &c = *ctx.cat;
     const int index = c.appendixIndex(key.number, pp);
     if (index < 0)
         return dataError(ctx, QStringLiteral("Нет приложения ") + pos[1]);
     AppendixText t = appendixText(c.appendices(key.number)[index]);
-    if (sets.isEmpty() && ctrl.isEmpty() && !noCtrl) {
-        printField(ctx, QStringLiteral("c_ChildPril"), flag(t.childAppendix));
-        printField(ctx, QStringLiteral("e_PrilN"), t.number);
-        printField(ctx, QStringLiteral("e_Meg"), t.meg);
-        printField(ctx, QStringLiteral("cb_Orient"), QString::number(t.orientation));
-        printField(ctx, QStringLiteral("m_Name"), t.name);
-        printField(ctx, QStringLiteral("m_Info"), t.info);
-        printField(ctx, QStringLiteral("SG"), pagesText(t.pages, false));
-        printField(ctx, QStringLiteral("e_GLinesKol"), t.tableLines);
-        printField(ctx, QStringLiteral("e_GPrnDY"), t.printLineSpacing);
-        printField(ctx, QStringLiteral("e_ImageHeight"), t.imageHeight);
-        printField(ctx, QStringLiteral("c_GFit"), flag(t.fitColumns));
-        printField(ctx, QStringLiteral("c_EnableGrafaDY"), flag(t.enableColumnDy));
-        printField(ctx, QStringLiteral("c_IsNotTableForm"), flag(t.notTableForm));
-        printField(ctx, QStringLiteral("e_FormID"), t.formId);
-        printField(ctx, QStringLiteral("c_NotReady"), flag(t.notReady));
-        printControl(ctx, t.control);
-        return ExitOk;
-    }
-    for (const QString &s : sets) {
-        const qsizetype eq = s.indexOf(QLatin1Char('='));
-        const QString name = s.left(eq), v = s.mid(eq + 1);
-        if (eq < 0)
-            return usage(ctx, QStringLiteral("--set NAME=VALUE expected"));
-        if (name == QLatin1String("c_ChildPril"))
-            t.childAppendix = isYes(v);
-        else if (name == QLatin1String("e_PrilN"))
-            t.number = v;
-        else if (name == QLatin1String("e_Meg"))
-            t.meg = v;
-        else if (name == QLatin1String("cb_Orient"))
-            t.orientation = v.toInt() == 1 ? 1 : 0;
-        else if (name == QLatin1String("m_Name"))
-            t.name = v;
-        else if (name == QLatin1String("m_Info"))
-            t.info = v;
-        else if (name == QLatin1String("SG"))
-            t.pages = pagesFrom(v);
-        else if (name == QLatin1String("e_GLinesKol"))
-            t.tableLines = v;
-        else if (name == QLatin1String("e_GPrnDY"))
-            t.printLineSpacing = v;
-        else if (name == QLatin1String("e_ImageHeight"))
-            t.imageHeight = v;
-        else if (name == QLatin1String("c_GFit"))
-            t.fitColumns = isYes(v);
-        else if (name == QLatin1String("c_EnableGrafaDY"))
-            t.enableColumnDy = isYes(v);
-        else if (name == QLatin1String("c_IsNotTableForm"))
-            t.notTableForm = isYes(v);
-        else if (name == QLatin1String("e_FormID"))
-            t.formId = v;
-        else if (name == QLatin1String("c_NotReady"))
-            t.notReady = isYes(v);
-        else
-            return usage(ctx, QStringLiteral("unknown field ") + name);
-    }
-    QString why;
-    if (noCtrl)
-        t.control.clear();
-    else if (!ctrl.isEmpty() && !controlRows(ctrl, &t.control, &why))
-        return dataError(ctx, why);
+    const std::vector<DialogControl> controls{checkBox("c_ChildPril", t.childAppendix),
+                                              textEdit("e_PrilN", t.number),
+                                              textEdit("e_Meg", t.meg),
+                                              orientation(t.orientation),
+                                              textEdit("m_Name", t.name),
+                                              textEdit("m_Info", t.info),
+                                              pageGrid(t.pages, false),
+                                              textEdit("e_GLinesKol", t.tableLines),
+                                              textEdit("e_GPrnDY", t.printLineSpacing),
+                                              textEdit("e_ImageHeight", t.imageHeight),
+                                              checkBox("c_GFit", t.fitColumns),
+                                              checkBox("c_EnableGrafaDY", t.enableColumnDy),
+                                              checkBox("c_IsNotTableForm", t.notTableForm),
+                                              textEdit("e_FormID", t.formId),
+                                              checkBox("c_NotReady", t.notReady)};
+    bool edited = false;
+    if (int rc = showOrEdit(ctx, e, controls, &t.control, &edited); rc != ExitOk || !edited)
+        return rc;
     return outcome(ctx, editAppendix(c, key.number, key.version, index, t),
                    QStringLiteral("Номер приложения не изменён: \"") + t.number +
                        QStringLiteral("\" занят или не число"));
@@ -219,77 +236,34 @@ int additionalIndex(const Catalogue &c, int n, int pp, const QString &lines)
 
 int runEditDop(Context &ctx)
 {
-    Args a(ctx.args);
-    const QStringList sets = a.options(QStringLiteral("--set"));
-    const QStringList ctrl = a.options(QStringLiteral("--ctrl"));
-    const bool noCtrl = a.flag(QStringLiteral("--no-ctrl"));
-    if (int rc = checkOptions(ctx, a))
+    RecordEdit e;
+    if (int rc = openRecordEdit(ctx, 3, QStringLiteral("N[:VER] PP L expected"), &e))
         return rc;
-    const QStringList pos = a.positional();
-    int pp = 0;
-    if (pos.size() != 3 || appendixNumber(pos[1], &pp) != ExitOk)
-        return usage(ctx, QStringLiteral("N[:VER] PP L expected"));
-    DeclarationVersion key;
-    if (int rc = openDeclaration(ctx, pos, &key))
-        return rc;
+    const QStringList &pos = e.pos;
+    const DeclarationVersion &key = e.key;
+    const int pp = e.pp;
     Catalogue &c = *ctx.cat;
     const int index = additionalIndex(c, key.number, pp, pos[2]);
     if (index < 0)
         return dataError(ctx, QStringLiteral("Нет дополнительной формы ") + pos[1] + QLatin1Char('.') + pos[2]);
     AdditionalFormText t = additionalFormText(c.additionalForms(key.number)[index]);
-    if (sets.isEmpty() && ctrl.isEmpty() && !noCtrl) {
-        printField(ctx, QStringLiteral("e_PrilN"), t.number);
-        printField(ctx, QStringLiteral("cb_Orient"), QString::number(t.orientation));
-        printField(ctx, QStringLiteral("SG"), pagesText(t.pages, true));
-        printField(ctx, QStringLiteral("SG_StrNL"), t.lineNumbers.join(QLatin1Char('/')));
-        printField(ctx, QStringLiteral("e_FormID"), t.formId);
-        printField(ctx, QStringLiteral("e_GLinesKol"), t.tableLines);
-        printField(ctx, QStringLiteral("e_GPrnDY"), t.printLineSpacing);
-        printField(ctx, QStringLiteral("e_GFirstN"), t.firstLineNo);
-        printField(ctx, QStringLiteral("e_MonthStrN"), t.monthLineNo);
-        printField(ctx, QStringLiteral("c_GFit"), flag(t.fitColumns));
-        printField(ctx, QStringLiteral("c_EnableGrafaDY"), flag(t.enableColumnDy));
-        printField(ctx, QStringLiteral("c_ThisIsPril"), flag(t.titledAsAppendix));
-        printControl(ctx, t.control);
-        return ExitOk;
-    }
-    for (const QString &s : sets) {
-        const qsizetype eq = s.indexOf(QLatin1Char('='));
-        const QString name = s.left(eq), v = s.mid(eq + 1);
-        if (eq < 0)
-            return usage(ctx, QStringLiteral("--set NAME=VALUE expected"));
-        if (name == QLatin1String("e_PrilN"))
-            t.number = v;
-        else if (name == QLatin1String("cb_Orient"))
-            t.orientation = v.toInt() == 1 ? 1 : 0;
-        else if (name == QLatin1String("SG"))
-            t.pages = pagesFrom(v);
-        else if (name == QLatin1String("SG_StrNL"))
-            t.lineNumbers = v.split(QLatin1Char('/'));
-        else if (name == QLatin1String("e_FormID"))
-            t.formId = v;
-        else if (name == QLatin1String("e_GLinesKol"))
-            t.tableLines = v;
-        else if (name == QLatin1String("e_GPrnDY"))
-            t.printLineSpacing = v;
-        else if (name == QLatin1String("e_GFirstN"))
-            t.firstLineNo = v;
-        else if (name == QLatin1String("e_MonthStrN"))
-            t.monthLineNo = v;
-        else if (name == QLatin1String("c_GFit"))
-            t.fitColumns = isYes(v);
-        else if (name == QLatin1String("c_EnableGrafaDY"))
-            t.enableColumnDy = isYes(v);
-        else if (name == QLatin1String("c_ThisIsPril"))
-            t.titledAsAppendix = isYes(v);
-        else
-            return usage(ctx, QStringLiteral("unknown field ") + name);
-    }
-    QString why;
-    if (noCtrl)
-        t.control.clear();
-    else if (!ctrl.isEmpty() && !controlRows(ctrl, &t.control, &why))
-        return dataError(ctx, why);
+    const std::vector<DialogControl> controls{textEdit("e_PrilN", t.number),
+                                              orientation(t.orientation),
+                                              pageGrid(t.pages, true),
+                                              {QStringLiteral("SG_StrNL"),
+                                               [&t] { return t.lineNumbers.join(QLatin1Char('/')); },
+                                               [&t](const QString &v) { t.lineNumbers = v.split(QLatin1Char('/')); }},
+                                              textEdit("e_FormID", t.formId),
+                                              textEdit("e_GLinesKol", t.tableLines),
+                                              textEdit("e_GPrnDY", t.printLineSpacing),
+                                              textEdit("e_GFirstN", t.firstLineNo),
+                                              textEdit("e_MonthStrN", t.monthLineNo),
+                                              checkBox("c_GFit", t.fitColumns),
+                                              checkBox("c_EnableGrafaDY", t.enableColumnDy),
+                                              checkBox("c_ThisIsPril", t.titledAsAppendix)};
+    bool edited = false;
+    if (int rc = showOrEdit(ctx, e, controls, &t.control, &edited); rc != ExitOk || !edited)
+        return rc;
     return outcome(ctx, editAdditionalForm(c, key.number, key.version, index, t),
                    QStringLiteral("Номер приложения не число: \"") + t.number + QLatin1Char('"'));
 }
@@ -323,7 +297,7 @@ int runPunkt(Context &ctx)
         return usage(
             ctx, QStringLiteral("catalogue punkt list|next-number|add|edit|delete|format N[:VER] PP [--dop L] ..."));
     DeclarationVersion key;
-    if (int rc = openDeclaration(ctx, pos, &key))
+    if (int rc = loadDeclaration(ctx, pos, &key))
         return rc;
     Catalogue &c = *ctx.cat;
     const QString owner = dop.value_or(QString());

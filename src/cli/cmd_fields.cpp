@@ -1,7 +1,7 @@
 // formia-cli fields ...: the field editor's grid of one page, edited and saved as the window does.
 #include "authoring/field_grid.h"
 #include "catalogue/catalogue.h"
-#include "catalogue/start_up.h"
+#include "cli/catalogue_open.h"
 #include "cli/cli.h"
 #include "common/messages.h"
 
@@ -10,25 +10,6 @@
 namespace formia::cli {
 
 namespace {
-
-// N or N:VER; without a version the last declaration with that number gives it.
-bool parseDeclaration(const Catalogue &c, const QString &text, DeclarationVersion *key)
-{
-    const QStringList parts = text.split(QLatin1Char(':'));
-    bool ok = false;
-    key->number = parts[0].toInt(&ok);
-    if (parts.size() > 2 || !ok || key->number < 0 || key->number > kMaxDeclaration)
-        return false;
-    if (parts.size() == 2) {
-        key->version = parts[1].toInt(&ok);
-        return ok && key->version >= 0;
-    }
-    key->version = 0;
-    for (const Declaration &d : c.declarations())
-        if (d.number == key->number)
-            key->version = d.version;
-    return true;
-}
 
 // "A-B" or "A", counted from 1; into grid rows from 0.
 bool parseRows(const QString &text, int count, std::vector<int> *rows)
@@ -63,20 +44,16 @@ template <typename F> int openGrid(Context &ctx, GridCommand &g, F takeOptions)
     QStringList pos = g.args.positional();
     if (pos.size() < 2 || !page)
         return usage(ctx, ctx.command + QStringLiteral(": N[:VER] PP [--dop L] --page P expected"));
-    setProgramFolderPath(ctx.root);
-    Catalogue &c = *ctx.cat;
-    c.setRoot(ctx.root);
-    c.setEnglish(ctx.lang == QLatin1String("eng"));
-    c.loadYear(ctx.year);
-    DeclarationVersion key;
+    Catalogue &c = loadCatalogueYear(ctx);
+    const QString badForm = QStringLiteral("bad form, appendix or page");
     bool ok1 = false, ok2 = false;
     const int appendix = pos[1].toInt(&ok1);
     const int pageNo = page->toInt(&ok2);
-    if (!parseDeclaration(c, pos[0], &key) || !ok1 || appendix < 0 || appendix >= kAppendixSlots || !ok2 || pageNo < 1)
-        return usage(ctx, QStringLiteral("bad form, appendix or page"));
-    if (c.declarationIndex(key.number, key.version) < 0)
-        return dataError(ctx, QStringLiteral("Нет формы ") + pos[0]);
-    c.ensureLoaded(key.number, key.version);
+    if (!ok1 || appendix < 0 || appendix >= kAppendixSlots || !ok2 || pageNo < 1)
+        return usage(ctx, badForm);
+    DeclarationVersion key;
+    if (int rc = openDeclaration(ctx, pos[0], badForm, &key))
+        return rc;
     g.grid = std::make_unique<FieldGrid>(c, dop ? FormKind::Additional : FormKind::Page, key.number, key.version,
                                          appendix, dop.value_or(QString()));
     g.grid->fill(pageNo);
@@ -89,11 +66,31 @@ int saveGrid(FieldGrid &grid)
     return grid.save() ? ExitOk : ExitData;
 }
 
-int column(Context &ctx, const std::optional<QString> &text, int *col)
-{
-    *col = text ? gridColumnFromText(*text) : -1;
-    return *col < 0 ? usage(ctx, QStringLiteral("--col takes 0..31 or a column caption")) : ExitOk;
-}
+// A command on one column of the grid: --col COL, and --rows A-B whose need the command checks.
+struct ColumnCommand {
+    GridCommand g;
+    std::optional<QString> rowsText;
+    int col = 0;
+    std::vector<int> rows;
+
+    explicit ColumnCommand(Context &ctx) : g{Args(ctx.args), nullptr, {}} {}
+    // openGrid with --col and --rows taken.
+    int open(Context &ctx)
+    {
+        std::optional<QString> colText;
+        auto take = [&] {
+            colText = g.args.option(QStringLiteral("--col"));
+            rowsText = g.args.option(QStringLiteral("--rows"));
+            return 0;
+        };
+        if (int rc = openGrid(ctx, g, take))
+            return rc;
+        col = colText ? gridColumnFromText(*colText) : -1;
+        return col < 0 ? usage(ctx, QStringLiteral("--col takes 0..31 or a column caption")) : ExitOk;
+    }
+    // The rows of --rows; false when it is malformed or outside the grid.
+    bool takeRows() { return parseRows(*rowsText, g.grid->rowCount(), &rows); }
+};
 
 int runGrid(Context &ctx)
 {
@@ -161,45 +158,25 @@ int runEdit(Context &ctx)
 
 int runCoord(Context &ctx)
 {
-    GridCommand g{Args(ctx.args), nullptr, {}};
-    std::optional<QString> colText, rowsText;
-    auto take = [&] {
-        colText = g.args.option(QStringLiteral("--col"));
-        rowsText = g.args.option(QStringLiteral("--rows"));
-        return 0;
-    };
-    if (int rc = openGrid(ctx, g, take))
+    ColumnCommand c(ctx);
+    if (int rc = c.open(ctx))
         return rc;
-    int col = 0;
-    if (int rc = column(ctx, colText, &col))
-        return rc;
-    std::vector<int> rows;
-    if (!rowsText || g.pos.size() != 1 || !parseRows(*rowsText, g.grid->rowCount(), &rows))
+    if (!c.rowsText || c.g.pos.size() != 1 || !c.takeRows())
         return usage(ctx, QStringLiteral("--col COL --rows A-B AMOUNT expected"));
-    if (!isCoordinateColumn(col))
+    if (!isCoordinateColumn(c.col))
         return usage(ctx, QStringLiteral("coordinates change only in the coordinate columns"));
-    return g.grid->changeCoordinates(col, rows, g.pos[0]) ? saveGrid(*g.grid) : ExitOk;
+    return c.g.grid->changeCoordinates(c.col, c.rows, c.g.pos[0]) ? saveGrid(*c.g.grid) : ExitOk;
 }
 
 int runReplace(Context &ctx)
 {
-    GridCommand g{Args(ctx.args), nullptr, {}};
-    std::optional<QString> colText, rowsText;
-    auto take = [&] {
-        colText = g.args.option(QStringLiteral("--col"));
-        rowsText = g.args.option(QStringLiteral("--rows"));
-        return 0;
-    };
-    if (int rc = openGrid(ctx, g, take))
+    ColumnCommand c(ctx);
+    if (int rc = c.open(ctx))
         return rc;
-    int col = 0;
-    if (int rc = column(ctx, colText, &col))
-        return rc;
-    std::vector<int> rows;
-    if (g.pos.size() != 2 || (rowsText && !parseRows(*rowsText, g.grid->rowCount(), &rows)))
+    if (c.g.pos.size() != 2 || (c.rowsText && !c.takeRows()))
         return usage(ctx, QStringLiteral("--col COL [--rows A-B] FIND REPLACEMENT expected"));
-    const GridOutcome out = g.grid->findReplace(col, rows, g.pos[0], g.pos[1]);
-    if (out.done && saveGrid(*g.grid) != ExitOk)
+    const GridOutcome out = c.g.grid->findReplace(c.col, c.rows, c.g.pos[0], c.g.pos[1]);
+    if (out.done && saveGrid(*c.g.grid) != ExitOk)
         return ExitData;
     if (!out.text.isEmpty()) {
         if (out.error)
@@ -212,22 +189,12 @@ int runReplace(Context &ctx)
 
 int runFill(Context &ctx)
 {
-    GridCommand g{Args(ctx.args), nullptr, {}};
-    std::optional<QString> colText, rowsText;
-    auto take = [&] {
-        colText = g.args.option(QStringLiteral("--col"));
-        rowsText = g.args.option(QStringLiteral("--rows"));
-        return 0;
-    };
-    if (int rc = openGrid(ctx, g, take))
+    ColumnCommand c(ctx);
+    if (int rc = c.open(ctx))
         return rc;
-    int col = 0;
-    if (int rc = column(ctx, colText, &col))
-        return rc;
-    std::vector<int> rows;
-    if (!rowsText || g.pos.isEmpty() || g.pos.size() > 2 || !parseRows(*rowsText, g.grid->rowCount(), &rows))
+    if (!c.rowsText || c.g.pos.isEmpty() || c.g.pos.size() > 2 || !c.takeRows())
         return usage(ctx, QStringLiteral("--col COL --rows A-B START STEP|TEXT expected"));
-    return g.grid->fillColumn(col, rows, g.pos.join(QLatin1Char(' '))) ? saveGrid(*g.grid) : ExitOk;
+    return c.g.grid->fillColumn(c.col, c.rows, c.g.pos.join(QLatin1Char(' '))) ? saveGrid(*c.g.grid) : ExitOk;
 }
 
 int runNextBlock(Context &ctx)

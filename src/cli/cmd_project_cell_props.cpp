@@ -2,12 +2,11 @@
 // form, as "Свойства ячейки" and "Координаты печати" show and change it.
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
+#include "cli/engine_session.h"
 #include "cli/form_access.h"
-#include "cli/project_session.h"
 #include "engine/calculation.h"
 #include "engine/cell_properties.h"
 #include "engine/value_lists.h"
-#include "project/core_project_engine.h"
 
 namespace formia::cli {
 
@@ -28,115 +27,125 @@ QString millimetres(double v)
     return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-struct Session {
-    Context &ctx;
-    ProjectSession session;
-    CoreProjectEngine engine;
-    explicit Session(Context &c) : ctx(c), session(c), engine(session.project().context()) {}
-    EngineContext &context() { return session.project().context(); }
-    int load(const QString &file, bool writing)
-    {
-        context().calculationOff = !ctx.autocalc;
-        session.project().setEngine(&engine);
-        return session.load(file, writing);
+// The project `file` loaded, then the definition behind its cell `text`; nullptr after a message
+// whose exit code is in *rc.
+const FieldDef *definitionOf(EngineSession &s, const QString &file, bool writing, const QString &text,
+                             CellAddress *cell, int *rc)
+{
+    if ((*rc = s.load(file, writing)) != ExitOk)
+        return nullptr;
+    if (!resolveCell(s.session.project().cat(), text, false, cell)) {
+        *rc = dataError(s.ctx, QStringLiteral("no such cell: ") + text);
+        return nullptr;
     }
+    return &s.context().cat().fieldDefs(cell->form())[static_cast<size_t>(cell->pos)];
+}
+
+template <QString CellProperties::*M> QString textOf(const CellProperties &p)
+{
+    return p.*M;
+}
+
+template <QString CellProperties::*M> void setText(CellProperties &p, const QString &v)
+{
+    p.*M = v;
+}
+
+template <bool CellProperties::*M> QString bitOf(const CellProperties &p)
+{
+    return bit(p.*M);
+}
+
+template <bool CellProperties::*M> void setBit(CellProperties &p, const QString &v)
+{
+    p.*M = isOn(v);
+}
+
+// A control of "Свойства ячейки": its value as text, what --set NAME=VALUE does to it (typing
+// or pasting into the control; nullptr: shown only) and whether it takes clicks (nullptr: always).
+struct PropertyControl {
+    const char *name;
+    QString (*get)(const CellProperties &);
+    void (*set)(CellProperties &, const QString &);
+    bool (*enabled)(const CellProperties &);
+};
+
+const PropertyControl kControls[] = {
+    {"m_FromStr", textOf<&CellProperties::formula>,
+     [](CellProperties &p, const QString &v) { p.formula = formulaTyped(v); }, nullptr},
+    {"c_Editable", bitOf<&CellProperties::editable>, setBit<&CellProperties::editable>,
+     [](const CellProperties &p) { return editableEnabled(p.formula, p.tag); }},
+    {"m_Cap", textOf<&CellProperties::label>, [](CellProperties &p, const QString &v) { p.label = recordSafe(v); },
+     nullptr},
+    {"e_CapX", textOf<&CellProperties::labelX>, setText<&CellProperties::labelX>, nullptr},
+    {"e_CapY", textOf<&CellProperties::labelY>, setText<&CellProperties::labelY>, nullptr},
+    {"e_Left", textOf<&CellProperties::inputX>, setText<&CellProperties::inputX>, nullptr},
+    {"e_Top", textOf<&CellProperties::inputY>, setText<&CellProperties::inputY>, nullptr},
+    {"cb_What", textOf<&CellProperties::kind>,
+     [](CellProperties &p, const QString &v) { p.kind = v.left(1).toUpper(); }, nullptr},
+    {"e_Len", textOf<&CellProperties::length>, setText<&CellProperties::length>, nullptr},
+    {"e_Des", textOf<&CellProperties::decimals>, setText<&CellProperties::decimals>, nullptr},
+    {"cb_Align", textOf<&CellProperties::alignment>,
+     [](CellProperties &p, const QString &v) { p.alignment = v.left(1).toUpper(); }, nullptr},
+    {"e_TAG", textOf<&CellProperties::tag>, setText<&CellProperties::tag>, nullptr},
+    {"e_Buh", textOf<&CellProperties::reference>,
+     [](CellProperties &p, const QString &v) { p.reference = recordSafe(v).left(referenceLimit(p.reference)); },
+     nullptr},
+    {"c_Razr", bitOf<&CellProperties::groupDigits>, setBit<&CellProperties::groupDigits>, nullptr},
+    {"c_Procent", bitOf<&CellProperties::percent>, setBit<&CellProperties::percent>, nullptr},
+    {"c_ByLetter", bitOf<&CellProperties::inCells>, setBit<&CellProperties::inCells>, nullptr},
+    {"c_Grafa", bitOf<&CellProperties::column>, nullptr, [](const CellProperties &) { return false; }},
+    {"c_Itog", bitOf<&CellProperties::total>, setBit<&CellProperties::total>, totalEnabled},
+    {"c_LagerZero", bitOf<&CellProperties::notNegative>, setBit<&CellProperties::notNegative>,
+     [](const CellProperties &p) { return notNegativeEnabled(p.kind, p.formula); }},
+    {"e_XML", textOf<&CellProperties::xml>, [](CellProperties &p, const QString &v) { p.xml = recordSafe(v); },
+     nullptr},
 };
 
 void printProperties(Context &ctx, const CellProperties &p)
 {
     const QStringList names{QStringLiteral("name"), QStringLiteral("value"), QStringLiteral("state")};
-    const auto row = [&](const char *name, const QString &value, bool enabled) {
-        ctx.out->line(names, {QString::fromLatin1(name), value,
+    for (const PropertyControl &c : kControls) {
+        const bool enabled = !c.enabled || c.enabled(p);
+        ctx.out->line(names, {QString::fromLatin1(c.name), c.get(p),
                               enabled ? QStringLiteral("enabled") : QStringLiteral("disabled")});
-    };
-    row("m_FromStr", p.formula, true);
-    row("c_Editable", bit(p.editable), editableEnabled(p.formula, p.tag));
-    row("m_Cap", p.label, true);
-    row("e_CapX", p.labelX, true);
-    row("e_CapY", p.labelY, true);
-    row("e_Left", p.inputX, true);
-    row("e_Top", p.inputY, true);
-    row("cb_What", p.kind, true);
-    row("e_Len", p.length, true);
-    row("e_Des", p.decimals, true);
-    row("cb_Align", p.alignment, true);
-    row("e_TAG", p.tag, true);
-    row("e_Buh", p.reference, true);
-    row("c_Razr", bit(p.groupDigits), true);
-    row("c_Procent", bit(p.percent), true);
-    row("c_ByLetter", bit(p.inCells), true);
-    row("c_Grafa", bit(p.column), false);
-    row("c_Itog", bit(p.total), totalEnabled(p));
-    row("c_LagerZero", bit(p.notNegative), notNegativeEnabled(p.kind, p.formula));
-    row("e_XML", p.xml, true);
+    }
 }
 
 // One NAME=VALUE of --set, entered as typing or pasting into the control would.
 bool setProperty(CellProperties &p, const QString &name, const QString &value, QString *error)
 {
-    if (name == QLatin1String("m_FromStr"))
-        p.formula = formulaTyped(value);
-    else if (name == QLatin1String("c_Editable"))
-        p.editable = isOn(value);
-    else if (name == QLatin1String("m_Cap"))
-        p.label = recordSafe(value);
-    else if (name == QLatin1String("e_CapX"))
-        p.labelX = value;
-    else if (name == QLatin1String("e_CapY"))
-        p.labelY = value;
-    else if (name == QLatin1String("e_Left"))
-        p.inputX = value;
-    else if (name == QLatin1String("e_Top"))
-        p.inputY = value;
-    else if (name == QLatin1String("cb_What"))
-        p.kind = value.left(1).toUpper();
-    else if (name == QLatin1String("e_Len"))
-        p.length = value;
-    else if (name == QLatin1String("e_Des"))
-        p.decimals = value;
-    else if (name == QLatin1String("cb_Align"))
-        p.alignment = value.left(1).toUpper();
-    else if (name == QLatin1String("e_TAG"))
-        p.tag = value;
-    else if (name == QLatin1String("e_Buh"))
-        p.reference = recordSafe(value).left(referenceLimit(p.reference));
-    else if (name == QLatin1String("c_Razr"))
-        p.groupDigits = isOn(value);
-    else if (name == QLatin1String("c_Procent"))
-        p.percent = isOn(value);
-    else if (name == QLatin1String("c_ByLetter"))
-        p.inCells = isOn(value);
-    else if (name == QLatin1String("c_Itog"))
-        p.total = isOn(value);
-    else if (name == QLatin1String("c_LagerZero"))
-        p.notNegative = isOn(value);
-    else if (name == QLatin1String("e_XML"))
-        p.xml = recordSafe(value);
-    else {
-        *error = name == QLatin1String("c_Grafa") ? QStringLiteral("c_Grafa is shown only")
-                                                  : QStringLiteral("unknown property ") + name;
-        return false;
+    for (const PropertyControl &c : kControls) {
+        if (name != QLatin1String(c.name))
+            continue;
+        if (!c.set) {
+            *error = name + QStringLiteral(" is shown only");
+            return false;
+        }
+        c.set(p, value);
+        return true;
     }
-    return true;
+    *error = QStringLiteral("unknown property ") + name;
+    return false;
 }
 
 int runCellProps(Context &ctx)
 {
     Args a(ctx.args);
     const QStringList sets = a.options(QStringLiteral("--set"));
-    Session s(ctx);
+    EngineSession s(ctx);
     s.session.takeSaveOptions(a);
     if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
     if (p.size() != 2)
         return usage(ctx, QStringLiteral("project cell-props PROJECT CELL [--set NAME=VALUE ...]"));
-    if (int rc = s.load(p[0], !sets.isEmpty()))
-        return rc;
     CellAddress cell;
-    if (!resolveCell(s.session.project().cat(), p[1], false, &cell))
-        return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    const FieldDef &f = s.context().cat().fieldDefs(cell.form())[static_cast<size_t>(cell.pos)];
+    int rc = ExitOk;
+    const FieldDef *def = definitionOf(s, p[0], !sets.isEmpty(), p[1], &cell, &rc);
+    if (!def)
+        return rc;
+    const FieldDef &f = *def;
     CellProperties props = cellPropertiesOf(f);
     if (sets.isEmpty()) {
         printProperties(ctx, props);
@@ -178,13 +187,13 @@ int runPrintCoords(Context &ctx)
     const QStringList p = a.positional();
     if (p.size() != 2)
         return usage(ctx, QStringLiteral("project print-coords PROJECT CELL [--left MM] [--top MM] [--wrap TEXT]"));
-    Session s(ctx);
-    if (int rc = s.load(p[0], false))
-        return rc;
+    EngineSession s(ctx);
     CellAddress cell;
-    if (!resolveCell(s.session.project().cat(), p[1], false, &cell))
-        return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    const FieldDef &f = s.context().cat().fieldDefs(cell.form())[static_cast<size_t>(cell.pos)];
+    int rc = ExitOk;
+    const FieldDef *def = definitionOf(s, p[0], false, p[1], &cell, &rc);
+    if (!def)
+        return rc;
+    const FieldDef &f = *def;
     PrintCoordinates c = printCoordinatesOf(f);
     if (left || top || wrap) {
         if (left)

@@ -2,11 +2,10 @@
 // picker returns it.
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
+#include "cli/engine_session.h"
 #include "cli/form_access.h"
-#include "cli/project_session.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
-#include "project/core_project_engine.h"
 #include "reference/reference_binding.h"
 #include "reference/reference_tables.h"
 
@@ -17,9 +16,8 @@ namespace {
 int runPick(Context &ctx)
 {
     Args a(ctx.args);
-    ProjectSession session(ctx);
-    CoreProjectEngine engine(session.project().context());
-    session.takeSaveOptions(a);
+    EngineSession s(ctx);
+    s.session.takeSaveOptions(a);
     if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
@@ -27,19 +25,12 @@ int runPick(Context &ctx)
     const int recno = p.value(2).toInt(&ok);
     if (p.size() != 3 || !ok)
         return usage(ctx, QStringLiteral("project pick PROJECT CELL[@i] RECNO"));
-    EngineContext &context = session.project().context();
-    context.calculationOff = !ctx.autocalc;
-    session.project().setEngine(&engine);
-    if (int rc = session.load(p[0], true))
-        return rc;
 
     CellAddress cell;
-    if (!resolveCell(session.project().cat(), p[1], false, &cell))
-        return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    FormCache cache(context);
-    FormState *form = cache.formOf(cell);
+    int rc = ExitOk;
+    FormState *form = s.openCell(p[0], true, p[1], &cell, &rc);
     if (!form)
-        return dataError(ctx, QStringLiteral("the form of the cell cannot be opened: ") + p[1]);
+        return rc;
     const FieldDef &f = form->fields()[cell.pos];
     const auto binding = referenceBindingOf(f);
     if (!binding)
@@ -73,9 +64,7 @@ int runPick(Context &ctx)
     case PickResult::Done:
     case PickResult::Rejected: break; // a refused value keeps its message, as typing it would
     }
-    session.project().setUnsaved();
-    session.project().markAllForms();
-    return session.save();
+    return s.saveChanged();
 }
 
 SubRegistrar reg("project", "pick", runPick, "return a reference-table record into a cell");

@@ -3,8 +3,8 @@
 // "Импорт из XML" do.
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
+#include "cli/engine_session.h"
 #include "cli/form_access.h"
-#include "cli/project_session.h"
 #include "engine/calculation.h"
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
@@ -13,7 +13,6 @@
 #include "engine/table_transfer.h"
 #include "engine/value_lists.h"
 #include "engine/xml_table_import.h"
-#include "project/core_project_engine.h"
 #include "reference/customs_code_lookup.h"
 
 #include <QFile>
@@ -24,26 +23,6 @@ namespace formia::cli {
 
 namespace {
 
-struct Session {
-    Context &ctx;
-    ProjectSession session;
-    CoreProjectEngine engine;
-    explicit Session(Context &c) : ctx(c), session(c), engine(session.project().context()) {}
-    EngineContext &context() { return session.project().context(); }
-    int load(const QString &file, bool writing)
-    {
-        context().calculationOff = !ctx.autocalc;
-        session.project().setEngine(&engine);
-        return session.load(file, writing);
-    }
-    int finish()
-    {
-        session.project().setUnsaved();
-        session.project().markAllForms();
-        return session.save();
-    }
-};
-
 bool readInput(const QString &name, QByteArray *bytes)
 {
     QFile f;
@@ -53,6 +32,25 @@ bool readInput(const QString &name, QByteArray *bytes)
         return false;
     *bytes = f.readAll();
     return true;
+}
+
+// The input FILE|- (the third argument) read, then the project (the first) loaded for writing.
+int readAndLoad(EngineSession &s, const QStringList &p, QByteArray *bytes)
+{
+    if (!readInput(p[2], bytes))
+        return dataError(s.ctx, QStringLiteral("Файл не найден: ") + p[2]);
+    return s.load(p[0], true);
+}
+
+// The options checked, then PROJECT X FILE|- as readAndLoad takes them.
+int openWithInput(Args &a, EngineSession &s, const QString &syntax, QStringList *p, QByteArray *bytes)
+{
+    if (int rc = checkOptions(s.ctx, a))
+        return rc;
+    *p = a.positional();
+    if (p->size() != 3)
+        return usage(s.ctx, syntax);
+    return readAndLoad(s, *p, bytes);
 }
 
 // The table column with that letter ("БС"), -1 when the form has none.
@@ -115,13 +113,20 @@ FormState *openFormArg(Context &ctx, FormCache &cache, const QString &text, int 
     return form;
 }
 
+void printImported(Context &ctx, const TableImportResult &result)
+{
+    reportRejectedRnn(result);
+    ctx.out->line({QStringLiteral("what"), QStringLiteral("columns"), QStringLiteral("rows")},
+                  {QStringLiteral("imported"), QString::number(result.columns), QString::number(result.rows)});
+}
+
 int runTableImport(Context &ctx)
 {
     const QString syntax = QStringLiteral(
         "project table-import PROJECT FORM FILE|- [--column X] [--line L] [--header] [--columns LIST] [--rows A-B] "
         "[--number-from K] [--quick] [--clear-before] [--no-recalc]");
     Args a(ctx.args);
-    Session s(ctx);
+    EngineSession s(ctx);
     s.session.takeSaveOptions(a);
     const auto column = a.option(QStringLiteral("--column"));
     const auto line = a.option(QStringLiteral("--line"));
@@ -159,9 +164,7 @@ int runTableImport(Context &ctx)
         options.importNumbers = true;
     }
     QByteArray bytes;
-    if (!readInput(p[2], &bytes))
-        return dataError(ctx, QStringLiteral("Файл не найден: ") + p[2]);
-    if (int rc = s.load(p[0], true))
+    if (int rc = readAndLoad(s, p, &bytes))
         return rc;
     FormCache cache(s.context());
     int rc = ExitOk;
@@ -178,10 +181,8 @@ int runTableImport(Context &ctx)
         options.codeName = customsCodeLookup(ctx.root);
     const SourceTable source = SourceTable::parse(decodeSourceText(bytes));
     const TableImportResult result = importTable(*form, target, source, options);
-    reportRejectedRnn(result);
-    ctx.out->line({QStringLiteral("what"), QStringLiteral("columns"), QStringLiteral("rows")},
-                  {QStringLiteral("imported"), QString::number(result.columns), QString::number(result.rows)});
-    return s.finish();
+    printImported(ctx, result);
+    return s.saveChanged();
 }
 
 int runTableExport(Context &ctx)
@@ -209,7 +210,7 @@ int runTableExport(Context &ctx)
         options.from = ends[0].trimmed().toInt();
         options.to = ends[1].trimmed().toInt();
     }
-    Session s(ctx);
+    EngineSession s(ctx);
     if (int rc = s.load(p[0], false))
         return rc;
     FormCache cache(s.context());
@@ -240,18 +241,12 @@ int runPaste(Context &ctx)
 {
     const QString syntax = QStringLiteral("project paste PROJECT CELL[@i] FILE|-");
     Args a(ctx.args);
-    Session s(ctx);
+    EngineSession s(ctx);
     s.session.takeSaveOptions(a);
     const bool names = a.flag(QStringLiteral("--name"));
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.size() != 3)
-        return usage(ctx, syntax);
+    QStringList p;
     QByteArray bytes;
-    if (!readInput(p[2], &bytes))
-        return dataError(ctx, QStringLiteral("Файл не найден: ") + p[2]);
-    if (int rc = s.load(p[0], true))
+    if (int rc = openWithInput(a, s, syntax, &p, &bytes))
         return rc;
     CellAddress cell;
     if (!resolveCell(s.context().cat(), p[1], names, &cell))
@@ -286,31 +281,23 @@ int runPaste(Context &ctx)
         if (form->id.declaration < 10)
             options.codeName = customsCodeLookup(ctx.root);
         const TableImportResult r = importTable(*form, target, SourceTable::parse(text), options);
-        reportRejectedRnn(r);
-        ctx.out->line({QStringLiteral("what"), QStringLiteral("columns"), QStringLiteral("rows")},
-                      {QStringLiteral("imported"), QString::number(r.columns), QString::number(r.rows)});
+        printImported(ctx, r);
     } else if (result.outcome != PasteOutcome::Pasted) {
         return ExitOk;
     }
-    return s.finish();
+    return s.saveChanged();
 }
 
 int runXmlImport(Context &ctx)
 {
     const QString syntax = QStringLiteral("project xml-import PROJECT FORM FILE [--column X]");
     Args a(ctx.args);
-    Session s(ctx);
+    EngineSession s(ctx);
     s.session.takeSaveOptions(a);
     const auto column = a.option(QStringLiteral("--column"));
-    if (int rc = checkOptions(ctx, a))
-        return rc;
-    const QStringList p = a.positional();
-    if (p.size() != 3)
-        return usage(ctx, syntax);
+    QStringList p;
     QByteArray bytes;
-    if (!readInput(p[2], &bytes))
-        return dataError(ctx, QStringLiteral("Файл не найден: ") + p[2]);
-    if (int rc = s.load(p[0], true))
+    if (int rc = openWithInput(a, s, syntax, &p, &bytes))
         return rc;
     FormCache cache(s.context());
     int rc = ExitOk;
@@ -329,7 +316,7 @@ int runXmlImport(Context &ctx)
     }
     ctx.out->line({QStringLiteral("what"), QStringLiteral("values")},
                   {QStringLiteral("imported"), QString::number(stored)});
-    return s.finish();
+    return s.saveChanged();
 }
 
 SubRegistrar r1("project", "table-import", runTableImport, "fill table columns from tab-separated text");

@@ -1,14 +1,13 @@
 // formia-cli sq: the stored sums of earlier quarters of one taxpayer.
 #include "catalogue/catalogue.h"
 #include "cli/cli.h"
+#include "cli/engine_session.h"
 #include "cli/form_access.h"
-#include "cli/project_session.h"
 #include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/earlier_quarters.h"
 #include "engine/last_data.h"
 #include "engine/value_lists.h"
-#include "project/core_project_engine.h"
 #include "taxpayers/faces.h"
 
 namespace formia::cli {
@@ -20,10 +19,9 @@ int runSqCell(Context &ctx, bool set)
 {
     Args a(ctx.args.mid(1));
     const auto sheetOpt = a.option(QStringLiteral("--sheet"));
-    ProjectSession session(ctx);
-    CoreProjectEngine engine(session.project().context());
+    EngineSession s(ctx);
     if (set)
-        session.takeSaveOptions(a);
+        s.session.takeSaveOptions(a);
     if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
@@ -38,18 +36,11 @@ int runSqCell(Context &ctx, bool set)
         if (!ok || sheet < 1)
             return usage(ctx, QStringLiteral("--sheet takes a sheet number from 1"));
     }
-    EngineContext &context = session.project().context();
-    context.calculationOff = !ctx.autocalc;
-    session.project().setEngine(&engine);
-    if (int rc = session.load(p[0], set))
-        return rc;
     CellAddress cell;
-    if (!resolveCell(session.project().cat(), p[1], false, &cell))
-        return dataError(ctx, QStringLiteral("no such cell: ") + p[1]);
-    FormCache cache(context);
-    FormState *form = cache.formOf(cell);
+    int rc = ExitOk;
+    FormState *form = s.openCell(p[0], set, p[1], &cell, &rc);
     if (!form)
-        return dataError(ctx, QStringLiteral("the form of the cell cannot be opened: ") + p[1]);
+        return rc;
     form->sheetNo = std::clamp(sheet, 1, std::max(form->sheetCount, 1));
     fillValues(*form, true);
     const FieldDef &f = form->fields()[static_cast<size_t>(cell.pos)];
@@ -76,9 +67,7 @@ int runSqCell(Context &ctx, bool set)
             q->values[static_cast<size_t>(quarter - 1)] = value;
         }
         saveEarlierQuarters(*form, input, *q);
-        session.project().setUnsaved();
-        session.project().markAllForms();
-        return session.save();
+        return s.saveChanged();
     }
     ctx.out->line({QStringLiteral("what"), QStringLiteral("year"), QStringLiteral("quarter")},
                   {QStringLiteral("period"), QString::number(q->year), QString::number(q->quarter)});

@@ -59,6 +59,29 @@ struct Scanner {
         return -1;
     }
 
+    // The next element `open` ... `close` from *i with some content: [*begin, *end) is its content
+    // and *i moves past it. False when there is none, or at an empty or unfinished one, which
+    // ends the list.
+    bool nextElement(QStringView open, QStringView close, qsizetype *i, qsizetype to, qsizetype *begin,
+                     qsizetype *end) const
+    {
+        if (*i >= to)
+            return false;
+        const qsizetype at = findTag(open, *i, to);
+        if (at < 0)
+            return false;
+        const qsizetype gt = tagEnd(at, to);
+        if (gt < 0 || t[gt - 1] == u'/')
+            return false;
+        const qsizetype closeAt = find(close, gt + 1, to);
+        if (closeAt < 0 || QStringView(t).mid(gt + 1, closeAt - gt - 1).trimmed().isEmpty())
+            return false;
+        *begin = gt + 1;
+        *end = closeAt;
+        *i = closeAt + close.size();
+        return true;
+    }
+
     // Elements of a row: the first quoted attribute names it, its text runs to the next "</".
     void row(qsizetype from, qsizetype to, int group, int sheet) const
     {
@@ -106,43 +129,17 @@ struct Scanner {
             row(from, to, group, sheet); // a sheet of plain fields is one row
             return;
         }
-        qsizetype i = from;
-        while (i < to) {
-            const qsizetype open = findTag(u"<row", i, to);
-            if (open < 0)
-                return;
-            const qsizetype gt = tagEnd(open, to);
-            if (gt < 0 || t[gt - 1] == u'/')
-                return; // an empty row ends the sheet
-            const qsizetype close = find(u"</row>", gt + 1, to);
-            if (close < 0)
-                return;
-            if (QStringView(t).mid(gt + 1, close - gt - 1).trimmed().isEmpty())
-                return;
-            row(gt + 1, close, group, sheet);
-            i = close + 6;
-        }
+        qsizetype i = from, begin = 0, end = 0;
+        while (nextElement(u"<row", u"</row>", &i, to, &begin, &end)) // an empty row ends the sheet
+            row(begin, end, group, sheet);
     }
 
     void groupContent(qsizetype from, qsizetype to, int group) const
     {
         int sheet = 0;
-        qsizetype i = from;
-        while (i < to) {
-            const qsizetype open = findTag(u"<sheet", i, to);
-            if (open < 0)
-                return;
-            const qsizetype gt = tagEnd(open, to);
-            if (gt < 0 || t[gt - 1] == u'/')
-                return;
-            const qsizetype close = find(u"</sheet>", gt + 1, to);
-            if (close < 0)
-                return;
-            if (QStringView(t).mid(gt + 1, close - gt - 1).trimmed().isEmpty())
-                return; // an empty sheet ends the group
-            sheetContent(gt + 1, close, group, ++sheet);
-            i = close + 8;
-        }
+        qsizetype i = from, begin = 0, end = 0;
+        while (nextElement(u"<sheet", u"</sheet>", &i, to, &begin, &end)) // an empty sheet ends the group
+            sheetContent(begin, end, group, ++sheet);
     }
 };
 

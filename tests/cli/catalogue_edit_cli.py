@@ -1,30 +1,12 @@
 #!/usr/bin/env python3
 """formia-cli catalogue edit-pril, edit-dop and punkt on a copy of the demo program folder."""
-import os
-import shutil
-import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-FAILS = []
-
-
-def cli(root, *args, rc=0):
-    p = subprocess.run([os.path.join(root, "formia-cli"), "--seed", "5", *args], capture_output=True, text=True)
-    if p.returncode != rc:
-        FAILS.append(f"{args}: exit {p.returncode} ({p.stdout.strip()} {p.stderr.strip()})")
-    return p.stdout
-
-
-def check(cond, what):
-    if not cond:
-        FAILS.append(what)
+from clitest import check, dist_copy, expect as cli, finish
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    root = os.path.join(tmp, "dist")
-    shutil.copytree(DIST, root, symlinks=True)
+    root = dist_copy(tmp)
 
     # The additional form's line list changed: its field definitions and items follow.
     cli(root, "catalogue", "edit-dop", "200", "01", "001", "--set", "SG_StrNL=001/002")
@@ -59,7 +41,4 @@ with tempfile.TemporaryDirectory() as tmp:
         out = cli(root, "catalogue", "punkt", "format", text)
         check(out == formatted + "\n", f"format {text!r}: {out!r}")
 
-if FAILS:
-    print("\n".join(FAILS))
-    sys.exit(1)
-print("ok")
+finish()

@@ -4,19 +4,9 @@ a line and of a column, open-form targets, cell properties with a new formula, p
 coordinates, list binding and the sums of earlier quarters."""
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
-FAILURES = []
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
+from clitest import DIST, check, finish, formia
 
 
 with tempfile.TemporaryDirectory() as root:
@@ -24,9 +14,7 @@ with tempfile.TemporaryDirectory() as root:
     shutil.rmtree(os.path.join(root, "Data", "SqData"), ignore_errors=True)
 
     def cli(*args):
-        r = subprocess.run([CLI, "--root", root, "--year", "2026", "--today", "2026-10-10", "--seed", "1", *args],
-                           capture_output=True)
-        return r.returncode, r.stdout.decode("utf-8")
+        return formia("--root", root, "--year", "2026", "--today", "2026-10-10", "--seed", "1", *args)[:2]
 
     def fields_line(n, cell):
         _, out = cli("catalogue", "fields", n)
@@ -97,4 +85,4 @@ with tempfile.TemporaryDirectory() as root:
     _, out = cli("project", "get", vat, "300.00.007_")
     check(out == "300.00.007_\t\t2200\n", "the cell reads the stored quarters: %r" % out)
 
-sys.exit(1 if FAILURES else 0)
+finish()

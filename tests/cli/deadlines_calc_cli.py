@@ -3,29 +3,13 @@
 program folder (a failed command writes nothing), and the calculator's result texts."""
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
-FAILURES = []
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
+from clitest import DIST, check, finish, formia, read
 
 
 def cli(root, *args):
-    r = subprocess.run([CLI, "--root", root, "--year", "2026", *args], capture_output=True)
-    return r.returncode, r.stdout.decode("utf-8")
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return formia("--root", root, "--year", "2026", *args)[:2]
 
 
 for expr, shown, code in [("1234567", "1 234 567", 0), ("10/4", "2,5", 0), ("0", "", 0), ("2^10", "1 024", 0),
@@ -62,4 +46,4 @@ with tempfile.TemporaryDirectory() as root:
     rc2, out = cli(root, "deadlines", "list", "--month", "12")
     check(rc == 0 and out == "" and read(sroks) == before, "deleted, the file as it was")
 
-sys.exit(1 if FAILURES else 0)
+finish()

@@ -2,25 +2,9 @@
 """formia-cli fields on a copy of the demo program folder: an edit shows in the catalogue, a
 save of an unchanged page writes what `catalogue resave` writes, and the column commands."""
 import os
-import shutil
-import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-FAILS = []
-
-
-def cli(root, *args, rc=0):
-    p = subprocess.run([os.path.join(root, "formia-cli"), "--seed", "5", *args], capture_output=True, text=True)
-    if p.returncode != rc:
-        FAILS.append(f"{args}: exit {p.returncode} ({p.stderr.strip()})")
-    return p.stdout
-
-
-def check(cond, what):
-    if not cond:
-        FAILS.append(what)
+from clitest import check, dist_copy, expect as cli, finish
 
 
 def grid(root, *form):
@@ -28,8 +12,7 @@ def grid(root, *form):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    root = os.path.join(tmp, "dist")
-    shutil.copytree(DIST, root, symlinks=True)
+    root = dist_copy(tmp)
     form = ("910", "00", "--page", "1")
     fields_file = os.path.join(root, "Data/Forms/2026/910_2026/Fields.dat")
 
@@ -65,7 +48,4 @@ with tempfile.TemporaryDirectory() as tmp:
     check([r[15] for r in rows[1:4]] == ["27,00", "36,00", "45,00"], f"coord: {[r[15] for r in rows[1:4]]}")
     cli(root, "fields", "coord", *form, "--col", "Метка/текст", "--rows", "1", "5", rc=1)
 
-if FAILS:
-    print("\n".join(FAILS))
-    sys.exit(1)
-print("ok")
+finish()

@@ -3,24 +3,13 @@
 forms, a declaration it names added, "0" not received, "@" continuing a record, a wrong file
 refused without a change."""
 import os
-import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
-FAILURES = []
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
+from clitest import check, finish, formia
 
 
 def cli(*args):
-    r = subprocess.run([CLI, "--year", "2026", "--today", "2026-12-14", *args], capture_output=True)
-    return r.returncode, r.stdout.decode("utf-8")
+    return formia("--year", "2026", "--today", "2026-12-14", *args)[:2]
 
 
 def write(path, text):
@@ -54,6 +43,4 @@ with tempfile.TemporaryDirectory() as tmp:
     check(rc == 2 and "Не правильный формат файла" in out, "wrong file: %d %r" % (rc, out))
     check(open(project, "rb").read() == before, "the project is unchanged")
 
-if FAILURES:
-    sys.exit(1)
-print("ok")
+finish()

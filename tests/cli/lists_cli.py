@@ -3,29 +3,13 @@
 completion, the values a saved form adds, and the tax committee duplicate check."""
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
-FAILURES = []
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
+from clitest import DIST, check, finish, formia, read
 
 
 def cli(root, *args):
-    r = subprocess.run([CLI, "--root", root, "--year", "2026", *args], capture_output=True)
-    return r.returncode, r.stdout.decode("utf-8")
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return formia("--root", root, "--year", "2026", *args)[:2]
 
 
 with tempfile.TemporaryDirectory() as root:
@@ -69,6 +53,4 @@ with tempfile.TemporaryDirectory() as root:
     rc, _ = cli(root, "nk", "edit", "6001", "--name", "Павлодар")
     check(rc == 0, "edit keeping its own code")
 
-if FAILURES:
-    sys.exit(1)
-print("ok")
+finish()

@@ -4,29 +4,13 @@ seen list written with earlier batches marked, and the update notice after "На
 "Пропустить" and "Перейти на страницу загрузки"."""
 import os
 import shutil
-import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
-FAILURES = []
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
+from clitest import DIST, check, finish, formia, read
 
 
 def cli(root, *args):
-    r = subprocess.run([CLI, "--root", root, *args], capture_output=True)
-    return r.returncode, r.stdout.decode("utf-8")
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+    return formia("--root", root, *args)[:2]
 
 
 def write(path, data):
@@ -85,5 +69,4 @@ with tempfile.TemporaryDirectory() as root:
     rc, _ = cli(root, "updates", "answer", "go")
     check(rc == 2 and read(up) == b"\xff\xfe junk\r\n", "no date to mark")
 
-print("FAILURES: %d" % len(FAILURES) if FAILURES else "ok")
-sys.exit(1 if FAILURES else 0)
+finish()

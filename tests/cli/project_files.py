@@ -4,18 +4,9 @@ import os
 import resource
 import signal
 import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
-FAILURES = []
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
+from clitest import CLI, check, finish
 
 
 def cli(root, *args, env=None, stdin=None, preexec=None):
@@ -186,4 +177,4 @@ with tempfile.TemporaryDirectory() as root:
     r = cli(root, "project", "forms", folder)
     check(r.returncode == 2 and "папка" in r.stdout.decode("utf-8"), "a folder is named as one: %r" % r.stdout)
 
-sys.exit(1 if FAILURES else 0)
+finish()

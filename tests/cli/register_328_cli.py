@@ -4,23 +4,13 @@ the contract sheets of appendix 04 with escaped values, the sums left empty with
 whose text holds them; an empty application date stops with its message and exit 2."""
 import os
 import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
-FAILURES = []
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
+from clitest import DIST, check, finish, formia
 
 
 def cli(*args):
-    r = subprocess.run([CLI, "--year", "2026", "--today", "2026-07-15", *args], capture_output=True)
-    return r.returncode, r.stdout.decode("utf-8"), r.stderr.decode("utf-8")
+    return formia("--year", "2026", "--today", "2026-07-15", *args)
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -72,6 +62,4 @@ with tempfile.TemporaryDirectory() as tmp:
     words = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True).stdout.decode("utf-8")
     check(rc == 0 and "0001" in words and "CMR-5000" in words and "Итого" in words, "the demo PDF's goods")
 
-if FAILURES:
-    sys.exit(1)
-print("ok")
+finish()

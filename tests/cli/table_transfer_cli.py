@@ -4,25 +4,16 @@ employee sample into the table of 200.01.001, the export round trip through a fi
 negative value, the stdout export of the same rows, pasting into plain cells, and the XML of
 the demo 910.00 read back into an empty 910.00."""
 import os
-import subprocess
-import sys
 import tempfile
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
+from clitest import DIST, check, finish, formia
+
+
 SAVE = os.path.join(DIST, "Save")
-FAILURES = []
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
 
 
 def cli(*args, stdin=None):
-    r = subprocess.run([CLI, "--year", "2026", "--today", "2026-07-15", *args], capture_output=True, input=stdin)
-    return r.returncode, r.stdout.decode("utf-8")
+    return formia("--year", "2026", "--today", "2026-07-15", *args, stdin=stdin)[:2]
 
 
 def table_lines(out):
@@ -90,6 +81,4 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, b = cli("project", "get", fresh)
     check(a == b, "the same values as the demo: " + "".join(set(a.splitlines(True)) ^ set(b.splitlines(True))))
 
-if FAILURES:
-    sys.exit(1)
-print("ok")
+finish()

@@ -8,21 +8,14 @@ import os
 import shutil
 import ssl
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-DIST = sys.argv[1]
+from clitest import DIST, check, finish
+
 CHECKER = os.path.join(DIST, "up", "fm_up_checker")
-FAILURES = []
 CONNECT_TIMEOUT, TIMEOUT = 2, 3
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
 
 
 def openssl(*args, cwd):
@@ -240,5 +233,4 @@ with tempfile.TemporaryDirectory() as tmp:
         s.shutdown()
         s.server_close()
 
-print("FAILURES: %d" % len(FAILURES) if FAILURES else "ok")
-sys.exit(1 if FAILURES else 0)
+finish()

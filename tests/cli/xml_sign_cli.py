@@ -11,17 +11,11 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
-DIST = sys.argv[1]
-CLI = os.path.join(DIST, "formia-cli")
-FAILURES = []
+from clitest import CLI, DIST, check, finish
+
+
 PASSWORD = "s3cret pass"
 DS = "{http://www.w3.org/2000/09/xmldsig#}"
-
-
-def check(cond, what):
-    if not cond:
-        FAILURES.append(what)
-        print("FAIL:", what)
 
 
 def run(*args, stdin=None):
@@ -175,6 +169,4 @@ with tempfile.TemporaryDirectory() as tmp:
     rc_x, _, err = run("xmlsec1", "--verify", "--trusted-pem", f"{keys}/TestCA.crt", copy)
     check(rc_x == 0, "xmlsec1 accepts xml sign's copy: " + err[-300:])
 
-if FAILURES:
-    sys.exit(1)
-print("ok")
+finish()

@@ -3,6 +3,8 @@
 // opens its dialog, F4 opens the items window with its explanation panel and adds an item.
 #include "widget_test.h"
 
+#include "demo_windows.h"
+
 #include "app/widgets/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "authoring/widgets/catalogue_dialogs.h"
@@ -56,32 +58,13 @@ private slots:
 
 void CatalogueEditorsTest::f2AndF4OnDemoForms()
 {
-    QTemporaryDir program, user, docs;
-    QVERIFY(formia::test::copyTree(QStringLiteral(FORMIA_DIST), program.path()));
-    RecordingMessages rec;
-    ScopedMessages scope(&rec);
-    catalogue().releaseAll();
-    MainWindow::Options o;
-    o.programFolder = program.path() + u'/';
-    o.userFolder = user.path() + u'/';
-    o.documentsFolder = docs.path() + u'/';
-    o.programDate = QDate(2026, 12, 1);
-    MainWindow window(o);
-    AppWiring wiring(window);
-    window.setAsker([](const QString &, const QString &, QString &value) {
-        value = QStringLiteral("2026");
-        return true;
-    });
-    window.formCreate();
-    window.resize(1300, 800);
-    window.show();
-    QVERIFY(window.formShow());
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    TreeWindow *list = wiring.windows().decList();
-    QVERIFY(list->selectNode(QStringLiteral("200 Декларация по ИПН и социальному налогу (демонстрационная)")));
-    list->fill();
-    QApplication::processEvents();
-    FillStateWindow *pw = wiring.windows().projectWindow();
+    formia::test::DemoProgram demo;
+    QVERIFY(demo.open(QSize(1300, 800)));
+    RecordingMessages &rec = demo.rec;
+    MainWindow &window = *demo.window;
+    AppWiring &wiring = *demo.wiring;
+    FillStateWindow *pw = formia::test::addFromDeclarationList(
+        wiring, QStringLiteral("200 Декларация по ИПН и социальному налогу (демонстрационная)"));
     QVERIFY(pw);
     rec.answers = {Answer::Yes};
     QVERIFY(window.runCommand(QStringLiteral("DebugModeCmd")));

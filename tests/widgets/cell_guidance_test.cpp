@@ -4,6 +4,8 @@
 // four dialogs.
 #include "widget_test.h"
 
+#include "demo_windows.h"
+
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/clock.h"
@@ -57,33 +59,11 @@ bool marked(FormWindow *w, const QString &name)
 class CellGuidanceTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        setMessages(&rec_);
-        setCurrentDate(QDate(2026, 10, 10));
-        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
-    }
+    void initTestCase() { formia::test::startDemoRun(rec_, QDate(2026, 10, 10)); }
 
-    void init()
-    {
-        Catalogue &cat = catalogue();
-        cat.releaseAll();
-        cat.setRoot(QStringLiteral(FORMIA_DIST));
-        cat.setTaxYear(kYear);
-        QVERIFY(cat.loadGroups());
-        QVERIFY(cat.loadDeclarations());
-        context_ = std::make_unique<EngineContext>(cat);
-        host_ = std::make_unique<FormWindowHost>(*context_);
-        for (const Declaration &d : cat.declarations())
-            context_->openDeclaration(d.number, d.version);
-    }
+    void init() { QVERIFY(formia::test::openDemoForms(kYear, context_, host_)); }
 
-    void cleanup()
-    {
-        host_.reset();
-        context_.reset();
-        catalogue().releaseAll();
-    }
+    void cleanup() { formia::test::closeDemoForms(context_, host_); }
 
     // Moving through 910.00: the panel explains each line with its name in bold, the line's
     // number box is marked and unmarked again.

@@ -3,6 +3,8 @@
 // that the editor's F3 opens, and closing with a changed row asks first.
 #include "widget_test.h"
 
+#include "demo_windows.h"
+
 #include "app/widgets/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "authoring/field_grid.h"
@@ -35,34 +37,14 @@ private slots:
 
 void FieldEditorTest::f3OpensTheEditorAndTheEditedForm()
 {
-    QTemporaryDir program, user, docs;
-    QVERIFY(formia::test::copyTree(QStringLiteral(FORMIA_DIST), program.path()));
-    RecordingMessages rec;
-    ScopedMessages scope(&rec);
-    catalogue().releaseAll();
-    MainWindow::Options o;
-    o.programFolder = program.path() + u'/';
-    o.userFolder = user.path() + u'/';
-    o.documentsFolder = docs.path() + u'/';
-    o.programDate = QDate(2026, 12, 1);
-    MainWindow window(o);
-    AppWiring wiring(window);
-    window.setAsker([](const QString &, const QString &, QString &value) {
-        value = QStringLiteral("2026");
-        return true;
-    });
-    window.formCreate();
-    window.resize(1300, 800);
-    window.show();
-    QVERIFY(window.formShow());
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    formia::test::DemoProgram demo;
+    QVERIFY(demo.open(QSize(1300, 800)));
+    RecordingMessages &rec = demo.rec;
+    MainWindow &window = *demo.window;
+    AppWiring &wiring = *demo.wiring;
 
-    TreeWindow *list = wiring.windows().decList();
-    QVERIFY(list);
-    QVERIFY(list->selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)")));
-    list->fill();
-    QApplication::processEvents();
-    FillStateWindow *projectWindow = wiring.windows().projectWindow();
+    FillStateWindow *projectWindow =
+        formia::test::addFromDeclarationList(wiring, QStringLiteral("910 Упрощённая декларация (демонстрационная)"));
     QVERIFY(projectWindow);
     QVERIFY(!projectWindow->action("FucksCmd")->isEnabled()); // only in debug mode
 

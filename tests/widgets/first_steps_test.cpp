@@ -3,6 +3,8 @@
 // taxpayers, "Все списки" and the "Списки" menu show the user lists, the reference tables open.
 #include "widget_test.h"
 
+#include "demo_windows.h"
+
 #include "app/widgets/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "catalogue/catalogue.h"
@@ -43,7 +45,6 @@
 #include <QUrl>
 
 using namespace formia;
-using formia::test::copyTree;
 
 namespace {
 
@@ -75,27 +76,15 @@ private slots:
 
 void FirstSteps::requisitesListsAndProjectCommands()
 {
-    QTemporaryDir program, user, docs;
-    QVERIFY(copyTree(QStringLiteral(FORMIA_DIST), program.path()));
+    formia::test::DemoProgram app;
+    RecordingMessages &rec = app.rec;
+    QTemporaryDir &program = app.program;
+    QVERIFY(app.copy());
     QFile::remove(program.filePath(QStringLiteral("Data/Nalog.ini")));
-    RecordingMessages rec;
-    setMessages(&rec);
     {
-        MainWindow::Options o;
-        o.programFolder = program.path() + u'/';
-        o.userFolder = user.path() + u'/';
-        o.documentsFolder = docs.path() + u'/';
-        o.programDate = QDate(2026, 12, 1);
-        MainWindow window(o);
-        AppWiring wiring(window);
-        window.setAsker([](const QString &, const QString &, QString &value) {
-            value = QStringLiteral("2026");
-            return true;
-        });
-        window.formCreate();
-        window.show();
-        QVERIFY(window.formShow());
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(app.start());
+        MainWindow &window = *app.window;
+        AppWiring &wiring = *app.wiring;
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
@@ -357,6 +346,7 @@ void FirstSteps::requisitesListsAndProjectCommands()
         QCOMPARE(rec.shown.back().caption, QStringLiteral("Завершение заполнения"));
         QVERIFY2(rec.shown.back().text.contains(QStringLiteral("Не сохранены изменения в формах: 910.00")),
                  qPrintable(rec.shown.back().text));
+        app.stop();
     }
     catalogue().releaseAll();
     setMessages(nullptr);

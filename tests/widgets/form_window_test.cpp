@@ -2,6 +2,8 @@
 // sheets of a table, and every page of every form opening cleanly.
 #include "widget_test.h"
 
+#include "demo_windows.h"
+
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/clock.h"
@@ -102,25 +104,11 @@ void typeAndLeave(FormWindow *w, const QString &name, const QString &text, const
 class FormWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        setMessages(&rec_);
-        setCurrentDate(QDate(2025, 7, 20));
-        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
-    }
+    void initTestCase() { formia::test::startDemoRun(rec_, QDate(2025, 7, 20)); }
 
     void init()
     {
-        Catalogue &cat = catalogue();
-        cat.releaseAll();
-        cat.setRoot(QStringLiteral(FORMIA_DIST));
-        cat.setTaxYear(kYear);
-        QVERIFY(cat.loadGroups());
-        QVERIFY(cat.loadDeclarations());
-        engine() = std::make_unique<EngineContext>(cat);
-        host() = std::make_unique<FormWindowHost>(*engine());
-        for (const Declaration &d : cat.declarations())
-            engine()->openDeclaration(d.number, d.version);
+        QVERIFY(formia::test::openDemoForms(kYear, engine(), host()));
         rec_.shown.clear();
     }
 
@@ -129,9 +117,7 @@ private slots:
         for (FormWindow *w : std::vector<FormWindow *>(host()->windows()))
             delete w;
         QVERIFY(engine()->forms.forms().empty());
-        host().reset();
-        engine().reset();
-        catalogue().releaseAll();
+        formia::test::closeDemoForms(engine(), host());
     }
 
     void incomeFillsTaxLinesInEveryOpenWindow()

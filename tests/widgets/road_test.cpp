@@ -6,6 +6,8 @@
 // form from the project window.
 #include "widget_test.h"
 
+#include "demo_windows.h"
+
 #include "app/widgets/app_wiring.h"
 #include "app/widgets/main_window.h"
 #include "catalogue/catalogue.h"
@@ -93,12 +95,8 @@ void Road::oneValueFromTheListToTheSavedProjectAndBack()
         shot(window, "1_started");
 
         // 910.00 from the declarations list.
-        TreeWindow *list = wiring.windows().decList();
-        QVERIFY(list);
-        QVERIFY(list->selectNode(QStringLiteral("910 Упрощённая декларация (демонстрационная)")));
-        list->fill();
-        QApplication::processEvents();
-        FillStateWindow *projectWindow = wiring.windows().projectWindow();
+        FillStateWindow *projectWindow = formia::test::addFromDeclarationList(
+            wiring, QStringLiteral("910 Упрощённая декларация (демонстрационная)"));
         QVERIFY(projectWindow);
         QCOMPARE(wiring.project().fillState(910, 0), 0);
         shot(window, "2_added");

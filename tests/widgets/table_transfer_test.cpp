@@ -2,6 +2,8 @@
 // the table of 200.01.001 fills its second sheet; pictures of both dialogs.
 #include "widget_test.h"
 
+#include "demo_windows.h"
+
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/clock.h"
@@ -54,25 +56,11 @@ void whenShown(const char *name, std::function<void(QDialog *)> act)
 class TableTransferWindowTest : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        setMessages(&rec_);
-        setCurrentDate(QDate(2026, 7, 15));
-        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
-    }
+    void initTestCase() { formia::test::startDemoRun(rec_, QDate(2026, 7, 15)); }
 
     void init()
     {
-        Catalogue &cat = catalogue();
-        cat.releaseAll();
-        cat.setRoot(QStringLiteral(FORMIA_DIST));
-        cat.setTaxYear(kYear);
-        QVERIFY(cat.loadGroups());
-        QVERIFY(cat.loadDeclarations());
-        context_ = std::make_unique<EngineContext>(cat);
-        host_ = std::make_unique<FormWindowHost>(*context_);
-        for (const Declaration &d : cat.declarations())
-            context_->openDeclaration(d.number, d.version);
+        QVERIFY(formia::test::openDemoForms(kYear, context_, host_));
         rec_.shown.clear();
     }
 
@@ -80,9 +68,7 @@ private slots:
     {
         for (FormWindow *w : std::vector<FormWindow *>(host_->windows()))
             delete w;
-        host_.reset();
-        context_.reset();
-        catalogue().releaseAll();
+        formia::test::closeDemoForms(context_, host_);
     }
 
     void importFillsTheSecondSheet()

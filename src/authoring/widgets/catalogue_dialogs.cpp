@@ -284,7 +284,8 @@ void PageTable::keyPressEvent(QKeyEvent *e)
 
 // --- "Изменение данных формы" ------------------------------------------------------------------
 
-AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent) : QDialog(parent)
+AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent)
+    : RecordDialog(QStringLiteral("Сохранить изменения в параметрах приложения?"), parent)
 {
     setObjectName(QStringLiteral("TEnterPril_f"));
     setWindowTitle(QStringLiteral("Изменение данных формы"));
@@ -410,12 +411,6 @@ AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent
     connect(notReady_, &QCheckBox::toggled, this, redNotReady);
     connect(orient_, &QComboBox::activated, this, &AppendixDialog::setChanged);
     connect(lines_, &QLineEdit::textChanged, this, &AppendixDialog::linesChanged);
-    pages_->changed = [this] {
-        setChanged();
-        pagesChanged();
-    };
-    control_->changed = [this] { setChanged(); };
-    control_->confirm = [this] { accept(); };
     connect(number_, &QLineEdit::editingFinished, this, [this] {
         number_->setText(two(number_->text().toInt()));
         if (number_->text() == QLatin1String("00"))
@@ -427,17 +422,7 @@ AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent
     });
     name_->installEventFilter(this);
     info_->installEventFilter(this);
-    changed_ = false;
-    resize(760, 720);
-    restoreGeometryOf(this);
-    connect(this, &QDialog::finished, this, [this] { rememberWindowPlace(this); });
-}
-
-void AppendixDialog::pagesChanged()
-{
-    const int pages = pageCountOf(pages_->rows());
-    pageCount_->setText(QString::number(pages));
-    fit_->setEnabled(pages > 1);
+    finishSetUp(760, 720);
 }
 
 void AppendixDialog::linesChanged()
@@ -486,13 +471,37 @@ bool AppendixDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void AppendixDialog::reject()
+// --- What the record dialogs share ------------------------------------------------------------
+
+RecordDialog::RecordDialog(const QString &question, QWidget *parent) : QDialog(parent), question_(question) {}
+
+void RecordDialog::pagesChanged()
+{
+    const int pages = pageCountOf(pages_->rows());
+    pageCount_->setText(QString::number(pages));
+    fit_->setEnabled(pages > 1);
+}
+
+void RecordDialog::finishSetUp(int width, int height)
+{
+    pages_->changed = [this] {
+        setChanged();
+        pagesChanged();
+    };
+    control_->changed = [this] { setChanged(); };
+    control_->confirm = [this] { accept(); };
+    changed_ = false;
+    resize(width, height);
+    restoreGeometryOf(this);
+    connect(this, &QDialog::finished, this, [this] { rememberWindowPlace(this); });
+}
+
+void RecordDialog::reject()
 {
     if (control_->editing())
         return;
     if (changed_) {
-        const Answer a = askConfirmationYesNoCancel(QStringLiteral("Сохранить изменения в параметрах приложения?"),
-                                                    QStringLiteral("Были внесены изменения"));
+        const Answer a = askConfirmationYesNoCancel(question_, QStringLiteral("Были внесены изменения"));
         if (a == Answer::Cancel)
             return;
         if (a == Answer::Yes) {
@@ -505,7 +514,8 @@ void AppendixDialog::reject()
 
 // --- "Изменение данных дополнительной формы" --------------------------------------------------
 
-AdditionalFormDialog::AdditionalFormDialog(int formN, const AdditionalFormText &t, QWidget *parent) : QDialog(parent)
+AdditionalFormDialog::AdditionalFormDialog(int formN, const AdditionalFormText &t, QWidget *parent)
+    : RecordDialog(QStringLiteral("Сохранить изменения в параметрах?"), parent)
 {
     setObjectName(QStringLiteral("TEnterDop_f"));
     setWindowTitle(QStringLiteral("Изменение данных дополнительной формы"));
@@ -606,24 +616,8 @@ AdditionalFormDialog::AdditionalFormDialog(int formN, const AdditionalFormText &
     for (QCheckBox *c : {fit_, anyDy_, asAppendix_})
         connect(c, &QCheckBox::toggled, this, &AdditionalFormDialog::setChanged);
     connect(orient_, &QComboBox::activated, this, &AdditionalFormDialog::setChanged);
-    pages_->changed = [this] {
-        setChanged();
-        pagesChanged();
-    };
-    control_->changed = [this] { setChanged(); };
-    control_->confirm = [this] { accept(); };
     connect(number_, &QLineEdit::editingFinished, this, [this] { number_->setText(two(number_->text().toInt())); });
-    changed_ = false;
-    resize(900, 640);
-    restoreGeometryOf(this);
-    connect(this, &QDialog::finished, this, [this] { rememberWindowPlace(this); });
-}
-
-void AdditionalFormDialog::pagesChanged()
-{
-    const int pages = pageCountOf(pages_->rows());
-    pageCount_->setText(QString::number(pages));
-    fit_->setEnabled(pages > 1);
+    finishSetUp(900, 640);
 }
 
 AdditionalFormText AdditionalFormDialog::text() const
@@ -644,23 +638,6 @@ AdditionalFormText AdditionalFormDialog::text() const
     t.titledAsAppendix = asAppendix_->isChecked();
     t.control = control_->rows();
     return t;
-}
-
-void AdditionalFormDialog::reject()
-{
-    if (control_->editing())
-        return;
-    if (changed_) {
-        const Answer a = askConfirmationYesNoCancel(QStringLiteral("Сохранить изменения в параметрах?"),
-                                                    QStringLiteral("Были внесены изменения"));
-        if (a == Answer::Cancel)
-            return;
-        if (a == Answer::Yes) {
-            accept();
-            return;
-        }
-    }
-    QDialog::reject();
 }
 
 EditOutcome runAppendixEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index)

@@ -55,57 +55,62 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 };
 
-class AppendixDialog : public QDialog {
+// What the two record dialogs share: the page count that follows the page table, the control
+// table, the mark of a change and the question when the dialog is closed with one.
+class RecordDialog : public QDialog {
+    Q_OBJECT
+public:
+    bool changed() const { return changed_; }
+    ControlTable *controlTable() const { return control_; }
+    void reject() override;
+
+protected:
+    RecordDialog(const QString &question, QWidget *parent);
+    void pagesChanged();
+    void setChanged() { changed_ = true; }
+    // The tables marking changes, the mark cleared, the size and the remembered place.
+    void finishSetUp(int width, int height);
+
+    QLineEdit *pageCount_ = nullptr;
+    QCheckBox *fit_ = nullptr;
+    PageTable *pages_ = nullptr;
+    ControlTable *control_ = nullptr;
+    bool changed_ = false;
+
+private:
+    QString question_;
+};
+
+class AppendixDialog : public RecordDialog {
     Q_OBJECT
 public:
     AppendixDialog(int formN, const AppendixText &text, QWidget *parent = nullptr);
     AppendixText text() const;
-    bool changed() const { return changed_; }
-    ControlTable *controlTable() const { return control_; }
     PageTable *pageTable() const { return pages_; }
-
-public slots:
-    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void pagesChanged();
     void linesChanged();
-    void setChanged() { changed_ = true; }
 
-    QCheckBox *child_, *fit_, *anyDy_, *notTable_, *notReady_;
-    QLineEdit *number_, *meg_, *pageCount_, *lines_, *spacing_, *imageHeight_, *formId_;
+    QCheckBox *child_, *anyDy_, *notTable_, *notReady_;
+    QLineEdit *number_, *meg_, *lines_, *spacing_, *imageHeight_, *formId_;
     QComboBox *orient_;
     QPlainTextEdit *name_, *info_;
-    PageTable *pages_;
-    ControlTable *control_;
-    bool changed_ = false;
 };
 
-class AdditionalFormDialog : public QDialog {
+class AdditionalFormDialog : public RecordDialog {
     Q_OBJECT
 public:
     AdditionalFormDialog(int formN, const AdditionalFormText &text, QWidget *parent = nullptr);
     AdditionalFormText text() const;
-    bool changed() const { return changed_; }
-    ControlTable *controlTable() const { return control_; }
-
-public slots:
-    void reject() override;
 
 private:
-    void pagesChanged();
-    void setChanged() { changed_ = true; }
-
-    QLineEdit *number_, *pageCount_, *formId_, *lines_, *spacing_, *firstNo_, *month_;
+    QLineEdit *number_, *formId_, *lines_, *spacing_, *firstNo_, *month_;
     QComboBox *orient_;
-    QCheckBox *fit_, *anyDy_, *asAppendix_;
-    PageTable *pages_;
+    QCheckBox *anyDy_, *asAppendix_;
     QTableWidget *lineNumbers_;
-    ControlTable *control_;
-    bool changed_ = false;
 };
 
 class ItemDialog : public QDialog {
