@@ -517,6 +517,8 @@ void FormWindow::applyColours(int index)
         pal.setColor(QPalette::WindowText, in.kind == InputKind::Check ? textColor_ : fore);
     }
     w->setPalette(pal);
+    if (guidance_ && w->hasFocus())
+        guidance_->showSelection(index);
 }
 
 void FormWindow::showInput(int index)
@@ -846,6 +848,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn: inputEntered(index); break;
+    case QEvent::KeyRelease: guidance_->inputKeyReleased(static_cast<QKeyEvent *>(event)); break;
     case QEvent::ContextMenu:
         guidance_->cellMenu(index, qobject_cast<QWidget *>(watched),
                             static_cast<QContextMenuEvent *>(event)->globalPos());
