@@ -186,10 +186,8 @@ AppWiring::AppWiring(MainWindow &window)
     formWindows_.chooseList = [this] { return chooseList(); };
     formWindows_.listsChanged = [this] { updateListsMenu(); };
     formWindows_.addTaxCommittee = [this](const QString &prefix) { addTaxCommittee(prefix); };
-    formWindows_.ensureInProject = [this](int declaration) {
-        return checkForAddForm(project_, declaration, window_.config().confirmAddForms,
-                               [this](int i) { windows_->addDeclaration(i); });
-    };
+    windows_->confirmAdditions = [this] { return window_.config().confirmAddForms; };
+    formWindows_.ensureInProject = [this](int declaration) { return windows_->ensureInProject(declaration); };
     formWindows_.showFillInfo = [this] { return window_.config().showFillInfo; };
     formWindows_.debugMode = [this] { return window_.debugMode(); };
     formWindows_.cellStatus = [this](const QString &panel0, const QString &panel1) {
