@@ -473,6 +473,7 @@ void FormGuidance::openTarget(const OpenFormTarget &t)
     // A form of another declaration opens only once the project holds it.
     if (host->ensureInProject && !host->ensureInProject(t.declaration))
         return;
+    // The question runs its own event loop; the windows may have been taken down meanwhile.
     if (!window_.host_)
         return;
     const FormState &form = *window_.form_;

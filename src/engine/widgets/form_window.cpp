@@ -721,13 +721,6 @@ void FormWindow::showBalloon(int index, const QString &text)
 void FormWindow::inputEntered(int index)
 {
     lastInput_ = index;
-    if (pendingMessage_ >= 0 && pendingMessage_ != index) {
-        InputControl &bad = form_->inputs[static_cast<size_t>(pendingMessage_)];
-        const QString message = bad.message;
-        bad.message.clear();
-        showBalloon(pendingMessage_, message);
-    }
-    pendingMessage_ = -1;
     if (host_ && host_->statusText) {
         QString status;
         if (const UserList *list = boundList(index))
@@ -738,6 +731,14 @@ void FormWindow::inputEntered(int index)
         host_->statusText(status);
     }
     guidance_->entered(index);
+    // The message of the cell left last, once the blank has scrolled to this one.
+    if (pendingMessage_ >= 0 && pendingMessage_ != index) {
+        InputControl &bad = form_->inputs[static_cast<size_t>(pendingMessage_)];
+        const QString message = bad.message;
+        bad.message.clear();
+        showBalloon(pendingMessage_, message);
+    }
+    pendingMessage_ = -1;
 }
 
 void FormWindow::inputLeft(int index)
