@@ -222,6 +222,34 @@ GuidanceForm guidanceFormOf(const FormState &form)
     return g;
 }
 
+bool infoPanelShown(const GuidanceForm &form, bool fillInfoSetting)
+{
+    return fillInfoSetting && form.firstItem >= 0;
+}
+
+CellDebugStatus cellDebugStatus(const FormState &form, int input)
+{
+    if (input < 0 || input >= static_cast<int>(form.inputs.size()))
+        return {};
+    const InputControl &in = form.inputs[static_cast<size_t>(input)];
+    const FieldDef *f = form.field(in.fieldPos);
+    if (!f)
+        return {in.name, {}};
+    return {in.name, f->formula + QStringLiteral("      (Length(ValueS)=") +
+                         QString::number(form.valueAt(in.fieldPos).values.size()) + QLatin1Char(')')};
+}
+
+int targetVersion(const EngineContext &context, int targetDeclaration, int ownDeclaration, int ownVersion)
+{
+    if (targetDeclaration == ownDeclaration)
+        return ownVersion;
+    if (!context.isOpen(targetDeclaration))
+        return 0;
+    // The loaded-version byte holds 10..99 for the years 2010..2099.
+    const int v = context.openVersion(targetDeclaration);
+    return v > 9 ? v + 2000 : v;
+}
+
 CellExplanation explainCell(const std::vector<Item> &items, const GuidanceForm &form, const FieldDef &f,
                             const QString &inputName)
 {

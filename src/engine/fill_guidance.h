@@ -12,6 +12,7 @@
 
 namespace formia {
 
+class EngineContext;
 class FormState;
 struct FieldDef;
 
@@ -30,6 +31,17 @@ struct GuidanceForm {
     int firstItem = -1; // the first item of ownerKey
 };
 GuidanceForm guidanceFormOf(const FormState &form);
+// The information panel is shown when the form has items of its own and the setting
+// "Информация по заполнению" is on.
+bool infoPanelShown(const GuidanceForm &form, bool fillInfoSetting);
+
+// What the status bar shows of a focused cell in debug mode: the input's name, and the field's
+// formula with the number of entries of its list of values.
+struct CellDebugStatus {
+    QString input;
+    QString formula;
+};
+CellDebugStatus cellDebugStatus(const FormState &form, int input);
 
 struct CellExplanation {
     bool shown = false; // false: the panel is left as it is (the input names no line)
@@ -65,6 +77,9 @@ struct OpenFormTarget {
 // The first reference of the formula to another form (or to an additional form). shift: Shift
 // held down (an additional form's cell is then the formula's last character).
 std::optional<OpenFormTarget> openFormTarget(const QString &formula, int declaration, int appendix, bool shift);
+// The version a target opens in: the window's own for its own declaration, else the one the
+// project holds of the target's declaration (0 when it holds none).
+int targetVersion(const EngineContext &context, int targetDeclaration, int ownDeclaration, int ownVersion);
 // A target menu caption: "Ф. 100.01.001A" (a form and a cell) or "Д. 100.02.005" (an additional form).
 std::optional<OpenFormTarget> menuTarget(const QString &caption);
 

@@ -1,6 +1,7 @@
 // The fill-in guidance: items of a cell's line, its explanation with the emphasis of its line or
 // column, section buttons and the targets of open-form buttons.
 #include "engine/fill_guidance.h"
+#include "engine_fixture.h"
 #include "support/qt_print.h"
 #include "support/records.h"
 
@@ -161,6 +162,61 @@ TEST(FillGuidance, OpenFormTargets)
     EXPECT_EQ(menuTarget(QStringLiteral("Ф. 300.01.005A")), (T{300, 1, false, {}, QStringLiteral("005A")}));
     EXPECT_EQ(menuTarget(QStringLiteral("Д. 1001.02.005")), (T{1001, 2, true, QStringLiteral("005"), {}}));
     EXPECT_EQ(menuTarget(QStringLiteral("Ф. 300")), std::nullopt);
+}
+
+TEST(FillGuidance, InfoPanelNeedsItemsAndTheSetting)
+{
+    struct Case {
+        int firstItem;
+        bool setting;
+        bool shown;
+    } cases[] = {{0, true, true}, {5, true, true}, {-1, true, false}, {0, false, false}, {-1, false, false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(infoPanelShown(appendixForm(c.firstItem), c.setting), c.shown) << c.firstItem << c.setting;
+}
+
+class FillGuidanceForms : public EngineFixture {};
+
+// The status bar of debug mode names the input and shows the formula with the size of the
+// field's list of values: none for a plain field, one per line for a column.
+TEST_F(FillGuidanceForms, DebugStatusOfACell)
+{
+    addPril(0);
+    fields(0) = {numberField("001", "", "=002+003"), numberField("002", "")};
+    addPril(1, 3);
+    fields(1) = {columnField("A", true)};
+    FormState &page = open(0);
+    const CellDebugStatus s = cellDebugStatus(page, page.inputIndex(QStringLiteral("e_001_")));
+    EXPECT_EQ(s.input, QStringLiteral("e_001_"));
+    EXPECT_EQ(s.formula, QStringLiteral("=002+003      (Length(ValueS)=0)"));
+    EXPECT_EQ(cellDebugStatus(page, page.inputIndex(QStringLiteral("e_002_"))).formula,
+              QStringLiteral("      (Length(ValueS)=0)"));
+    EXPECT_EQ(cellDebugStatus(page, -1).input, QString());
+    EXPECT_EQ(cellDebugStatus(page, int(page.inputs.size())).input, QString());
+
+    FormState &table = open(1);
+    ASSERT_FALSE(table.inputs.empty());
+    values(1)[0].values = QStringList{QString(), QStringLiteral("5"), QStringLiteral("6")};
+    EXPECT_TRUE(cellDebugStatus(table, 0).formula.endsWith(QStringLiteral("(Length(ValueS)=3)")))
+        << cellDebugStatus(table, 0).formula.toStdString();
+}
+
+// A button's target in the window's own declaration opens in the window's version, another
+// declaration in the version the project holds, and one the project lacks in none.
+TEST_F(FillGuidanceForms, TargetVersion)
+{
+    cat.declarations().push_back(makeDeclaration(300, 2026, "300 Демо"));
+    cat.declarations().push_back(makeDeclaration(700, 5, "700 Демо"));
+    cat.setLoadedVersion(300, 26);
+    context.openDeclaration(300, 2026);
+    cat.setLoadedVersion(700, 5);
+    context.openDeclaration(700, 5);
+    struct Case {
+        int target;
+        int expected;
+    } cases[] = {{100, 7}, {300, 2026}, {700, 5}, {910, 0}, {-1, 0}, {5000, 0}};
+    for (const Case &c : cases)
+        EXPECT_EQ(targetVersion(context, c.target, 100, 7), c.expected) << c.target;
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace formia;
 
 namespace {
@@ -45,6 +47,12 @@ QStringList boldInPanel(FormWindow *w)
             if (it.fragment().charFormat().fontWeight() >= QFont::Bold)
                 bold << it.fragment().text().trimmed();
     return bold;
+}
+
+// The background an input takes typing on.
+QColor background(QWidget *input)
+{
+    return input->palette().color(qobject_cast<QCheckBox *>(input) ? QPalette::Window : QPalette::Base);
 }
 
 // Whether the blank's control of a line is marked.
@@ -203,6 +211,119 @@ private slots:
         register_->activateWindow();
         QTRY_VERIFY(QApplication::focusWidget() &&
                     QApplication::focusWidget()->objectName().startsWith(QStringLiteral("e_g_E_")));
+    }
+
+    // Around the focused cell: the selection colour stays on the cell that has the focus (also
+    // after a click that commits it), the status bar of debug mode, the panel read with Shift
+    // and given back when Shift is released, and the panel hidden by the setting.
+    void focusedCell()
+    {
+        QStringList status;
+        bool debug = true;
+        host_->debugMode = [&debug] { return debug; };
+        host_->cellStatus = [&status](const QString &p0, const QString &p1) { status = QStringList{p0, p1}; };
+        FormWindow *w = host_->openForm(FormId::page(910, 0), kYear);
+        QVERIFY(w);
+        w->resize(900, 760);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QTRY_VERIFY(w->isActiveWindow());
+        const FormState &form = w->form();
+        const QColor selection = [&] {
+            const std::uint32_t c = catalogue().declarations()[size_t(form.declarationIndex)].selectionColour;
+            return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
+        }();
+
+        int check = -1;
+        for (size_t i = 0; i < form.inputs.size() && check < 0; ++i)
+            if (form.inputs[i].kind == InputKind::Check && form.inputs[i].enabled && form.inputs[i].page == 1)
+                check = int(i);
+        QVERIFY(check >= 0);
+        const int first = form.inputIndex(QStringLiteral("e_001_"));
+        const int second = form.inputIndex(QStringLiteral("e_002_"));
+        w->setFocusTo(first);
+        QTRY_VERIFY(w->inputWidget(first)->hasFocus());
+        QCOMPARE(background(w->inputWidget(first)), selection);
+        QTest::keyClicks(w->inputWidget(first), QStringLiteral("1200"));
+        QTest::keyClick(w->inputWidget(first), Qt::Key_Down); // commits 001, recalculates 004
+        QTRY_VERIFY(w->inputWidget(second)->hasFocus());
+        QCOMPARE(background(w->inputWidget(second)), selection);
+        QCOMPARE(background(w->inputWidget(first)), QColor(Qt::white));
+        QWidget *box = w->inputWidget(check);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+        QTRY_VERIFY(box->hasFocus());
+        QCOMPARE(background(box), selection);
+
+        // Debug mode: the input's name and its formula with the size of its list of values.
+        const int third = form.inputIndex(QStringLiteral("e_003_"));
+        w->setFocusTo(third);
+        QTRY_COMPARE(status, (QStringList{QStringLiteral("e_003_"),
+                                          QStringLiteral("910.00.009/IFZ(910.00.002,1)/6      (Length(ValueS)=0)")}));
+        debug = false;
+        w->setFocusTo(second);
+        QTRY_COMPARE(status, (QStringList{QString(), QString()}));
+
+        // Shift+Down reads the panel from the cell: the table commands wait, and come back as
+        // they were when Shift is released.
+        auto *guidance = w->findChild<FormGuidance *>(QStringLiteral("guidance"));
+        QAction *import = w->findChild<QAction *>(QStringLiteral("ImportGrafaCmd"));
+        QAction *insert = w->findChild<QAction *>(QStringLiteral("InsertLineCmd"));
+        insert->setEnabled(false);
+        QVERIFY(import->isEnabled());
+        QWidget *cell = w->inputWidget(second);
+        QTest::keyPress(cell, Qt::Key_Down, Qt::ShiftModifier); // Shift stays down
+        QVERIFY(cell->hasFocus());
+        QVERIFY(guidance->infoFocused());
+        QCOMPARE(guidance->infoPicture(), 1);
+        QVERIFY(!import->isEnabled());
+        QTest::keyRelease(cell, Qt::Key_Down, Qt::ShiftModifier); // and Shift after it
+        QVERIFY(!guidance->infoFocused());
+        QCOMPARE(guidance->infoPicture(), 0);
+        QVERIFY(import->isEnabled());
+        QVERIFY(!insert->isEnabled());
+        QVERIFY(w->close());
+        QTRY_VERIFY(host_->windows().empty());
+
+        // "Информация по заполнению" off: no panel even for a form with items.
+        host_->showFillInfo = [] { return false; };
+        FormWindow *hidden = host_->openForm(FormId::page(910, 0), kYear);
+        QVERIFY(hidden);
+        QVERIFY(hidden->findChild<QWidget *>(QStringLiteral("p_Info"))->isHidden());
+        QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
+    }
+
+    // An open-form button whose target the project does not hold asks the project first: a
+    // refusal opens nothing, an addition opens the target in the version the project holds.
+    void buttonToAFormOutsideTheProject()
+    {
+        std::vector<FieldDef> &defs = catalogue().fieldDefs(FormKind::Page, 910, 0);
+        const auto it = std::find_if(defs.begin(), defs.end(), [](const FieldDef &f) {
+            return f.lineNo == QStringLiteral("002") && f.letter.isEmpty();
+        });
+        QVERIFY(it != defs.end());
+        it->formula = QStringLiteral("300.00.009");
+        context_->closeDeclaration(300);
+        QList<int> asked;
+        bool add = false;
+        host_->ensureInProject = [&](int declaration) {
+            asked << declaration;
+            if (add)
+                context_->openDeclaration(300, kYear);
+            return add;
+        };
+        FormWindow *w = host_->openForm(FormId::page(910, 0), kYear);
+        QVERIFY(w);
+        auto *guidance = w->findChild<FormGuidance *>(QStringLiteral("guidance"));
+        const int input = w->form().inputIndex(QStringLiteral("e_002_"));
+        QVERIFY(!w->form().inputs[size_t(input)].openTargets.isEmpty());
+        guidance->openFromButton(input, nullptr);
+        QCOMPARE(asked, QList<int>{300});
+        QCOMPARE(host_->windows().size(), size_t(1));
+        add = true;
+        guidance->openFromButton(input, nullptr);
+        QCOMPARE(host_->windows().size(), size_t(2));
+        QCOMPARE(host_->windows().back()->form().id, FormId::page(300, 0));
+        QCOMPARE(host_->windows().back()->form().version, kYear);
     }
 
 private:

@@ -458,6 +458,15 @@ void ProjectWindowsTest::listAddsIntoOneProjectWindowAndTheSwitchKeepsTheProject
     QCOMPARE(opened[0], QStringLiteral("300.00 001"));
     QCOMPARE(windows.projectWindow(), first);
 
+    // With the setting's question off, a form an open-form button leads to is added at once.
+    QVERIFY(project->removeDeclaration(300, false));
+    windows.confirmAdditions = [] { return false; };
+    const size_t asked = msgs.shown.size();
+    QVERIFY(windows.ensureInProject(300));
+    QVERIFY(windows.ensureInProject(910)); // held already
+    QCOMPARE(msgs.shown.size(), asked);
+    QCOMPARE(project->tree().rootCount(), 2);
+
     // 300 has no English version: refused, nothing changes.
     msgs.answers = {Answer::Yes};
     list->engButton()->setChecked(true);

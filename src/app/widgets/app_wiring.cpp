@@ -186,6 +186,17 @@ AppWiring::AppWiring(MainWindow &window)
     formWindows_.chooseList = [this] { return chooseList(); };
     formWindows_.listsChanged = [this] { updateListsMenu(); };
     formWindows_.addTaxCommittee = [this](const QString &prefix) { addTaxCommittee(prefix); };
+    windows_->confirmAdditions = [this] { return window_.config().confirmAddForms; };
+    formWindows_.ensureInProject = [this](int declaration) { return windows_->ensureInProject(declaration); };
+    formWindows_.showFillInfo = [this] { return window_.config().showFillInfo; };
+    formWindows_.debugMode = [this] { return window_.debugMode(); };
+    formWindows_.cellStatus = [this](const QString &panel0, const QString &panel1) {
+        if (panel0.isEmpty())
+            window_.setTaxYearText();
+        else
+            window_.setStatusText(0, panel0);
+        window_.setStatusText(1, panel1);
+    };
     formWindows_.statusText = [this](const QString &text) {
         if (!text.isEmpty())
             window_.statusBar()->showMessage(text);

@@ -119,8 +119,9 @@ FormGuidance::FormGuidance(FormWindow &window) : QObject(&window), window_(windo
             box->insertWidget(0, picture0_, 0, Qt::AlignTop);
         }
         setPicture(2);
-        // Without an item of its own the form has no guidance to show.
-        info->setVisible(guidanceFormOf(*window_.form_).firstItem >= 0);
+        const FormWindowHost *host = window_.host_;
+        info->setVisible(
+            infoPanelShown(guidanceFormOf(*window_.form_), !host || !host->showFillInfo || host->showFillInfo()));
     }
     window_.pages_->installEventFilter(this);
     // The notes of the focused cell; the command's picture says whether the cell has one.
@@ -183,15 +184,15 @@ void FormGuidance::entered(int input)
     const FieldDef *f = form.field(in.fieldPos);
     if (!f)
         return;
-    // The selection colour of the declaration marks the cell that takes typing.
-    QWidget *w = window_.widgets_[static_cast<size_t>(input)];
-    const bool takesTyping =
-        (in.kind == InputKind::Edit && in.tabStop && (!in.readOnly || f->tag == FieldTag::Currency)) ||
-        (in.kind == InputKind::Date && in.tabStop) || in.kind == InputKind::Check;
-    if (w && takesTyping && form.declarationIndex >= 0) {
-        const Declaration &dec = form.context.cat().declarations()[static_cast<size_t>(form.declarationIndex)];
-        setFill(w, in.kind == InputKind::Check ? QPalette::Window : QPalette::Base, fromBgr(dec.selectionColour));
+    if (FormWindowHost *host = window_.host_; host && host->cellStatus) {
+        if (host->debugMode && host->debugMode()) {
+            const CellDebugStatus status = cellDebugStatus(form, input);
+            host->cellStatus(status.input, status.formula);
+        } else {
+            host->cellStatus(QString(), QString());
+        }
     }
+    showSelection(input);
     mark(input, true);
     showNotePicture(!form.valueAt(in.fieldPos).note.isEmpty());
 
@@ -205,6 +206,24 @@ void FormGuidance::entered(int input)
         }
     }
     scrollIntoView(input);
+}
+
+void FormGuidance::showSelection(int input)
+{
+    const FormState &form = *window_.form_;
+    if (input < 0 || input >= static_cast<int>(form.inputs.size()) || form.declarationIndex < 0)
+        return;
+    const InputControl &in = form.inputs[static_cast<size_t>(input)];
+    const FieldDef *f = form.field(in.fieldPos);
+    QWidget *w = window_.widgets_[static_cast<size_t>(input)];
+    // The selection colour of the declaration marks the cell that takes typing.
+    const bool takesTyping =
+        (in.kind == InputKind::Edit && in.tabStop && (!in.readOnly || (f && f->tag == FieldTag::Currency))) ||
+        (in.kind == InputKind::Date && in.tabStop) || in.kind == InputKind::Check;
+    if (!w || !f || !takesTyping)
+        return;
+    const Declaration &dec = form.context.cat().declarations()[static_cast<size_t>(form.declarationIndex)];
+    setFill(w, in.kind == InputKind::Check ? QPalette::Window : QPalette::Base, fromBgr(dec.selectionColour));
 }
 
 void FormGuidance::left(int input)
@@ -324,28 +343,61 @@ bool FormGuidance::inputKey(QKeyEvent *key)
 {
     if (!(key->modifiers() & Qt::ShiftModifier) || (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down))
         return false;
+    // The panel is being read while Shift is held; releasing it gives the cell back.
+    panelEntered();
     QScrollBar *bar = window_.rv_->verticalScrollBar();
     bar->setValue(bar->value() + (key->key() == Qt::Key_Down ? bar->singleStep() : -bar->singleStep()));
     return true;
 }
 
+void FormGuidance::inputKeyReleased(QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_Shift && infoFocused_ && !window_.rv_->hasFocus())
+        panelLeft();
+}
+
+void FormGuidance::panelEntered()
+{
+    if (infoFocused_)
+        return;
+    // The table commands wait while the panel is read; they come back as they were.
+    disabledCommands_.clear();
+    for (const char *name :
+         {"ImportGrafaCmd", "ExportGrafaCmd", "ClearGrafaCmd", "InsertLineCmd", "DeleteLineCmd", "sb_Import"}) {
+        QObject *command = window_.findChild<QAction *>(QLatin1String(name));
+        if (!command)
+            command = window_.findChild<QWidget *>(QLatin1String(name));
+        if (command && command->property("enabled").toBool()) {
+            command->setProperty("enabled", false);
+            disabledCommands_.emplace_back(command);
+        }
+    }
+    infoFocused_ = true;
+    if (!noInfo_)
+        setPicture(1);
+}
+
+void FormGuidance::panelLeft()
+{
+    if (!infoFocused_)
+        return;
+    infoFocused_ = false;
+    for (const QPointer<QObject> &command : disabledCommands_)
+        if (command)
+            command->setProperty("enabled", true);
+    disabledCommands_.clear();
+    setPicture(noInfo_ ? 2 : 0);
+    window_.updateButtons();
+}
+
 bool FormGuidance::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window_.rv_) {
-        if (event->type() == QEvent::FocusIn && !infoFocused_) {
-            // RVEnter: the table commands wait while the panel has the focus.
-            for (const char *name :
-                 {"ImportGrafaCmd", "ExportGrafaCmd", "ClearGrafaCmd", "InsertLineCmd", "DeleteLineCmd", "TableCmd"})
-                if (auto *a = window_.findChild<QAction *>(QString::fromLatin1(name)))
-                    a->setEnabled(false);
-            infoFocused_ = true;
-            if (!noInfo_)
-                setPicture(1);
-        } else if (event->type() == QEvent::FocusOut && infoFocused_) {
-            infoFocused_ = false;
-            setPicture(noInfo_ ? 2 : 0);
-            window_.updateButtons();
-        }
+        if (event->type() == QEvent::FocusIn)
+            panelEntered();
+        else if (event->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            panelLeft(); // a menu opened over the panel does not leave it
     } else if (watched == window_.pages_ && event->type() == QEvent::ContextMenu) {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
         QWidget *under = window_.pages_->childAt(menuEvent->pos());
@@ -417,8 +469,15 @@ void FormGuidance::openTarget(const OpenFormTarget &t)
 {
     if (!window_.host_)
         return;
+    FormWindowHost *host = window_.host_;
+    // A form of another declaration opens only once the project holds it.
+    if (host->ensureInProject && !host->ensureInProject(t.declaration))
+        return;
+    // The question runs its own event loop; the windows may have been taken down meanwhile.
+    if (!window_.host_)
+        return;
     const FormState &form = *window_.form_;
-    const int version = t.declaration == form.id.declaration ? form.version : 0;
+    const int version = targetVersion(form.context, t.declaration, form.id.declaration, form.version);
     const FormId id = FormId::of(t.declaration, t.appendix, t.additional ? t.key : QString());
     const bool atStart = window_.host_->cursorAtStart && window_.host_->cursorAtStart();
     window_.host_->openForm(id, version, atStart ? QString() : t.cell);

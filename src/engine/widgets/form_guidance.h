@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
 class QAction;
 class QContextMenuEvent;
 class QKeyEvent;
@@ -26,12 +28,17 @@ public:
 
     // Focus handling of an input (after the window's own): explanation, marking, scrolling.
     void entered(int input);
+    // The focused input's background in the selection colour, also after the window coloured
+    // it again (a click on a check box commits it at once).
+    void showSelection(int input);
     // The input lost the focus: its line is unmarked.
     void left(int input);
     // Section buttons of a page panel that was just built.
     void decoratePanel(QWidget *panel, int page);
     // A key on an input: Shift+Up/Down scroll the panel. True when taken.
     bool inputKey(QKeyEvent *key);
+    // A key released on an input: releasing Shift ends the reading of the panel.
+    void inputKeyReleased(QKeyEvent *key);
     // The cell menu on an input (-1: on the blank).
     void cellMenu(int input, QWidget *control, const QPoint &global);
     // A link clicked in the panel: the last input gets the focus back first.
@@ -54,11 +61,16 @@ public:
     int currentItem() const { return currentItem_; }
     bool noInfo() const { return noInfo_; }
     int infoPicture() const { return picture_; }
+    // The panel is being read (focused, or scrolled with Shift held).
+    bool infoFocused() const { return infoFocused_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The panel is entered (focused or scrolled from a cell) and left again.
+    void panelEntered();
+    void panelLeft();
     void mark(int input, bool on);
     void showText(const QString &text, bool scrollTop);
     void setPicture(int picture);
@@ -74,6 +86,7 @@ private:
     bool noInfo_ = true;
     int picture_ = 0; // 0 information, 1 the panel focused, 2 no information
     bool infoFocused_ = false;
+    std::vector<QPointer<QObject>> disabledCommands_; // the commands the panel disabled
 };
 
 } // namespace formia

@@ -517,6 +517,8 @@ void FormWindow::applyColours(int index)
         pal.setColor(QPalette::WindowText, in.kind == InputKind::Check ? textColor_ : fore);
     }
     w->setPalette(pal);
+    if (guidance_ && w->hasFocus())
+        guidance_->showSelection(index);
 }
 
 void FormWindow::showInput(int index)
@@ -719,13 +721,6 @@ void FormWindow::showBalloon(int index, const QString &text)
 void FormWindow::inputEntered(int index)
 {
     lastInput_ = index;
-    if (pendingMessage_ >= 0 && pendingMessage_ != index) {
-        InputControl &bad = form_->inputs[static_cast<size_t>(pendingMessage_)];
-        const QString message = bad.message;
-        bad.message.clear();
-        showBalloon(pendingMessage_, message);
-    }
-    pendingMessage_ = -1;
     if (host_ && host_->statusText) {
         QString status;
         if (const UserList *list = boundList(index))
@@ -736,6 +731,14 @@ void FormWindow::inputEntered(int index)
         host_->statusText(status);
     }
     guidance_->entered(index);
+    // The message of the cell left last, once the blank has scrolled to this one.
+    if (pendingMessage_ >= 0 && pendingMessage_ != index) {
+        InputControl &bad = form_->inputs[static_cast<size_t>(pendingMessage_)];
+        const QString message = bad.message;
+        bad.message.clear();
+        showBalloon(pendingMessage_, message);
+    }
+    pendingMessage_ = -1;
 }
 
 void FormWindow::inputLeft(int index)
@@ -846,6 +849,7 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn: inputEntered(index); break;
+    case QEvent::KeyRelease: guidance_->inputKeyReleased(static_cast<QKeyEvent *>(event)); break;
     case QEvent::ContextMenu:
         guidance_->cellMenu(index, qobject_cast<QWidget *>(watched),
                             static_cast<QContextMenuEvent *>(event)->globalPos());

@@ -87,6 +87,17 @@ public:
     std::function<void()> listsChanged;
     // "Добавить КНО...": a new tax committee entry starting with these characters.
     std::function<void(const QString &prefix)> addTaxCommittee;
+    // Before an open-form button opens a form: makes sure the project holds its declaration
+    // (asking, then adding it as the project window does); false: nothing opens. Unset: only
+    // forms the project holds open.
+    std::function<bool(int declaration)> ensureInProject;
+    // "Информация по заполнению": new windows show the information panel. Unset: on.
+    std::function<bool()> showFillInfo;
+    // Debug mode: the status bar names the focused input and shows its formula.
+    std::function<bool()> debugMode;
+    // The two status panels of a focused cell; both empty outside debug mode (the main window
+    // then shows its reporting year and clears the second).
+    std::function<void(const QString &panel0, const QString &panel1)> cellStatus;
 
 private:
     friend class FormWindow;

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
+#include "project/form_addition.h"
 #include "project/project.h"
 #include "project/project_file.h"
 #include "project/project_texts.h"
@@ -155,29 +156,14 @@ bool checkForAddForm(Project &project, int n, bool confirm, const std::function<
     Catalogue &cat = project.cat();
     if (project.context().isOpen(n))
         return true;
-    const QString three = QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-    int dec = -1;
-    for (size_t i = 0; i < cat.declarations().size(); ++i) {
-        const Declaration &d = cat.declarations()[i];
-        if (d.number != n)
-            continue;
-        if (dec < 0 || normalVersion(d.version) == cat.taxYear() ||
-            (normalVersion(cat.declarations()[size_t(dec)].version) != cat.taxYear() &&
-             d.version > cat.declarations()[size_t(dec)].version))
-            dec = int(i);
-    }
+    const int dec = declarationToAdd(cat, n);
     if (dec < 0) {
-        showInformation(QStringLiteral("Форма ") + three + QStringLiteral(" не найдена."));
+        showInformation(formNotFoundText(n));
         return false;
     }
-    if (confirm) {
-        const QString text = QStringLiteral("Формы \"") + cat.declarations()[size_t(dec)].name +
-                             QStringLiteral("\"\r\n") +
-                             QStringLiteral("нет в списке заполняемых форм.\r\nЗаполнять можно только формы из списка."
-                                            "\r\n\r\nДобавить эту форму в спиок?");
-        if (askConfirmation(text, QStringLiteral("Открытие формы ") + three) != Answer::Yes)
-            return false;
-    }
+    if (confirm &&
+        askConfirmation(addFormQuestion(cat.declarations()[size_t(dec)].name), addFormCaption(n)) != Answer::Yes)
+        return false;
     if (addDec)
         addDec(dec);
     else

@@ -49,7 +49,7 @@ ProjectWindows::ProjectWindows(QMdiArea *area, Project &project, Faces &faces, c
     : QObject(parent), area_(area), project_(project), faces_(faces), root_(root)
 {
     rvRoutes().form = [this](const RichViewLink &link) {
-        if (!checkForAddForm(project_, link.declaration, confirmAdditions, [this](int i) { addDeclaration(i); }))
+        if (!ensureInProject(link.declaration))
             return;
         if (openForm)
             openForm(FormId::page(link.declaration, link.appendix), project_.versionOf(link.declaration), link.cell);
@@ -139,6 +139,12 @@ bool ProjectWindows::ensureTaxpayer()
 bool ProjectWindows::addDeclaration(int declarationIndex)
 {
     return showProjectWindow()->addDeclaration(declarationIndex);
+}
+
+bool ProjectWindows::ensureInProject(int declaration)
+{
+    return checkForAddForm(project_, declaration, !confirmAdditions || confirmAdditions(),
+                           [this](int i) { addDeclaration(i); });
 }
 
 bool ProjectWindows::loadProject(const QString &fileName, bool autoload)

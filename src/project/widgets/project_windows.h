@@ -45,8 +45,8 @@ public:
     std::function<void()> importData;
     // `CloseForms`: every form window asked to close; false when one refuses.
     std::function<bool()> closeForms;
-    // The setting that asks before a link adds a form to the project.
-    bool confirmAdditions = true;
+    // The setting that asks before a link adds a form to the project; unset: it asks.
+    std::function<bool()> confirmAdditions;
     // Puts a new window (the declarations list, the project window) into the MDI area, where the
     // window list registers it; without it the window goes into the area directly.
     std::function<QMdiSubWindow *(QWidget *window)> addChild;
@@ -60,6 +60,9 @@ public:
 
     // A declaration into the project (the declarations list, links, the import).
     bool addDeclaration(int declarationIndex);
+    // Before a link or an open-form button opens form `declaration`: true when the project holds
+    // it, or after the question it was added (the project window made when needed).
+    bool ensureInProject(int declaration);
     // `LoadProjectCmd` after the file is chosen, and the autoload: the open project's window is
     // asked first; false when it refuses or loading failed.
     bool loadProject(const QString &fileName, bool autoload = false);
