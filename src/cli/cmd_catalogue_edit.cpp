@@ -290,8 +290,12 @@ int runEditDop(Context &ctx)
         t.control.clear();
     else if (!ctrl.isEmpty() && !controlRows(ctrl, &t.control, &why))
         return dataError(ctx, why);
-    return outcome(ctx, editAdditionalForm(c, key.number, key.version, index, t),
-                   QStringLiteral("Номер приложения не число: \"") + t.number + QLatin1Char('"'));
+    int number = 0;
+    const QString refusal = appendixNumber(t.number.trimmed(), &number) != ExitOk
+                                ? QStringLiteral("Номер приложения не число: \"") + t.number + QLatin1Char('"')
+                                : QStringLiteral("Дополнительная форма не перенесена: в приложении \"") + t.number +
+                                      QStringLiteral("\" уже есть форма, поля или пункты с этими строками");
+    return outcome(ctx, editAdditionalForm(c, key.number, key.version, index, t), refusal);
 }
 
 // The explanation as the item dialog leaves it: formatted as a pasted text, then as on closing.
