@@ -339,6 +339,9 @@ int rekeyAdditionalFields(Catalogue &c, int n, int appendix, const QString &oldK
 
 bool additionalFormMoveAllowed(const Catalogue &c, int n, int index, int appendix, const QString &key)
 {
+    // The project shows additional forms under their appendix: without one the form is out of reach.
+    if (c.appendixIndex(n, appendix) < 0)
+        return false;
     const auto &forms = c.additionalForms(n);
     for (size_t i = 0; i < forms.size(); ++i)
         if (static_cast<int>(i) != index && forms[i].appendix == appendix && forms[i].lineList == key)

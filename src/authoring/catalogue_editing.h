@@ -101,7 +101,7 @@ EditOutcome editAppendix(Catalogue &c, int n, int version, int index, const Appe
                          ValueStore *values = nullptr);
 // "OK" of the additional-form dialog; a changed line list re-keys the form's field definitions
 // and items. Another appendix number takes them (and the open project's values) there; refused
-// when that appendix already has a form, definitions or items of the form's key.
+// when no appendix has that number or it already has a form, definitions or items of the key.
 EditOutcome editAdditionalForm(Catalogue &c, int n, int version, int index, const AdditionalFormText &t,
                                ValueStore *values = nullptr);
 // Whether the additional form at `index` may go to `appendix` under line list `key`.

@@ -291,10 +291,11 @@ int runEditDop(Context &ctx)
     else if (!ctrl.isEmpty() && !controlRows(ctrl, &t.control, &why))
         return dataError(ctx, why);
     int number = 0;
-    const QString refusal = appendixNumber(t.number.trimmed(), &number) != ExitOk
-                                ? QStringLiteral("Номер приложения не число: \"") + t.number + QLatin1Char('"')
-                                : QStringLiteral("Дополнительная форма не перенесена: в приложении \"") + t.number +
-                                      QStringLiteral("\" уже есть форма, поля или пункты с этими строками");
+    const QString refusal =
+        appendixNumber(t.number.trimmed(), &number) != ExitOk
+            ? QStringLiteral("Номер приложения не число: \"") + t.number + QLatin1Char('"')
+            : QStringLiteral("Дополнительная форма не перенесена: приложения \"") + t.number +
+                  QStringLiteral("\" нет, или в нём уже есть форма, поля или пункты с этими строками");
     return outcome(ctx, editAdditionalForm(c, key.number, key.version, index, t), refusal);
 }
 

@@ -324,6 +324,7 @@ TEST_F(CatalogueEditing, AdditionalFormNotMovedWhereItsKeyIsTaken)
          },
          "02"},
         {"a form of the key there", [&](Catalogue &c) { c.additionalForms(100).push_back(twin); }, "02"},
+        {"no appendix of that number", [](Catalogue &) {}, "07"},
         {"no number", [](Catalogue &) {}, "x"},
     };
     for (const auto &k : cases) {

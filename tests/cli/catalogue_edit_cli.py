@@ -49,7 +49,8 @@ with tempfile.TemporaryDirectory() as tmp:
     check(["2"] in [d[:1] for d in dops], f"moved form: {dops}")
     cli(root, "catalogue", "punkt", "add", "200", "01", "--dop", "001/002", "--number", "gZ")
     before = dop_places()
-    cli(root, "catalogue", "edit-dop", "200", "02", "001/002", "--set", "e_PrilN=01", rc=2)
+    for number in ("01", "07"):  # the key taken there; no such appendix
+        cli(root, "catalogue", "edit-dop", "200", "02", "001/002", "--set", "e_PrilN=" + number, rc=2)
     check(dop_places() == before, "a refused move changed the catalogue")
     cli(root, "catalogue", "punkt", "delete", "200", "01", "--dop", "001/002", "gZ")
     cli(root, "catalogue", "edit-dop", "200", "02", "001/002", "--set", "e_PrilN=01")
