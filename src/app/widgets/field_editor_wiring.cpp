@@ -93,7 +93,7 @@ void closeWindows(const std::vector<FormWindow *> &windows)
 
 } // namespace
 
-void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node, FormWindowHost *forms)
+void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node, FormWindowHost *windows)
 {
     const FormTarget t = decodeFormNode(project, node);
     if (!t.ok)
@@ -101,7 +101,7 @@ void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node, 
     Catalogue &cat = project.cat();
     // What was typed is in the store before the values can move to another number; a window
     // built for the old number would afterwards write where nothing reaches.
-    for (FormWindow *w : windowsOf(forms, t))
+    for (FormWindow *w : windowsOf(windows, t))
         w->commitActive();
     if (t.lineList.isEmpty()) {
         const int index = cat.appendixIndex(t.declaration, t.appendix);
@@ -112,7 +112,7 @@ void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node, 
         // The values typed went along to the new number; the project file still has the old one.
         if (a.appendix != t.appendix) {
             project.setUnsaved();
-            closeWindows(windowsOf(forms, t));
+            closeWindows(windowsOf(windows, t));
         }
         project.tree().setText(node, appendixNodeText(a.appendix, a.name));
         // A form marked not ready is not offered; one made ready again is offered with the state
@@ -163,7 +163,7 @@ void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node, 
     if (d.appendix != t.appendix)
         project.setUnsaved();
     if (d.appendix != t.appendix || d.lineList != t.lineList)
-        closeWindows(windowsOf(forms, t));
+        closeWindows(windowsOf(windows, t));
     const QString key = additionalNodeKey(node->text);
     project.tree().setText(node, additionalNodeText(makeAdditionalKey(t.declaration, d.appendix, d.lineList),
                                                     node->text.mid(key.size()).trimmed()));
