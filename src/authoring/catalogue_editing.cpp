@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "common/text.h"
+#include "engine/value_store.h"
 
 #include <algorithm>
 
@@ -102,6 +103,34 @@ void recountAppendices(Catalogue &c, int n, int version)
     c.declarations()[di].appendixCount = static_cast<std::int16_t>(count);
 }
 
+// What both record dialogs show alike, from an appendix or additional-form record.
+template <class Text, class Record> void sharedText(const Record &r, Text &t)
+{
+    t.number = twoDigits(r.appendix);
+    t.orientation = r.orientation;
+    t.tableLines = tableLinesText(r.tableLines, r.tableLinesNext);
+    t.printLineSpacing = r.printLineSpacing;
+    t.fitColumns = r.fitColumns;
+    t.enableColumnDy = r.enableColumnDy;
+    t.formId = r.formId;
+    t.control = controlRowsFrom(r.checkIf, r.checkThen, r.checkElse);
+}
+
+// What both record dialogs store alike (the number only when it is one).
+template <class Text, class Record> void letShared(const Text &t, Record &r)
+{
+    int number = 0;
+    if (readNumber(t.number, &number))
+        r.appendix = static_cast<std::int16_t>(number);
+    r.pageCount = static_cast<std::int16_t>(t.pageCount());
+    r.orientation = t.orientation == 1 ? 1 : 0;
+    readTableLinesText(t.tableLines, &r.tableLines, &r.tableLinesNext);
+    r.printLineSpacing = removeSeparators(t.printLineSpacing);
+    r.fitColumns = t.fitColumns && t.fitColumnsEnabled();
+    r.formId = removeSeparators(t.formId.trimmed());
+    storeControl(t.control, &r.checkIf, &r.checkThen, &r.checkElse);
+}
+
 } // namespace
 
 int pageCountOf(const std::vector<PageRow> &rows)
@@ -178,76 +207,49 @@ bool AppendixText::lineOptionsEnabled() const
 AppendixText appendixText(const Appendix &a)
 {
     AppendixText t;
+    sharedText(a, t);
     t.childAppendix = a.appendix != 0 && a.childAppendix;
-    t.number = twoDigits(a.appendix);
     t.meg = a.sourceForm;
-    t.orientation = a.orientation;
     t.name = a.name;
     t.info = a.info;
     t.pages = pageRowsFrom(a.pageWidths, a.pageHeights);
-    t.tableLines = tableLinesText(a.tableLines, a.tableLinesNext);
-    t.printLineSpacing = a.printLineSpacing;
     t.imageHeight = a.imageHeight;
-    t.fitColumns = a.fitColumns;
-    t.enableColumnDy = a.enableColumnDy;
     t.notTableForm = a.notTableForm;
-    t.formId = a.formId;
     t.notReady = a.notReady;
-    t.control = controlRowsFrom(a.checkIf, a.checkThen, a.checkElse);
     return t;
 }
 
 void letAppendix(const AppendixText &t, Appendix &a)
 {
-    int number = 0;
-    if (readNumber(t.number, &number))
-        a.appendix = static_cast<std::int16_t>(number);
+    letShared(t, a);
     a.childAppendix = t.childAppendix && a.appendix != 0; // the main sheet is no appendix
     bool ok = false;
     const int meg = t.meg.trimmed().toInt(&ok);
     a.sourceForm = ok && meg >= 1 ? QString::number(meg) : QString();
-    a.pageCount = static_cast<std::int16_t>(t.pageCount());
-    a.orientation = t.orientation == 1 ? 1 : 0;
     a.name = removeSeparators(t.name).left(kNameLimit);
     a.info = removeSeparators(replaceAll(t.info, QStringLiteral("  "), QStringLiteral(" "))).left(kAppendixInfoLimit);
     storePages(t.pages, &a.pageWidths, &a.pageHeights, nullptr);
-    readTableLinesText(t.tableLines, &a.tableLines, &a.tableLinesNext);
-    a.printLineSpacing = removeSeparators(t.printLineSpacing);
-    a.fitColumns = t.fitColumns && t.fitColumnsEnabled();
     a.enableColumnDy = t.enableColumnDy && t.lineOptionsEnabled();
     a.notTableForm = t.notTableForm && t.lineOptionsEnabled();
     a.imageHeight = removeSeparators(t.imageHeight.trimmed());
-    a.formId = removeSeparators(t.formId.trimmed());
     a.notReady = t.notReady;
-    storeControl(t.control, &a.checkIf, &a.checkThen, &a.checkElse);
 }
 
 AdditionalFormText additionalFormText(const AdditionalForm &d)
 {
     AdditionalFormText t;
-    t.number = twoDigits(d.appendix);
-    t.orientation = d.orientation;
+    sharedText(d, t);
     t.pages = pageRowsFrom(d.pageWidths, d.pageHeights, d.pageIds);
     t.lineNumbers = elements(d.lineList);
-    t.formId = d.formId;
-    t.tableLines = tableLinesText(d.tableLines, d.tableLinesNext);
-    t.printLineSpacing = d.printLineSpacing;
     t.firstLineNo = QString::number(d.firstLineNo);
     t.monthLineNo = d.monthLineNo;
-    t.fitColumns = d.fitColumns;
-    t.enableColumnDy = d.enableColumnDy;
     t.titledAsAppendix = d.titledAsAppendix;
-    t.control = controlRowsFrom(d.checkIf, d.checkThen, d.checkElse);
     return t;
 }
 
 void letAdditionalForm(const AdditionalFormText &t, AdditionalForm &d)
 {
-    int number = 0;
-    if (readNumber(t.number, &number))
-        d.appendix = static_cast<std::int16_t>(number);
-    d.pageCount = static_cast<std::int16_t>(t.pageCount());
-    d.orientation = t.orientation == 1 ? 1 : 0;
+    letShared(t, d);
     storePages(t.pages, &d.pageWidths, &d.pageHeights, &d.pageIds);
     QStringList lines;
     for (int i = 0; i < t.lineNumbers.size() && i < kMaxLineNumbers; ++i) {
@@ -258,19 +260,29 @@ void letAdditionalForm(const AdditionalFormText &t, AdditionalForm &d)
     }
     d.lineList = lines.join(QLatin1Char('/'));
     d.enableColumnDy = t.enableColumnDy;
-    readTableLinesText(t.tableLines, &d.tableLines, &d.tableLinesNext);
     bool ok = false;
     const int first = t.firstLineNo.trimmed().toInt(&ok);
     d.firstLineNo = ok ? static_cast<std::int16_t>(std::clamp(first, -32768, 32767)) : std::int16_t(0);
-    d.printLineSpacing = removeSeparators(t.printLineSpacing);
-    d.fitColumns = t.fitColumns && t.fitColumnsEnabled();
-    d.formId = removeSeparators(t.formId.trimmed());
     d.monthLineNo = removeSeparators(t.monthLineNo.trimmed());
     d.titledAsAppendix = t.titledAsAppendix;
-    storeControl(t.control, &d.checkIf, &d.checkThen, &d.checkElse);
 }
 
-EditOutcome editAppendix(Catalogue &c, int n, int version, int index, const AppendixText &t)
+namespace {
+
+// Moves the values of a whole slot along with its definitions.
+void moveSlotValues(ValueStore *values, FormKind kind, int n, int from, int to, size_t count)
+{
+    if (!values || count == 0)
+        return;
+    std::vector<int> all(count);
+    for (size_t i = 0; i < count; ++i)
+        all[i] = static_cast<int>(i);
+    values->insertValues(kind, n, to, 0, values->takeValues(kind, n, from, all));
+}
+
+} // namespace
+
+EditOutcome editAppendix(Catalogue &c, int n, int version, int index, const AppendixText &t, ValueStore *values)
 {
     auto &list = c.appendices(n);
     int number = -1;
@@ -285,8 +297,10 @@ EditOutcome editAppendix(Catalogue &c, int n, int version, int index, const Appe
         if (!c.fieldDefs(FormKind::Page, n, number).empty() || !c.fieldDefs(FormKind::Additional, n, number).empty() ||
             !c.items(n, number).empty())
             return EditOutcome::Refused;
-        for (FormKind kind : kFormKinds)
+        for (FormKind kind : kFormKinds) {
+            moveSlotValues(values, kind, n, old, number, c.fieldDefs(kind, n, old).size());
             std::swap(c.fieldDefs(kind, n, number), c.fieldDefs(kind, n, old));
+        }
         std::swap(c.items(n, number), c.items(n, old));
         for (AdditionalForm &d : c.additionalForms(n))
             if (d.appendix == old)
@@ -323,29 +337,88 @@ int rekeyAdditionalFields(Catalogue &c, int n, int appendix, const QString &oldK
     return count;
 }
 
-EditOutcome editAdditionalForm(Catalogue &c, int n, int version, int index, const AdditionalFormText &t)
+bool additionalFormMoveAllowed(const Catalogue &c, int n, int index, int appendix, const QString &key)
+{
+    // The project shows additional forms under their appendix: without one the form is out of reach.
+    if (c.appendixIndex(n, appendix) < 0)
+        return false;
+    const auto &forms = c.additionalForms(n);
+    for (size_t i = 0; i < forms.size(); ++i)
+        if (static_cast<int>(i) != index && forms[i].appendix == appendix && forms[i].lineList == key)
+            return false;
+    const auto &defs = c.fieldDefs(FormKind::Additional, n, appendix);
+    const auto &items = c.items(n, appendix);
+    return std::none_of(defs.begin(), defs.end(), [&](const FieldDef &f) { return f.lineKey == key; }) &&
+           std::none_of(items.begin(), items.end(), [&](const Item &i) { return i.ownerKey == key; });
+}
+
+int moveAdditionalFields(Catalogue &c, int n, int from, int to, const QString &key, ValueStore *values)
+{
+    if (key.isEmpty() || from == to)
+        return 0;
+    auto &source = c.fieldDefs(FormKind::Additional, n, from);
+    auto &target = c.fieldDefs(FormKind::Additional, n, to);
+    std::vector<int> positions;
+    for (size_t i = 0; i < source.size(); ++i)
+        if (source[i].lineKey == key)
+            positions.push_back(static_cast<int>(i));
+    if (positions.empty())
+        return 0;
+    if (values)
+        values->insertValues(FormKind::Additional, n, to, static_cast<int>(target.size()),
+                             values->takeValues(FormKind::Additional, n, from, positions));
+    for (int p : positions)
+        target.push_back(source[p]);
+    for (auto p = positions.rbegin(); p != positions.rend(); ++p)
+        source.erase(source.begin() + *p);
+    c.touch();
+    return static_cast<int>(positions.size());
+}
+
+EditOutcome editAdditionalForm(Catalogue &c, int n, int version, int index, const AdditionalFormText &t,
+                               ValueStore *values)
 {
     auto &list = c.additionalForms(n);
     int number = -1;
     if (index < 0 || index >= static_cast<int>(list.size()) || !readNumber(t.number, &number))
         return EditOutcome::Refused;
     const QString oldKey = list[index].lineList;
-    letAdditionalForm(t, list[index]);
-    const AdditionalForm &d = list[index];
+    const int oldAppendix = list[index].appendix;
+    AdditionalForm edited = list[index];
+    letAdditionalForm(t, edited);
+    const QString &key = edited.lineList;
+    const bool moved = edited.appendix != oldAppendix;
+    if (moved && !additionalFormMoveAllowed(c, n, index, edited.appendix, key))
+        return EditOutcome::Refused;
+    list[index] = edited;
     bool ok = c.saveAdditionalForms(n, version);
-    if (d.lineList != oldKey && !oldKey.isEmpty()) {
-        if (rekeyAdditionalFields(c, n, d.appendix, oldKey, d.lineList) > 0)
-            ok = c.saveFieldDefs(FormKind::Additional, n, version) && ok;
+    bool fields = false, items = false;
+    // Re-keyed where the definitions still are, then taken along under the new key.
+    if (key != oldKey && !oldKey.isEmpty()) {
+        fields = rekeyAdditionalFields(c, n, oldAppendix, oldKey, key) > 0;
         // The form's items are found by the same key.
-        bool items = false;
-        for (Item &item : c.items(n, d.appendix))
+        for (Item &item : c.items(n, oldAppendix))
             if (item.ownerKey == oldKey) {
-                item.ownerKey = d.lineList;
+                item.ownerKey = key;
                 items = true;
             }
-        if (items)
-            ok = c.saveItems(n, version) && ok;
     }
+    if (moved && !key.isEmpty()) {
+        fields = moveAdditionalFields(c, n, oldAppendix, edited.appendix, key, values) > 0 || fields;
+        auto &source = c.items(n, oldAppendix);
+        auto &target = c.items(n, edited.appendix);
+        const auto owned = [&](const Item &i) { return i.ownerKey == key; };
+        const auto from = std::stable_partition(source.begin(), source.end(), [&](const Item &i) { return !owned(i); });
+        if (from != source.end()) {
+            target.insert(target.end(), from, source.end());
+            source.erase(from, source.end());
+            items = true;
+        }
+    }
+    if (fields)
+        ok = c.saveFieldDefs(FormKind::Additional, n, version) && ok;
+    if (items)
+        ok = c.saveItems(n, version) && ok;
     return ok ? EditOutcome::Stored : EditOutcome::WriteFailed;
 }
 

@@ -12,6 +12,7 @@
 namespace formia {
 
 class Catalogue;
+class ValueStore;
 struct AdditionalForm;
 struct Appendix;
 struct Item;
@@ -94,11 +95,20 @@ enum class EditOutcome { Stored, Refused, WriteFailed };
 
 // "OK" of the appendix dialog for the record at `index` of declaration n: a number that is not
 // a number, or that another appendix has, stores nothing. A free number takes the appendix's
-// field definitions, items and additional forms along.
-EditOutcome editAppendix(Catalogue &c, int n, int version, int index, const AppendixText &t);
+// field definitions, items and additional forms along, and the values of an open project
+// (`values`) follow them.
+EditOutcome editAppendix(Catalogue &c, int n, int version, int index, const AppendixText &t,
+                         ValueStore *values = nullptr);
 // "OK" of the additional-form dialog; a changed line list re-keys the form's field definitions
-// and items.
-EditOutcome editAdditionalForm(Catalogue &c, int n, int version, int index, const AdditionalFormText &t);
+// and items. Another appendix number takes them (and the open project's values) there; refused
+// when no appendix has that number or it already has a form, definitions or items of the key.
+EditOutcome editAdditionalForm(Catalogue &c, int n, int version, int index, const AdditionalFormText &t,
+                               ValueStore *values = nullptr);
+// Whether the additional form at `index` may go to `appendix` under line list `key`.
+bool additionalFormMoveAllowed(const Catalogue &c, int n, int index, int appendix, const QString &key);
+// The definitions keyed exactly `key` go from appendix `from` to the end of `to`'s list, with
+// their values; the number moved.
+int moveAdditionalFields(Catalogue &c, int n, int from, int to, const QString &key, ValueStore *values = nullptr);
 // The run of definitions keyed exactly `oldKey`, from the first one on page 1 whose key
 // contains it, gets `newKey`; the number re-keyed.
 int rekeyAdditionalFields(Catalogue &c, int n, int appendix, const QString &oldKey, const QString &newKey);

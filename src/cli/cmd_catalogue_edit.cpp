@@ -264,8 +264,13 @@ int runEditDop(Context &ctx)
     bool edited = false;
     if (int rc = showOrEdit(ctx, e, controls, &t.control, &edited); rc != ExitOk || !edited)
         return rc;
-    return outcome(ctx, editAdditionalForm(c, key.number, key.version, index, t),
-                   QStringLiteral("Номер приложения не число: \"") + t.number + QLatin1Char('"'));
+    int number = 0;
+    const QString refusal =
+        appendixNumber(t.number.trimmed(), &number) != ExitOk
+            ? QStringLiteral("Номер приложения не число: \"") + t.number + QLatin1Char('"')
+            : QStringLiteral("Дополнительная форма не перенесена: приложения \"") + t.number +
+                  QStringLiteral("\" нет, или в нём уже есть форма, поля или пункты с этими строками");
+    return outcome(ctx, editAdditionalForm(c, key.number, key.version, index, t), refusal);
 }
 
 // The explanation as the item dialog leaves it: formatted as a pasted text, then as on closing.

@@ -2,6 +2,8 @@
 
 #include "catalogue/catalogue.h"
 
+#include <iterator>
+
 namespace formia {
 
 struct ValueStore::Declaration {
@@ -106,6 +108,34 @@ FormCounters *ValueStore::counters(const FormId &form)
         return nullptr;
     }
     return counters(FormKind::Page, form.declaration, cat_.appendixIndex(form.declaration, form.appendix));
+}
+
+ValueStore::List ValueStore::takeValues(FormKind kind, int declarationNo, int appendix,
+                                        const std::vector<int> &positions)
+{
+    Declaration *d = validAddress(kind, declarationNo, appendix) ? declaration(declarationNo, false) : nullptr;
+    List taken;
+    if (!d)
+        return taken;
+    List &l = d->lists[kindIndex(kind)][appendix];
+    for (int p : positions)
+        taken.push_back(p >= 0 && p < static_cast<int>(l.size()) ? l[p] : FieldValue{});
+    for (auto p = positions.rbegin(); p != positions.rend(); ++p)
+        if (*p >= 0 && *p < static_cast<int>(l.size()))
+            l.erase(l.begin() + *p);
+    return taken;
+}
+
+void ValueStore::insertValues(FormKind kind, int declarationNo, int appendix, int position, List values)
+{
+    Declaration *d = validAddress(kind, declarationNo, appendix) ? declaration(declarationNo, false) : nullptr;
+    if (!d || values.empty() || position < 0)
+        return;
+    List &l = d->lists[kindIndex(kind)][appendix];
+    // The list grows lazily: positions before the insertion point keep their places.
+    if (l.size() < static_cast<size_t>(position))
+        l.resize(position);
+    l.insert(l.begin() + position, std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
 }
 
 void ValueStore::clearDeclaration(int n)

@@ -70,6 +70,12 @@ public:
     // By the form's identity (its appendix number and, for an additional form, its line list).
     FormCounters *counters(const FormId &form);
 
+    // Definitions moved to another appendix number take their values along: the values at
+    // `positions` (ascending) taken out of a slot, and values put into a slot before `position`.
+    // Neither makes values for a declaration the store does not hold.
+    List takeValues(FormKind kind, int declaration, int appendix, const std::vector<int> &positions);
+    void insertValues(FormKind kind, int declaration, int appendix, int position, List values);
+
     // Forgets every value and counter of a declaration, or of all of them.
     void clearDeclaration(int declaration);
     void clearAll();

@@ -4,12 +4,15 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/messages.h"
+#include "engine/value_store.h"
 #include "support/files.h"
 #include "support/qt_print.h"
 #include "support/records.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,125 @@ TEST_F(CatalogueEditing, AdditionalFormLineListReKeysItsFields)
     back.ensureLoaded(100, 2015);
     EXPECT_EQ(back.fieldDefs(FormKind::Additional, 100, 1)[1].lineKey, QStringLiteral("001/002"));
     EXPECT_EQ(back.additionalForms(100)[0].lineList, QStringLiteral("001/002"));
+}
+
+namespace {
+
+QStringList valuesOf(ValueStore &values, FormKind kind, int appendix, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << values.get(kind, 100, appendix, i).value;
+    return out;
+}
+
+void typeValues(ValueStore &values, FormKind kind, int appendix, const QStringList &typed)
+{
+    ValueStore::List *list = values.list(kind, 100, appendix);
+    ASSERT_TRUE(list && list->size() >= static_cast<size_t>(typed.size()));
+    for (int i = 0; i < typed.size(); ++i)
+        (*list)[i].value = typed[i];
+}
+
+} // namespace
+
+TEST_F(CatalogueEditing, RenumberedAppendixTakesTheOpenProjectsValuesAlong)
+{
+    ValueStore values(cat);
+    typeValues(values, FormKind::Page, 1, {QStringLiteral("42")});
+    typeValues(values, FormKind::Additional, 1, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    AppendixText t = appendixText(cat.appendices(100)[1]);
+    t.number = QStringLiteral("07");
+    ASSERT_EQ(editAppendix(cat, 100, 2015, 1, t, &values), EditOutcome::Stored);
+    EXPECT_EQ(valuesOf(values, FormKind::Page, 7, 1), QStringList{QStringLiteral("42")});
+    EXPECT_EQ(valuesOf(values, FormKind::Additional, 7, 3),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_TRUE(values.get(FormKind::Page, 100, 1, 0).empty());
+    EXPECT_TRUE(values.get(FormKind::Additional, 100, 1, 0).empty());
+}
+
+// The additional form "001" of appendix 1 (definitions 0 and 1 there, the item "gA") given
+// appendix number 2, where a definition of another form already stands.
+TEST_F(CatalogueEditing, AdditionalFormMovedToAnotherAppendix)
+{
+    FieldDef other = cat.fieldDefs(FormKind::Additional, 100, 1)[2];
+    other.lineKey = QStringLiteral("009");
+    cat.fieldDefs(FormKind::Additional, 100, 2) = {other};
+    ValueStore values(cat);
+    typeValues(values, FormKind::Additional, 1, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+
+    AdditionalFormText t = additionalFormText(cat.additionalForms(100)[0]);
+    t.number = QStringLiteral("02");
+    t.lineNumbers = {QStringLiteral("001"), QStringLiteral("002")}; // re-keyed on the way
+    ASSERT_EQ(editAdditionalForm(cat, 100, 2015, 0, t, &values), EditOutcome::Stored);
+    EXPECT_EQ(cat.additionalForms(100)[0].appendix, 2);
+    auto keys = [&](int appendix) {
+        QStringList k;
+        for (const FieldDef &f : cat.fieldDefs(FormKind::Additional, 100, appendix))
+            k << f.lineKey;
+        return k;
+    };
+    EXPECT_EQ(keys(1), QStringList{QStringLiteral("005")});
+    EXPECT_EQ(keys(2), (QStringList{QStringLiteral("009"), QStringLiteral("001/002"), QStringLiteral("001/002")}));
+    // The appendix keeps its own item; the form's item went with it.
+    ASSERT_EQ(cat.items(100, 1).size(), 1u);
+    EXPECT_TRUE(cat.items(100, 1)[0].ownerKey.isEmpty());
+    ASSERT_EQ(cat.items(100, 2).size(), 1u);
+    EXPECT_EQ(cat.items(100, 2)[0].ownerKey, QStringLiteral("001/002"));
+    // The typed values stand beside their definitions again.
+    EXPECT_EQ(valuesOf(values, FormKind::Additional, 1, 1), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(valuesOf(values, FormKind::Additional, 2, 3),
+              (QStringList{QString(), QStringLiteral("a"), QStringLiteral("b")}));
+
+    Catalogue back;
+    back.setRoot(root);
+    back.setTaxYear(2015);
+    back.declarations() = cat.declarations();
+    back.ensureLoaded(100, 2015);
+    EXPECT_EQ(back.fieldDefs(FormKind::Additional, 100, 2).size(), 3u);
+    EXPECT_EQ(back.fieldDefs(FormKind::Additional, 100, 1).size(), 1u);
+    EXPECT_EQ(back.items(100, 2).size(), 1u);
+    EXPECT_EQ(back.additionalForms(100)[0].appendix, 2);
+    EXPECT_TRUE(rec.shown.empty());
+}
+
+TEST_F(CatalogueEditing, AdditionalFormNotMovedWhereItsKeyIsTaken)
+{
+    FieldDef taken = cat.fieldDefs(FormKind::Additional, 100, 1)[0];
+    AdditionalForm twin = cat.additionalForms(100)[0];
+    twin.appendix = 2;
+    const struct {
+        const char *what;
+        std::function<void(Catalogue &)> prepare;
+        const char *number;
+    } cases[] = {
+        {"definitions of the key there", [&](Catalogue &c) { c.fieldDefs(FormKind::Additional, 100, 2) = {taken}; },
+         "02"},
+        {"an item of the key there",
+         [](Catalogue &c) {
+             c.items(100, 2) = {{QStringLiteral("001"), QStringLiteral("gA"), {}, {}}};
+         },
+         "02"},
+        {"a form of the key there", [&](Catalogue &c) { c.additionalForms(100).push_back(twin); }, "02"},
+        {"no appendix of that number", [](Catalogue &) {}, "07"},
+        {"no number", [](Catalogue &) {}, "x"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        SetUp();
+        cat.fieldDefs(FormKind::Additional, 100, 2).clear();
+        cat.items(100, 2).clear();
+        k.prepare(cat);
+        const auto defs = cat.fieldDefs(FormKind::Additional, 100, 1).size();
+        AdditionalFormText t = additionalFormText(cat.additionalForms(100)[0]);
+        t.number = QString::fromLatin1(k.number);
+        t.formId = QStringLiteral("changed");
+        EXPECT_EQ(editAdditionalForm(cat, 100, 2015, 0, t), EditOutcome::Refused);
+        EXPECT_EQ(cat.additionalForms(100)[0].appendix, 1);
+        EXPECT_TRUE(cat.additionalForms(100)[0].formId.isEmpty());
+        EXPECT_EQ(cat.fieldDefs(FormKind::Additional, 100, 1).size(), defs);
+        EXPECT_EQ(cat.items(100, 1).size(), 2u);
+    }
 }
 
 TEST(ItemNumbers, TheNumberProposedForANewItem)

@@ -14,6 +14,30 @@ with tempfile.TemporaryDirectory() as tmp:
     check(keys == {"001/002"}, f"re-keyed fields: {keys}")
     check(cli(root, "catalogue", "punkt", "list", "200", "01", "--dop", "001/002") != "", "items re-keyed")
 
+    # Another appendix number takes the form's fields and items there; it is refused where its
+    # key is taken already, and nothing moves then.
+    def dop_places():
+        fields = {(f[1], f[3]) for f in (line.split("\t") for line in
+                                        cli(root, "catalogue", "fields", "200", "--kind", "1").splitlines())}
+        items = {(i[0], i[1]) for i in (line.split("\t") for line in cli(root, "catalogue", "punkts", "200").splitlines())
+                 if i[1]}
+        return fields, items
+
+    cli(root, "catalogue", "edit-dop", "200", "01", "001/002", "--set", "e_PrilN=02")
+    fields, items = dop_places()
+    check(fields == {("2", "001/002")}, f"moved fields: {fields}")
+    check(items and {i[0] for i in items} == {"2"}, f"moved items: {items}")
+    dops = [line.split("\t")[:2] for line in cli(root, "catalogue", "dops", "200").splitlines()]
+    check(["2"] in [d[:1] for d in dops], f"moved form: {dops}")
+    cli(root, "catalogue", "punkt", "add", "200", "01", "--dop", "001/002", "--number", "gZ")
+    before = dop_places()
+    for number in ("01", "07"):  # the key taken there; no such appendix
+        cli(root, "catalogue", "edit-dop", "200", "02", "001/002", "--set", "e_PrilN=" + number, rc=2)
+    check(dop_places() == before, "a refused move changed the catalogue")
+    cli(root, "catalogue", "punkt", "delete", "200", "01", "--dop", "001/002", "gZ")
+    cli(root, "catalogue", "edit-dop", "200", "02", "001/002", "--set", "e_PrilN=01")
+    check(dop_places()[0] == {("1", "001/002")}, f"moved back: {dop_places()}")
+
     # A taken number stores nothing; a free one takes the fields along.
     before = cli(root, "catalogue", "prils", "200")
     cli(root, "catalogue", "edit-pril", "200", "01", "--set", "e_PrilN=02", rc=2)

@@ -12,9 +12,13 @@
 #include "catalogue/widgets/tree_window.h"
 #include "common/messages.h"
 #include "common/widgets/balloon.h"
+#include "engine/value_store.h"
+#include "engine/widgets/form_window.h"
+#include "project/project.h"
 #include "project/project_texts.h"
 #include "project/project_tree.h"
 #include "project/widgets/fill_state_window.h"
+#include "project/widgets/project_commands.h"
 #include "project/widgets/project_windows.h"
 #include "support/files.h"
 
@@ -136,6 +140,36 @@ void CatalogueEditorsTest::f2AndF4OnDemoForms()
         w.close();
     }));
     QCOMPARE(catalogue().items(200, 1).size(), itemsBefore + 1);
+
+    // A new number for the appendix, then for its additional form: what was typed into the
+    // open project follows, the project is unsaved, the window of the old number is closed.
+    Project &project = wiring.project();
+    ValueStore &values = project.context().values;
+    (*values.list(FormKind::Page, 200, 1))[0].value = QStringLiteral("typed");
+    (*values.list(FormKind::Additional, 200, 1))[0].value = QStringLiteral("typed in 001");
+    QVERIFY(wiring.formWindows().openForm(FormId::page(200, 1), decodeFormNode(project, appendix).version));
+    project.setSaved();
+    auto renumber = [&](ProjectNode *node, const char *number) {
+        pw->selectNode(node);
+        pw->refresh();
+        return onModal<QDialog>(pw->action("EditCmd"), [&](QDialog &d) {
+            d.findChild<QLineEdit *>(QStringLiteral("e_PrilN"))->setText(QString::fromLatin1(number));
+            d.accept();
+        });
+    };
+    QVERIFY(renumber(appendix, "05"));
+    QCOMPARE(values.get(FormKind::Page, 200, 5, 0).value, QStringLiteral("typed"));
+    QCOMPARE(values.get(FormKind::Additional, 200, 5, 0).value, QStringLiteral("typed in 001"));
+    QVERIFY(!project.saved);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(wiring.formWindows().windows().empty());
+    project.setSaved();
+    QVERIFY(renumber(appendix->children.front().get(), "02"));
+    QCOMPARE(values.get(FormKind::Additional, 200, 2, 0).value, QStringLiteral("typed in 001"));
+    QVERIFY(values.get(FormKind::Additional, 200, 5, 0).empty());
+    QVERIFY(appendix->children.front()->text.startsWith(QStringLiteral("200.02.001")));
+    QVERIFY(!project.saved);
+    project.setSaved(); // nothing to ask on closing
     window.close();
 }
 

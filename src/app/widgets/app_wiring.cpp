@@ -143,7 +143,7 @@ AppWiring::AppWiring(MainWindow &window)
         openFieldEditor(window_, project_, formWindows_, form, version);
     };
     windows_->editRecord = [this](ProjectNode *node) {
-        editCatalogueRecord(window_, project_, node);
+        editCatalogueRecord(window_, project_, node, &formWindows_);
         if (FillStateWindow *pw = windows_->projectWindow())
             pw->refresh();
     };

@@ -16,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QTableView>
 
+#include <vector>
+
 namespace formia {
 
 FieldEditorWindow *openFieldEditor(MainWindow &main, Project &project, FormWindowHost &forms, const FormId &form,
@@ -61,17 +63,57 @@ FieldEditorWindow *openFieldEditor(MainWindow &main, Project &project, FormWindo
     return w;
 }
 
-void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node)
+namespace {
+
+// The open windows of the edited form (of an appendix, also those of its additional forms).
+std::vector<FormWindow *> windowsOf(FormWindowHost *forms, const FormTarget &t)
+{
+    std::vector<FormWindow *> found;
+    if (!forms)
+        return found;
+    for (FormWindow *w : forms->windows()) {
+        const FormId &f = w->form().id;
+        if (f.declaration == t.declaration && f.appendix == t.appendix &&
+            (t.lineList.isEmpty() || (f.isAdditional() && f.lineKey == t.lineList)))
+            found.push_back(w);
+    }
+    return found;
+}
+
+void closeWindows(const std::vector<FormWindow *> &windows)
+{
+    for (FormWindow *w : windows) {
+        QWidget *frame = w->parentWidget();
+        if (frame && qobject_cast<QMdiSubWindow *>(frame))
+            frame->close();
+        else
+            w->close();
+    }
+}
+
+} // namespace
+
+void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node, FormWindowHost *windows)
 {
     const FormTarget t = decodeFormNode(project, node);
     if (!t.ok)
         return;
     Catalogue &cat = project.cat();
+    // What was typed is in the store before the values can move to another number; a window
+    // built for the old number would afterwards write where nothing reaches.
+    for (FormWindow *w : windowsOf(windows, t))
+        w->commitActive();
     if (t.lineList.isEmpty()) {
         const int index = cat.appendixIndex(t.declaration, t.appendix);
-        if (runAppendixEditor(&main, cat, t.declaration, t.version, index) == EditOutcome::Refused)
+        if (runAppendixEditor(&main, cat, t.declaration, t.version, index, &project.context().values) ==
+            EditOutcome::Refused)
             return;
         const Appendix &a = cat.appendices(t.declaration)[index];
+        // The values typed went along to the new number; the project file still has the old one.
+        if (a.appendix != t.appendix) {
+            project.setUnsaved();
+            closeWindows(windowsOf(windows, t));
+        }
         project.tree().setText(node, appendixNodeText(a.appendix, a.name));
         // A form marked not ready is not offered; one made ready again is offered with the state
         // its values give (a hand-set mark stays).
@@ -114,9 +156,14 @@ void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node)
     for (size_t i = 0; i < forms.size() && index < 0; ++i)
         if (forms[i].appendix == t.appendix && forms[i].lineList == t.lineList)
             index = static_cast<int>(i);
-    if (runAdditionalFormEditor(&main, cat, t.declaration, t.version, index) == EditOutcome::Refused)
+    if (runAdditionalFormEditor(&main, cat, t.declaration, t.version, index, &project.context().values) ==
+        EditOutcome::Refused)
         return;
     const AdditionalForm &d = forms[index];
+    if (d.appendix != t.appendix)
+        project.setUnsaved();
+    if (d.appendix != t.appendix || d.lineList != t.lineList)
+        closeWindows(windowsOf(windows, t));
     const QString key = additionalNodeKey(node->text);
     project.tree().setText(node, additionalNodeText(makeAdditionalKey(t.declaration, d.appendix, d.lineList),
                                                     node->text.mid(key.size()).trimmed()));

@@ -18,7 +18,8 @@ FieldEditorWindow *openFieldEditor(MainWindow &main, Project &project, FormWindo
 
 // F2 in the project window: "Изменение данных формы" or "Изменение данных дополнительной формы"
 // of the node's form; a stored change rewrites the node's text (and its additional forms' keys).
-void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node);
+// Open windows of a form that got another appendix number or line list are closed (`windows`).
+void editCatalogueRecord(MainWindow &main, Project &project, ProjectNode *node, FormWindowHost *windows = nullptr);
 // F4: the items window of the node's form; its "Поля формы" and "Просмотр формы" go to the hooks.
 void openItemsWindow(MainWindow &main, Project &project, ProjectNode *node,
                      const std::function<void(const FormId &, int)> &editFields,

@@ -640,24 +640,25 @@ AdditionalFormText AdditionalFormDialog::text() const
     return t;
 }
 
-EditOutcome runAppendixEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index)
+EditOutcome runAppendixEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index, ValueStore *values)
 {
     if (index < 0 || index >= static_cast<int>(cat.appendices(formN).size()))
         return EditOutcome::Refused;
     AppendixDialog d(formN, appendixText(cat.appendices(formN)[index]), parent);
     if (d.exec() != QDialog::Accepted)
         return EditOutcome::Refused;
-    return editAppendix(cat, formN, version, index, d.text());
+    return editAppendix(cat, formN, version, index, d.text(), values);
 }
 
-EditOutcome runAdditionalFormEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index)
+EditOutcome runAdditionalFormEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index,
+                                    ValueStore *values)
 {
     if (index < 0 || index >= static_cast<int>(cat.additionalForms(formN).size()))
         return EditOutcome::Refused;
     AdditionalFormDialog d(formN, additionalFormText(cat.additionalForms(formN)[index]), parent);
     if (d.exec() != QDialog::Accepted)
         return EditOutcome::Refused;
-    return editAdditionalForm(cat, formN, version, index, d.text());
+    return editAdditionalForm(cat, formN, version, index, d.text(), values);
 }
 
 // --- The item dialog ---------------------------------------------------------------------------

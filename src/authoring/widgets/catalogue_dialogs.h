@@ -22,6 +22,7 @@ class QTimer;
 namespace formia {
 
 class Catalogue;
+class ValueStore;
 
 // "Таблица контролируемых выражений": 99 rows of "Если", "То (должно быть)", "Иначе
 // (сообщение)". "/", "|" and "@" are never accepted; no empty row may be left between rules.
@@ -189,8 +190,11 @@ private:
     QTimer *timer_;
 };
 
-// The dialogs run for one record and confirmed: the record stored and written.
-EditOutcome runAppendixEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index);
-EditOutcome runAdditionalFormEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index);
+// The dialogs run for one record and confirmed: the record stored and written; the values of an
+// open project follow a record given another appendix number.
+EditOutcome runAppendixEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index,
+                              ValueStore *values = nullptr);
+EditOutcome runAdditionalFormEditor(QWidget *parent, Catalogue &cat, int formN, int version, int index,
+                                    ValueStore *values = nullptr);
 
 } // namespace formia
