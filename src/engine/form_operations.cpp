@@ -341,12 +341,38 @@ void clearForm(FormState &form)
     form.cleared = true;
 }
 
+namespace {
+
+// A column whose values the calculation does not give (or gives only as a proposal).
+bool columnClearable(const FormState &form, const FieldDef &f)
+{
+    return isTableColumn(f) && f.predefined.isEmpty() &&
+           (f.formula.isEmpty() || f.formula.startsWith(QLatin1Char('=')) || form.context.calculationOff);
+}
+
+} // namespace
+
+TableCommandStates tableCommandStates(const FormState &form, int input)
+{
+    TableCommandStates s;
+    s.handNumbering = !(form.linesPerSheet <= 3 && form.id.appendix != 0);
+    s.transfer = form.linesPerSheet > 3;
+    if (input < 0 || input >= static_cast<int>(form.inputs.size()))
+        return s;
+    const InputControl &in = form.inputs[static_cast<size_t>(input)];
+    const FieldDef *f = form.field(in.fieldPos);
+    if (!f || !isTableColumn(*f))
+        return s;
+    s.clearColumn = columnClearable(form, *f) && (form.handNumbering() || !isNumberingLabel(f->label));
+    const int line = (form.sheetNo - 1) * form.linesPerSheet + in.line;
+    s.lineCommands = in.tabStop && in.line >= 1 && line <= form.usedLines;
+    return s;
+}
+
 bool clearColumn(FormState &form, int fieldPos)
 {
     const FieldDef *f = form.field(fieldPos);
-    if (!f || !isTableColumn(*f) || !f->predefined.isEmpty())
-        return false;
-    if (!f->formula.isEmpty() && !f->formula.startsWith(QLatin1Char('=')) && !form.context.calculationOff)
+    if (!f || !columnClearable(form, *f))
         return false;
     form.value(fieldPos)->values.clear();
     form.changed = true;

@@ -35,6 +35,18 @@ bool removeCurrentSheet(FormState &form);
 void clearForm(FormState &form);
 bool clearColumn(FormState &form, int fieldPos);
 
+// Which table commands an input allows: clearing its column (an uncomputed column; the
+// numbering column only while lines are numbered by hand), inserting and deleting its line (a
+// table line within the used lines), hand numbering (not for small tables of an appendix), and
+// the import and export of the table (tables of more than three lines).
+struct TableCommandStates {
+    bool clearColumn = false;
+    bool lineCommands = false;
+    bool handNumbering = true;
+    bool transfer = false;
+};
+TableCommandStates tableCommandStates(const FormState &form, int input);
+
 // Switches hand numbering of the table lines on or off for the form.
 void setHandNumbering(FormState &form, bool on);
 

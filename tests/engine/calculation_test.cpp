@@ -210,6 +210,48 @@ TEST_F(Calculation, LinesRunOnAcrossSheets)
     EXPECT_EQ(values(1)[1].values.value(0), QStringLiteral("78"));
 }
 
+TEST_F(Calculation, TableCommandsFollowTheFocusedInput)
+{
+    addPril(0);
+    fields(0).push_back(numberField("001", "", "", 0));
+    addPril(1, 5);
+    addPril(2, 3);
+    auto &list = fields(1);
+    FieldDef num = columnField("A", false);
+    num.label = QStringLiteral("№");
+    list.push_back(num);
+    list.push_back(columnField("B", true));
+    list.push_back(columnField("C", true));
+    list.back().formula = QStringLiteral("100.01.gB*2");
+    fields(2).push_back(columnField("B", true));
+    FormState &form = open(1);
+    values(1)[1].values = {QString(), QStringLiteral("1"), QStringLiteral("2")};
+    setHandNumbering(form, false);
+    struct Case {
+        const char *input;
+        bool clear, lines;
+    } cases[] = {{"e_g_B_1", true, true},   {"e_g_B_3", true, true},     {"e_g_B_4", true, false},
+                 {"e_g_C_1", false, false}, {"e_g_A_1_1", false, false}, {"e_g_B_0", true, false}};
+    for (const Case &c : cases) {
+        const TableCommandStates s = tableCommandStates(form, form.inputIndex(QLatin1String(c.input)));
+        EXPECT_EQ(s.clearColumn, c.clear) << c.input;
+        EXPECT_EQ(s.lineCommands, c.lines) << c.input;
+        EXPECT_TRUE(s.transfer && s.handNumbering) << c.input;
+    }
+    // The numbering column numbered by hand can be cleared; so can a computed one with the
+    // calculation off.
+    setHandNumbering(form, true);
+    EXPECT_TRUE(tableCommandStates(form, form.inputIndex(QStringLiteral("e_g_A_1_1"))).clearColumn);
+    context.calculationOff = true;
+    EXPECT_TRUE(tableCommandStates(form, form.inputIndex(QStringLiteral("e_g_C_1"))).clearColumn);
+    context.calculationOff = false;
+    // A small table of an appendix has neither hand numbering nor transfers; the main page has
+    // hand numbering (of the appendices presented).
+    const TableCommandStates small = tableCommandStates(open(2), 0);
+    EXPECT_FALSE(small.handNumbering || small.transfer);
+    EXPECT_TRUE(tableCommandStates(open(0), 0).handNumbering);
+}
+
 TEST_F(Calculation, IndexAndLiteralScanGiveTheSameValues)
 {
     // Random chains and fan-outs over three forms; every commit is replayed with the literal scan.

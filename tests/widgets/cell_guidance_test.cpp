@@ -263,24 +263,39 @@ private slots:
         w->setFocusTo(second);
         QTRY_COMPARE(status, (QStringList{QString(), QString()}));
 
-        // Shift+Down reads the panel from the cell: the table commands wait, and come back as
-        // they were when Shift is released.
+        // 910.00 has no table: hand numbering is offered, the table commands are not.
+        auto tableCommands = [](FormWindow *window) {
+            QString states;
+            for (const char *name : {"ImportGrafaCmd", "InsertLineCmd", "ClearGrafaCmd", "HandNumberCmd"})
+                states += window->findChild<QAction *>(QLatin1String(name))->isEnabled() ? u'+' : u'-';
+            return states;
+        };
+        QCOMPARE(tableCommands(w), QStringLiteral("---+"));
+        QVERIFY(w->close());
+        QTRY_VERIFY(host_->windows().empty());
+
+        // In a table cell they are; Shift+Down reads the panel from the cell: the table commands
+        // wait, and come back when Shift is released.
+        w = host_->openForm(FormId::page(300, 1), kYear);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        const int tableCell = w->form().inputIndex(QStringLiteral("e_g_B_1"));
+        QVERIFY(tableCell >= 0);
+        w->setFocusTo(tableCell);
+        QWidget *cell = w->inputWidget(tableCell);
+        QTRY_VERIFY(cell->hasFocus());
+        QCOMPARE(tableCommands(w), QStringLiteral("++++"));
         auto *guidance = w->findChild<FormGuidance *>(QStringLiteral("guidance"));
-        QAction *import = w->findChild<QAction *>(QStringLiteral("ImportGrafaCmd"));
-        QAction *insert = w->findChild<QAction *>(QStringLiteral("InsertLineCmd"));
-        insert->setEnabled(false);
-        QVERIFY(import->isEnabled());
-        QWidget *cell = w->inputWidget(second);
         QTest::keyPress(cell, Qt::Key_Down, Qt::ShiftModifier); // Shift stays down
         QVERIFY(cell->hasFocus());
         QVERIFY(guidance->infoFocused());
         QCOMPARE(guidance->infoPicture(), 1);
-        QVERIFY(!import->isEnabled());
+        QCOMPARE(tableCommands(w), QStringLiteral("---+"));
         QTest::keyRelease(cell, Qt::Key_Down, Qt::ShiftModifier); // and Shift after it
         QVERIFY(!guidance->infoFocused());
         QCOMPARE(guidance->infoPicture(), 0);
-        QVERIFY(import->isEnabled());
-        QVERIFY(!insert->isEnabled());
+        QCOMPARE(tableCommands(w), QStringLiteral("++++"));
         QVERIFY(w->close());
         QTRY_VERIFY(host_->windows().empty());
 

@@ -669,6 +669,9 @@ void FormWindow::updateButtons()
     saveDraft_->setEnabled(f.changed);
     clear_->setEnabled(!f.cleared);
     handNumber_->setChecked(f.handNumbering());
+    // Lines inserted, deleted or imported change what the focused cell allows.
+    if (lastInput_ >= 0 && guidance_ && !guidance_->infoFocused())
+        enableTableCommands(*this, lastInput_);
 }
 
 int FormWindow::inputOfWidget(const QObject *w) const
@@ -730,6 +733,9 @@ void FormWindow::inputEntered(int index)
                                     "открыть справочник.");
         host_->statusText(status);
     }
+    if (auto *e = qobject_cast<QLineEdit *>(widgets_[static_cast<size_t>(index)]))
+        e->selectAll(); // typing replaces the value; a click still places the caret
+    enableTableCommands(*this, index);
     guidance_->entered(index);
     // The message of the cell left last, once the blank has scrolled to this one.
     if (pendingMessage_ >= 0 && pendingMessage_ != index) {

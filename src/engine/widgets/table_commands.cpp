@@ -3,6 +3,7 @@
 #include "catalogue/start_up.h"
 #include "common/messages.h"
 #include "common/widgets/status_progress.h"
+#include "engine/form_operations.h"
 #include "engine/form_state.h"
 #include "engine/table_paste.h"
 #include "engine/table_transfer.h"
@@ -109,6 +110,23 @@ void addTableCommands(FormWindow &window, QToolBar *tool)
             importTableCmd(window);
     });
     tool->addWidget(button);
+}
+
+void enableTableCommands(FormWindow &window, int input)
+{
+    const TableCommandStates s = tableCommandStates(window.form(), input);
+    auto enable = [&window](const char *name, bool on) {
+        if (QAction *a = window.findChild<QAction *>(QLatin1String(name)))
+            a->setEnabled(on);
+    };
+    enable("ClearGrafaCmd", s.clearColumn);
+    enable("InsertLineCmd", s.lineCommands);
+    enable("DeleteLineCmd", s.lineCommands);
+    enable("HandNumberCmd", s.handNumbering);
+    for (const char *name : {"ImportGrafaCmd", "ExportGrafaCmd", "ImportXMLcmd"})
+        enable(name, s.transfer);
+    if (auto *button = window.findChild<QToolButton *>(QStringLiteral("sb_Import")))
+        button->setEnabled(s.transfer || s.lineCommands);
 }
 
 TableImportDialog *openTableImportDialog()

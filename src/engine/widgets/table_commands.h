@@ -12,6 +12,10 @@ class TableImportDialog;
 // Adds the commands to the window (as its actions) and sb_Import to the tool bar.
 void addTableCommands(FormWindow &window, QToolBar *tool);
 
+// Enables the table commands, the line commands, "Очистить столбец" and hand numbering as the
+// focused input allows; sb_Import while the import or a line command is.
+void enableTableCommands(FormWindow &window, int input);
+
 // The commands. fromClipboard: the clipboard import that pasting into a table column starts.
 void importTableCmd(FormWindow &window, bool fromClipboard = false);
 void exportTableCmd(FormWindow &window);
