@@ -303,7 +303,17 @@ private slots:
         host_->showFillInfo = [] { return false; };
         FormWindow *hidden = host_->openForm(FormId::page(910, 0), kYear);
         QVERIFY(hidden);
-        QVERIFY(hidden->findChild<QWidget *>(QStringLiteral("p_Info"))->isHidden());
+        QWidget *panel = hidden->findChild<QWidget *>(QStringLiteral("p_Info"));
+        QVERIFY(panel->isHidden());
+        // Switched on and off again, the open window follows.
+        bool info = true;
+        host_->showFillInfo = [&info] { return info; };
+        host_->fillInfoSwitched();
+        QVERIFY(!panel->isHidden());
+        info = false;
+        host_->fillInfoSwitched();
+        QVERIFY(panel->isHidden());
+        host_->showFillInfo = [] { return false; };
         QVERIFY2(rec_.shown.empty(), qPrintable(rec_.texts().join(QLatin1Char('|'))));
     }
 

@@ -189,6 +189,7 @@ AppWiring::AppWiring(MainWindow &window)
     windows_->confirmAdditions = [this] { return window_.config().confirmAddForms; };
     formWindows_.ensureInProject = [this](int declaration) { return windows_->ensureInProject(declaration); };
     formWindows_.showFillInfo = [this] { return window_.config().showFillInfo; };
+    QObject::connect(&window_, &MainWindow::configApplied, &window_, [this] { formWindows_.fillInfoSwitched(); });
     formWindows_.debugMode = [this] { return window_.debugMode(); };
     formWindows_.cellStatus = [this](const QString &panel0, const QString &panel1) {
         if (panel0.isEmpty())

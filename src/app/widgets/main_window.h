@@ -158,6 +158,8 @@ signals:
     // A double click (or Enter) in the check results or the overflow list: jump to that cell.
     // `line`: the name may carry a line of a table.
     void gotoCell(const QString &name, bool line);
+    // The settings were applied anew (a toggle of the menu or the settings dialog).
+    void configApplied();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -281,6 +281,7 @@ void MainWindow::applyConfig()
     if (auto *c = oorList()->parentWidget()->findChild<QCheckBox *>(QStringLiteral("c_NotCheckOOR")))
         c->setChecked(!config_.warnOverflow);
     remakeTBar();
+    emit configApplied();
 }
 
 bool MainWindow::optionsCmd()

@@ -119,9 +119,7 @@ FormGuidance::FormGuidance(FormWindow &window) : QObject(&window), window_(windo
             box->insertWidget(0, picture0_, 0, Qt::AlignTop);
         }
         setPicture(2);
-        const FormWindowHost *host = window_.host_;
-        info->setVisible(
-            infoPanelShown(guidanceFormOf(*window_.form_), !host || !host->showFillInfo || host->showFillInfo()));
+        info->setVisible(panelWanted());
     }
     window_.pages_->installEventFilter(this);
     // The notes of the focused cell; the command's picture says whether the cell has one.
@@ -139,6 +137,25 @@ FormGuidance::FormGuidance(FormWindow &window) : QObject(&window), window_(windo
             editNote(focused());
     });
     showNotePicture(false);
+}
+
+bool FormGuidance::panelWanted() const
+{
+    const FormWindowHost *host = window_.host_;
+    return infoPanelShown(guidanceFormOf(*window_.form_), !host || !host->showFillInfo || host->showFillInfo());
+}
+
+void FormGuidance::applyFillInfo()
+{
+    QWidget *info = window_.rv_->parentWidget();
+    const bool shown = panelWanted();
+    if (!info || info->isHidden() != shown)
+        return;
+    info->setVisible(shown);
+    // A panel shown again explains the cell at hand at once.
+    currentItem_ = -1;
+    if (shown && window_.lastInput_ >= 0)
+        entered(window_.lastInput_);
 }
 
 void FormGuidance::showNotePicture(bool note)

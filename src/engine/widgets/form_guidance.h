@@ -58,6 +58,9 @@ public:
     void addTaxCommittee(int input);
     void sectionButton(int fieldPos);
 
+    // The panel shown or hidden as the setting and the form's items say.
+    void applyFillInfo();
+
     int currentItem() const { return currentItem_; }
     bool noInfo() const { return noInfo_; }
     int infoPicture() const { return picture_; }
@@ -78,6 +81,7 @@ private:
     void afterValuesChanged();
     void openTarget(const struct OpenFormTarget &target);
     void showNotePicture(bool note);
+    bool panelWanted() const;
 
     FormWindow &window_;
     QLabel *picture0_ = nullptr; // the picture beside the panel

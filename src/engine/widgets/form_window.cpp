@@ -96,6 +96,12 @@ FormWindowHost::~FormWindowHost()
     }
 }
 
+void FormWindowHost::fillInfoSwitched()
+{
+    for (FormWindow *w : windows_)
+        w->guidance_->applyFillInfo();
+}
+
 void FormWindowHost::calcSwitched()
 {
     for (FormWindow *w : std::vector<FormWindow *>(windows_))

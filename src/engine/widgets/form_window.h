@@ -51,6 +51,8 @@ public:
     // The automatic calculation switch changed: which inputs take typing follows it, so every
     // open window builds its inputs again.
     void calcSwitched();
+    // The setting "Информация по заполнению" changed: every open window shows or hides its panel.
+    void fillInfoSwitched();
 
     // The main window puts new windows into its MDI area; without it a window is shown
     // top-level.
