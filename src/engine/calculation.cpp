@@ -17,6 +17,7 @@
 #include "engine/sheets.h"
 #include "engine/value_lists.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -622,19 +623,36 @@ namespace {
 // evaluated again at every change on the way. It is evaluated once instead, when the pass reaches
 // its input (before that input is recommitted). The stored outcome is the same: the cell is then
 // evaluated after every change before it that it reads, a change after it reaches it as before,
-// and its readers are evaluated again from it. Kept-value (TAG 10) fields and check boxes are
-// never put off, because what they store depends on the values met on the way.
+// and its readers are evaluated again from it. A plain cell of another form that reads the
+// form (a declaration line summing a column) is evaluated once when the recalculation ends.
+// Kept-value (TAG 10) fields and check boxes are never put off, because what they store depends
+// on the values met on the way.
 bool evaluationPutOff(FormState &chain, const FieldId &field, int index, std::uint8_t kind)
 {
-    if (chain.recalcInput < 0 || !chain.context.deferInRecalc)
+    if (!chain.context.deferInRecalc || (chain.recalcInput < 0 && !chain.puttingOffElsewhere))
         return false;
     const FormId &form = field.form;
     const int pos = field.position;
-    if (form.kind != chain.id.kind || form.declaration != chain.id.declaration || form.appendix != chain.id.appendix ||
-        !chain.ownsPosition(pos))
+    const auto &list = chain.context.cat().fieldDefs(form);
+    if (pos < 0 || pos >= static_cast<int>(list.size()))
         return false;
-    const FieldDef &f = chain.context.cat().fieldDefs(form)[pos];
+    const FieldDef &f = list[pos];
     if (f.formula.isEmpty() || f.tag == FieldTag::DoubleEntry || f.fieldKind == FieldKind::Check)
+        return false;
+    if (form.kind != chain.id.kind || form.declaration != chain.id.declaration || form.appendix != chain.id.appendix) {
+        // A plain cell of another form stores one value whatever line of the pass reached it:
+        // it is evaluated once at the end, from the whole table.
+        if (!chain.puttingOffElsewhere || f.perSheet || kind != FormState::kFieldEvaluation)
+            return false;
+        for (FormState::PutOff &p : chain.putOffElsewhere)
+            if (p.field == field) {
+                p.index = index;
+                return true;
+            }
+        chain.putOffElsewhere.push_back(FormState::PutOff{field, index, kind});
+        return true;
+    }
+    if (chain.recalcInput < 0 || !chain.ownsPosition(pos))
         return false;
     int later = -1;
     if (isTableColumn(f)) {
@@ -683,6 +701,19 @@ void evaluatePutOff(FormState &form, int input)
             evaluateColumnCell(form, p.field, p.index);
     } catch (const CalcAborted &) {
         // Reported on its way out, as the commit that put it off would have.
+    }
+}
+
+void evaluatePutOffElsewhere(FormState &form)
+{
+    form.puttingOffElsewhere = false;
+    const std::vector<FormState::PutOff> cells = std::exchange(form.putOffElsewhere, {});
+    for (const FormState::PutOff &p : cells) {
+        form.evaluationCount = 0;
+        try {
+            evaluateDependent(form, p.field, p.index);
+        } catch (const CalcAborted &) {
+        }
     }
 }
 
@@ -837,13 +868,16 @@ bool hasSheetSubtotal(const std::vector<FieldDef> &list, int pos)
 
 bool columnTotalObserved(EngineContext &context, const FieldId &column)
 {
-    const Catalogue &cat = context.cat();
-    const auto &list = cat.fieldDefs(column.form);
-    if (column.position < 0 || column.position >= static_cast<int>(list.size()))
+    const auto &list = context.cat().fieldDefs(column.form);
+    if (column.position < 0 || column.position >= static_cast<int>(list.size()) || context.overflow.enabled)
         return true;
-    int runLength = 1;
-    return !context.dependentsOf(column)->empty() || hasSheetSubtotal(list, column.position) ||
-           monthFieldOf(cat, column.form, list[column.position], &runLength) >= 0 || context.overflow.enabled;
+    // Subtotals and month sums are summed over every sheet at once, and a formula of another form
+    // is evaluated again when the total summed at the end differs: only a formula of the form
+    // itself would read a total that is not yet whole. Summing after every sheet made a
+    // month-keyed table quadratic in its lines.
+    const auto dependents = context.dependentsOf(column);
+    return std::any_of(dependents->begin(), dependents->end(),
+                       [&column](const FieldId &d) { return d.form == column.form; });
 }
 
 void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool force)

@@ -41,12 +41,14 @@ void evaluateField(FormState &chain, const FieldId &field, int index);
 void evaluateColumnCell(FormState &chain, const FieldId &field, int index);
 // The evaluation that a whole-form recalculation put off until it reached the input.
 void evaluatePutOff(FormState &form, int input);
+// The cells of other forms put off by a whole-form recalculation, evaluated once at its end.
+void evaluatePutOffElsewhere(FormState &form);
+// Something sees a column's total before a recalculation ends: a formula of its own form reading
+// it, or the overflow list.
+bool columnTotalObserved(EngineContext &context, const FieldId &column);
 // Sums a table column into its total (entry 0): by month in month-keyed additional forms, per
 // sheet into a following TAG 18 field, and announces the total. force: sum even when a
 // whole-form recalculation defers totals to its end.
-// Something sees a column's total before a recalculation ends: a formula reading it, a per-sheet
-// subtotal, month sums, or the overflow list.
-bool columnTotalObserved(EngineContext &context, const FieldId &column);
 void updateColumnTotal(FormState &chain, const FieldId &column, int index, bool force);
 
 // The filled-cell counters of the form move when one of its cells turns filled or empty;

@@ -142,6 +142,7 @@ void recalcForm(FormState &form)
     if (FormCounters *counters = form.counters())
         counters->filledOwn = 0;
     form.inBulkChange = true;
+    form.puttingOffElsewhere = true;
     bool cancelled = false;
     try {
         for (int s = form.sheetCount; s >= 1 && !cancelled; --s) {
@@ -182,9 +183,12 @@ void recalcForm(FormState &form)
             form.inRecalc = false;
             flushDeferredTotals(form, s == 1 || cancelled);
         }
+        evaluatePutOffElsewhere(form);
     } catch (...) {
         form.recalcInput = -1;
         form.putOff.clear();
+        form.putOffElsewhere.clear();
+        form.puttingOffElsewhere = false;
         form.inRecalc = false;
         form.deferredTotals.clear();
         form.inBulkChange = false;

@@ -96,7 +96,11 @@ public:
     };
     static constexpr std::uint8_t kFieldEvaluation = 1, kColumnEvaluation = 2;
     std::vector<PutOff> putOff; // per input, during a recalculation
-    int recalcInput = -1;       // the input being recommitted; -1 outside a recalculation pass
+    // Cells of other forms that the pass would evaluate at every change of what they read (a
+    // declaration line summing a column): evaluated once when the recalculation ends.
+    std::vector<PutOff> putOffElsewhere;
+    bool puttingOffElsewhere = false; // from the first pass to the totals summed at the end
+    int recalcInput = -1;             // the input being recommitted; -1 outside a recalculation pass
 
     bool shown = false;
     FormView *view = nullptr;

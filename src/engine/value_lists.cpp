@@ -45,6 +45,13 @@ void setValueEntry(FieldValue &f, int index, const QString &value)
 {
     if (index < 0)
         return;
+    // An empty entry past the end would be appended only to be dropped again: a recalculation
+    // clears every line of a sparse column this way.
+    if (value.isEmpty() && index >= f.values.size()) {
+        while (!f.values.isEmpty() && f.values.last().isEmpty())
+            f.values.removeLast();
+        return;
+    }
     while (f.values.size() <= index)
         f.values.append(QString());
     f.values[index] = value;

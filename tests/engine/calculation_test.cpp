@@ -357,7 +357,17 @@ TEST_F(Calculation, RecalculationEvaluatingOnceAgreesWithEvaluatingAtEveryChange
         FormState &table = open(0, QStringLiteral("900"));
         ASSERT_EQ(table.sheetCount, 4);
         table.recalcReadOnly = true;
+        // The main page's line is evaluated once, from the whole table, not at every line.
+        int mainEvaluations = 0;
+        context.evalTrace = [&mainEvaluations](const QString &name, int, const QString &) {
+            mainEvaluations += name == QLatin1String("100.00.010");
+        };
         recalcForm(table);
+        context.evalTrace = nullptr;
+        if (mode == 0)
+            EXPECT_EQ(mainEvaluations, 1);
+        else
+            EXPECT_GT(mainEvaluations, 1);
         EXPECT_EQ(values(0, 1)[1].values.mid(1).join(QLatin1Char('/')).toStdString(),
                   typedB.join(QLatin1Char('/')).toStdString());
         for (const FieldValue &v : values(0, 1))

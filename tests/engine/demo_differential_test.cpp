@@ -151,9 +151,12 @@ TEST(DemoForms, RecalculationAgreesWhenCellsAreEvaluatedOnceTheirInputIsReached)
                             };
                             if (defs[pos].perSheet) {
                                 v.values = QStringList{QString()};
-                                const int entries = isTableColumn(defs[pos]) ? 120 : 6;
+                                const bool column = isTableColumn(defs[pos]);
+                                const int entries = column ? 120 : 6;
+                                // Sheet fields hold months 1..3 half of the time, so that
+                                // month-keyed tables sum into their months.
                                 for (int k = 0; k < entries; ++k)
-                                    v.values << number();
+                                    v.values << (!column && rnd() % 2 ? QString::number(1 + rnd() % 3) : number());
                             } else {
                                 v.value = number();
                             }
