@@ -46,16 +46,16 @@ void FieldEditorTest::f3OpensTheEditorAndTheEditedForm()
     FillStateWindow *projectWindow =
         formia::test::addFromDeclarationList(wiring, QStringLiteral("910 Упрощённая декларация (демонстрационная)"));
     QVERIFY(projectWindow);
-    QVERIFY(!projectWindow->action("FucksCmd")->isEnabled()); // only in debug mode
+    QVERIFY(!projectWindow->action("FieldEditorCmd")->isEnabled()); // only in debug mode
 
     rec.answers = {Answer::Yes};
     QVERIFY(window.runCommand(QStringLiteral("DebugModeCmd")));
     QVERIFY(window.debugMode());
     projectWindow->refresh();
-    QVERIFY(projectWindow->action("FucksCmd")->isEnabled());
-    projectWindow->action("FucksCmd")->trigger();
+    QVERIFY(projectWindow->action("FieldEditorCmd")->isEnabled());
+    projectWindow->action("FieldEditorCmd")->trigger();
     QApplication::processEvents();
-    auto *editor = window.findChild<FieldEditorWindow *>(QStringLiteral("TFucks_f"));
+    auto *editor = window.findChild<FieldEditorWindow *>(QStringLiteral("FieldEditorWindow"));
     QVERIFY(editor);
     QCOMPARE(editor->windowTitle(), QStringLiteral("Поля формы 910.00  Стр. 1/2  (%1)").arg(editor->grid().rowCount()));
     QCOMPARE(editor->appendixCombo()->currentData().toInt(), 0);

@@ -853,8 +853,8 @@ ItemsWindow::ItemsWindow(Catalogue &cat, int formN, int version, int appendix, c
     connect(command("DelPunktNOWCmd", QStringLiteral("Удалить пункт без вопросов"),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete)),
             &QAction::triggered, this, [this] { deleteItem(false); });
-    connect(command("FucksCmd", QStringLiteral("Поля формы"), QKeySequence(Qt::Key_F3)), &QAction::triggered, this,
-            [this] {
+    connect(command("FieldEditorCmd", QStringLiteral("Поля формы"), QKeySequence(Qt::Key_F3)), &QAction::triggered,
+            this, [this] {
                 if (editFields && appendix_ >= 0) {
                     const FormId f = shownForm();
                     accept();

@@ -237,7 +237,7 @@ QString twoDigits(int n)
 FieldEditorWindow::FieldEditorWindow(Catalogue &cat, const FormId &form, int version, QWidget *parent)
     : QWidget(parent), cat_(cat), kind_(form.kind), declaration_(form.declaration), version_(version)
 {
-    setObjectName(QStringLiteral("TFucks_f"));
+    setObjectName(QStringLiteral("FieldEditorWindow"));
     model_ = new FieldGridModel(this);
     model_->refused = [this](const QString &why) {
         if (!why.isEmpty())
@@ -248,14 +248,14 @@ FieldEditorWindow::FieldEditorWindow(Catalogue &cat, const FormId &form, int ver
     auto *bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *add = addCommand("NewFuckCmd", QStringLiteral("Добавить поле"), QKeySequence(Qt::Key_Insert),
+    QAction *add = addCommand("NewFieldCmd", QStringLiteral("Добавить поле"), QKeySequence(Qt::Key_Insert),
                               QStringLiteral("Добавить поле (удерживая Shift - вставить поле)"));
     connect(add, &QAction::triggered, this,
             [this] { newFieldCmd((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0); });
     QAction *insert =
-        addCommand("NewFuck1Cmd", QStringLiteral("Вставить поле"), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
+        addCommand("InsertFieldCmd", QStringLiteral("Вставить поле"), QKeySequence(Qt::SHIFT | Qt::Key_Insert));
     connect(insert, &QAction::triggered, this, [this] { newFieldCmd(true); });
-    QAction *del = addCommand("DelFuckCmd", QStringLiteral("Удалить поле"), {});
+    QAction *del = addCommand("DeleteFieldCmd", QStringLiteral("Удалить поле"), {});
     connect(del, &QAction::triggered, this, &FieldEditorWindow::deleteFieldCmd);
     QAction *save = addCommand("SaveCmd", QStringLiteral("Сохранить изменения"), QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(save, &QAction::triggered, this, &FieldEditorWindow::saveCmd);
@@ -302,8 +302,8 @@ FieldEditorWindow::FieldEditorWindow(Catalogue &cat, const FormId &form, int ver
     QAction *n2 =
         addCommand("Next001_1Cmd", QStringLiteral("Следующая строка блока (шире)"), QKeySequence(Qt::CTRL | Qt::Key_2));
     connect(n2, &QAction::triggered, this, [this] { nextBlockCmd(true); });
-    for (const char *name : {"NewFuckCmd", "DelFuckCmd", "SaveCmd", "MakeFormCmd", "CopyCmd", "PasteCmd", "ClearCmd",
-                             "CoordCmd", "FindReplaceCmd", "FillCmd"})
+    for (const char *name : {"NewFieldCmd", "DeleteFieldCmd", "SaveCmd", "MakeFormCmd", "CopyCmd", "PasteCmd",
+                             "ClearCmd", "CoordCmd", "FindReplaceCmd", "FillCmd"})
         bar->addAction(action(name));
 
     appendix_ = new QComboBox;
@@ -489,7 +489,7 @@ void FieldEditorWindow::updateState()
     key_->setEnabled(!changed);
     action("NextPageCmd")->setEnabled(!changed && grid_->page() < grid_->pageCount());
     action("PrevPageCmd")->setEnabled(!changed && grid_->page() > 1);
-    action("DelFuckCmd")->setEnabled(!changed && rows && currentRow() < grid_->filledRowCount());
+    action("DeleteFieldCmd")->setEnabled(!changed && rows && currentRow() < grid_->filledRowCount());
     action("SaveCmd")->setEnabled(changed);
     action("CoordCmd")->setEnabled(rows && isCoordinateColumn(currentColumn()));
     action("Next001Cmd")->setEnabled(grid_->nextBlockEnabled());

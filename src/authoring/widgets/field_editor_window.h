@@ -1,5 +1,5 @@
 #pragma once
-// "Поля формы" (objectName TFucks_f): the field definitions of one page as a grid, one row per
+// "Поля формы": the field definitions of one page as a grid, one row per
 // field, over the core's FieldGrid. An authoring tool of the debug mode.
 #include "catalogue/form_id.h"
 

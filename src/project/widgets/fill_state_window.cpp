@@ -119,7 +119,7 @@ FillStateWindow::FillStateWindow(Project &project, QWidget *parent) : QWidget(pa
         if (project_.authoring && checkImages && selectedNode())
             checkImages(selectedNode());
     });
-    QAction *fields = addCommand("FucksCmd", QStringLiteral("Поля формы"), QKeySequence(Qt::Key_F3));
+    QAction *fields = addCommand("FieldEditorCmd", QStringLiteral("Поля формы"), QKeySequence(Qt::Key_F3));
     connect(fields, &QAction::triggered, this, [this] {
         const FormTarget t = decodeFormNode(project_, selectedNode());
         if (project_.authoring && t.ok && editFields)
@@ -324,9 +324,9 @@ void FillStateWindow::updateButtons()
     action("PrintFormCmd")->setEnabled(c.fillForm);
     action("PrintAllCmd")->setEnabled(c.xml);
     action("CheckFImagesAllCmd")->setEnabled(project_.authoring && c.xml);
-    action("FucksCmd")->setEnabled(project_.authoring && decodeFormNode(project_, selectedNode()).ok);
-    action("EditCmd")->setEnabled(action("FucksCmd")->isEnabled());
-    action("PunktsCmd")->setEnabled(action("FucksCmd")->isEnabled());
+    action("FieldEditorCmd")->setEnabled(project_.authoring && decodeFormNode(project_, selectedNode()).ok);
+    action("EditCmd")->setEnabled(action("FieldEditorCmd")->isEnabled());
+    action("PunktsCmd")->setEnabled(action("FieldEditorCmd")->isEnabled());
     action("MarkAsReadyCmd")->setEnabled(c.markState);
     action("MarkAsDraftCmd")->setEnabled(c.markState);
     action("SaveAllCmd")->setEnabled(c.saveAll);

@@ -32,7 +32,7 @@ public:
     std::function<void(ProjectNode *declaration)> printAll;
     // `CheckFImagesAllCmd` (authoring mode): the page images of every form from the node on.
     std::function<void(ProjectNode *from)> checkImages;
-    // `FucksCmd` (F3, authoring mode): the field editor of the selected form.
+    // `FieldEditorCmd` (F3, authoring mode): the field editor of the selected form.
     std::function<void(const FormId &form, int version)> editFields;
     // `EditCmd` (F2) and `PunktsCmd` (F4), authoring mode: the catalogue record and the items
     // of the selected form.
