@@ -1,6 +1,7 @@
 // Replacing a file: a write that fails half way (as on a full disk) keeps the old file and says
 // why.
 #include "common/save_file.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 
 #include <QDir>
@@ -8,36 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace formia;
-
-namespace {
-
-// Files of this process cannot grow past `limit` bytes while it lives: writes beyond fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = saved_;
-        r.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
-
-} // namespace
 
 TEST(SaveFile, AFailedWriteKeepsTheOldFileAndSaysWhy)
 {
@@ -46,7 +18,7 @@ TEST(SaveFile, AFailedWriteKeepsTheOldFileAndSaysWhy)
     ASSERT_TRUE(saveFileBytes(path, "old contents"));
     QString reason;
     {
-        const FileSizeLimit full(64);
+        const test::FileSizeLimit full(64);
         EXPECT_FALSE(saveFileBytes(path, QByteArray(4096, 'x'), &reason));
     }
     EXPECT_EQ(test::readFile(path), QByteArray("old contents"));

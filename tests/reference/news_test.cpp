@@ -2,6 +2,7 @@
 #include "common/cp1251.h"
 #include "reference/news.h"
 #include "reference/update_notice.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,22 +11,9 @@
 #include <gtest/gtest.h>
 
 using namespace formia;
+using namespace formia::test;
 
 namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QStringList ids(const std::vector<NewsItem> &items)
 {
@@ -109,15 +97,17 @@ TEST(News, SeenItemsAreNotShownAgainAndOkWritesTheSeenListFirst)
 {
     QTemporaryDir program, local;
     const QString p = program.path() + u'/', l = local.path() + u'/';
-    writeBytes(p + "Data/News.txt", toCp1251(QStringLiteral("A001=0|0|Первая\r\n>заметка для себя\r\n"
-                                                            "A002=1|1|Вторая\r\nA001=0|0|Повтор\r\nкоротко\r\n")));
-    writeBytes(l + "Data/OldNews.txt", toCp1251(QStringLiteral("A000=0|2|Старая%\r\nA002=0|0|Уже видели\r\n")));
+    ASSERT_TRUE(
+        writeFile(p + "Data/News.txt", toCp1251(QStringLiteral("A001=0|0|Первая\r\n>заметка для себя\r\n"
+                                                               "A002=1|1|Вторая\r\nA001=0|0|Повтор\r\nкоротко\r\n"))));
+    ASSERT_TRUE(
+        writeFile(l + "Data/OldNews.txt", toCp1251(QStringLiteral("A000=0|2|Старая%\r\nA002=0|0|Уже видели\r\n"))));
     const News news(p, l);
     EXPECT_EQ(ids(news.unseen()), QStringList{QStringLiteral("A001")});
 
     EXPECT_TRUE(news.acknowledge(news.unseen()));
     EXPECT_FALSE(QFile::exists(p + "Data/News.txt"));
-    EXPECT_EQ(fromCp1251(fileBytes(l + "Data/OldNews.txt")),
+    EXPECT_EQ(fromCp1251(readFile(l + "Data/OldNews.txt")),
               QStringLiteral("A000=0|2|Старая%\r\nA002=0|0|Уже видели%\r\nA001=0|0|Первая\r\n"));
     const std::vector<NewsItem> history = news.history();
     EXPECT_EQ(ids(history), (QStringList{QStringLiteral("A001"), QStringLiteral("A002"), QStringLiteral("A000")}));
@@ -125,7 +115,7 @@ TEST(News, SeenItemsAreNotShownAgainAndOkWritesTheSeenListFirst)
     EXPECT_TRUE(history[1].earlier);
 
     // Delivered again (or never deleted): nothing to show.
-    writeBytes(p + "Data/News.txt", toCp1251(QStringLiteral("A001=0|0|Первая\r\n")));
+    ASSERT_TRUE(writeFile(p + "Data/News.txt", toCp1251(QStringLiteral("A001=0|0|Первая\r\n"))));
     EXPECT_TRUE(news.unseen().empty());
 }
 
@@ -133,7 +123,7 @@ TEST(News, NewsThatCannotBeDeletedAreNotShownAgain)
 {
     QTemporaryDir program, local;
     const QString p = program.path() + u'/', l = local.path() + u'/';
-    writeBytes(p + "Data/News.txt", QByteArray("B001=0|0|Item one\r\nB002=0|0|Item two\r\n"));
+    ASSERT_TRUE(writeFile(p + "Data/News.txt", QByteArray("B001=0|0|Item one\r\nB002=0|0|Item two\r\n")));
     QFile::setPermissions(p + "Data", QFile::ReadOwner | QFile::ExeOwner);
     const News news(p, l);
     EXPECT_EQ(news.unseen().size(), 2u);
@@ -141,7 +131,7 @@ TEST(News, NewsThatCannotBeDeletedAreNotShownAgain)
     // Root deletes it all the same: put it back as the read-only folder would have kept it.
     if (!QFile::exists(p + "Data/News.txt")) {
         QFile::setPermissions(p + "Data", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        writeBytes(p + "Data/News.txt", QByteArray("B001=0|0|Item one\r\nB002=0|0|Item two\r\n"));
+        ASSERT_TRUE(writeFile(p + "Data/News.txt", QByteArray("B001=0|0|Item one\r\nB002=0|0|Item two\r\n")));
     }
     EXPECT_TRUE(news.unseen().empty());
     QFile::setPermissions(p + "Data", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -155,8 +145,8 @@ TEST(News, AnyBytesNeverCrash)
     for (int i = 0; i < 4096; ++i)
         junk += char((i * 7919) % 256);
     junk += "\r\nA001=1|9|@@@~~~%\r\nA002=0|0|~\r\n\xEF\xBB\xBF";
-    writeBytes(p + "Data/News.txt", junk);
-    writeBytes(p + "Data/OldNews.txt", junk);
+    ASSERT_TRUE(writeFile(p + "Data/News.txt", junk));
+    ASSERT_TRUE(writeFile(p + "Data/OldNews.txt", junk));
     const News news(p, p);
     for (const NewsItem &item : news.unseen()) {
         newsPlainText(item);
@@ -193,7 +183,7 @@ TEST(UpdateNotice, FirstLineAndDueRule)
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/up_dates.txt");
     for (const Case &c : cases) {
-        writeBytes(path, c.file);
+        ASSERT_TRUE(writeFile(path, c.file));
         const auto entry = readUpdateEntry(path);
         const bool due = entry && updateDue(*entry, QStringLiteral("2026-01-01"), c.first);
         EXPECT_EQ(due ? entry->date : QString(), QString::fromLatin1(c.due)) << c.file << c.first;
@@ -211,13 +201,13 @@ TEST(UpdateNotice, AnswersMarkTheFirstLineOnly)
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/up_dates.txt");
     for (const Case &c : cases) {
-        writeBytes(path, "2030-01-01=v\n2029-01-01=v+\r\nrest");
+        ASSERT_TRUE(writeFile(path, "2030-01-01=v\n2029-01-01=v+\r\nrest"));
         ASSERT_TRUE(writeUpdateAnswer(path, QStringLiteral("2030-01-01"), c.answer));
-        EXPECT_EQ(fileBytes(path), QByteArray("2030-01-01") + c.mark + "\r\n2029-01-01=v+\r\nrest");
+        EXPECT_EQ(readFile(path), QByteArray("2030-01-01") + c.mark + "\r\n2029-01-01=v+\r\nrest");
         EXPECT_FALSE(updateDue(*readUpdateEntry(path), QStringLiteral("2026-01-01"), false));
     }
     // A newer date recorded while the notice was open is left for its own notice.
-    writeBytes(path, "2031-01-01\r\n2030-01-01\r\n");
+    ASSERT_TRUE(writeFile(path, "2031-01-01\r\n2030-01-01\r\n"));
     ASSERT_TRUE(writeUpdateAnswer(path, QStringLiteral("2030-01-01"), UpdateAnswer::Skip));
-    EXPECT_EQ(fileBytes(path), QByteArray("2031-01-01\r\n2030-01-01\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("2031-01-01\r\n2030-01-01\r\n"));
 }

@@ -3,15 +3,13 @@
 #include "common/save_file.h"
 #include "reference/dbf_file.h"
 #include "reference/reference_tables.h"
+#include "support/file_size_limit.h"
 #include "support/files.h"
 #include "support/qt_print.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace formia;
 
@@ -223,32 +221,6 @@ TEST_F(Tables, ADamagedOrMissingFileMakesTheTableUnavailableNamingTheFile)
               QStringLiteral("Файл не найден: ") + dir.path() + QStringLiteral("/Data/ListsDBF/") + name(5));
 }
 
-namespace {
-
-// Files of this process cannot grow past `limit` bytes while it lives: writes beyond fail.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = saved_;
-        r.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = SIG_DFL;
-};
-
-} // namespace
-
 TEST_F(Tables, ReloadReplacesTheTableOnlyWhenTheWholeFileWasRead)
 {
     const QString path = write(9, {{"796", QStringLiteral("шт"), QStringLiteral("Штука")}});
@@ -273,7 +245,7 @@ TEST_F(Tables, ReloadReplacesTheTableOnlyWhenTheWholeFileWasRead)
     // The file cannot be written (a full disk): the old table stays and the message names it.
     ASSERT_TRUE(test::writeFile(source, QStringLiteral("166\tКилограмм\tкг\n").toUtf8()));
     {
-        const FileSizeLimit full(before.size() / 2);
+        const test::FileSizeLimit full(before.size() / 2);
         EXPECT_FALSE(t.reload(source, &error));
     }
     EXPECT_TRUE(error.contains(path)) << qPrintable(error);

@@ -5,6 +5,7 @@
 #include "reference/tax_committees.h"
 #include "reference/text_file.h"
 #include "reference/user_lists.h"
+#include "support/files.h"
 #include "support/records.h"
 
 #include <QDir>
@@ -16,32 +17,15 @@
 using namespace formia;
 using namespace formia::test;
 
-namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(path.section(QLatin1Char('/'), 0, -2));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
-
 TEST(UserLists, ReadsHeadersSkipsBadLinesAndSortsValues)
 {
     QTemporaryDir dir;
     const QString lists = dir.path() + QStringLiteral("/Data/Lists/");
-    writeBytes(lists + QStringLiteral("Lists.ini"),
-               toCp1251(u"Copyright (c) x\r\n2\r\n3\r\n4\r\n5\r\n701|+|Города\r\n\r\n650||Вне диапазона\r\n"
-                        u"701||Повтор\r\n702||Улицы\r\n"));
-    writeBytes(lists + QStringLiteral("701.lst"), toCp1251(u"Петропавловск\r\nалматы\r\nПавлодар\r\nАлматы\r\n\r\n"));
+    ASSERT_TRUE(writeFile(lists + QStringLiteral("Lists.ini"),
+                          toCp1251(u"Copyright (c) x\r\n2\r\n3\r\n4\r\n5\r\n701|+|Города\r\n\r\n650||Вне диапазона\r\n"
+                                   u"701||Повтор\r\n702||Улицы\r\n")));
+    ASSERT_TRUE(writeFile(lists + QStringLiteral("701.lst"),
+                          toCp1251(u"Петропавловск\r\nалматы\r\nПавлодар\r\nАлматы\r\n\r\n")));
     UserLists l;
     QStringList warnings;
     ASSERT_TRUE(l.load(dir.path(), &warnings));
@@ -55,7 +39,7 @@ TEST(UserLists, ReadsHeadersSkipsBadLinesAndSortsValues)
     EXPECT_EQ(l.proposedId(), 703);
     // Writing keeps the header and the lists it read.
     ASSERT_TRUE(l.save(-1));
-    const QString ini = fromCp1251(fileBytes(lists + QStringLiteral("Lists.ini")));
+    const QString ini = fromCp1251(readFile(lists + QStringLiteral("Lists.ini")));
     EXPECT_TRUE(ini.startsWith(QStringLiteral("Copyright (c) x\r\n")));
     EXPECT_TRUE(ini.endsWith(QStringLiteral("701|+|Города\r\n702||Улицы\r\n")));
 }
@@ -82,7 +66,7 @@ TEST(UserLists, AddEditAndDeleteKeepTheOtherLists)
     EXPECT_EQ(again.lists()[0].values, (QStringList{u"а702"_qs, u"б"_qs}));
     EXPECT_EQ(again.lists()[1].values, (QStringList{u"а703"_qs, u"б"_qs}));
     EXPECT_FALSE(QFile::exists(again.valuesFile(701)));
-    EXPECT_EQ(fromCp1251(fileBytes(again.listsFile())).count(QStringLiteral("\r\n")), 2);
+    EXPECT_EQ(fromCp1251(readFile(again.listsFile())).count(QStringLiteral("\r\n")), 2);
 
     // A new id moves the values with it: nothing is left for a later list with the old id.
     ASSERT_TRUE(again.editList(0, 710, QStringLiteral("Новое имя"), true));
@@ -164,8 +148,8 @@ TEST(TaxCommittees, SortedByNameLenientAndDuplicatesLeaveTheFileUnchanged)
 {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/Data/NK.lst");
-    writeBytes(file, toCp1251(u"     6001        Павлодар\r\n     0301        Алматы, Алмалинский район\r\n"
-                              u"0302 Бостандыкский\r\n  9999\r\n"));
+    ASSERT_TRUE(writeFile(file, toCp1251(u"     6001        Павлодар\r\n     0301        Алматы, Алмалинский район\r\n"
+                                         u"0302 Бостандыкский\r\n  9999\r\n")));
     TaxCommittees nk;
     ASSERT_TRUE(nk.load(dir.path()));
     ASSERT_EQ(nk.size(), 4);
@@ -174,7 +158,7 @@ TEST(TaxCommittees, SortedByNameLenientAndDuplicatesLeaveTheFileUnchanged)
     EXPECT_EQ(nk.items()[2].name, QStringLiteral("Бостандыкский"));
     EXPECT_EQ(taxCommitteeCode(QStringLiteral("  6001        Павлодар ")), QStringLiteral("6001"));
 
-    const QByteArray before = fileBytes(file);
+    const QByteArray before = readFile(file);
     QString message;
     EXPECT_FALSE(nk.add(QStringLiteral("6001"), QStringLiteral("Экибастуз"), &message));
     EXPECT_TRUE(message.contains(QStringLiteral("Код: 6001, Город (район): Павлодар\r\n")));
@@ -182,18 +166,18 @@ TEST(TaxCommittees, SortedByNameLenientAndDuplicatesLeaveTheFileUnchanged)
     EXPECT_FALSE(nk.add(QStringLiteral("6002"), QStringLiteral("павлодар"), &message));
     EXPECT_FALSE(message.isEmpty());
     EXPECT_FALSE(nk.add(QStringLiteral("60a2"), QStringLiteral("Город"), &message)); // not 4 digits
-    EXPECT_EQ(fileBytes(file), before);
+    EXPECT_EQ(readFile(file), before);
     // Editing a line may keep its own code and name.
     EXPECT_TRUE(
         nk.edit(nk.indexOfCode(QStringLiteral("6001")), QStringLiteral("6001"), QStringLiteral("Павлодар"), &message));
 
     // Every change writes all lines back in the regular form and in shown order.
     ASSERT_TRUE(nk.add(QStringLiteral("6201"), QStringLiteral("Экибастуз"), &message));
-    EXPECT_EQ(fromCp1251(fileBytes(file)), QStringLiteral("     9999        \r\n"
-                                                          "     0301        Алматы, Алмалинский район\r\n"
-                                                          "     0302        Бостандыкский\r\n"
-                                                          "     6001        Павлодар\r\n"
-                                                          "     6201        Экибастуз\r\n"));
+    EXPECT_EQ(fromCp1251(readFile(file)), QStringLiteral("     9999        \r\n"
+                                                         "     0301        Алматы, Алмалинский район\r\n"
+                                                         "     0302        Бостандыкский\r\n"
+                                                         "     6001        Павлодар\r\n"
+                                                         "     6201        Экибастуз\r\n"));
 }
 
 TEST(ReferenceText, AValueCp1251CannotHoldIsWrittenAsUtf8AndReadBack)
@@ -202,7 +186,7 @@ TEST(ReferenceText, AValueCp1251CannotHoldIsWrittenAsUtf8AndReadBack)
     const QString file = dir.path() + QStringLiteral("/Data/Lists/705.lst");
     const QStringList lines{QStringLiteral("Алматы"), QStringLiteral("Қарағанды")};
     ASSERT_TRUE(writeTextLines(file, lines));
-    EXPECT_TRUE(fileBytes(file).startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(readFile(file).startsWith("\xEF\xBB\xBF"));
     QStringList back;
     ASSERT_TRUE(readTextLines(file, &back));
     EXPECT_EQ(back, lines);

@@ -77,12 +77,8 @@ private slots:
     // number box is marked and unmarked again.
     void panelFollowsTheCursor()
     {
-        FormWindow *w = host_->openForm(FormId::page(910, 0), kYear);
+        FormWindow *w = openActive(FormId::page(910, 0));
         QVERIFY(w);
-        w->resize(900, 760);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->activateWindow();
-        QTRY_VERIFY(w->isActiveWindow());
         auto *guidance = w->findChild<FormGuidance *>(QStringLiteral("guidance"));
         QVERIFY(guidance);
 
@@ -222,12 +218,8 @@ private slots:
         bool debug = true;
         host_->debugMode = [&debug] { return debug; };
         host_->cellStatus = [&status](const QString &p0, const QString &p1) { status = QStringList{p0, p1}; };
-        FormWindow *w = host_->openForm(FormId::page(910, 0), kYear);
+        FormWindow *w = openActive(FormId::page(910, 0));
         QVERIFY(w);
-        w->resize(900, 760);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->activateWindow();
-        QTRY_VERIFY(w->isActiveWindow());
         const FormState &form = w->form();
         const QColor selection = [&] {
             const std::uint32_t c = catalogue().declarations()[size_t(form.declarationIndex)].selectionColour;
@@ -276,10 +268,8 @@ private slots:
 
         // In a table cell they are; Shift+Down reads the panel from the cell: the table commands
         // wait, and come back when Shift is released.
-        w = host_->openForm(FormId::page(300, 1), kYear);
+        w = openActive(FormId::page(300, 1));
         QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->activateWindow();
         const int tableCell = w->form().inputIndex(QStringLiteral("e_g_B_1"));
         QVERIFY(tableCell >= 0);
         w->setFocusTo(tableCell);
@@ -352,6 +342,19 @@ private slots:
     }
 
 private:
+    // The form's window shown at a size that holds its first page, and active.
+    FormWindow *openActive(const FormId &form)
+    {
+        FormWindow *w = host_->openForm(form, kYear);
+        if (!w)
+            return nullptr;
+        w->resize(900, 760);
+        if (!QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        w->activateWindow();
+        return QTest::qWaitFor([w] { return w->isActiveWindow(); }) ? w : nullptr;
+    }
+
     RecordingMessages rec_;
     std::unique_ptr<EngineContext> context_;
     std::unique_ptr<FormWindowHost> host_;

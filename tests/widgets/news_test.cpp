@@ -27,12 +27,6 @@ using namespace formia::test;
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 struct Folders {
     QTemporaryDir program, user, docs;
     Folders()
@@ -136,7 +130,7 @@ void NewsAndUpdates::newsOnceThenInTheHistory()
     settle();
     QVERIFY(!w.newsWindow());
     QVERIFY(!QFile::exists(fx.path("Data/News.txt")));
-    const QString seen = fromCp1251(fileBytes(fx.path("Data/OldNews.txt")));
+    const QString seen = fromCp1251(readFile(fx.path("Data/OldNews.txt")));
     QVERIFY(seen.startsWith(QStringLiteral("C001=0|0|Прошлый выпуск%\r\nD002=0|0|Уже видели%\r\nD001=0|0|~")));
     QVERIFY(seen.endsWith(QStringLiteral("D006=0|0|Описание изменений на сайте:@https://formia.kz/news/\r\n")));
     QVERIFY(w.action(QStringLiteral("NewsHistoryCmd"))->isEnabled());
@@ -241,7 +235,7 @@ void NewsAndUpdates::noticeAfterLaterAndAfterSkip()
         start(w, UpdateAnswer::Later);
         w.evaluateUpdates();
         QCOMPARE(asked, QStringList{QStringLiteral("2030-01-01")});
-        QCOMPARE(fileBytes(file), QByteArray("2030-01-01=v\r\n2029-06-01=v+\r\n"));
+        QCOMPARE(readFile(file), QByteArray("2030-01-01=v\r\n2029-06-01=v+\r\n"));
         w.evaluateUpdates(); // the next hour: not again
         QCOMPARE(asked.size(), 1);
         w.close();
@@ -251,7 +245,7 @@ void NewsAndUpdates::noticeAfterLaterAndAfterSkip()
         start(w, UpdateAnswer::Skip);
         w.evaluateUpdates();
         QCOMPARE(asked.size(), 2);
-        QCOMPARE(fileBytes(file), QByteArray("2030-01-01=v+\r\n2029-06-01=v+\r\n"));
+        QCOMPARE(readFile(file), QByteArray("2030-01-01=v+\r\n2029-06-01=v+\r\n"));
         QVERIFY(opened.isEmpty());
         w.close();
     }
@@ -264,7 +258,7 @@ void NewsAndUpdates::noticeAfterLaterAndAfterSkip()
         writeFile(file, "2031-02-03\r\n2030-01-01=v+\r\n");
         w.evaluateUpdates();
         QCOMPARE(asked.last(), QStringLiteral("2031-02-03"));
-        QCOMPARE(fileBytes(file), QByteArray("2031-02-03=v+\r\n2030-01-01=v+\r\n"));
+        QCOMPARE(readFile(file), QByteArray("2031-02-03=v+\r\n2030-01-01=v+\r\n"));
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://formia.kz/download/"))});
         // Files of any content: no notice, no message.
         const size_t messages = rec_.shown.size();

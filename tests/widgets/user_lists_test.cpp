@@ -17,16 +17,6 @@
 using namespace formia;
 using namespace formia::test;
 
-namespace {
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 class UserListWindows : public DemoFolder {
     Q_OBJECT
 private slots:
@@ -120,7 +110,7 @@ void UserListWindows::taxCommitteesRefuseADuplicateAndPickACode()
 {
     TaxCommittees nk;
     QVERIFY(nk.load(root));
-    const QByteArray before = fileBytes(nk.fileName());
+    const QByteArray before = readFile(nk.fileName());
     {
         TaxCommitteeWindow w(nk, false, nullptr);
         w.show();
@@ -138,7 +128,7 @@ void UserListWindows::taxCommitteesRefuseADuplicateAndPickACode()
         QCOMPARE(asked, 2);
         QCOMPARE(msgs.shown.back().caption, QStringLiteral("Изменение налогового комитета"));
         QVERIFY(msgs.shown.back().text.contains(QStringLiteral("Код: 6001, Город (район): Павлодар (образец)")));
-        QCOMPARE(fileBytes(nk.fileName()), before);
+        QCOMPARE(readFile(nk.fileName()), before);
         screenshot(&w, "tax_committees_window");
     }
     TaxCommitteeDialog d(false, QString(), QString());
@@ -161,4 +151,5 @@ void UserListWindows::taxCommitteesRefuseADuplicateAndPickACode()
 
 FORMIA_WIDGET_TEST(UserListWindows);
 
+#include "support/files.h"
 #include "user_lists_test.moc"

@@ -1,5 +1,6 @@
 #include "common/widgets/dialog_buttons.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -14,6 +15,16 @@ QDialogButtonBox *okCancelButtons(QDialog *dialog)
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+QPushButton *addAcceptButton(QDialog *dialog, QBoxLayout *row, const QString &caption)
+{
+    auto *ok = new QPushButton(caption);
+    ok->setObjectName(QStringLiteral("b_OK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    row->addWidget(ok);
+    return ok;
 }
 
 } // namespace formia

@@ -298,11 +298,7 @@ DeadlinesWindow::DeadlinesWindow(Deadlines &deadlines, AppendixNameLookup names,
         "PrevMonthCmd", QString(), QKeySequence(Qt::CTRL | Qt::Key_PageUp),
         [this] { showMonth(stepMonth(shown_, -1)); }, false);
     bar->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("b_OK"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    bar->addWidget(ok);
+    addAcceptButton(this, bar, QStringLiteral("OK"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);

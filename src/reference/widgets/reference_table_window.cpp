@@ -370,11 +370,7 @@ ReferenceTableWindow::ReferenceTableWindow(ReferenceTable &table, bool picker, Q
     connect(reload_, &QPushButton::clicked, this, &ReferenceTableWindow::reloadTable);
     bar->addWidget(reload_);
     bar->addStretch();
-    ok_ = new QPushButton(picker_ ? QStringLiteral("Выбрать") : QStringLiteral("Закрыть"));
-    ok_->setObjectName(QStringLiteral("b_OK"));
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &ReferenceTableWindow::accept);
-    bar->addWidget(ok_);
+    ok_ = addAcceptButton(this, bar, picker_ ? QStringLiteral("Выбрать") : QStringLiteral("Закрыть"));
     auto *cancel = new QPushButton(QStringLiteral("Отмена"));
     cancel->setObjectName(QStringLiteral("b_Cancel"));
     cancel->setVisible(picker_);

@@ -110,6 +110,23 @@ QString linkTextAt(const QTextBrowser *view, const QPoint &viewportPos)
     return {};
 }
 
+namespace {
+
+// A mouse release on a reference of the text (not a web address) follows it; Shift opens it apart.
+bool clickedLink(QTextBrowser *view, QEvent *event, const std::function<void(const QString &, bool)> &follow)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QString text = linkTextAt(view, mouse->position().toPoint());
+    if (text.isEmpty() || view->anchorAt(mouse->position().toPoint()).startsWith(QLatin1String("http")))
+        return false;
+    follow(text, mouse->modifiers() & Qt::ShiftModifier);
+    return true;
+}
+
+} // namespace
+
 TaxCodeWindow::TaxCodeWindow(const QString &root, const QString &codeDir, int taxYear, QWidget *parent)
     : QWidget(parent)
 {
@@ -465,14 +482,9 @@ bool TaxCodeWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QString text = linkTextAt(view_, mouse->position().toPoint());
-        if (!text.isEmpty() && !view_->anchorAt(mouse->position().toPoint()).startsWith(QLatin1String("http"))) {
-            followLink(text, mouse->modifiers() & Qt::ShiftModifier);
-            return true;
-        }
-    }
+    if (watched == view_->viewport() &&
+        clickedLink(view_, event, [this](const QString &text, bool shift) { followLink(text, shift); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -553,14 +565,8 @@ bool ReferenceDocumentsWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonRelease && followLink) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        const QString text = linkTextAt(view_, mouse->position().toPoint());
-        if (!text.isEmpty() && !view_->anchorAt(mouse->position().toPoint()).startsWith(QLatin1String("http"))) {
-            followLink(text, mouse->modifiers() & Qt::ShiftModifier);
-            return true;
-        }
-    }
+    if (watched == view_->viewport() && followLink && clickedLink(view_, event, followLink))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -88,11 +88,7 @@ TaxCommitteeWindow::TaxCommitteeWindow(TaxCommittees &committees, bool picker, Q
     command("DelCmd", QStringLiteral("Удалить (Ctrl+Del)"), QKeySequence(Qt::CTRL | Qt::Key_Delete),
             &TaxCommitteeWindow::deleteCommittee);
     bar->addStretch();
-    ok_ = new QPushButton(QStringLiteral("OK"));
-    ok_->setObjectName(QStringLiteral("b_OK"));
-    ok_->setDefault(true);
-    connect(ok_, &QPushButton::clicked, this, &TaxCommitteeWindow::accept);
-    bar->addWidget(ok_);
+    ok_ = addAcceptButton(this, bar, QStringLiteral("OK"));
     if (picker_) {
         auto *cancel = new QPushButton(QStringLiteral("Отмена"));
         cancel->setObjectName(QStringLiteral("b_Cancel"));

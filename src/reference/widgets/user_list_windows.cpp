@@ -273,11 +273,7 @@ ListsWindow::ListsWindow(UserLists &lists, QString *importFolder, QWidget *paren
             openHelp(help::fragment(help::AutoLists));
     });
     bar->addStretch();
-    auto *ok = new QPushButton(QStringLiteral("OK"));
-    ok->setObjectName(QStringLiteral("b_OK"));
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    bar->addWidget(ok);
+    addAcceptButton(this, bar, QStringLiteral("OK"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(grid_);
