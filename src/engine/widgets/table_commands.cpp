@@ -14,6 +14,9 @@
 #include "reference/customs_code_lookup.h"
 #include "settings/config.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -101,9 +104,17 @@ void addTableCommands(FormWindow &window, QToolBar *tool)
     menu->addAction(exportCmd);
     menu->addSeparator();
     menu->addAction(xml);
+    // The button is enabled while the import or a line command is.
+    std::vector<QAction *> opening{import};
     for (const char *name : {"InsertLineCmd", "DeleteLineCmd"})
-        if (QAction *line = window.findChild<QAction *>(QLatin1String(name)))
+        if (QAction *line = window.findChild<QAction *>(QLatin1String(name))) {
             menu->addAction(line);
+            opening.push_back(line);
+        }
+    for (QAction *a : opening)
+        QObject::connect(a, &QAction::changed, button, [button, opening] {
+            button->setEnabled(std::any_of(opening.begin(), opening.end(), [](QAction *o) { return o->isEnabled(); }));
+        });
     button->setMenu(menu);
     QObject::connect(button, &QToolButton::clicked, &window, [&window] {
         if (!operationRunning())
@@ -115,18 +126,18 @@ void addTableCommands(FormWindow &window, QToolBar *tool)
 void enableTableCommands(FormWindow &window, int input)
 {
     const TableCommandStates s = tableCommandStates(window.form(), input);
-    auto enable = [&window](const char *name, bool on) {
-        if (QAction *a = window.findChild<QAction *>(QLatin1String(name)))
-            a->setEnabled(on);
-    };
-    enable("ClearGrafaCmd", s.clearColumn);
-    enable("InsertLineCmd", s.lineCommands);
-    enable("DeleteLineCmd", s.lineCommands);
-    enable("HandNumberCmd", s.handNumbering);
-    for (const char *name : {"ImportGrafaCmd", "ExportGrafaCmd", "ImportXMLcmd"})
-        enable(name, s.transfer);
-    if (auto *button = window.findChild<QToolButton *>(QStringLiteral("sb_Import")))
-        button->setEnabled(s.transfer || s.lineCommands);
+    // The window's own actions, not a search through every input of the blank.
+    for (QAction *a : window.actions()) {
+        const QString name = a->objectName();
+        if (name == u"ClearGrafaCmd")
+            a->setEnabled(s.clearColumn);
+        else if (name == u"InsertLineCmd" || name == u"DeleteLineCmd")
+            a->setEnabled(s.lineCommands);
+        else if (name == u"HandNumberCmd")
+            a->setEnabled(s.handNumbering);
+        else if (name == u"ImportGrafaCmd" || name == u"ExportGrafaCmd" || name == u"ImportXMLcmd")
+            a->setEnabled(s.transfer);
+    }
 }
 
 TableImportDialog *openTableImportDialog()

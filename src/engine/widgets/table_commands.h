@@ -13,7 +13,7 @@ class TableImportDialog;
 void addTableCommands(FormWindow &window, QToolBar *tool);
 
 // Enables the table commands, the line commands, "Очистить столбец" and hand numbering as the
-// focused input allows; sb_Import while the import or a line command is.
+// focused input allows (sb_Import follows the import and the line commands).
 void enableTableCommands(FormWindow &window, int input);
 
 // The commands. fromClipboard: the clipboard import that pasting into a table column starts.
