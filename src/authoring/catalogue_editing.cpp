@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue.h"
 #include "common/text.h"
+#include "engine/value_lists.h"
 #include "engine/value_store.h"
 
 #include <algorithm>
@@ -30,11 +31,6 @@ bool wholeFromOne(const QString &text)
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     return ok && v >= 1;
-}
-
-QString twoDigits(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
 // The page lists as stored: every complete leading row, the final "/" dropped when there is a page.

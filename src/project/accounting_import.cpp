@@ -9,6 +9,7 @@
 #include "engine/cell_display.h"
 #include "engine/formula_values.h"
 #include "engine/value_lists.h"
+#include "project/form_addition.h"
 #include "project/project.h"
 #include "reference/text_file.h"
 
@@ -38,22 +39,6 @@ QStringList records(const QStringList &lines)
     if (!joined.isEmpty())
         out << joined.remove(QLatin1Char('@'));
     return out;
-}
-
-// The catalogue entry a record adds: the reporting year's version, else the newest.
-int declarationToAdd(const Catalogue &cat, int n)
-{
-    int best = -1;
-    for (int i = 0; i < static_cast<int>(cat.declarations().size()); ++i) {
-        const Declaration &d = cat.declarations()[static_cast<size_t>(i)];
-        if (d.number != n)
-            continue;
-        if (best < 0 || normalVersion(d.version) == cat.taxYear() ||
-            (normalVersion(cat.declarations()[static_cast<size_t>(best)].version) != cat.taxYear() &&
-             d.version > cat.declarations()[static_cast<size_t>(best)].version))
-            best = i;
-    }
-    return best;
 }
 
 // A field that may receive a value: a value of its own, not one its formula gives.

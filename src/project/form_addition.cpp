@@ -1,17 +1,9 @@
 #include "project/form_addition.h"
 
 #include "catalogue/catalogue.h"
+#include "engine/value_lists.h"
 
 namespace formia {
-
-namespace {
-
-QString three(int n)
-{
-    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
-} // namespace
 
 int declarationToAdd(const Catalogue &cat, int number)
 {
@@ -44,12 +36,12 @@ QString addFormQuestion(const QString &declarationName)
 
 QString addFormCaption(int number)
 {
-    return QStringLiteral("Открытие формы ") + three(number);
+    return QStringLiteral("Открытие формы ") + threeDigits(number);
 }
 
 QString formNotFoundText(int number)
 {
-    return QStringLiteral("Форма ") + three(number) + QStringLiteral(" не найдена.");
+    return QStringLiteral("Форма ") + threeDigits(number) + QStringLiteral(" не найдена.");
 }
 
 } // namespace formia

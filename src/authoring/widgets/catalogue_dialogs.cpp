@@ -6,6 +6,7 @@
 #include "common/widgets/balloon.h"
 #include "common/widgets/dialog_buttons.h"
 #include "common/widgets/window_places.h"
+#include "engine/value_lists.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,16 +34,6 @@
 namespace formia {
 
 namespace {
-
-QString three(int n)
-{
-    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
-QString two(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
 
 // Cell editors that accept only what the pattern allows ("." typed becomes ",").
 class FilteredDelegate : public QStyledItemDelegate {
@@ -290,7 +281,7 @@ AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent
     setObjectName(QStringLiteral("TEnterPril_f"));
     setWindowTitle(QStringLiteral("Изменение данных формы"));
     auto *formN_ = lineEdit("e_FormN", 3);
-    formN_->setText(three(formN));
+    formN_->setText(threeDigits(formN));
     formN_->setReadOnly(true);
     child_ = checkBox("c_ChildPril", QStringLiteral("Приложение №"));
     child_->setToolTip(QStringLiteral("Отметьте, если форма является приложением, а не самостоятельной формой с "
@@ -412,7 +403,7 @@ AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent
     connect(orient_, &QComboBox::activated, this, &AppendixDialog::setChanged);
     connect(lines_, &QLineEdit::textChanged, this, &AppendixDialog::linesChanged);
     connect(number_, &QLineEdit::editingFinished, this, [this] {
-        number_->setText(two(number_->text().toInt()));
+        number_->setText(twoDigits(number_->text().toInt()));
         if (number_->text() == QLatin1String("00"))
             child_->setChecked(false);
     });
@@ -520,7 +511,7 @@ AdditionalFormDialog::AdditionalFormDialog(int formN, const AdditionalFormText &
     setObjectName(QStringLiteral("TEnterDop_f"));
     setWindowTitle(QStringLiteral("Изменение данных дополнительной формы"));
     auto *formN_ = lineEdit("e_FormN", 3);
-    formN_->setText(three(formN));
+    formN_->setText(threeDigits(formN));
     formN_->setReadOnly(true);
     number_ = lineEdit("e_PrilN", 2, kDigits);
     pageCount_ = lineEdit("e_PageKol", 2);
@@ -616,7 +607,8 @@ AdditionalFormDialog::AdditionalFormDialog(int formN, const AdditionalFormText &
     for (QCheckBox *c : {fit_, anyDy_, asAppendix_})
         connect(c, &QCheckBox::toggled, this, &AdditionalFormDialog::setChanged);
     connect(orient_, &QComboBox::activated, this, &AdditionalFormDialog::setChanged);
-    connect(number_, &QLineEdit::editingFinished, this, [this] { number_->setText(two(number_->text().toInt())); });
+    connect(number_, &QLineEdit::editingFinished, this,
+            [this] { number_->setText(twoDigits(number_->text().toInt())); });
     finishSetUp(900, 640);
 }
 
@@ -896,7 +888,7 @@ ItemsWindow::ItemsWindow(Catalogue &cat, int formN, int version, int appendix, c
     formBox_->setCurrentIndex(std::max(fi, 0));
     appendixBox_->clear();
     for (const Appendix &a : cat_.appendices(formN_))
-        appendixBox_->addItem(two(a.appendix), int(a.appendix));
+        appendixBox_->addItem(twoDigits(a.appendix), int(a.appendix));
     appendixBox_->setCurrentIndex(std::max(appendixBox_->findData(appendix_), 0));
     linesBox_->clear();
     if (additional_) {
@@ -940,7 +932,7 @@ void ItemsWindow::fillForms()
     formBox_->clear();
     for (const Declaration &d : cat_.declarations())
         if (formBox_->findData(int(d.number)) < 0)
-            formBox_->addItem(three(d.number), int(d.number));
+            formBox_->addItem(threeDigits(d.number), int(d.number));
 }
 
 void ItemsWindow::formChosen()
@@ -952,7 +944,7 @@ void ItemsWindow::formChosen()
     cat_.ensureLoaded(formN_, version_);
     appendixBox_->clear();
     for (const Appendix &a : cat_.appendices(formN_))
-        appendixBox_->addItem(two(a.appendix), int(a.appendix));
+        appendixBox_->addItem(twoDigits(a.appendix), int(a.appendix));
     appendixBox_->setCurrentIndex(0);
     appendixChosen();
 }
@@ -975,7 +967,7 @@ void ItemsWindow::appendixChosen()
 
 QString ItemsWindow::caption() const
 {
-    const QString form = three(formN_) + QLatin1Char('.') + two(std::max(appendix_, 0));
+    const QString form = threeDigits(formN_) + QLatin1Char('.') + twoDigits(std::max(appendix_, 0));
     if (!additional_)
         return QStringLiteral("Пункты и строки формы ") + form + QStringLiteral("  (%1)").arg(count_);
     return QStringLiteral("Пункты и строки дополнительной формы ") + form + QLatin1Char('.') +
@@ -1050,11 +1042,11 @@ void ItemsWindow::newItem()
         if (i.ownerKey == owner_)
             last = i.lineNo;
     ItemDialog d(this);
-    d.setWindowTitle(
-        additional_
-            ? QStringLiteral("Новый пункт/строка дополнительной формы ") + three(formN_) + QLatin1Char('.') +
-                  two(appendix_) + QLatin1Char('.') + QString(owner_).replace(QLatin1Char('/'), QLatin1Char(','))
-            : QStringLiteral("Новый пункт/строка формы ") + three(formN_) + QLatin1Char('.') + two(appendix_));
+    d.setWindowTitle(additional_ ? QStringLiteral("Новый пункт/строка дополнительной формы ") + threeDigits(formN_) +
+                                       QLatin1Char('.') + twoDigits(appendix_) + QLatin1Char('.') +
+                                       QString(owner_).replace(QLatin1Char('/'), QLatin1Char(','))
+                                 : QStringLiteral("Новый пункт/строка формы ") + threeDigits(formN_) +
+                                       QLatin1Char('.') + twoDigits(appendix_));
     d.setItem(nextItemNumber(last, additional_), {}, {});
     (explanationFocusAfter(last, additional_) ? static_cast<QWidget *>(d.infoEdit()) : d.numberEdit())->setFocus();
     const int result = runDialog ? runDialog(d) : d.exec();
@@ -1074,11 +1066,11 @@ void ItemsWindow::editItem()
         return;
     const Item item = cat_.items(formN_, appendix_)[i];
     ItemDialog d(this);
-    d.setWindowTitle(
-        additional_
-            ? QStringLiteral("Изменение пункта/строки дополнительной формы ") + three(formN_) + QLatin1Char('.') +
-                  two(appendix_) + QLatin1Char('.') + QString(owner_).replace(QLatin1Char('/'), QLatin1Char(','))
-            : QStringLiteral("Изменение пункта/строки формы ") + three(formN_) + QLatin1Char('.') + two(appendix_));
+    d.setWindowTitle(additional_ ? QStringLiteral("Изменение пункта/строки дополнительной формы ") +
+                                       threeDigits(formN_) + QLatin1Char('.') + twoDigits(appendix_) +
+                                       QLatin1Char('.') + QString(owner_).replace(QLatin1Char('/'), QLatin1Char(','))
+                                 : QStringLiteral("Изменение пункта/строки формы ") + threeDigits(formN_) +
+                                       QLatin1Char('.') + twoDigits(appendix_));
     d.setItem(item.lineNo, item.name, item.info);
     const int result = runDialog ? runDialog(d) : d.exec();
     if (result == QDialog::Accepted &&

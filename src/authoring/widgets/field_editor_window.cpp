@@ -3,6 +3,7 @@
 #include "authoring/field_grid.h"
 #include "catalogue/catalogue.h"
 #include "common/messages.h"
+#include "engine/value_lists.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
@@ -219,20 +220,6 @@ private:
     FieldEditorWindow *window_;
     bool byTyping_ = false;
 };
-
-namespace {
-
-QString threeDigits(int n)
-{
-    return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
-}
-
-QString twoDigits(int n)
-{
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-} // namespace
 
 FieldEditorWindow::FieldEditorWindow(Catalogue &cat, const FormId &form, int version, QWidget *parent)
     : QWidget(parent), cat_(cat), kind_(form.kind), declaration_(form.declaration), version_(version)

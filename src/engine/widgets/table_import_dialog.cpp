@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/widgets/dialog_buttons.h"
 #include "common/widgets/window_places.h"
+#include "engine/cell_display.h"
 #include "platform/help_anchors.h"
 #include "platform/widgets/desktop.h"
 #include "taxpayers/id_check.h"
@@ -28,18 +29,6 @@
 #include <climits>
 
 namespace formia {
-
-namespace {
-
-QString groupedNumber(int n)
-{
-    QString s = QString::number(n);
-    for (qsizetype i = s.size() - 3; i > 0; i -= 3)
-        s.insert(i, u' ');
-    return s;
-}
-
-} // namespace
 
 // Column 0 holds the line numbers ("001", ...), columns 1 ... n the source columns.
 class SourceTableModel : public QAbstractTableModel {
@@ -302,7 +291,7 @@ void TableImportDialog::updateCaption()
     QString caption = QStringLiteral("Импорт граф из файла");
     if (!file_.isEmpty())
         caption += QStringLiteral(" \"") + QFileInfo(file_).fileName() + QStringLiteral("\" (") +
-                   groupedNumber(model_->rowCount()) + QStringLiteral(" строк)");
+                   groupDigits(QString::number(model_->rowCount())) + QStringLiteral(" строк)");
     setWindowTitle(caption);
 }
 

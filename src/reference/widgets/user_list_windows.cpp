@@ -1,4 +1,5 @@
 #include "reference/widgets/user_list_windows.h"
+#include "engine/value_lists.h"
 #include "platform/help_anchors.h"
 
 #include "common/messages.h"
@@ -42,11 +43,6 @@ QAction *addCommand(QDialog *owner, QHBoxLayout *bar, const char *name, const QS
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bar->addWidget(b);
     return a;
-}
-
-QString threeDigits(int id)
-{
-    return QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0'));
 }
 
 } // namespace
