@@ -69,10 +69,12 @@ int main(int argc, char **argv)
     boxes.setFallbackOwner(&window);
     setProgress(window.progressIndicator());
     window.formCreate();
-    while (shown.elapsed() < 2000) {
+    // The main window comes as soon as it is ready; the splash is only kept long enough to be
+    // seen rather than flicker (half a second from its showing).
+    while (shown.elapsed() < 500) {
         splash.repaint();
         QApplication::processEvents();
-        QThread::msleep(200);
+        QThread::msleep(20);
     }
     splash.close();
     QApplication::processEvents();

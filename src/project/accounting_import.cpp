@@ -21,6 +21,13 @@ namespace formia {
 
 namespace {
 
+// 910.00, 200.01.001: a form as the messages name it.
+QString formNumberText(const FormId &form)
+{
+    return threeDigits(form.declaration) + u'.' + twoDigits(form.appendix) +
+           (form.isAdditional() ? u'.' + form.lineKey : QString());
+}
+
 // The physical lines joined while they end in "@"; runs of two blanks become one, "@" goes.
 QStringList records(const QStringList &lines)
 {
@@ -130,9 +137,12 @@ bool importAccountingFile(Project &project, const QString &path, const Accountin
             ++r.skipped;
             continue;
         }
-        if (!project.context().isOpen(n) && !project.addDeclaration(declarationToAdd(cat, n))) {
-            ++r.skipped;
-            continue;
+        if (!project.context().isOpen(n)) {
+            if (!project.addDeclaration(declarationToAdd(cat, n))) {
+                ++r.skipped;
+                continue;
+            }
+            r.added.push_back(n);
         }
         QString name = rec.mid(7, sep - 7).trimmed();
         QString value = rec.mid(sep + options.nameSeparator.size());
@@ -181,7 +191,26 @@ bool importAccountingFile(Project &project, const QString &path, const Accountin
             project.engine().recalcFormHidden(form, project.versionOf(form.declaration));
     project.markAllForms();
     project.setUnsaved();
+    // The question on closing names every form the file changed.
+    for (const FormId &form : r.touched)
+        project.setUnsaved(formNumberText(form));
     return true;
+}
+
+QString accountingImportSummary(const AccountingImportResult &result)
+{
+    QStringList forms, added;
+    for (const FormId &form : result.touched)
+        forms << formNumberText(form);
+    for (int n : result.added)
+        added << threeDigits(n);
+    QString text = QStringLiteral("Принято значений: %1").arg(result.received);
+    if (!forms.isEmpty())
+        text += QStringLiteral("\r\nЗаполнены формы: ") + forms.join(QStringLiteral(", "));
+    text += QStringLiteral("\r\nПропущено записей: %1").arg(result.skipped);
+    if (!added.isEmpty())
+        text += QStringLiteral("\r\nДобавлены в проект декларации: ") + added.join(QStringLiteral(", "));
+    return text;
 }
 
 } // namespace formia

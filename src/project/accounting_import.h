@@ -25,7 +25,12 @@ struct AccountingImportResult {
     int received = 0;            // records that found their cell
     int skipped = 0;             // records that named no cell of the project
     std::vector<FormId> touched; // the forms that received values
+    std::vector<int> added;      // the declarations the file added to the project
 };
+
+// What the program tells once a file was received: the values received and the forms they went
+// into, the records skipped, and the declarations the file added to the project.
+QString accountingImportSummary(const AccountingImportResult &result);
 
 // False when the file is not an import file (the message is shown; an empty file says nothing)
 // or does not exist; the project is then unchanged.

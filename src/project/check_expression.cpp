@@ -7,6 +7,7 @@
 #include "engine/formula.h"
 #include "taxpayers/id_check.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace formia {
@@ -292,6 +293,7 @@ bool RuleEvaluator::compare(const QString &comparison)
     int from = 1, to = 1;
     bool indexed = false;
     if (bareAt(left) >= 0 || bareAt(right) >= 0) {
+        from = std::max(firstIndex_, 1);
         to = 99999;
         indexed = true;
     } else {

@@ -28,6 +28,8 @@ public:
     // to name the form and the rule.
     const QStringList &problems() const { return problems_; }
     void clearProblems() { problems_.clear(); }
+    // Comparisons over every entry ("@" without a number) begin at this entry (from 1).
+    void startAt(int index) { firstIndex_ = index; }
 
     // One comparison (no parentheses): exposed for the tests and the fuzzer.
     bool compare(const QString &comparison);
@@ -57,6 +59,7 @@ private:
     bool indexUsed_ = false; // a list entry was read at the index of the comparison's loop
     int loopIndex_ = -1;     // that index while a comparison runs over list entries
     int entriesCompared_ = 0;
+    int firstIndex_ = 1;
     QString lastName_; // the cell name of the last reference looked up
     RuleLocation lastField_;
     RuleLocation location_;

@@ -131,17 +131,26 @@ FormCheckResult checkForm(const EngineContext &context, const FormRef &form, boo
         const QString requirement = listElement(table.ctrlThen, i).trimmed();
         if (condition.isEmpty() && requirement.isEmpty())
             continue;
-        evaluator.clearProblems();
-        bool violated = false;
-        const bool applies = condition.isEmpty() || evaluator.evaluate(condition, requirement.isEmpty());
-        if (applies)
-            violated = requirement.isEmpty() || !evaluator.evaluate(requirement);
-        for (const QString &p : evaluator.problems()) {
-            const QString text = QStringLiteral("Форма %1, правило %2: %3").arg(form.text()).arg(i + 1).arg(p);
-            result.problems.push_back({form, i, text});
-            showWarning(text, QStringLiteral("Ошибка в правиле проверки"));
-        }
-        if (violated) {
+        // A rule over the lines (or sheets) of a table names every line that breaks it, not
+        // only the first: the check goes on after each failing line. A single form's check
+        // shows its first error only.
+        bool stop = false;
+        for (int first = 1;;) {
+            evaluator.startAt(first);
+            evaluator.clearProblems();
+            bool violated = false;
+            const bool applies = condition.isEmpty() || evaluator.evaluate(condition, requirement.isEmpty());
+            if (applies)
+                violated = requirement.isEmpty() || !evaluator.evaluate(requirement);
+            if (first == 1)
+                for (const QString &p : evaluator.problems()) {
+                    const QString text =
+                        QStringLiteral("Форма %1, правило %2: %3").arg(form.text()).arg(i + 1).arg(p);
+                    result.problems.push_back({form, i, text});
+                    showWarning(text, QStringLiteral("Ошибка в правиле проверки"));
+                }
+            if (!violated)
+                break;
             RuleViolation v;
             v.form = form;
             v.rule = i;
@@ -151,10 +160,19 @@ FormCheckResult checkForm(const EngineContext &context, const FormRef &form, boo
             if (message.trimmed().isEmpty())
                 message = QStringLiteral("Ошибка заполнения");
             v.message = message + messageSuffix(catalogue, form, table, v.location);
-            result.violations.push_back(std::move(v));
-            if (!silent)
+            const RuleLocation at = v.location;
+            // A fixed index, or no line at all, fails the same way again: only a later line counts.
+            if (first > 1 && (!at.indexed || at.index < first))
                 break;
+            result.violations.push_back(std::move(v));
+            stop = !silent;
+            if (stop || !at.indexed || at.index < first)
+                break;
+            first = at.index + 1;
         }
+        evaluator.startAt(1);
+        if (stop)
+            break;
         if (!silent)
             stepProgress(i + 1);
     }

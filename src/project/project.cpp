@@ -468,9 +468,10 @@ QString Project::closeQuestion() const
     // After an explicit save, a form's later changes are what the question is about: say which.
     if (!unsavedForms.isEmpty())
         q += QStringLiteral("\r\n\r\nНе сохранены изменения в формах: ") + unsavedForms.join(QStringLiteral(", "));
+    // A save writes "<path>.tax6": the question names that file.
     if (!path.isEmpty())
         q += QStringLiteral("\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n") + path +
-             QStringLiteral(".tax");
+             QStringLiteral(".tax6");
     return q;
 }
 

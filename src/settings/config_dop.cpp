@@ -1,6 +1,7 @@
 #include "settings/config_dop.h"
-
 #include "settings/ini_file.h"
+
+#include <QUrl>
 
 namespace formia {
 
@@ -35,6 +36,20 @@ ExtraConfig loadExtraConfig(const QString &path)
     if (!page.isEmpty())
         c.downloadPage = page;
     return c;
+}
+
+QString downloadPageAddress(const ExtraConfig &config)
+{
+    const QUrl url(config.downloadPage.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+        return {};
+    return url.toString();
+}
+
+QString noDownloadPageText()
+{
+    return QStringLiteral("Адрес страницы загрузки не указан: Data\\NalogDop.ini, раздел [update], DownloadPage");
 }
 
 bool saveExtraConfig(const QString &path, const ExtraConfig &config)

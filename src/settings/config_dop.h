@@ -28,4 +28,10 @@ struct ExtraConfig {
 ExtraConfig loadExtraConfig(const QString &path);
 bool saveExtraConfig(const QString &path, const ExtraConfig &config);
 
+// The download page as an address to open: an http or https address with a host; empty when the
+// setting holds none (the commands that open it are then greyed).
+QString downloadPageAddress(const ExtraConfig &config);
+// Why they are greyed.
+QString noDownloadPageText();
+
 } // namespace formia

@@ -178,6 +178,17 @@ TEST_F(CheckRules, AdditionalFormColumnsOverEveryLine)
     EXPECT_EQ(r.violations[0].location.form.lineList, QStringLiteral("001"));
     EXPECT_EQ(r.violations[1].message, QStringLiteral("ИИН (строка 4)"));
 
+    // the project check names every wrong line of the column, each with its own place
+    valueOf(context, find(cat, 1, 100, 1, QStringLiteral("gC"))).values = {
+        "", "860101300008", "860101300007", "860101300009", "", "860101300008"};
+    const FormCheckResult every = checkForm(context, form, true);
+    QStringList messages;
+    for (const RuleViolation &v : every.violations)
+        messages << v.message;
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("Меньше (строка 4)"), QStringLiteral("ИИН (строка 3)"),
+                                     QStringLiteral("ИИН (строка 5)"), QStringLiteral("ИИН (строка 7)")}));
+    EXPECT_EQ(every.violations.back().location.index, 5);
+
     // a single-form check stops at the first violation
     EXPECT_EQ(checkForm(context, form, false).violations.size(), 1u);
     // a reference from the appendix to the additional form's column total and a line

@@ -1,7 +1,9 @@
 #include "project_fixture.h"
 
 #include "common/clock.h"
+#include "project/accounting_import.h"
 #include "project/project_texts.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +225,31 @@ TEST_F(ProjectModelTest, CaptionAndCloseQuestion)
     EXPECT_EQ(
         project.closeQuestion(),
         QStringLiteral(
-            "Сохранить проект?\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n/home/u/Save/Report.tax"));
+            "Сохранить проект?\r\n\r\nСуществующие в файле данные будут перезаписаны:\r\n/home/u/Save/Report.tax6"));
+}
+
+// "Приём данных" says what arrived and what it added, and the question on closing names every
+// form the file changed.
+TEST_F(ProjectModelTest, AccountingImportNamesWhatItChanged)
+{
+    add(100);
+    project.path = QStringLiteral("/home/u/Save/Report");
+    project.setSaved();
+    const QString file = root + QStringLiteral("/import.txt");
+    ASSERT_TRUE(writeFile(file, ">> FORMIA\r\n100.00.001A=5\r\n200.00.001A=7\r\n100.00.999Z=1\r\n"));
+    AccountingImportOptions options;
+    options.recalculate = false;
+    AccountingImportResult r;
+    ASSERT_TRUE(importAccountingFile(project, file, options, &r));
+    EXPECT_EQ(r.added, std::vector<int>{200});
+    EXPECT_EQ(r.received, 1);
+    EXPECT_EQ(r.skipped, 2); // a formula cell and a cell that does not exist
+    EXPECT_EQ(accountingImportSummary(r),
+              QStringLiteral("Принято значений: 1\r\nЗаполнены формы: 100.00\r\nПропущено записей: 2\r\n"
+                             "Добавлены в проект декларации: 200"));
+    EXPECT_TRUE(project.closeQuestion().contains(QStringLiteral("Не сохранены изменения в формах: 100.00")));
+    r = AccountingImportResult();
+    EXPECT_EQ(accountingImportSummary(r), QStringLiteral("Принято значений: 0\r\nПропущено записей: 0"));
 }
 
 TEST_F(ProjectModelTest, LinkedFormsAreRecalculatedOnlyAfterYes)

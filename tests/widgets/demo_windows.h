@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
@@ -118,6 +121,38 @@ inline FillStateWindow *addFromDeclarationList(AppWiring &wiring, const QString 
     list->fill();
     QApplication::processEvents();
     return wiring.windows().projectWindow();
+}
+
+// Clicks the item `text` of the main menu `menuText` as a user does: the menu opens and the
+// click lands on the item in the menu's own window.
+inline bool clickMenuItem(QMainWindow &window, const QString &menuText, const QString &text)
+{
+    QMenu *menu = nullptr;
+    for (QAction *a : window.menuBar()->actions())
+        if (a->text() == menuText)
+            menu = a->menu();
+    if (!menu)
+        return false;
+    QAction *item = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text().section(u'\t', 0, 0) == text)
+            item = a;
+    if (!item)
+        return false;
+    menu->popup(window.mapToGlobal(QPoint(10, 10)));
+    if (!QTest::qWaitForWindowExposed(menu))
+        return false;
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    return true;
+}
+
+// formia-cli of the program folder `root` on the reporting year 2026; its exit code.
+inline int demoCli(const QString &root, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral(FORMIA_DIST "/formia-cli"),
+            QStringList{QStringLiteral("--root"), root, QStringLiteral("--year"), QStringLiteral("2026")} + args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 } // namespace formia::test

@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -65,7 +67,7 @@ void RequisitesWindows::dialogFiltersKeysAndChecksTheIinBinAtTheField()
     QCOMPARE(d.fieldMessage(), QStringLiteral("БИН/ИИН указан не верно"));
     typeAndLeave(d, "e_IinBin", QStringLiteral("850701300126")); // the sample individual's
     QCOMPARE(d.fieldMessage(), QStringLiteral("Указанный БИН/ИИН уже существует\r\nв списке налогоплательщиков.\r\n"
-                                              "РНН должны быть уникальны."));
+                                              "БИН должны быть уникальны."));
     typeAndLeave(d, "e_ShortName", QStringLiteral("ДЕМО-ТОО"));
     QCOMPARE(d.fieldMessage(), QStringLiteral("Указанное краткое название уже существует\r\nв списке "
                                               "налогоплательщиков.\r\nКраткие названия должны быть уникальны."));
@@ -152,5 +154,61 @@ void RequisitesWindows::sampleListIsPointedOut()
 }
 
 FORMIA_WIDGET_TEST(RequisitesWindows);
+
+// The requisites dialog in a real window, driven with keys and clicks: a wrong BIN is said at the
+// field until the next key, and OK keeps the dialog open while the number is wrong.
+class RequisitesDialogKeys : public DemoFolder {
+    Q_OBJECT
+private slots:
+    void wrongBinIsShownUntilTheNextKeyAndRefusedByOk();
+};
+
+void RequisitesDialogKeys::wrongBinIsShownUntilTheNextKeyAndRefusedByOk()
+{
+    FaceDialog d(faces, -1);
+    d.show();
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QLineEdit *bin = d.edit("e_IinBin");
+    d.edit("e_ShortName")->setText(QStringLiteral("БЕТА"));
+    d.edit("e_FullName")->setText(QStringLiteral("ТОО Бета"));
+    bin->setFocus();
+    QTest::keyClicks(bin, QStringLiteral("123456789012"));
+    QTest::keyClick(d.windowHandle(), Qt::Key_Tab);
+    QTRY_VERIFY(!bin->hasFocus());
+    // The balloon outlives the focus change and a moment more.
+    QTest::qWait(400);
+    QVERIFY(d.balloon() && d.balloon()->isVisible());
+    QCOMPARE(d.balloon()->text(), QStringLiteral("БИН/ИИН указан не верно"));
+    QTest::keyClick(d.windowHandle(), Qt::Key_A);
+    QTRY_VERIFY(!d.balloon());
+
+    // OK refuses the number and says why at the field.
+    QPushButton *ok = d.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    QVERIFY(ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QTRY_VERIFY(bin->hasFocus());
+    QVERIFY(d.balloon() && d.balloon()->isVisible());
+
+    // The number of another taxpayer is named as what was typed (an individual: ИИН).
+    d.typeBox()->setCurrentIndex(FacePerson);
+    bin->setFocus();
+    bin->selectAll();
+    QTest::keyClicks(bin, faces.at(faces.size() - 1).iinBin);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(d.isVisible());
+    QVERIFY(d.balloon() && d.balloon()->text().endsWith(QStringLiteral("ИИН должны быть уникальны.")));
+
+    // A right and free number is taken.
+    bin->selectAll();
+    QTest::keyClicks(bin, QStringLiteral("123456789013"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.face().iinBin, QStringLiteral("123456789013"));
+}
+
+FORMIA_REAL_WINDOW_TEST(RequisitesDialogKeys);
 
 #include "requisites_test.moc"

@@ -112,6 +112,14 @@ AboutBox::AboutBox(const QString &programFolder, const QDate &programDate, QWidg
             l->setOpenExternalLinks(true);
             support->addRow(QStringLiteral("E-mail:"), l);
         }
+    // The maker's web site is always there: the heading never stands over nothing.
+    {
+        const QString site = QStringLiteral("https://formia.kz/");
+        auto *web = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(site), this);
+        web->setObjectName(QStringLiteral("l_Web"));
+        web->setOpenExternalLinks(true);
+        support->addRow(QStringLiteral("Web:"), web);
+    }
     layout->addLayout(support);
     auto *system = new QFormLayout;
     system->addRow(QStringLiteral("Физическая память:"), new QLabel(memoryText(), this));

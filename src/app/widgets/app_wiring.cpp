@@ -79,12 +79,18 @@ AppWiring::AppWiring(MainWindow &window)
     project_.setFaces(&faces_);
     engine_.setWindows(&formWindows_);
     project_.setEngine(&engine_);
+    alive_ = std::make_unique<QObject>();
     windows_ = new ProjectWindows(window.mdiArea(), project_, faces_, root, &window);
 
     windows_->addChild = [this](QWidget *w) {
         const bool list = qobject_cast<TreeWindow *>(w) != nullptr;
         setChildKind(w, list ? ChildKind::DeclarationsList : ChildKind::ProjectWindow);
-        return window_.addChild(w, w->windowTitle(), list ? 42 : 0);
+        QMdiSubWindow *sub = window_.addChild(w, w->windowTitle(), list ? 42 : 0);
+        // The project's commands go grey with its window (once it is gone from the list).
+        if (!list)
+            QObject::connect(w, &QObject::destroyed, alive_.get(),
+                             [this] { QTimer::singleShot(0, alive_.get(), [this] { window_.updateButtons(); }); });
+        return sub;
     };
     formWindows_.attach = [this](FormWindow *form) {
         setChildKind(form, form->form().id.isAdditional() ? ChildKind::AdditionalForm : ChildKind::FormWindow);
@@ -232,6 +238,8 @@ AppWiring::AppWiring(MainWindow &window)
     window.setCommand(QStringLiteral("SroksCmd"), [this] { deadlinesCmd(); });
     window.setCommand(QStringLiteral("MyCalcCmd"), [this] { calculatorCmd(); });
     windows_->importData = [this] { importCmd(); };
+    windows_->exportXml = [this] { window_.runCommand(QStringLiteral("XmlCmd")); };
+    windows_->checkAll = [this] { window_.runCommand(QStringLiteral("CheckAllCmd")); };
     // The main window's "Приём данных..." works on the project window's project.
     window.setCommand(QStringLiteral("ImportCmd"), [this] {
         windows_->showProjectWindow();
@@ -250,8 +258,17 @@ AppWiring::AppWiring(MainWindow &window)
         if (loadProjectDialog(&window_, project_))
             windows_->showProjectWindow();
     });
-    window.setCommand(QStringLiteral("SaveProjectCmd"), [this] { saveProjectOrAsk(&window_, project_); });
-    window.setCommand(QStringLiteral("SaveProjectAsCmd"), [this] { saveProjectAsDialog(&window_, project_); });
+    // The project window's "Сохранить проект" follows a save made from the frame.
+    window.setCommand(QStringLiteral("SaveProjectCmd"), [this] {
+        saveProjectOrAsk(&window_, project_);
+        if (FillStateWindow *pw = windows_->projectWindow())
+            pw->refresh();
+    });
+    window.setCommand(QStringLiteral("SaveProjectAsCmd"), [this] {
+        saveProjectAsDialog(&window_, project_);
+        if (FillStateWindow *pw = windows_->projectWindow())
+            pw->refresh();
+    });
     window.setCommand(QStringLiteral("NoCalcCmd"), [this] {
         project_.context().calculationOff = window_.noCalc();
         formWindows_.calcSwitched();
@@ -325,10 +342,7 @@ void AppWiring::checkAll()
     }
     // A message longer than the column wraps onto more lines of its row.
     grid->resizeRowsToContents();
-    if (auto *dock = qobject_cast<QDockWidget *>(grid->parentWidget())) {
-        dock->show();
-        dock->raise();
-    }
+    window_.showCheckList();
 }
 
 void AppWiring::gotoViolation(int row)
@@ -537,12 +551,15 @@ void AppWiring::importCmd()
     options.nameSeparator = d.nameSeparator();
     options.multiSeparator = d.multiSeparator();
     options.recalculate = d.recalculate();
-    if (!importAccountingFile(project_, d.file(), options))
+    AccountingImportResult result;
+    if (!importAccountingFile(project_, d.file(), options, &result))
         return;
     for (FormWindow *w : formWindows_.windows())
         fillValues(w->form(), false);
     if (FillStateWindow *pw = windows_->projectWindow())
         pw->refresh();
+    // A declaration the file added, and what did not arrive, are said rather than left to find.
+    showInformation(accountingImportSummary(result), QStringLiteral("Приём данных"));
 }
 
 void AppWiring::requisitesRefilled()

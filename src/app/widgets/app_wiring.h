@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class QTimer;
@@ -105,6 +106,9 @@ private:
     FormWindowHost formWindows_;
     ProjectWindows *windows_ = nullptr;
     std::vector<QPointer<class TaxCodeWindow>> taxCodes_;
+    // The context of connections that call back into this wiring: they end with it, before the
+    // windows they watch are gone.
+    std::unique_ptr<QObject> alive_;
     QPointer<class ReferenceDocumentsWindow> rules_;
 };
 

@@ -12,6 +12,7 @@
 #include "common/paths.h"
 #include "common/widgets/balloon.h"
 #include "common/widgets/status_progress.h"
+#include "common/widgets/window_places.h"
 #include "platform/programs.h"
 #include "platform/widgets/desktop.h"
 
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,17 +30,20 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -134,6 +139,8 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
     mdi_->viewport()->installEventFilter(this);
+    // Dialogs of every part of the program are shown with their whole caption.
+    qApp->installEventFilter(this);
     setCentralWidget(mdi_);
     config_ = defaultConfig({options_.programFolder, options_.documentsFolder, options_.programDate});
     asker_ = [this](const QString &title, const QString &prompt, QString &value) {
@@ -358,7 +365,7 @@ void MainWindow::buildActions()
         makeAction(QStringLiteral("N_ListDB_%1").arg(i + 1, 2, 10, QLatin1Char('0')), QString::fromUtf8(tables[i]));
     cmd("MyCalcCmd", "Калькулятор программы", QKeySequence(Qt::SHIFT | Qt::Key_F8),
         "Калькулятор|Открыть встроеный калькулятор");
-    cmd("WinCalcCmd", "Калькулятор Windows", {}, "|Открыть калькулятор Windows");
+    cmd("WinCalcCmd", "Калькулятор системы", {}, "|Открыть калькулятор рабочего стола");
     cmd("OptionsCmd", "Настройка...");
     // Справка
     cmd("HelpCmd", "Вызов справки", QKeySequence(Qt::Key_F1));
@@ -740,11 +747,17 @@ void MainWindow::buildToolWindows()
             emit gotoCell(name, true);
     });
     checkGrid_->installEventFilter(this);
+    // A message longer than its column wraps onto more lines of its row, at the width it has now
+    // (rows measured while the list was hidden and narrow would stay tall).
+    connect(checkGrid_->horizontalHeader(), &QHeaderView::sectionResized, checkGrid_,
+            [this] { checkGrid_->resizeRowsToContents(); });
     twCheck_->setWidget(checkGrid_);
-    twCheck_->resize(345, 181);
     addDockWidget(Qt::BottomDockWidgetArea, twCheck_);
-    twCheck_->setFloating(true);
     twCheck_->hide();
+    connect(twCheck_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (!visible && !destroyed_ && !twCheck_->isFloating() && twCheck_->height() > 0)
+            rememberSize(twCheck_->objectName(), twCheck_->height());
+    });
 
     // Overflows.
     twOOR_ = new QDockWidget(QStringLiteral("Переполнения"), this);
@@ -781,6 +794,34 @@ void MainWindow::buildToolWindows()
             config_.oorHeight = twOOR_->height();
         }
     });
+}
+
+void MainWindow::showCheckList()
+{
+    // Under the forms, never over the menu, tall enough for eight messages; the height the
+    // user gave it last is kept.
+    if (twCheck_->isFloating())
+        twCheck_->setFloating(false);
+    if (dockWidgetArea(twCheck_) == Qt::NoDockWidgetArea)
+        addDockWidget(Qt::BottomDockWidgetArea, twCheck_);
+    twCheck_->show();
+    twCheck_->raise();
+    // Laid out now, so that the rows are measured at the list's own width.
+    layout()->activate();
+    const int least = checkGridHeightFor(8);
+    const int most = std::max(least, height() / 2);
+    const int wanted = std::clamp(rememberedSize(twCheck_->objectName(), least), least, most);
+    resizeDocks({twCheck_}, {wanted}, Qt::Vertical);
+}
+
+int MainWindow::checkGridHeightFor(int rows) const
+{
+    // The rows there are (a wrapped message is taller), the default height for the rest.
+    int body = 0;
+    for (int i = 0; i < rows; ++i)
+        body += i < checkGrid_->rowCount() ? checkGrid_->rowHeight(i) : checkGrid_->verticalHeader()->defaultSectionSize();
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, twCheck_);
+    return title + checkGrid_->horizontalHeader()->sizeHint().height() + body + 2 * checkGrid_->frameWidth() + 4;
 }
 
 void MainWindow::updateOverflowCaption()
@@ -837,7 +878,20 @@ QMdiSubWindow *MainWindow::addChild(QWidget *widget, const QString &title, int p
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(WindowList::stripTildes(title));
     sub->setWindowIcon(windowPicture(picture));
-    windows_->insertWindow(sub, title, picture);
+    const int tag = windows_->insertWindow(sub, title, picture);
+    // The menu item and the bar button follow a window whose caption changes (another project).
+    connect(widget, &QWidget::windowTitleChanged, windows_, [this, tag](const QString &caption) {
+        windows_->updateWindowCaption(caption, tag);
+    });
+    sub->installEventFilter(this); // fitted into the area when shown
+    // The frame's "close" keeps Ctrl+F4 only: Ctrl+W is the form's calculator, and two commands
+    // on one key would leave both dead.
+    if (QMenu *menu = sub->systemMenu())
+        for (QAction *a : menu->actions()) {
+            QList<QKeySequence> keys = a->shortcuts();
+            if (keys.removeAll(QKeySequence(Qt::CTRL | Qt::Key_W)) > 0)
+                a->setShortcuts(keys);
+        }
     return sub;
 }
 
@@ -1039,6 +1093,14 @@ void MainWindow::remakeTBar()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+        if (auto *dialog = qobject_cast<QDialog *>(watched))
+            keepCaptionWhole(dialog);
+    // A child window opens wholly inside the area (its buttons and caption reachable), however
+    // large it asked to be.
+    if (event->type() == QEvent::Show)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(watched); sub && !sub->isMaximized())
+            fitInto(sub, mdi_->viewport()->rect());
     if (event->type() == QEvent::KeyPress && (watched == checkGrid_ || watched == oorList_)) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Escape) {

@@ -117,6 +117,9 @@ public:
     QListWidget *oorList() const { return oorList_; }
     void updateOverflowCaption();
     QTableWidget *checkGrid() const { return checkGrid_; }
+    // The check's error list docked at the bottom, at least eight messages tall.
+    void showCheckList();
+    int checkGridHeightFor(int rows) const;
     QDockWidget *tipsWindow() const { return twTips_; }
     Tips &tips() { return *tips_; }
     void fillTip();

@@ -63,6 +63,7 @@ void MainWindow::formCreate()
     loadConfig();
     configDop_ = loadExtraConfig(baseFolder(true) + QStringLiteral("Data/NalogDop.ini"));
     setWindowPlacesFile(baseFolder(true) + QStringLiteral("Data/Places.ini"));
+    restoreWindowPlace(this);
     const bool autoloadPending = config_.autoloadLast && !config_.lastProject.isEmpty();
     action(QStringLiteral("LoadProjectCmd"))->setProperty("autoloadPending", autoloadPending);
 
@@ -160,6 +161,12 @@ void MainWindow::updateButtons()
     if (load->property("autoloadPending").toBool())
         load->setEnabled(false);
     updateNewsCommand();
+    if (QAction *download = action(QStringLiteral("DownloadCmd")); download && commands_.contains(download->objectName())) {
+        const bool page = !downloadPageAddress(configDop_).isEmpty();
+        download->setEnabled(page);
+        download->setToolTip(page ? download->property("designToolTip").toString() : noDownloadPageText());
+        download->setStatusTip(page ? download->property("designStatusTip").toString() : noDownloadPageText());
+    }
     if (!projectOpen_)
         return;
     const bool project = projectOpen_();
@@ -329,6 +336,12 @@ void MainWindow::formDestroy()
 {
     if (destroyed_)
         return;
+    // The frame's size and maximised state, and the error list's height, for the next run.
+    if (!earlyExit_ && isVisible()) {
+        rememberWindowPlace(this);
+        if (twCheck_->isVisible() && !twCheck_->isFloating())
+            rememberSize(twCheck_->objectName(), twCheck_->height());
+    }
     destroyed_ = true;
     autoloadTimer_->stop();
     for (QTimer *t : {tiUpCheck_, tiUpView_})

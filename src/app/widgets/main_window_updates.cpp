@@ -3,6 +3,7 @@
 #include "app/widgets/main_window.h"
 
 #include "app/widgets/window_list.h"
+#include "common/messages.h"
 #include "common/paths.h"
 #include "platform/programs.h"
 #include "reference/news.h"
@@ -72,6 +73,8 @@ void MainWindow::evaluateUpdates()
         answer = askUpdate_(entry->date);
     } else {
         UpdateDialog dialog(entry->date, this);
+        if (downloadPageAddress(configDop_).isEmpty())
+            dialog.disableDownload(noDownloadPageText());
         dialog.exec();
         answer = dialog.answer();
     }
@@ -83,15 +86,19 @@ void MainWindow::evaluateUpdates()
 
 bool MainWindow::openDownloadPage()
 {
-    const QUrl url(configDop_.downloadPage.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+    const QString address = downloadPageAddress(configDop_);
+    if (address.isEmpty())
         return false;
+    const QUrl url(address);
     if (openUrl_) {
         openUrl_(url);
         return true;
     }
-    return QDesktopServices::openUrl(url);
+    if (QDesktopServices::openUrl(url))
+        return true;
+    // Without a web browser nothing would happen: the user gets the address to open elsewhere.
+    showWarning(QStringLiteral("Не удалось открыть страницу загрузки:\r\n") + address, QStringLiteral("Обновление"));
+    return false;
 }
 
 bool MainWindow::showNews(bool history)

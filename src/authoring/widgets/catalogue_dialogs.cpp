@@ -351,7 +351,7 @@ AppendixDialog::AppendixDialog(int formN, const AppendixText &t, QWidget *parent
     options->addWidget(spacing_, 1, 1);
     options->addWidget(new QLabel(QStringLiteral("Высота страницы:")), 2, 0);
     options->addWidget(imageHeight_, 2, 1);
-    options->addWidget(new QLabel(QStringLiteral("Form ID для экспорта в формате XML:")), 3, 0);
+    options->addWidget(new QLabel(QStringLiteral("Код формы для экспорта в формате XML:")), 3, 0);
     options->addWidget(formId_, 3, 1);
     for (QLineEdit *e : {lines_, spacing_, imageHeight_, formId_})
         e->setMinimumWidth(140);
@@ -561,7 +561,7 @@ AdditionalFormDialog::AdditionalFormDialog(int formN, const AdditionalFormText &
     linesBox->addWidget(new QLabel(QStringLiteral("Номера строк:")));
     linesBox->addWidget(lineNumbers_, 1);
     auto *options = new QGridLayout;
-    options->addWidget(new QLabel(QStringLiteral("Form ID для экспорта в формате XML:")), 0, 0);
+    options->addWidget(new QLabel(QStringLiteral("Код формы для экспорта в формате XML:")), 0, 0);
     options->addWidget(formId_, 0, 1);
     options->addWidget(new QLabel(QStringLiteral("Количество строк \nна одном листе:")), 1, 0);
     options->addWidget(lines_, 1, 1);

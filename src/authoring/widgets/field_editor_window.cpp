@@ -275,7 +275,7 @@ FieldEditorWindow::FieldEditorWindow(Catalogue &cat, const FormId &form, int ver
         addCommand("FindReplaceDopCmd", QStringLiteral("Поиск и замена"), QKeySequence(Qt::CTRL | Qt::Key_W));
     connect(find2, &QAction::triggered, this, &FieldEditorWindow::findReplaceCmd);
     QAction *fill = addCommand(
-        "FillCmd", QStringLiteral("Fill"), QKeySequence(Qt::CTRL | Qt::Key_F),
+        "FillCmd", QStringLiteral("Заполнить"), QKeySequence(Qt::CTRL | Qt::Key_F),
         QStringLiteral("Заполнить выделенную часть столбца (или до конца) значениями с заданным начальным и шагом"));
     connect(fill, &QAction::triggered, this, &FieldEditorWindow::fillCmd);
     QAction *more =

@@ -2,6 +2,7 @@
 // Balloon hints pointing at a control; shown only while "Дополнительные подсказки" is on.
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 namespace formia {
@@ -12,5 +13,9 @@ bool balloonHintsEnabled();
 bool showControlMessage(QWidget *control, const QString &text);
 void hideControlMessage();
 bool controlMessageVisible();
+
+// A yellow balloon under the centre of `at`, owned by `owner`, shown at once; red text when
+// `alarm`. It stays until its owner deletes it (a tool tip would go with the next focus change).
+QLabel *makeBalloon(QWidget *owner, QWidget *at, const QString &text, bool alarm = false);
 
 } // namespace formia

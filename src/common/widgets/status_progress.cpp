@@ -118,6 +118,11 @@ bool StatusProgress::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Close: break;
     default: return false;
     }
+    // Input reaches a native window first and its widget next: the widget decides. Swallowing
+    // it at the window would also lock out the boxes the operation opens (a warning that
+    // nothing dismisses freezes the program).
+    if (watched->isWindowType())
+        return false;
     // Boxes that the operation itself opens stay usable, and so does the indicator.
     auto *w = qobject_cast<QWidget *>(watched);
     if (w == this)

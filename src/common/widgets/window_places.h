@@ -3,6 +3,7 @@
 // a small settings file once the main window names it, only for the run before that (tests).
 #include <QString>
 
+class QRect;
 class QWidget;
 
 namespace formia {
@@ -15,5 +16,18 @@ void setWindowPlacesFile(const QString &path);
 bool restoreWindowPlace(QWidget *window, const QString &key = {});
 // Remembers where the window is now.
 void rememberWindowPlace(const QWidget *window, const QString &key = {});
+
+// Moves the window, and shrinks it when it must, so that it lies wholly inside `area` (in its
+// parent's coordinates, or the screen's for a top-level window; its frame counted).
+void fitInto(QWidget *window, const QRect &area);
+// A top-level window inside the available area of its screen (without the panels of the desktop).
+void fitIntoScreen(QWidget *window);
+
+// A dialog wide enough for its whole caption (the title bar would cut it to "Выбор … года").
+void keepCaptionWhole(QWidget *dialog);
+
+// A size kept between runs under `key` (the height of a docked panel); `fallback` when none.
+int rememberedSize(const QString &key, int fallback);
+void rememberSize(const QString &key, int size);
 
 } // namespace formia

@@ -220,7 +220,19 @@ void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor
                 continue;
             const int in = form.inputOf(pos);
             const int inputW = in >= 0 ? form.inputs[static_cast<size_t>(in)].w : 8 * f.length + 10;
-            const int w = f.labelWidth > 0 ? f.labelWidth : inputW - 15;
+            int w = f.labelWidth > 0 ? f.labelWidth : inputW - 15;
+            // The heading of a narrow column (one character) would be a sliver: it takes the room
+            // up to the next column's heading, as much as its text needs.
+            if (f.labelWidth <= 0) {
+                const int needed = QFontMetrics(QFont(QStringLiteral("Arial Narrow"), 8)).horizontalAdvance(text) + 6;
+                int next = -1;
+                for (const FieldDef &o : list)
+                    if (o.page == page && o.isColumn && o.lineNo == f.lineNo && o.labelX > f.labelX &&
+                        (next < 0 || o.labelX < next) && form.ownsField(o))
+                        next = o.labelX;
+                if (next > 0 && w < needed)
+                    w = std::max(w, std::min(needed, next - f.labelX - 2));
+            }
             if (w < 0)
                 continue;
             const bool numbering = text.trimmed() == QStringLiteral("№");

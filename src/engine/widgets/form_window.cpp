@@ -9,6 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "common/clock.h"
 #include "common/messages.h"
+#include "common/widgets/balloon.h"
 #include "common/numbers.h"
 #include "engine/calculation.h"
 #include "engine/cell_entry.h"
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
@@ -658,8 +660,9 @@ void FormWindow::updateCaption()
     } else {
         number += QLatin1Char('.') + f.id.lineKey.left(3);
         stForm_->setText(QStringLiteral(" Форма ") + number + QLatin1Char(' '));
-        stPage_->setText(QStringLiteral("Лист ") + QChar(u'A' + (f.page - 1)));
-        stList_->setText(QStringLiteral("Стр. %1/%2").arg(f.sheetNo).arg(f.sheetCount));
+        // The sheets are what the blank calls "Лист 002 из 015"; the pages are its letters.
+        stPage_->setText(QStringLiteral("Стр. ") + QChar(u'A' + (f.page - 1)));
+        stList_->setText(QStringLiteral("Лист %1/%2").arg(f.sheetNo).arg(f.sheetCount));
         setWindowTitle(QStringLiteral("Дополнительная форма к строке ") + number);
     }
     listBox_->setVisible(f.multiSheet);
@@ -705,20 +708,7 @@ void FormWindow::showBalloon(int index, const QString &text)
         return;
     if (balloon_)
         delete balloon_.data();
-    auto *b = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'),
-                         this, Qt::ToolTip);
-    b->setObjectName(QStringLiteral("balloon"));
-    b->setFrameShape(QFrame::Box);
-    b->setMargin(4);
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xE1));
-    pal.setColor(QPalette::WindowText,
-                 text.contains(QStringLiteral("ПРОВЕРЬТЕ")) ? QColor(Qt::red) : QColor(Qt::black));
-    b->setPalette(pal);
-    b->setAutoFillBackground(true);
-    b->adjustSize();
-    b->move(at->mapToGlobal(QPoint(at->width() / 2, at->height())));
-    b->show();
+    QLabel *b = makeBalloon(this, at, text, text.contains(QStringLiteral("ПРОВЕРЬТЕ")));
     balloon_ = b;
     QPointer<QLabel> guard(b);
     QTimer::singleShot(6000, b, [guard] {
@@ -846,6 +836,27 @@ bool FormWindow::commitActive()
     return ok;
 }
 
+namespace {
+
+// An enabled command of the window (an action or a shortcut of its own) is bound to the key.
+bool isCommandKey(QWidget *window, QKeyCombination key)
+{
+    // Typing, moving and deleting stay the editor's.
+    const bool chord = key.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!chord && !(key.key() >= Qt::Key_F1 && key.key() <= Qt::Key_F35))
+        return false;
+    const QKeySequence seq(key);
+    for (const QAction *a : window->findChildren<QAction *>())
+        if (a->isEnabled() && a->shortcuts().contains(seq))
+            return true;
+    for (const QShortcut *s : window->findChildren<QShortcut *>())
+        if (s->isEnabled() && s->keys().contains(seq))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool FormWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (destroying_)
@@ -861,6 +872,14 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn: inputEntered(index); break;
+    case QEvent::ShortcutOverride:
+        // A command's key wins over the editor's own use of it, as the menus promise: Ctrl+E
+        // exports the table rather than moving to the end, Ctrl+X saves the XML rather than cuts.
+        if (isCommandKey(window(), static_cast<QKeyEvent *>(event)->keyCombination())) {
+            event->ignore();
+            return true;
+        }
+        break;
     case QEvent::KeyRelease: guidance_->inputKeyReleased(static_cast<QKeyEvent *>(event)); break;
     case QEvent::ContextMenu:
         guidance_->cellMenu(index, qobject_cast<QWidget *>(watched),
@@ -911,6 +930,16 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
         }
         if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
             break;
+        // In a table Tab goes across the line, to the next column (a typed IIN lands beside the
+        // number, not under it); Enter and the arrows go down.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && in.line >= 1) {
+            const int next = neighbourInRow(index, key->key() == Qt::Key_Backtab);
+            if (next >= 0) {
+                setFocusTo(next);
+                return true;
+            }
+            break;
+        }
         if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
             // At the edge of its text the cursor moves on to the neighbour in the same row.
             auto *e = qobject_cast<QLineEdit *>(watched);

@@ -52,7 +52,7 @@ TableExportDialog::TableExportDialog(const QString &fileName, int lineCount, QWi
     auto *group = new QGroupBox(QStringLiteral("Экспорт в"), this);
     auto *gl = new QVBoxLayout(group);
     file_ = radio("r_File", QStringLiteral("В текстовый файл"));
-    clip_ = radio("r_Clip", QStringLiteral("В буфер обмена Windows"));
+    clip_ = radio("r_Clip", QStringLiteral("В буфер обмена"));
     clip_->setChecked(true);
     auto *where = new QButtonGroup(this);
     where->addButton(file_);

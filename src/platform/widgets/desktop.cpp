@@ -1,9 +1,12 @@
 #include "platform/widgets/desktop.h"
 
 #include "common/paths.h"
+#include "common/widgets/window_places.h"
 
 #include <QDesktopServices>
+#include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -30,6 +33,13 @@ QTextBrowser *helpWindow()
         window->setWindowTitle(QStringLiteral("Справка"));
         window->setOpenExternalLinks(true);
         window->resize(760, 640);
+        // At the right of the program's window, under its menu, wholly on the screen.
+        if (auto *main = qobject_cast<QMainWindow *>(QApplication::activeWindow())) {
+            const QWidget *menu = main->menuWidget();
+            const int top = menu ? menu->mapToGlobal(QPoint(0, menu->height())).y() + 1 : main->geometry().top();
+            window->move(main->geometry().right() + 1 - window->width(), top + 30);
+        }
+        fitIntoScreen(window);
     }
     return window;
 }

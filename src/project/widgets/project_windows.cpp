@@ -122,6 +122,14 @@ FillStateWindow *ProjectWindows::showProjectWindow()
             if (importData)
                 importData();
         };
+        projectWindow_->exportXml = [this] {
+            if (exportXml)
+                exportXml();
+        };
+        projectWindow_->checkAll = [this] {
+            if (checkAll)
+                checkAll();
+        };
         (addChild ? addChild(projectWindow_) : area_->addSubWindow(projectWindow_))->show();
     }
     toFront(area_, projectWindow_);
@@ -160,6 +168,8 @@ bool ProjectWindows::loadProject(const QString &fileName, bool autoload)
         FillStateWindow *w = showProjectWindow();
         w->tree()->expandAll();
         w->refresh();
+        // The list takes the arrow keys at once, without a click first.
+        w->tree()->setFocus();
     }
     return ok;
 }

@@ -43,6 +43,9 @@ public:
     std::function<void(ProjectNode *node)> editItems;
     // "Приём данных" of the project window (Ctrl+I).
     std::function<void()> importData;
+    // "XML" (Ctrl+X) and "Проверить" of the project window: the main window's commands.
+    std::function<void()> exportXml;
+    std::function<void()> checkAll;
     // `CloseForms`: every form window asked to close; false when one refuses.
     std::function<bool()> closeForms;
     // The setting that asks before a link adds a form to the project; unset: it asks.

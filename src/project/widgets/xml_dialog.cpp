@@ -64,6 +64,7 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
                      const QString &taxpayer, QWidget *parent)
     : QDialog(parent), catalogue_(catalogue), project_(project), taxpayer_(taxpayer)
 {
+    setObjectName(QStringLiteral("TXML_f"));
     setWindowTitle(QStringLiteral("Сохранить в формате XML"));
     items_ = xmlExportItems(catalogue, project);
 
@@ -128,6 +129,11 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
     eKeyFN_ = new QLineEdit(this);
     eKeyFN_->setObjectName(QStringLiteral("e_KeyFN"));
     eKeyFN_->installEventFilter(this);
+    keyBrowse_ = new QToolButton(this);
+    keyBrowse_->setObjectName(QStringLiteral("sb_KeyFN"));
+    keyBrowse_->setText(QStringLiteral("..."));
+    keyBrowse_->setToolTip(QStringLiteral("Выбрать файл ключа"));
+    connect(keyBrowse_, &QToolButton::clicked, this, [this] { chooseKeyFile(); });
     lKeyPass_ = new QLabel(QStringLiteral("Пароль"), this);
     lKeyPass_->setObjectName(QStringLiteral("l_KeyPass"));
     eKeyPass_ = new QLineEdit(this);
@@ -175,6 +181,7 @@ XmlDialog::XmlDialog(const Catalogue &catalogue, const ProjectForms &project, co
     signing->addWidget(cXmlSign_, 0, 0, 1, 3);
     signing->addWidget(lKeyFN_, 1, 0);
     signing->addWidget(eKeyFN_, 1, 1, 1, 2);
+    signing->addWidget(keyBrowse_, 1, 3);
     signing->addWidget(lKeyPass_, 2, 0);
     signing->addWidget(eKeyPass_, 2, 1);
     signing->addWidget(cRemember_, 2, 2);
@@ -313,7 +320,8 @@ void XmlDialog::updateSigning()
     QPalette caption = cXmlSign_->palette();
     caption.setColor(QPalette::WindowText, active ? QColor(Qt::blue) : QColor(Qt::black));
     cXmlSign_->setPalette(caption);
-    for (QWidget *w : std::initializer_list<QWidget *>{lKeyFN_, eKeyFN_, lKeyPass_, eKeyPass_, cRemember_})
+    for (QWidget *w : std::initializer_list<QWidget *>{lKeyFN_, eKeyFN_, keyBrowse_, lKeyPass_, eKeyPass_,
+                                                                  cRemember_})
         w->setEnabled(active);
     for (QLineEdit *e : {eKeyFN_, eKeyPass_}) {
         QPalette p = e->palette();
@@ -400,8 +408,20 @@ bool runXmlExport(QWidget *parent, const EngineContext &context, const ProjectFo
         options.signer = signer.get();
     }
     const QStringList written = exportXml(context, project, dialog.checkedItems(), options);
-    if (dialog.openFolder() && !written.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(written.first()).absolutePath()));
+    // The files are named relative to the export folder: the user is told that folder, and it
+    // is the one opened.
+    const QString target = xmlExportFolder(context.cat(), options);
+    const QString caption = QStringLiteral("Сохранить в формате XML");
+    if (written.isEmpty()) {
+        showWarning(QStringLiteral("Файлы XML не сохранены."), caption);
+        return true;
+    }
+    if (dialog.openFolder())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(target));
+    showInformation(QStringLiteral("Сохранено файлов XML: %1\r\nПапка: %2")
+                        .arg(written.size())
+                        .arg(QDir::toNativeSeparators(target)),
+                    caption);
     return true;
 }
 

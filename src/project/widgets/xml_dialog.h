@@ -66,6 +66,7 @@ private:
     QCheckBox *cXmlSign_, *cRemember_;
     QLabel *lKeyFN_, *lKeyPass_;
     QLineEdit *eKeyFN_, *eKeyPass_;
+    QToolButton *keyBrowse_;
     QPushButton *ok_;
 };
 

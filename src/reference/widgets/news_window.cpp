@@ -148,13 +148,15 @@ NewsWindow::NewsWindow(const News &news, Mode mode, QWidget *parent) : QWidget(p
     later_->setToolTip(QStringLiteral("Отложить просмотр новостей"));
     later_->setVisible(mode == Mode::News);
     ok_->setDefault(true);
+    // The legend has a line of its own: beside the buttons a narrow window cut its words.
     auto *buttons = new QHBoxLayout;
-    buttons->addLayout(legend, 1);
+    buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(later_);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(list_, 1);
+    layout->addLayout(legend);
     layout->addLayout(buttons);
 
     connect(ok_, &QPushButton::clicked, this, [this] { okClicked(); });

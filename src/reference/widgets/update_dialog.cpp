@@ -48,6 +48,13 @@ UpdateDialog::UpdateDialog(const QString &date, QWidget *parent) : QDialog(paren
     connect(skip_, &QPushButton::clicked, this, [answerWith] { answerWith(UpdateAnswer::Skip); });
 }
 
+void UpdateDialog::disableDownload(const QString &why)
+{
+    go_->setEnabled(false);
+    go_->setToolTip(why);
+    later_->setDefault(true);
+}
+
 QPushButton *UpdateDialog::button(UpdateAnswer answer) const
 {
     switch (answer) {

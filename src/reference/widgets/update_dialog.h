@@ -16,6 +16,8 @@ public:
     // Closing the dialog otherwise counts as "Напомнить позже".
     UpdateAnswer answer() const { return answer_; }
     QPushButton *button(UpdateAnswer answer) const;
+    // No page to go to: "Перейти на страницу загрузки" is greyed with `why` as its hint.
+    void disableDownload(const QString &why);
 
 private:
     UpdateAnswer answer_ = UpdateAnswer::Later;

@@ -244,13 +244,13 @@ ListsWindow::ListsWindow(UserLists &lists, QString *importFolder, QWidget *paren
 {
     setObjectName(QStringLiteral("TLists_f"));
     auto *text = new QLabel(QStringLiteral("Данные списки предназначены для облегчения ввода справочных данных, "
-                                           "таких как названия городов, улиц и т.п.\r\nСписок должны иметь "
+                                           "таких как названия городов, улиц и т.п.\r\nСписки должны иметь "
                                            "уникальные номера (id) от 701 до 799."));
     text->setWordWrap(true);
     grid_ = new QTableWidget(0, 4);
     grid_->setObjectName(QStringLiteral("grid"));
     grid_->setHorizontalHeaderLabels(
-        {QStringLiteral("id"), QStringLiteral("Название"), QStringLiteral("Break"), QStringLiteral("Count")});
+        {QStringLiteral("id"), QStringLiteral("Название"), QStringLiteral("Разрыв"), QStringLiteral("Кол-во")});
     grid_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid_->verticalHeader()->setVisible(false);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,5 +1,7 @@
 #include "taxpayers/widgets/face_dialog.h"
 
+#include "common/widgets/balloon.h"
+
 #include "taxpayers/face_input.h"
 #include "taxpayers/faces.h"
 #include "taxpayers/id_check.h"
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QToolTip>
 
 namespace formia {
 
@@ -204,8 +205,40 @@ void FaceDialog::typeChanged()
 void FaceDialog::showAt(QWidget *w, const QString &text)
 {
     fieldMessage_ = text;
-    if (!text.isEmpty())
-        QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), text, w);
+    delete balloon_.data();
+    // The balloon stays until the next key: a tool tip went with the focus moving on.
+    if (!text.isEmpty() && isVisible())
+        balloon_ = makeBalloon(this, w, text);
+}
+
+QLabel *FaceDialog::balloon() const
+{
+    return qobject_cast<QLabel *>(balloon_.data());
+}
+
+QString FaceDialog::iinBinMessage() const
+{
+    const QString v = edit("e_IinBin")->text().trimmed();
+    if (!checkIinBin(v))
+        return QStringLiteral("БИН/ИИН указан не верно");
+    if (!v.isEmpty() && faces_.findIinBin(v, editing_) >= 0)
+        // The last line names the number the user typed, not the RNN.
+        return QStringLiteral("Указанный БИН/ИИН уже существует\r\nв списке налогоплательщиков.\r\n") +
+               (type_->currentIndex() == FacePerson ? QStringLiteral("ИИН") : QStringLiteral("БИН")) +
+               QStringLiteral(" должны быть уникальны.");
+    return {};
+}
+
+void FaceDialog::accept()
+{
+    // A number with a wrong check digit or one another taxpayer has would go into every form.
+    if (const QString message = iinBinMessage(); !message.isEmpty()) {
+        QLineEdit *e = edit("e_IinBin");
+        e->setFocus();
+        showAt(e, message);
+        return;
+    }
+    QDialog::accept();
 }
 
 void FaceDialog::fieldLeft(QLineEdit *e)
@@ -216,12 +249,8 @@ void FaceDialog::fieldLeft(QLineEdit *e)
         return;
     }
     if (e == edit("e_IinBin")) {
-        const QString v = e->text().trimmed();
-        if (!checkIinBin(v))
-            showAt(e, QStringLiteral("БИН/ИИН указан не верно"));
-        else if (!v.isEmpty() && faces_.findIinBin(v, editing_) >= 0)
-            showAt(e, QStringLiteral("Указанный БИН/ИИН уже существует\r\nв списке налогоплательщиков.\r\n"
-                                     "РНН должны быть уникальны."));
+        if (const QString message = iinBinMessage(); !message.isEmpty())
+            showAt(e, message);
         else
             fieldMessage_.clear();
     } else if (e == edit("e_ShortName")) {
@@ -240,6 +269,7 @@ bool FaceDialog::eventFilter(QObject *watched, QEvent *event)
         fieldLeft(e);
     if (e && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        delete balloon_.data();
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (key->modifiers().testFlag(Qt::ControlModifier)) {
                 if (okEnabled())

@@ -5,6 +5,7 @@
 #include "taxpayers/face.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -34,6 +35,11 @@ public:
     QString fieldMessage() const { return fieldMessage_; }
     QLineEdit *edit(const char *name) const;
     QComboBox *typeBox() const { return type_; }
+    // The balloon with the message of the last field check while it is shown.
+    QLabel *balloon() const;
+
+    // Refused, with the message at the field, while the IIN/BIN is wrong or taken.
+    void accept() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -45,6 +51,7 @@ private:
     void typeChanged();
     void fieldLeft(QLineEdit *edit);
     void showAt(QWidget *w, const QString &text);
+    QString iinBinMessage() const;
     void updateOk();
 
     const Faces &faces_;
@@ -54,6 +61,7 @@ private:
     QFormLayout *form_;
     QDialogButtonBox *buttons_;
     QString fieldMessage_;
+    QPointer<QWidget> balloon_;
 };
 
 } // namespace formia
