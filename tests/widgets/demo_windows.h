@@ -19,10 +19,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTimer>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace formia::test {
@@ -102,6 +104,12 @@ struct DemoProgram {
         return start(size);
     }
 
+    // open(), then the demo project "Save/Демо 910 2026.tax6" loaded into the project window.
+    bool openDemoProject(QSize size = QSize())
+    {
+        return open(size) && wiring->windows().loadProject(program.filePath(QStringLiteral("Save/Демо 910 2026.tax6")));
+    }
+
     // Closes the program: the wiring goes before the window it wires.
     void stop()
     {
@@ -121,6 +129,24 @@ inline FillStateWindow *addFromDeclarationList(AppWiring &wiring, const QString 
     list->fill();
     QApplication::processEvents();
     return wiring.windows().projectWindow();
+}
+
+// The modal window that the action opens: its object name and title; `use` acts in it before
+// it is closed.
+inline QStringList modalOpenedBy(const std::function<void()> &open, const std::function<void(QWidget *)> &use = {})
+{
+    QStringList seen;
+    QTimer::singleShot(200, qApp, [&seen, &use] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seen << modal->objectName() << modal->windowTitle();
+        if (use)
+            use(modal);
+        modal->close();
+    });
+    open();
+    return seen;
 }
 
 // Clicks the item `text` of the main menu `menuText` as a user does: the menu opens and the

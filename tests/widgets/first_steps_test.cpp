@@ -46,27 +46,7 @@
 
 using namespace formia;
 
-namespace {
-
-// The modal window that the action opens: its object name and title; `use` acts in it before
-// it is closed.
-QStringList modalOpenedBy(const std::function<void()> &open, const std::function<void(QWidget *)> &use = {})
-{
-    QStringList seen;
-    QTimer::singleShot(200, qApp, [&seen, &use] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        seen << modal->objectName() << modal->windowTitle();
-        if (use)
-            use(modal);
-        modal->close();
-    });
-    open();
-    return seen;
-}
-
-} // namespace
+using formia::test::modalOpenedBy;
 
 class FirstSteps : public QObject {
     Q_OBJECT

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <memory>
+#include <optional>
 
 using namespace formia;
 
@@ -74,6 +74,29 @@ QStringList filesUnder(const QString &folder, const QString &pattern)
     return found;
 }
 
+// The program as it runs for the user, over the demo project: real message boxes, and the
+// progress of the status bar.
+struct LiveDemo : formia::test::DemoProgram {
+    std::optional<MessageBoxes> boxes;
+    std::optional<ScopedMessages> real;
+
+    bool start()
+    {
+        if (!openDemoProject())
+            return false;
+        boxes.emplace(window.get());
+        real.emplace(&*boxes);
+        setProgress(window->progressIndicator());
+        return true;
+    }
+    ~LiveDemo()
+    {
+        setProgress(nullptr);
+        real.reset();
+        stop();
+    }
+};
+
 } // namespace
 
 class OperationMessages : public QObject {
@@ -90,20 +113,14 @@ private:
 
 void OperationMessages::signingWithoutAKeyWarnsAndTheProgramGoesOn()
 {
-    formia::test::DemoProgram app;
-    QVERIFY(app.open());
+    LiveDemo app;
+    QVERIFY(app.start());
     MainWindow &window = *app.window;
     AppWiring &wiring = *app.wiring;
-    // As the program runs: real boxes, and the progress of the status bar.
-    MessageBoxes boxes(&window);
-    ScopedMessages real(&boxes);
-    setProgress(window.progressIndicator());
-    const std::unique_ptr<void, void (*)(void *)> silentAgain(this, [](void *) { setProgress(nullptr); });
     QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openedUrl");
     const QString exportFolder = app.docs.filePath(QStringLiteral("XML"));
     QDir().mkpath(exportFolder);
     window.config().xmlExportFolder = exportFolder;
-    QVERIFY(wiring.windows().loadProject(app.program.filePath(QStringLiteral("Save/Демо 910 2026.tax6"))));
     QTRY_VERIFY(window.action(QStringLiteral("XmlCmd"))->isEnabled());
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -168,15 +185,10 @@ void OperationMessages::printingAllWithoutAPrinterSaysSoAndGoesOn()
 {
     if (!QPrinterInfo::availablePrinters().isEmpty())
         QSKIP("a printer is installed: the job would print");
-    formia::test::DemoProgram app;
-    QVERIFY(app.open());
+    LiveDemo app;
+    QVERIFY(app.start());
     MainWindow &window = *app.window;
     AppWiring &wiring = *app.wiring;
-    MessageBoxes boxes(&window);
-    ScopedMessages real(&boxes);
-    setProgress(window.progressIndicator());
-    const std::unique_ptr<void, void (*)(void *)> silentAgain(this, [](void *) { setProgress(nullptr); });
-    QVERIFY(wiring.windows().loadProject(app.program.filePath(QStringLiteral("Save/Демо 910 2026.tax6"))));
     FillStateWindow *projectWindow = wiring.windows().projectWindow();
     QVERIFY(projectWindow);
     window.activateWindow();

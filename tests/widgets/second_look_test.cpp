@@ -55,22 +55,10 @@ bool wholeInside(const QWidget *inner, const QWidget *outer)
     return o.contains(r);
 }
 
-// The name of the modal window that `open` brings up; `use` acts in it before it is closed.
+// The object name of the modal window that `open` brings up; `use` acts in it first.
 QString modalOf(const std::function<void()> &open, const std::function<void(QWidget *)> &use = {})
 {
-    QString seen;
-    QTimer::singleShot(300, qApp, [&seen, &use] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        seen = modal->objectName().isEmpty() ? modal->windowTitle() : modal->objectName();
-        if (use)
-            use(modal);
-        if (modal->isVisible())
-            modal->close();
-    });
-    open();
-    return seen;
+    return formia::test::modalOpenedBy(open, use).value(0);
 }
 
 } // namespace
@@ -228,10 +216,9 @@ void SecondLook::windowsOpenWhollyOnASmallScreen()
 void SecondLook::commandsFollowTheProjectWindow()
 {
     DemoProgram app;
-    QVERIFY(app.open(QSize(1200, 860)));
+    QVERIFY(app.openDemoProject(QSize(1200, 860)));
     MainWindow &window = *app.window;
     AppWiring &wiring = *app.wiring;
-    QVERIFY(wiring.windows().loadProject(app.program.filePath(kDemo)));
     FillStateWindow *projectWindow = wiring.windows().projectWindow();
     QVERIFY(projectWindow);
     QVERIFY(activate(window));
@@ -273,10 +260,9 @@ void SecondLook::commandsFollowTheProjectWindow()
 void SecondLook::importSaysWhatItReceived()
 {
     DemoProgram app;
-    QVERIFY(app.open(QSize(1200, 860)));
+    QVERIFY(app.openDemoProject(QSize(1200, 860)));
     MainWindow &window = *app.window;
     AppWiring &wiring = *app.wiring;
-    QVERIFY(wiring.windows().loadProject(app.program.filePath(kDemo)));
     QVERIFY(!wiring.project().context().isOpen(200));
     QVERIFY(activate(window));
     const QString file = app.program.filePath(QStringLiteral("Save/F910_2026.txt"));
@@ -365,9 +351,8 @@ void SecondLook::tableKeysAndCaptions()
 void SecondLook::buttonsSayWhatTheyDo()
 {
     DemoProgram app;
-    QVERIFY(app.open(QSize(1200, 860)));
+    QVERIFY(app.openDemoProject(QSize(1200, 860)));
     MainWindow &window = *app.window;
-    AppWiring &wiring = *app.wiring;
 
     // No download page: the command is grey and says why; so is the notice's button.
     window.configDop().downloadPage = QStringLiteral("не адрес");
@@ -388,7 +373,6 @@ void SecondLook::buttonsSayWhatTheyDo()
     QVERIFY(window.runCommand(QStringLiteral("TipsCmd")));
 
     // The XML dialog: the key file has its "..." button, which opens the file dialog.
-    QVERIFY(wiring.windows().loadProject(app.program.filePath(kDemo)));
     QVERIFY(activate(window));
     QString chooser;
     const QString seen = modalOf([&] { QVERIFY(window.runCommand(QStringLiteral("XmlCmd"))); },

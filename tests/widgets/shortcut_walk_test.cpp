@@ -101,10 +101,9 @@ private slots:
 void ShortcutWalk::everyShownKeyReachesItsCommand()
 {
     formia::test::DemoProgram app;
-    QVERIFY(app.open(QSize(1200, 860)));
+    QVERIFY(app.openDemoProject(QSize(1200, 860)));
     MainWindow &window = *app.window;
     AppWiring &wiring = *app.wiring;
-    QVERIFY(wiring.windows().loadProject(app.program.filePath(QStringLiteral("Save/Демо 910 2026.tax6"))));
     QVERIFY(formia::test::addFromDeclarationList(
         wiring, QStringLiteral("200 Декларация по ИПН и социальному налогу (демонстрационная)")));
     window.activateWindow();
