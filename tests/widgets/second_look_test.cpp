@@ -365,6 +365,11 @@ void SecondLook::buttonsSayWhatTheyDo()
     QVERIFY(!notice.button(UpdateAnswer::Go)->isEnabled());
     QCOMPARE(notice.button(UpdateAnswer::Go)->toolTip(), noDownloadPageText());
 
+    // The menus speak Russian: no command names the other system.
+    for (QAction *a : window.findChildren<QAction *>())
+        for (const QString &text : {a->text(), a->toolTip(), a->statusTip()})
+            QVERIFY2(!text.contains(QStringLiteral("Windows")), qPrintable(text));
+
     // "Полезные советы": real tips, not "Советы не определены.".
     QVERIFY(window.runCommand(QStringLiteral("TipsCmd")));
     QCOMPARE(window.findChild<QLabel *>(QStringLiteral("l_TipsCaption"))->text(),
