@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 using namespace formia;
@@ -24,6 +25,17 @@ namespace {
 QString withSlash(const QString &s)
 {
     return s.endsWith(u'/') ? s : s + u'/';
+}
+
+// A request to end (SIGTERM) that comes during an operation is kept until the operation is over:
+// the window refuses to close meanwhile, and the request would be lost.
+void closeWhenFree(QWidget *window)
+{
+    if (operationRunning()) {
+        QTimer::singleShot(200, window, [window] { closeWhenFree(window); });
+        return;
+    }
+    window->close();
 }
 } // namespace
 
@@ -81,7 +93,7 @@ int main(int argc, char **argv)
     window.show();
     int rc = 1;
     if (window.formShow()) {
-        closeOnTermination([&window] { window.close(); });
+        closeOnTermination([&window] { closeWhenFree(&window); });
         rc = QApplication::exec();
     }
     setProgress(nullptr);

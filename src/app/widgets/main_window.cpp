@@ -126,6 +126,25 @@ QList<QKeySequence> MainWindow::sharedKeys()
             QKeySequence(Qt::CTRL | Qt::Key_R)};
 }
 
+namespace {
+
+// Dialogs of every part of the program are shown with their whole caption.
+class CaptionKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
+                keepCaptionWhole(dialog);
+        return false;
+    }
+};
+
+} // namespace
+
 MainWindow::MainWindow(const Options &options, QWidget *parent)
     : QMainWindow(parent), options_(options), services_(options.services ? options.services : &builtInServices_),
       tips_(new Tips)
@@ -139,8 +158,7 @@ MainWindow::MainWindow(const Options &options, QWidget *parent)
     mdi_->setObjectName(QStringLiteral("MDIClient"));
     mdi_->setBackground(palette().brush(QPalette::Dark));
     mdi_->viewport()->installEventFilter(this);
-    // Dialogs of every part of the program are shown with their whole caption.
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new CaptionKeeper(this));
     setCentralWidget(mdi_);
     config_ = defaultConfig({options_.programFolder, options_.documentsFolder, options_.programDate});
     asker_ = [this](const QString &title, const QString &prompt, QString &value) {
@@ -1093,9 +1111,6 @@ void MainWindow::remakeTBar()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
-        if (auto *dialog = qobject_cast<QDialog *>(watched))
-            keepCaptionWhole(dialog);
     // A child window opens wholly inside the area (its buttons and caption reachable), however
     // large it asked to be.
     if (event->type() == QEvent::Show)
