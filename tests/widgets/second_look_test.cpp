@@ -55,6 +55,25 @@ bool wholeInside(const QWidget *inner, const QWidget *outer)
     return o.contains(r);
 }
 
+// A copy of the program folder with a project of 200 made by formia-cli in the documents
+// folder (`employees`: the sample employees imported into 200.01.001); empty on failure.
+QString project200(DemoProgram &app, const QString &name, bool employees)
+{
+    const QString project = app.docs.filePath(name);
+    const QString root = app.program.path();
+    if (!app.copy() ||
+        formia::test::demoCli(root, {QStringLiteral("project"), QStringLiteral("new"), project, QStringLiteral("--add"),
+                                     QStringLiteral("200")}) != 0)
+        return {};
+    if (employees &&
+        formia::test::demoCli(root, {QStringLiteral("project"), QStringLiteral("table-import"), project,
+                                     QStringLiteral("200.01.001"),
+                                     app.program.filePath(QStringLiteral("Save/Работники 200 2026.txt"))}) != 0)
+        return {};
+    catalogue().releaseAll();
+    return project;
+}
+
 // The object name of the modal window that `open` brings up; `use` acts in it first.
 QString modalOf(const std::function<void()> &open, const std::function<void(QWidget *)> &use = {})
 {
@@ -77,18 +96,9 @@ private slots:
 void SecondLook::errorListIsDockedWithEveryWrongLine()
 {
     DemoProgram app;
-    QVERIFY(app.copy());
     // 200 with the sample employees, three of them with a wrong IIN.
-    const QString project = app.docs.filePath(QStringLiteral("Работники.tax6"));
-    QCOMPARE(formia::test::demoCli(app.program.path(), {QStringLiteral("project"), QStringLiteral("new"), project,
-                                                        QStringLiteral("--add"), QStringLiteral("200")}),
-             0);
-    QCOMPARE(formia::test::demoCli(app.program.path(),
-                                   {QStringLiteral("project"), QStringLiteral("table-import"), project,
-                                    QStringLiteral("200.01.001"),
-                                    app.program.filePath(QStringLiteral("Save/Работники 200 2026.txt"))}),
-             0);
-    catalogue().releaseAll();
+    const QString project = project200(app, QStringLiteral("Работники.tax6"), true);
+    QVERIFY(!project.isEmpty());
     int keptHeight = 0;
     for (int run = 0; run < 2; ++run) {
         QVERIFY(app.start(QSize(1200, 860)));
@@ -294,12 +304,8 @@ void SecondLook::importSaysWhatItReceived()
 void SecondLook::tableKeysAndCaptions()
 {
     DemoProgram app;
-    QVERIFY(app.copy());
-    const QString project = app.docs.filePath(QStringLiteral("Таблица.tax6"));
-    QCOMPARE(formia::test::demoCli(app.program.path(), {QStringLiteral("project"), QStringLiteral("new"), project,
-                                                        QStringLiteral("--add"), QStringLiteral("200")}),
-             0);
-    catalogue().releaseAll();
+    const QString project = project200(app, QStringLiteral("Таблица.tax6"), false);
+    QVERIFY(!project.isEmpty());
     QVERIFY(app.start(QSize(1200, 860)));
     MainWindow &window = *app.window;
     AppWiring &wiring = *app.wiring;
