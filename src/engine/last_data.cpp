@@ -10,6 +10,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <mutex>
 
 namespace formia {
 
@@ -164,6 +165,10 @@ bool LastDataStore::save(const QString &root, const QString &key)
         return false;
     }
     const QString file = lastDataFileName(root, key);
+    // Projects saved at once in one process (a batch) read, merge and write one after the
+    // other, so that none writes over records another has just added.
+    static std::mutex storeFiles;
+    const std::lock_guard<std::mutex> hold(storeFiles);
     // The file is shared by every project of the taxpayer: what is on it now (read again, as
     // another project may have written it since) keeps every record this store did not change.
     CodecStatus read = CodecStatus::Ok;
