@@ -8,6 +8,7 @@
 #include "common/text.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <mutex>
@@ -165,6 +166,10 @@ bool LastDataStore::save(const QString &root, const QString &key)
         return false;
     }
     const QString file = lastDataFileName(root, key);
+    // Nothing of this store changed: the file keeps what it holds (and is not rewritten by every
+    // project of the taxpayer that is saved).
+    if (changed_.isEmpty() && QFileInfo::exists(file))
+        return true;
     // Projects saved at once in one process (a batch) read, merge and write one after the
     // other, so that none writes over records another has just added.
     static std::mutex storeFiles;
