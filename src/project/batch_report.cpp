@@ -2,6 +2,7 @@
 
 #include "common/save_file.h"
 #include "common/text.h"
+#include "common/tsv_field.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -21,30 +22,11 @@ const QStringList kColumns = {QStringLiteral("path"),   QStringLiteral("status")
 const QStringList kNotReadyColumns = {QStringLiteral("path"), QStringLiteral("declaration"), QStringLiteral("errors"),
                                       QStringLiteral("first_error")};
 
-// The reverse of escapeTsvField.
-QString unescapeTsvField(const QString &field)
+// A field of the report; what cannot be read back stays as far as it could be.
+QString unescaped(const QString &field)
 {
     QString out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field[i];
-        if (c != u'\\' || i + 1 >= field.size()) {
-            out += c;
-            continue;
-        }
-        const QChar n = field[++i];
-        if (n == u't')
-            out += u'\t';
-        else if (n == u'r')
-            out += u'\r';
-        else if (n == u'n')
-            out += u'\n';
-        else if (n == u'x' && i + 2 < field.size()) {
-            out += QChar(field.mid(i + 1, 2).toUShort(nullptr, 16));
-            i += 2;
-        } else
-            out += n;
-    }
+    unescapeTsvField(field, &out);
     return out;
 }
 
@@ -182,16 +164,16 @@ bool readBatchReport(const QString &file, std::vector<BatchRow> *rows, QString *
         if (fields.size() < kColumns.size())
             continue;
         BatchRow r;
-        r.path = unescapeTsvField(fields[0]);
+        r.path = unescaped(fields[0]);
         batchStatusOf(fields[1], &r.status);
         r.milliseconds = fields[2].toLongLong();
         r.errors = fields[3].toInt();
-        r.firstError = unescapeTsvField(fields[4]);
-        r.written = unescapeTsvField(fields[5]).split(u'\n', Qt::SkipEmptyParts);
-        r.message = unescapeTsvField(fields[6]);
+        r.firstError = unescaped(fields[4]);
+        r.written = unescaped(fields[5]).split(u'\n', Qt::SkipEmptyParts);
+        r.message = unescaped(fields[6]);
         for (qsizetype c = kColumns.size(); c < fields.size() && c < heading.size(); ++c) {
-            r.cells << unescapeTsvField(heading[c]);
-            r.values << unescapeTsvField(fields[c]);
+            r.cells << unescaped(heading[c]);
+            r.values << unescaped(fields[c]);
         }
         rows->push_back(r);
     }

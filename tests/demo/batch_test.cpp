@@ -19,6 +19,7 @@
 #include "project/project_file.h"
 #include "project/project_lock.h"
 #include "project/project_recalc.h"
+#include "demo/demo_copy.h"
 #include "support/files.h"
 #include "support/qt_print.h"
 #include "support/records.h"
@@ -36,7 +37,7 @@ using namespace formia;
 
 namespace {
 
-constexpr int kYear = 2026;
+constexpr int kYear = test::kDemoYear;
 
 // 500 projects as the office has them; the sanitizer run takes fewer.
 int projectCount()
@@ -45,36 +46,14 @@ int projectCount()
     return n > 20 ? n : 500;
 }
 
-// Every value of the project's declarations, in walk order.
-QStringList snapshot(const Project &p)
-{
-    QStringList all;
-    for (int n : p.formNumbers())
-        for (const FormKind kind : kFormKinds)
-            for (int a = 0; a < kAppendixSlots; ++a)
-                for (int pos = 0; pos < int(p.cat().fieldDefs(kind, n, a).size()); ++pos) {
-                    const FieldValue &v = p.context().values.get(kind, n, a, pos);
-                    all << v.value + u'|' + v.values.join(u'/');
-                }
-    return all;
-}
-
-class Batch : public ::testing::Test {
+class Batch : public test::DemoCopy {
 protected:
     void SetUp() override
     {
-        if (!QDir(QStringLiteral(FORMIA_DIST "/Data/Forms/2026")).exists())
-            GTEST_SKIP() << "the demo form set is not built";
-        setCurrentDate(QDate(2026, 7, 20));
-        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
-        ASSERT_TRUE(test::copyTree(QStringLiteral(FORMIA_DIST "/Data"), dir.filePath(QStringLiteral("Data"))));
-        cat.setRoot(dir.path());
-        cat.setTaxYear(kYear);
-        ASSERT_TRUE(cat.loadGroups());
-        ASSERT_TRUE(cat.loadDeclarations());
-        makeProjects();
+        DemoCopy::SetUp();
+        if (!IsSkipped() && !HasFatalFailure())
+            makeProjects();
     }
-    void TearDown() override { setCurrentDate({}); }
 
     // A template of the declaration with `text` typed into the cell `line` of appendix
     // `appendix`, then one copy per project with the figure varied (stored as it is: the batch
@@ -174,8 +153,6 @@ protected:
         }
     }
 
-    QTemporaryDir dir;
-    Catalogue cat;
     int count = 0;
     QStringList projects;
     QSet<QString> damaged;
@@ -190,9 +167,7 @@ TEST_F(Batch, CheckReportsTheSixAndEveryOtherResult)
     expectOnlyTheSixFailed(r);
     // Each project checked alone, one after the other, over a catalogue of its own.
     Catalogue alone;
-    alone.setRoot(dir.path());
-    alone.setTaxYear(kYear);
-    ASSERT_TRUE(alone.loadGroups() && alone.loadDeclarations());
+    loadCatalogue(alone);
     for (const BatchRow &row : r.rows) {
         if (!row.passed())
             continue;
@@ -214,9 +189,7 @@ TEST_F(Batch, RecalcGivesEachProjectWhatRecalcAloneGives)
         before[f] = test::readFile(f);
     // The expected values: each copy recalculated alone over a catalogue of its own.
     Catalogue alone;
-    alone.setRoot(dir.path());
-    alone.setTaxYear(kYear);
-    ASSERT_TRUE(alone.loadGroups() && alone.loadDeclarations());
+    loadCatalogue(alone);
     std::map<QString, QStringList> expected;
     for (const QString &f : projects) {
         if (damaged.contains(f) || f == lockedFile)
@@ -226,7 +199,7 @@ TEST_F(Batch, RecalcGivesEachProjectWhatRecalcAloneGives)
         p.setEngine(&engine);
         ASSERT_TRUE(doLoadProject(p, f));
         recalcProjectForms(p);
-        expected[f] = snapshot(p);
+        expected[f] = test::valuesOf(p);
     }
 
     RecalcBatchTask recalc;
@@ -241,7 +214,7 @@ TEST_F(Batch, RecalcGivesEachProjectWhatRecalcAloneGives)
         EXPECT_EQ(row.written, QStringList{row.path});
         Project back(alone);
         ASSERT_TRUE(doLoadProject(back, row.path));
-        const QStringList values = snapshot(back);
+        const QStringList values = test::valuesOf(back);
         EXPECT_EQ(values, expected[row.path]) << row.path.toStdString();
         distinct.insert(values);
     }
