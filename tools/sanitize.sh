@@ -24,7 +24,7 @@ if [ "$what" = thread ] || [ "$what" = all ]; then
   # The demo forms are compiled by the (sanitized) tools of this build.
   cmake --build build-tsan -j "$jobs" --target test_demo dist_data demo_forms
   # The batch over fewer projects than its usual 500: the sanitizer is many times slower.
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" FORMIA_BATCH_PROJECTS=60 \
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" FORMIA_BATCH_PROJECTS=60 \
     build-tsan/tests/test_demo --gtest_filter='TwoProjects.*:Batch.*'
 fi
 

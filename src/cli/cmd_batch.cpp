@@ -86,8 +86,8 @@ bool resolveForBatch(const Catalogue &cat, const QString &text, FieldId *field, 
     return true;
 }
 
-const char *kSyntax = "batch recalc|check|pdf|get CELL...|xml [XML OPTIONS] DIR|LIST [--out DIR] [--jobs N] "
-                      "[--report FILE.json|FILE.tsv] [--shard I/N] [--continue]";
+const char *kArguments = "recalc|check|pdf|get CELL...|xml [XML OPTIONS] DIR|LIST [--out DIR] [--jobs N] "
+                         "[--report FILE.json|FILE.tsv] [--shard I/N] [--continue]";
 
 int runBatchCommand(Context &ctx)
 {
@@ -106,7 +106,7 @@ int runBatchCommand(Context &ctx)
     if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
-    const QString syntax = QString::fromLatin1(kSyntax);
+    const QString syntax = QStringLiteral("batch ") + QString::fromLatin1(kArguments);
     if (p.size() < 2 || (command == u"get") != (p.size() > 2))
         return usage(ctx, syntax);
     int jobs = 0, shard = 0, shards = 1;
@@ -190,9 +190,7 @@ int runBatchCommand(Context &ctx)
     return rc;
 }
 
-Registrar reg("batch", runBatchCommand,
-              "recalc|check|xml|pdf|get CELL... DIR|LIST [--jobs N] [--report FILE] [--shard I/N] [--continue]: "
-              "a command on many projects at once");
+Registrar reg("batch", runBatchCommand, kArguments);
 
 } // namespace
 
