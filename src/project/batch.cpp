@@ -202,9 +202,10 @@ void process(const Entry &e, Catalogue &cat, BatchTask &task, const BatchOptions
         return fail(BatchStatus::Damaged, firstText(QStringLiteral("the project cannot be read")));
     if (!o.storeKey.isEmpty() && project.storeKey != o.storeKey)
         project.useStoreOf(o.storeKey);
-    if (task.savesProject() && project.incomplete)
-        return fail(BatchStatus::Failed,
-                    QStringLiteral("the project was loaded with forms left out; it is not saved: ") + firstText({}));
+    // Forms the catalogue lacks were left out: a check or an export of the rest would pass for
+    // the whole project, and a save would lose them.
+    if (project.incomplete)
+        return fail(BatchStatus::Failed, QStringLiteral("the project was loaded with forms left out: ") + firstText({}));
 
     const qsizetype before = sink.texts.size();
     bool ok = false;

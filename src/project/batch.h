@@ -53,8 +53,8 @@ QString batchOutputStem(const QString &base, const QString &path);
 class BatchTask {
 public:
     virtual ~BatchTask() = default;
-    // The project is saved after run() succeeded (it is locked, loaded whole, and written by
-    // an atomic replace).
+    // A task runs only on a project loaded whole. The project is saved after run() succeeded
+    // (it is locked, and written by an atomic replace).
     virtual bool savesProject() const { return false; }
     // Works on the project; false (with row.message saying why) fails it and saves nothing.
     // `outputStem` is batchOutputStem of the project.

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -223,3 +224,49 @@ TEST_F(Batch, RecalcGivesEachProjectWhatRecalcAloneGives)
 }
 
 } // namespace
+
+// A project of a year whose forms are not installed, and one naming a declaration the catalogue
+// lacks: both fail in their rows and keep their files as they were.
+class BatchEdges : public test::DemoCopy {};
+
+TEST_F(BatchEdges, ProjectsThatCannotBeLoadedWholeFailAndKeepTheirFile)
+{
+    std::vector<ArchiveMember> members;
+    QString error;
+    ASSERT_TRUE(unpackArchive(QStringLiteral(FORMIA_DIST "/Save/Демо 910 2026.tax6"), &members, &error));
+    auto write = [&](const char *name, const std::function<void(ArchiveMember &)> &change) {
+        std::vector<ArchiveMember> copy = members;
+        for (ArchiveMember &m : copy)
+            change(m);
+        QByteArray zip;
+        EXPECT_TRUE(packArchive(copy, &zip, &error));
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(test::writeFile(file, zip));
+        return file;
+    };
+    const QString later = write("later.tax6", [](ArchiveMember &m) {
+        if (m.name.endsWith(QLatin1String(".tax")))
+            m.data.replace(2, 4, "2031");
+    });
+    const QString unknown = write("unknown.tax6", [](ArchiveMember &m) {
+        if (m.name.endsWith(QLatin1String(".tax")))
+            m.data[8 + 555] = 1;
+        if (m.name.endsWith(QLatin1String("._tr")))
+            m.data += "0\t0\t555 Форма, которой нет\n";
+    });
+    const QByteArray laterBytes = test::readFile(later), unknownBytes = test::readFile(unknown);
+
+    RecalcBatchTask recalc;
+    BatchOptions o;
+    o.root = dir.path();
+    o.defaultYear = kYear;
+    const BatchResult r = runBatch({later, unknown}, recalc, o);
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0].status, BatchStatus::Failed);
+    EXPECT_TRUE(r.rows[0].message.startsWith(QStringLiteral("no forms of the reporting year 2031")))
+        << r.rows[0].message.toStdString();
+    EXPECT_EQ(r.rows[1].status, BatchStatus::Failed);
+    EXPECT_TRUE(r.rows[1].message.contains(QStringLiteral("555"))) << r.rows[1].message.toStdString();
+    EXPECT_EQ(test::readFile(later), laterBytes);
+    EXPECT_EQ(test::readFile(unknown), unknownBytes);
+}
