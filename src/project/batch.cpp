@@ -281,6 +281,11 @@ bool listBatchProjects(const QString &dirOrList, QStringList *projects, QString 
                         QDirIterator::Subdirectories);
         while (it.hasNext())
             found << it.next();
+    } else if (dirOrList.endsWith(QLatin1String(".tax6"), Qt::CaseInsensitive) ||
+               dirOrList.endsWith(QLatin1String(".tax"), Qt::CaseInsensitive)) {
+        // A project file itself is a batch of one, not a list.
+        *base = where.absolutePath();
+        found << where.absoluteFilePath();
     } else {
         QFile list(dirOrList);
         if (!list.open(QIODevice::ReadOnly)) {

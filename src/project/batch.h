@@ -86,11 +86,11 @@ struct BatchResult {
     int failed() const; // rows not ok, and the projects not done when cancelled
 };
 
-// The projects of a folder (every "*.tax6" and "*.tax" beneath it, any case) or of a list file
+// The projects of a folder (every "*.tax6" and "*.tax" beneath it, any case), of a list file
 // (one path per line, relative to the list's folder; empty lines and lines starting with "#"
-// skipped): absolute, unique, sorted. A ".tax" beside a ".tax6" of the same name is the same
-// project (both save into the ".tax6") and is left out. False with *error when neither can be
-// read. *base is the folder, or the list's folder.
+// skipped), or the one project file named: absolute, unique, sorted. A ".tax" beside a ".tax6"
+// of the same name is the same project (both save into the ".tax6") and is left out. False with
+// *error when neither can be read. *base is the folder, or the list's folder.
 bool listBatchProjects(const QString &dirOrList, QStringList *projects, QString *base, QString *error);
 
 // Project k of the sorted list goes to shard k mod count.

@@ -37,6 +37,9 @@ TEST_F(BatchList, FolderIsWalkedAndEachFileTakenOnce)
     ASSERT_TRUE(listBatchProjects(path("list.txt"), &projects, &base, &error));
     EXPECT_EQ(projects, QStringList({path("a/c.TAX6"), path("b.tax6"), path("missing.tax6")}));
     EXPECT_FALSE(listBatchProjects(path("nothing.txt"), &projects, &base, &error));
+    // A project file is a batch of one, not a list of paths.
+    ASSERT_TRUE(listBatchProjects(path("a/c.TAX6"), &projects, &base, &error));
+    EXPECT_EQ(projects, QStringList{path("a/c.TAX6")});
 }
 
 TEST_F(BatchList, ShardsTogetherTakeEveryProjectOnce)
