@@ -35,6 +35,8 @@ if [ "$what" = address ] || [ "$what" = all ]; then
   cmake --build build-asan -j "$jobs" --target "${programs[@]}" dist_data demo_forms demo_blanks reference_tables
   # Leaks of the process-wide objects at exit are not what this run looks for.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1"
+  # The batch test over fewer projects than its usual 500, as under the thread sanitizer.
+  export FORMIA_BATCH_PROJECTS=100
   for p in "${programs[@]}"; do
     echo "== $p"
     "build-asan/tests/$p" --gtest_brief=1

@@ -231,9 +231,15 @@ class BatchEdges : public test::DemoCopy {};
 
 TEST_F(BatchEdges, ProjectsThatCannotBeLoadedWholeFailAndKeepTheirFile)
 {
+    const QString made = dir.filePath(QStringLiteral("made.tax6"));
+    {
+        Project p(cat);
+        ASSERT_TRUE(p.addDeclaration(test::declarationIndex(cat, 910)));
+        ASSERT_TRUE(doSaveProject(p, made, true));
+    }
     std::vector<ArchiveMember> members;
     QString error;
-    ASSERT_TRUE(unpackArchive(QStringLiteral(FORMIA_DIST "/Save/Демо 910 2026.tax6"), &members, &error));
+    ASSERT_TRUE(unpackArchive(made, &members, &error));
     auto write = [&](const char *name, const std::function<void(ArchiveMember &)> &change) {
         std::vector<ArchiveMember> copy = members;
         for (ArchiveMember &m : copy)
