@@ -25,7 +25,7 @@ if [ "$what" = thread ] || [ "$what" = all ]; then
   cmake --build build-tsan -j "$jobs" --target test_demo dist_data demo_forms
   # The batch over fewer projects than its usual 500: the sanitizer is many times slower.
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" FORMIA_BATCH_PROJECTS=60 \
-    build-tsan/tests/test_demo --gtest_filter='TwoProjects.*:Batch.*'
+    build-tsan/tests/test_demo --gtest_filter='TwoProjects.*:Batch*'
 fi
 
 if [ "$what" = address ] || [ "$what" = all ]; then
