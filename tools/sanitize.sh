@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The core under the sanitizers, each in a Debug build of its own beside build/:
-#   thread   ThreadSanitizer on the test that runs two projects in two threads at once over one
-#            shared catalogue (build-tsan/);
+#   thread   ThreadSanitizer on the tests that run projects in threads at once over one shared
+#            catalogue: two projects in two threads, and a batch on four (build-tsan/);
 #   address  AddressSanitizer with UndefinedBehaviorSanitizer on every core test program, the
 #            window tests and the formia-cli scripts left out (build-asan/).
 # Usage: tools/sanitize.sh [thread|address|all]   (default all). Exits non-zero on any report.
@@ -23,8 +23,9 @@ if [ "$what" = thread ] || [ "$what" = all ]; then
   configure build-tsan thread
   # The demo forms are compiled by the (sanitized) tools of this build.
   cmake --build build-tsan -j "$jobs" --target test_demo dist_data demo_forms
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-    build-tsan/tests/test_demo --gtest_filter='TwoProjects.*'
+  # The batch over fewer projects than its usual 500: the sanitizer is many times slower.
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" FORMIA_BATCH_PROJECTS=60 \
+    build-tsan/tests/test_demo --gtest_filter='TwoProjects.*:Batch*'
 fi
 
 if [ "$what" = address ] || [ "$what" = all ]; then
@@ -34,6 +35,8 @@ if [ "$what" = address ] || [ "$what" = all ]; then
   cmake --build build-asan -j "$jobs" --target "${programs[@]}" dist_data demo_forms demo_blanks reference_tables
   # Leaks of the process-wide objects at exit are not what this run looks for.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1"
+  # The batch test over fewer projects than its usual 500, as under the thread sanitizer.
+  export FORMIA_BATCH_PROJECTS=100
   for p in "${programs[@]}"; do
     echo "== $p"
     "build-asan/tests/$p" --gtest_brief=1

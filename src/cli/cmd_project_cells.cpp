@@ -10,6 +10,7 @@
 #include "engine/form_operations.h"
 #include "engine/value_lists.h"
 #include "project/core_project_engine.h"
+#include "project/project_recalc.h"
 
 namespace formia::cli {
 
@@ -281,16 +282,7 @@ int runRecalc(Context &ctx)
         return rc;
     Project &project = o.session.project();
     if (p.size() == 1) {
-        // Every appendix and additional form, in tree order.
-        for (int n : project.formNumbers()) {
-            const int version = project.versionOf(n);
-            for (const Appendix &pril : project.cat().appendices(n)) {
-                project.engine().recalcFormHidden(FormId::of(n, pril.appendix, QString()), version);
-                for (const AdditionalForm &dop : project.cat().additionalForms(n))
-                    if (dop.appendix == pril.appendix)
-                        project.engine().recalcFormHidden(FormId::of(n, pril.appendix, dop.lineList), version);
-            }
-        }
+        recalcProjectForms(project);
     } else {
         for (const QString &text : p.mid(1)) {
             FormAddress form;

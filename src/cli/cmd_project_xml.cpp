@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/project_session.h"
 #include "cli/signing_options.h"
+#include "cli/xml_options.h"
 #include "project/check_project_forms.h"
 #include "project/project_tree.h"
 #include "project/signing.h"
@@ -20,52 +21,76 @@ namespace formia::cli {
 // From cmd_project_check.cpp.
 std::optional<FormRef> findProjectForm(const ProjectForms &forms, const QString &address);
 
+// The options of the XML export and of signing, taken out of the arguments.
+int takeXmlOptions(Context &ctx, Args &a, XmlExportOptions *o, XmlSigning *signing)
+{
+    const std::optional<QString> dialect = a.option(QStringLiteral("--dialect"));
+    o->addYear = a.flag(QStringLiteral("--add-year"));
+    o->addName = a.flag(QStringLiteral("--add-name"));
+    o->addDate = a.flag(QStringLiteral("--add-date"));
+    o->foldersByYear = a.flag(QStringLiteral("--folders-by-year"));
+    o->foldersByName = a.flag(QStringLiteral("--folders-by-name"));
+    o->grafsOnePage = a.flag(QStringLiteral("--one-page"));
+    o->dotDecimal = a.flag(QStringLiteral("--xml-dot"));
+    const std::optional<QString> maxPril = a.option(QStringLiteral("--max-pril"));
+    o->sheetLimit = a.option(QStringLiteral("--sheets")).value_or(QString());
+    o->guid = a.option(QStringLiteral("--guid")).value_or(QString());
+    signing->sign = a.flag(QStringLiteral("--sign"));
+    const std::optional<QString> keyFile = a.option(QStringLiteral("--key-file"));
+    const std::optional<QString> passwordFile = a.option(QStringLiteral("--password-file"));
+    const QString usageText = QStringLiteral("--dialect efno|sono|kabinet is needed");
+    if (!dialect)
+        return usage(ctx, usageText);
+    if (*dialect == u"efno")
+        o->dialect = XmlDialect::Efno;
+    else if (*dialect == u"sono")
+        o->dialect = XmlDialect::Sono;
+    else if (*dialect == u"kabinet")
+        o->dialect = XmlDialect::Kabinet;
+    else
+        return usage(ctx, usageText);
+    if (maxPril) {
+        bool ok = false;
+        o->maxPril = maxPril->toInt(&ok);
+        if (!ok || o->maxPril < 0)
+            return usage(ctx, QStringLiteral("--max-pril N"));
+    }
+    if (signing->sign && (!keyFile || !passwordFile))
+        return usage(ctx, QStringLiteral("--sign --key-file F --password-file F|-"));
+    // The GUID goes into the document as it is: only a GUID may.
+    if (!o->guid.isEmpty() && QUuid::fromString(o->guid).isNull())
+        return usage(ctx, QStringLiteral("--guid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"));
+    signing->keyFile = keyFile.value_or(QString());
+    signing->passwordFile = passwordFile.value_or(QString());
+    return ExitOk;
+}
+
+int XmlSigning::prepare(Context &ctx)
+{
+    if (!sign)
+        return ExitOk;
+    QString error;
+    if (!readPassword(passwordFile, &password, &error))
+        return dataError(ctx, error);
+    setupSigningProvider(certsFolder(ctx), true);
+    return ExitOk;
+}
+
 namespace {
 
 int runXml(Context &ctx)
 {
     Args a(ctx.args);
     XmlExportOptions o;
-    const std::optional<QString> dialect = a.option(QStringLiteral("--dialect"));
+    XmlSigning signing;
     const std::optional<QString> out = a.option(QStringLiteral("--out"));
-    o.addYear = a.flag(QStringLiteral("--add-year"));
-    o.addName = a.flag(QStringLiteral("--add-name"));
-    o.addDate = a.flag(QStringLiteral("--add-date"));
-    o.foldersByYear = a.flag(QStringLiteral("--folders-by-year"));
-    o.foldersByName = a.flag(QStringLiteral("--folders-by-name"));
-    o.grafsOnePage = a.flag(QStringLiteral("--one-page"));
-    o.dotDecimal = a.flag(QStringLiteral("--xml-dot"));
-    const std::optional<QString> maxPril = a.option(QStringLiteral("--max-pril"));
-    o.sheetLimit = a.option(QStringLiteral("--sheets")).value_or(QString());
-    o.guid = a.option(QStringLiteral("--guid")).value_or(QString());
-    const bool sign = a.flag(QStringLiteral("--sign"));
-    const std::optional<QString> keyFile = a.option(QStringLiteral("--key-file"));
-    const std::optional<QString> passwordFile = a.option(QStringLiteral("--password-file"));
+    if (int rc = takeXmlOptions(ctx, a, &o, &signing))
+        return rc;
     if (int rc = checkOptions(ctx, a))
         return rc;
     const QStringList p = a.positional();
-    const QString usageText = QStringLiteral("project xml PROJECT --dialect efno|sono|kabinet --out DIR [FORM ...]");
-    if (p.isEmpty() || !dialect || !out)
-        return usage(ctx, usageText);
-    if (*dialect == u"efno")
-        o.dialect = XmlDialect::Efno;
-    else if (*dialect == u"sono")
-        o.dialect = XmlDialect::Sono;
-    else if (*dialect == u"kabinet")
-        o.dialect = XmlDialect::Kabinet;
-    else
-        return usage(ctx, usageText);
-    if (maxPril) {
-        bool ok = false;
-        o.maxPril = maxPril->toInt(&ok);
-        if (!ok || o.maxPril < 0)
-            return usage(ctx, QStringLiteral("--max-pril N"));
-    }
-    if (sign && (!keyFile || !passwordFile))
-        return usage(ctx, QStringLiteral("--sign --key-file F --password-file F|-"));
-    // The GUID goes into the document as it is: only a GUID may.
-    if (!o.guid.isEmpty() && QUuid::fromString(o.guid).isNull())
-        return usage(ctx, QStringLiteral("--guid {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"));
+    if (p.isEmpty() || !out)
+        return usage(ctx, QStringLiteral("project xml PROJECT --dialect efno|sono|kabinet --out DIR [FORM ...]"));
     o.folder = *out;
 
     ProjectSession s(ctx);
@@ -86,13 +111,10 @@ int runXml(Context &ctx)
         }
     }
     std::unique_ptr<XmlSigner> signer;
-    if (sign) {
-        QByteArray password;
-        QString error;
-        if (!readPassword(*passwordFile, &password, &error))
-            return dataError(ctx, error);
-        setupSigningProvider(certsFolder(ctx), true);
-        signer = std::make_unique<XmlSigner>(*signingProvider(), *keyFile, std::move(password));
+    if (int rc = signing.prepare(ctx))
+        return rc;
+    if (signing.sign) {
+        signer = std::make_unique<XmlSigner>(*signingProvider(), signing.keyFile, std::move(signing.password));
         o.signer = signer.get();
     }
     int failed = 0;

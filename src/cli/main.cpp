@@ -52,9 +52,13 @@ int main(int argc, char **argv)
     // Only drawing pages needs the GUI library's fonts; every other command starts without
     // loading a platform plugin and the font configuration.
     bool draws = false;
-    for (int i = 1; i < argc; ++i)
+    bool batch = false;
+    for (int i = 1; i < argc; ++i) {
         for (const char *command : {"render", "print", "check-images", "register-328"})
             draws = draws || std::strcmp(argv[i], command) == 0;
+        draws = draws || (batch && std::strcmp(argv[i], "pdf") == 0);
+        batch = batch || std::strcmp(argv[i], "batch") == 0;
+    }
     std::unique_ptr<QCoreApplication> app;
     if (draws)
         app = std::make_unique<QGuiApplication>(argc, argv);

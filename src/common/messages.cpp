@@ -1,5 +1,7 @@
 #include "common/messages.h"
 
+#include "common/thread_sinks.h"
+
 namespace formia {
 
 namespace {
@@ -22,6 +24,7 @@ public:
 
 NullMessages nullSink;
 Messages *currentSink = &nullSink;
+thread_local Messages *threadSink = nullptr;
 
 Answer ask(MessageKind kind, Buttons buttons, const QString &text, const QString &caption, int def)
 {
@@ -33,7 +36,7 @@ Answer ask(MessageKind kind, Buttons buttons, const QString &text, const QString
 
 Messages &messages()
 {
-    return *currentSink;
+    return threadSink ? *threadSink : *currentSink;
 }
 
 void setMessages(Messages *sink)
@@ -113,7 +116,7 @@ QStringList RecordingMessages::texts() const
     return out;
 }
 
-ScopedMessages::ScopedMessages(Messages *sink) : previous_(&messages())
+ScopedMessages::ScopedMessages(Messages *sink) : previous_(currentSink)
 {
     setMessages(sink);
 }
@@ -121,6 +124,16 @@ ScopedMessages::ScopedMessages(Messages *sink) : previous_(&messages())
 ScopedMessages::~ScopedMessages()
 {
     setMessages(previous_);
+}
+
+ThreadMessages::ThreadMessages(Messages *sink) : previous_(threadSink)
+{
+    threadSink = sink;
+}
+
+ThreadMessages::~ThreadMessages()
+{
+    threadSink = previous_;
 }
 
 } // namespace formia

@@ -1,10 +1,13 @@
 #include "common/progress.h"
 
+#include "common/thread_sinks.h"
+
 namespace formia {
 
 namespace {
 Progress silent;
-Progress *current = &silent;
+Progress *processSink = &silent;
+thread_local Progress *threadSink = nullptr;
 bool enabled = true;
 // The run being reported belongs to the thread that runs it: two projects calculated in two
 // threads each count their own steps.
@@ -15,12 +18,22 @@ thread_local bool open = false;
 
 Progress &progress()
 {
-    return *current;
+    return threadSink ? *threadSink : *processSink;
 }
 
 void setProgress(Progress *sink)
 {
-    current = sink ? sink : &silent;
+    processSink = sink ? sink : &silent;
+}
+
+ThreadProgress::ThreadProgress(Progress *sink) : previous_(threadSink)
+{
+    threadSink = sink;
+}
+
+ThreadProgress::~ThreadProgress()
+{
+    threadSink = previous_;
 }
 
 void prepareProgress(int maximum, const QString &text, bool canCancel)
@@ -29,20 +42,20 @@ void prepareProgress(int maximum, const QString &text, bool canCancel)
     position = 0;
     open = true;
     if (enabled)
-        current->prepare(maximum, text);
+        progress().prepare(maximum, text);
 }
 
 void stepProgress(int pos)
 {
     position = pos < 0 ? position + 1 : pos;
     if (enabled && open)
-        current->step(position);
+        progress().step(position);
 }
 
 void closeProgress()
 {
     if (enabled && open)
-        current->close();
+        progress().close();
     open = false;
     cancellable = false;
 }
@@ -50,7 +63,7 @@ void closeProgress()
 void noteProgress(const QString &text)
 {
     if (enabled && open)
-        current->note(text);
+        progress().note(text);
 }
 
 bool progressCancellable()
@@ -60,7 +73,7 @@ bool progressCancellable()
 
 bool progressCancelled()
 {
-    return cancellable && current->cancelled();
+    return cancellable && progress().cancelled();
 }
 
 bool progressEnabled()

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include "common/tsv_field.h"
+
 #include "common/numbers.h"
 
 namespace formia {
@@ -196,6 +198,39 @@ QString escapeTsvField(const QString &field)
         }
     }
     return out;
+}
+
+bool unescapeTsvField(const QString &field, QString *out)
+{
+    out->clear();
+    out->reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != u'\\') {
+            *out += field[i];
+            continue;
+        }
+        if (++i >= field.size())
+            return false; // a lone backslash at the end is never written
+        const QChar c = field[i];
+        if (c == u'\\')
+            *out += u'\\';
+        else if (c == u't')
+            *out += u'\t';
+        else if (c == u'r')
+            *out += u'\r';
+        else if (c == u'n')
+            *out += u'\n';
+        else if (c == u'x' && i + 2 < field.size()) {
+            bool ok = false;
+            *out += QChar(char16_t(field.mid(i + 1, 2).toUInt(&ok, 16)));
+            if (!ok)
+                return false;
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace formia

@@ -8,8 +8,10 @@
 #include "common/text.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <mutex>
 
 namespace formia {
 
@@ -164,6 +166,14 @@ bool LastDataStore::save(const QString &root, const QString &key)
         return false;
     }
     const QString file = lastDataFileName(root, key);
+    // Nothing of this store changed: the file keeps what it holds (and is not rewritten by every
+    // project of the taxpayer that is saved).
+    if (changed_.isEmpty() && QFileInfo::exists(file))
+        return true;
+    // Projects saved at once in one process (a batch) read, merge and write one after the
+    // other, so that none writes over records another has just added.
+    static std::mutex storeFiles;
+    const std::lock_guard<std::mutex> hold(storeFiles);
     // The file is shared by every project of the taxpayer: what is on it now (read again, as
     // another project may have written it since) keeps every record this store did not change.
     CodecStatus read = CodecStatus::Ok;

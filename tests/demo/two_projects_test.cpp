@@ -12,6 +12,7 @@
 #include "project/project.h"
 #include "project/project_archive.h"
 #include "project/project_file.h"
+#include "demo/demo_copy.h"
 #include "support/files.h"
 #include "support/qt_print.h"
 #include "support/records.h"
@@ -28,7 +29,7 @@ using namespace formia;
 
 namespace {
 
-constexpr int kYear = 2026;
+constexpr int kYear = test::kDemoYear;
 
 struct Taxpayer {
     QString rnn, bin, name, income;
@@ -52,20 +53,6 @@ template <typename Pred> QString cellWhere(const Project &p, Pred take)
 QString cell(const Project &p, const char *lineNo)
 {
     return cellWhere(p, [&](const FieldDef &f) { return f.lineNo == QLatin1String(lineNo) && f.letter.isEmpty(); });
-}
-
-// Every value of the project's declarations, in walk order.
-QStringList snapshot(const Project &p)
-{
-    QStringList all;
-    for (int n : p.formNumbers())
-        for (const FormKind kind : kFormKinds)
-            for (int a = 0; a < kAppendixSlots; ++a)
-                for (int pos = 0; pos < int(p.cat().fieldDefs(kind, n, a).size()); ++pos) {
-                    const FieldValue &v = p.context().values.get(kind, n, a, pos);
-                    all << v.value + QLatin1Char('|') + v.values.join(QLatin1Char('/'));
-                }
-    return all;
 }
 
 // One taxpayer's work: a new project with 910, the income typed into its window's form, the
@@ -103,26 +90,11 @@ QStringList work(Catalogue &cat, const Taxpayer &t, const QString &file)
     engine.recalcFormHidden(FormId::page(910, 0), kYear);
     if (!doSaveProject(project, file))
         return {QStringLiteral("not saved")};
-    return snapshot(project);
+    return test::valuesOf(project);
 }
 
-class TwoProjects : public ::testing::Test {
+class TwoProjects : public test::DemoCopy {
 protected:
-    void SetUp() override
-    {
-        if (!QDir(QStringLiteral(FORMIA_DIST "/Data/Forms/2026")).exists())
-            GTEST_SKIP() << "the demo form set is not built";
-        setCurrentDate(QDate(2026, 7, 20));
-        setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
-        // The earlier-quarter stores are written beside the forms: a private copy of the folder.
-        ASSERT_TRUE(test::copyTree(QStringLiteral(FORMIA_DIST "/Data"), dir.filePath(QStringLiteral("Data"))));
-        cat.setRoot(dir.path());
-        cat.setTaxYear(kYear);
-        ASSERT_TRUE(cat.loadGroups());
-        ASSERT_TRUE(cat.loadDeclarations());
-    }
-    void TearDown() override { setCurrentDate({}); }
-
     QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
 
     // The file read back into a fresh project over the same catalogue.
@@ -142,10 +114,8 @@ protected:
         }
     }
 
-    QTemporaryDir dir;
     RecordingMessages rec;
     ScopedMessages scope{&rec};
-    Catalogue cat;
 };
 
 TEST_F(TwoProjects, EachFileHoldsOnlyItsOwnTaxpayersFigures)

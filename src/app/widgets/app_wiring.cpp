@@ -18,6 +18,7 @@
 #include "project/widgets/fill_state_window.h"
 #include "project/widgets/project_commands.h"
 #include "project/widgets/project_windows.h"
+#include "project/widgets/batch_dialog.h"
 #include "project/widgets/xml_dialog.h"
 #include "settings/config_dop.h"
 
@@ -274,6 +275,7 @@ AppWiring::AppWiring(MainWindow &window)
         formWindows_.calcSwitched();
     });
     window.setCommand(QStringLiteral("CheckAllCmd"), [this] { checkAll(); });
+    window.setCommand(QStringLiteral("BatchCmd"), [this] { batchCmd(); });
     // The project window offers its authoring commands (the image check) in debug mode.
     window.setCommand(QStringLiteral("DebugModeCmd"), [this] {
         window_.debugModeCmd();
@@ -681,6 +683,25 @@ void AppWiring::deadlinesCmd()
     DeadlinesWindow w(
         deadlines_, [&names](int n, int appendix) { return names(n, appendix); }, &window_);
     w.exec();
+}
+
+void AppWiring::batchCmd()
+{
+    BatchOptions o;
+    o.root = project_.cat().root();
+    o.english = project_.cat().english();
+    o.defaultYear = project_.cat().taxYear();
+    o.autocalc = !project_.context().calculationOff;
+    o.faces = &faces_;
+    BatchDialog dialog(o, &window_);
+    QString chosen;
+    dialog.openProject = [&dialog, &chosen](const QString &path) {
+        chosen = path;
+        dialog.accept();
+    };
+    dialog.exec();
+    if (!chosen.isEmpty() && windows_->loadProject(chosen))
+        windows_->showProjectWindow();
 }
 
 void AppWiring::calculatorCmd()

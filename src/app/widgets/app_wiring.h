@@ -81,6 +81,8 @@ public:
     Deadlines &deadlines() { return deadlines_; }
     // The program's calculator: free-standing ("Калькулятор программы"), or under a number cell
     // of a form with the cell's text; true with the result when it closed with OK.
+    // "Пакетная обработка...": the batch dialog; a row of its report opens that project.
+    void batchCmd();
     void calculatorCmd();
     bool calculatorUnderCell(const QRect &cell, QString *text);
     // "Приём данных": the dialog, then the file received into the project.

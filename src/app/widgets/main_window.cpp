@@ -336,6 +336,8 @@ void MainWindow::buildActions()
     cmd("CheckAllCmd", "Проверить все формы", {},
         "|Проверить все формы открытого проекта. Для проверки конкретной формы, нажимайте кнопку "
         "\"Проверить\", расположенную на самой форме.");
+    cmd("BatchCmd", "Пакетная обработка...", {},
+        "|Пересчитать, проверить, сохранить в XML или напечатать в PDF все проекты папки");
     cmd("TaxYearCmd", "Отчётный год...");
     cmd("RequisitesCmd", "Реквизиты", QKeySequence(Qt::CTRL | Qt::Key_R));
     cmd("UpdateRequisitesCmd", "Обновить реквизиты");
@@ -469,6 +471,7 @@ void MainWindow::buildMenus()
     add(file, "ImportCmd");
     add(file, "XmlCmd");
     add(file, "CheckAllCmd");
+    add(file, "BatchCmd");
     file->addSeparator();
     add(file, "TaxYearCmd");
     add(file, "RequisitesCmd");
