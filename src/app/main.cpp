@@ -29,6 +29,7 @@ QString withSlash(const QString &s)
 
 int main(int argc, char **argv)
 {
+    reportFileSizeLimitAsWriteError();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Formia"));
     QTranslator qtRussian;

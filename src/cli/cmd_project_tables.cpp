@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "cli/engine_session.h"
 #include "cli/form_access.h"
+#include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
@@ -124,10 +125,11 @@ int runTableImport(Context &ctx)
 {
     const QString syntax = QStringLiteral(
         "project table-import PROJECT FORM FILE|- [--column X] [--line L] [--header] [--columns LIST] [--rows A-B] "
-        "[--number-from K] [--quick] [--clear-before] [--no-recalc]");
+        "[--number-from K] [--quick] [--clear-before] [--no-recalc] [--accept-refused]");
     Args a(ctx.args);
     EngineSession s(ctx);
     s.session.takeSaveOptions(a);
+    const bool acceptRefused = a.flag(QStringLiteral("--accept-refused"));
     const auto column = a.option(QStringLiteral("--column"));
     const auto line = a.option(QStringLiteral("--line"));
     const bool header = a.flag(QStringLiteral("--header"));
@@ -180,8 +182,22 @@ int runTableImport(Context &ctx)
     if (form->id.declaration < 10)
         options.codeName = customsCodeLookup(ctx.root);
     const SourceTable source = SourceTable::parse(decodeSourceText(bytes));
+    options.skipExportTotals = !rows;
     const TableImportResult result = importTable(*form, target, source, options);
     printImported(ctx, result);
+    if (result.refused > 0) {
+        // Values the cells cannot hold are left empty: unless that was accepted, the command
+        // fails and the project keeps what it held.
+        const FieldDef &f = form->fields()[result.firstRefusedColumn];
+        messages().cellMessage({cellIdentifier(form->id.kind, form->id.declaration, form->id.appendix, f) +
+                                    QLatin1Char('@') + QString::number(result.firstRefusedLine),
+                                QStringLiteral("%1 values were refused: the cells cannot hold them")
+                                    .arg(result.refused)});
+        ctx.out->line({QStringLiteral("what"), QStringLiteral("count")},
+                      {QStringLiteral("refused"), QString::number(result.refused)});
+        if (!acceptRefused)
+            return ExitData;
+    }
     return s.saveChanged();
 }
 
