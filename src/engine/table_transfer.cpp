@@ -214,6 +214,16 @@ bool isExportTotalsRow(const FormState &form, const SourceTable &source, const s
                        const std::vector<int> &targets, int row, int lastRow)
 {
     const auto &list = form.fields();
+    // A row of empty cells is a totals row only above lines with values: empty lines alone are
+    // an import that empties cells.
+    bool empty = true, valuesBelow = false;
+    for (size_t j = 0; j < targets.size(); ++j) {
+        empty = empty && source.cell(row, columns[j]).trimmed().isEmpty();
+        for (int r = row + 1; r <= lastRow && !valuesBelow; ++r)
+            valuesBelow = !source.cell(r, columns[j]).trimmed().isEmpty();
+    }
+    if (empty && !valuesBelow)
+        return false;
     for (size_t j = 0; j < targets.size(); ++j) {
         const int pos = targets[j];
         const FieldDef &f = list[pos];
