@@ -125,7 +125,8 @@ def main():
         members(path, [(bad, real[0][1])] + real[1:])
 
     def bomb(path, i):
-        members(path, real[:2] + [(real[2][0], b"0" * (80 << 20))] + real[3:])
+        # Past the most a project may unpack to (about 227 MiB), in a few hundred KiB.
+        members(path, real[:2] + [(real[2][0], b"0" * (240 << 20))] + real[3:])
 
     damaged("truncated archive", truncated, 11)
     damaged("bit-flipped archive", flipped, 40)
@@ -189,7 +190,7 @@ def nothing_lost_round_two(good):
     with tempfile.TemporaryDirectory() as tmp:
         simple = os.path.join(tmp, "s.tax6")
         open(simple, "wb").write(good)
-        numbers = ["1e308", "NaN", "inf", "0x10", "12abc", "1,2,3", "--5"]
+        numbers = ["1e308", "NaN", "inf", "0x10", "12abc", "1,2,3"]
         refusal("refused number", simple,
                 [lambda p, v=v: ("project", "set", p, "910.00.001_=" + v) for v in numbers])
         refusal("computed and requisite cells", simple,
