@@ -114,11 +114,20 @@ FormState *openFormArg(Context &ctx, FormCache &cache, const QString &text, int 
     return form;
 }
 
-void printImported(Context &ctx, const TableImportResult &result)
+// The imported line; with refused values a MSG line naming the first of them and their count.
+void printImported(Context &ctx, const FormState &form, const TableImportResult &result)
 {
     reportRejectedRnn(result);
     ctx.out->line({QStringLiteral("what"), QStringLiteral("columns"), QStringLiteral("rows")},
                   {QStringLiteral("imported"), QString::number(result.columns), QString::number(result.rows)});
+    if (result.refused == 0)
+        return;
+    const FieldDef &f = form.fields()[result.firstRefusedColumn];
+    messages().cellMessage({cellIdentifier(form.id.kind, form.id.declaration, form.id.appendix, f) + QLatin1Char('@') +
+                                QString::number(result.firstRefusedLine),
+                            QStringLiteral("%1 values were refused: the cells cannot hold them").arg(result.refused)});
+    ctx.out->line({QStringLiteral("what"), QStringLiteral("count")},
+                  {QStringLiteral("refused"), QString::number(result.refused)});
 }
 
 int runTableImport(Context &ctx)
@@ -184,20 +193,9 @@ int runTableImport(Context &ctx)
     const SourceTable source = SourceTable::parse(decodeSourceText(bytes));
     options.skipExportTotals = !rows;
     const TableImportResult result = importTable(*form, target, source, options);
-    printImported(ctx, result);
-    if (result.refused > 0) {
-        // Values the cells cannot hold are left empty: unless that was accepted, the command
-        // fails and the project keeps what it held.
-        const FieldDef &f = form->fields()[result.firstRefusedColumn];
-        messages().cellMessage({cellIdentifier(form->id.kind, form->id.declaration, form->id.appendix, f) +
-                                    QLatin1Char('@') + QString::number(result.firstRefusedLine),
-                                QStringLiteral("%1 values were refused: the cells cannot hold them")
-                                    .arg(result.refused)});
-        ctx.out->line({QStringLiteral("what"), QStringLiteral("count")},
-                      {QStringLiteral("refused"), QString::number(result.refused)});
-        if (!acceptRefused)
-            return ExitData;
-    }
+    printImported(ctx, *form, result);
+    if (result.refused > 0 && !acceptRefused)
+        return ExitData;
     return s.saveChanged();
 }
 
@@ -297,9 +295,14 @@ int runPaste(Context &ctx)
         if (form->id.declaration < 10)
             options.codeName = customsCodeLookup(ctx.root);
         const TableImportResult r = importTable(*form, target, SourceTable::parse(text), options);
-        printImported(ctx, r);
+        printImported(ctx, *form, r);
+        // A value a cell refused fails the command: the project keeps what it held.
+        if (r.refused > 0)
+            return ExitData;
     } else if (result.outcome != PasteOutcome::Pasted) {
         return ExitOk;
+    } else if (result.refused > 0) {
+        return ExitData;
     }
     return s.saveChanged();
 }

@@ -5,14 +5,12 @@ store, unknown archive members survive a save, the table export reads back as th
 an XML export that wrote nothing fails, and a file-size limit fails a write instead of killing."""
 import glob
 import os
-import resource
 import shutil
-import signal
 import subprocess
 import tempfile
 import zipfile
 
-from clitest import CLI, DIST, check, finish
+from clitest import CLI, DIST, check, file_size_limit, finish
 
 SAVE = os.path.join(DIST, "Save")
 
@@ -34,15 +32,6 @@ def run(root, *args, preexec=None, env=None, cwd=None):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
-
-
-def file_size_limit(limit, ignore=True):
-    """A child whose files cannot grow past `limit` bytes; with ignore=False the signal that
-    a program gets there is left at its default (it kills unless the program ignores it)."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN if ignore else signal.SIG_DFL)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return apply
 
 
 with tempfile.TemporaryDirectory() as root:
@@ -84,6 +73,14 @@ with tempfile.TemporaryDirectory() as root:
     _, got, _ = cli("project", "get", application, "328.00.005_")
     check(rc == 0 and got == "328.00.005_\t\t" + "Я" * 50 + "\n", "the text is kept cut: %d %r" % (rc, got[:80]))
     check("328.00.005_" in err and "cut" in err, "the cut is reported on stderr: %r" % err)
+
+    # Pasted values are entries too: one refused fails the paste.
+    pasted = os.path.join(root, "paste.txt")
+    with open(pasted, "w", encoding="utf-8") as f:
+        f.write("12abc\n")
+    before = read(simple)
+    rc, out, _ = cli("--yes", "project", "paste", simple, "910.00.001_", pasted)
+    check(rc == 2 and "MSG\t910.00.001_" in out and read(simple) == before, "a refused paste: %d %r" % (rc, out))
 
     # A refused table import: exit 2 and nothing written, unless the refusals are accepted.
     wages = os.path.join(root, "w.tax6")
