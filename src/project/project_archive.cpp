@@ -133,14 +133,6 @@ bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive,
     return true;
 }
 
-bool isProjectMemberName(const QString &name)
-{
-    for (const char *ext : {".tax", "._tr", "._v", "._dv"})
-        if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error, bool *unsupported)
 {
     members->clear();

@@ -35,8 +35,6 @@ bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive,
 // together unpack to more than projectSizeLimit().
 bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error,
                    bool *unsupported = nullptr);
-// A member name a project archive holds.
-bool isProjectMemberName(const QString &name);
 
 // Writes bytes to a temporary file in the target folder and renames it over the target, so an
 // interrupted save leaves the previous file as it was.

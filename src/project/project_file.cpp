@@ -7,10 +7,10 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "common/progress.h"
-#include "project/project.h"
-#include "project/project_lock.h"
 #include "common/save_file.h"
 #include "engine/last_data.h"
+#include "project/project.h"
+#include "project/project_lock.h"
 #include "project/project_texts.h"
 #include "taxpayers/face.h"
 
@@ -657,14 +657,18 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
     // (its message says why) rather than leaving the two apart.
     const bool withStore = !temporary && isStoreKey(project.storeKey);
     const QString storeFile = withStore ? lastDataFileName(project.cat().root(), project.storeKey) : QString();
-    const bool storeExisted = withStore && QFileInfo::exists(storeFile);
-    const QByteArray storeBefore = storeExisted ? readCompanion(QString(), storeFile) : QByteArray();
+    QFile storeBefore(storeFile);
+    const bool storeExisted = withStore && storeBefore.exists();
+    const bool storeRead = storeExisted && storeBefore.open(QIODevice::ReadOnly);
+    const QByteArray storeBytes = storeRead ? storeBefore.readAll() : QByteArray();
     if (withStore && !project.context().lastData.save(project.cat().root(), project.storeKey))
         return false;
     if (!file.commit(&error)) {
         // The store goes back to what it held, so that it keeps agreeing with the old project.
-        if (withStore)
-            storeExisted ? saveFileBytes(storeFile, storeBefore) : QFile::remove(storeFile);
+        if (storeRead)
+            saveFileBytes(storeFile, storeBytes);
+        else if (withStore && !storeExisted)
+            QFile::remove(storeFile);
         return failed();
     }
     if (!temporary) {
