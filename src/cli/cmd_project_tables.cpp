@@ -122,10 +122,7 @@ void printImported(Context &ctx, const FormState &form, const TableImportResult 
                   {QStringLiteral("imported"), QString::number(result.columns), QString::number(result.rows)});
     if (result.refused == 0)
         return;
-    const FieldDef &f = form.fields()[result.firstRefusedColumn];
-    messages().cellMessage({cellIdentifier(form.id.kind, form.id.declaration, form.id.appendix, f) + QLatin1Char('@') +
-                                QString::number(result.firstRefusedLine),
-                            QStringLiteral("%1 values were refused: the cells cannot hold them").arg(result.refused)});
+    messages().cellMessage({firstRefusedCell(form, result), refusedValuesText(result)});
     ctx.out->line({QStringLiteral("what"), QStringLiteral("count")},
                   {QStringLiteral("refused"), QString::number(result.refused)});
 }

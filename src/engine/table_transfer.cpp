@@ -480,6 +480,25 @@ void reportRejectedRnn(const TableImportResult &result)
         showInformation(text, QStringLiteral("Ошибочные РНН"));
 }
 
+QString firstRefusedCell(const FormState &form, const TableImportResult &result)
+{
+    const FieldDef *f = result.refused > 0 ? form.field(result.firstRefusedColumn) : nullptr;
+    if (!f)
+        return {};
+    return cellIdentifier(form.id.kind, form.id.declaration, form.id.appendix, *f) + QLatin1Char('@') +
+           QString::number(result.firstRefusedLine);
+}
+
+QString refusedValuesText(const TableImportResult &result)
+{
+    if (result.refused == 0)
+        return {};
+    return QStringLiteral("Не приняты значения (%1), которые ячейки не могут хранить: они оставлены пустыми.\r\n"
+                          "Первое из них - в строке %2.")
+        .arg(result.refused)
+        .arg(result.firstRefusedLine);
+}
+
 // Export
 
 int exportLineCount(const FormState &form)

@@ -78,6 +78,10 @@ TableImportResult importTable(FormState &form, int target, const SourceTable &so
 QString rejectedRnnText(const TableImportResult &result);
 // Tells the user about rejected RNNs, when there are any.
 void reportRejectedRnn(const TableImportResult &result);
+// The cell of the first value the import refused ("d200.01.001g_B@3") and the text that counts
+// them; empty when none was refused.
+QString firstRefusedCell(const FormState &form, const TableImportResult &result);
+QString refusedValuesText(const TableImportResult &result);
 
 struct TableExportOptions {
     bool allColumns = true; // "Экспортировать все графы", else only the target
