@@ -41,6 +41,7 @@ void closeWhenFree(QWidget *window)
 
 int main(int argc, char **argv)
 {
+    reportFileSizeLimitAsWriteError();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Formia"));
     QTranslator qtRussian;

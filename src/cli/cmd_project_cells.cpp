@@ -6,11 +6,14 @@
 #include "cli/project_session.h"
 #include "common/messages.h"
 #include "engine/calculation.h"
+#include "engine/cell_display.h"
 #include "engine/cell_entry.h"
 #include "engine/form_operations.h"
 #include "engine/value_lists.h"
 #include "project/core_project_engine.h"
 #include "project/project_recalc.h"
+
+#include <cstdio>
 
 namespace formia::cli {
 
@@ -227,6 +230,7 @@ int runSet(Context &ctx)
         InputControl &in = form->inputs[input];
         if ((in.readOnly || !in.enabled || (!in.tabStop && in.kind != InputKind::Check)) && !force && !raw) {
             messages().cellMessage({id, readOnlyMessage(*form, input)});
+            rc = ExitData;
             continue;
         }
         if (raw) {
@@ -246,7 +250,14 @@ int runSet(Context &ctx)
         } else if (in.kind == InputKind::Mark) {
             continue;
         } else {
-            commitInput(*form, input, value);
+            // The window clears a refused cell and shows why; a script keeps the stored value:
+            // the command fails and writes nothing.
+            const CommitResult result = commitEntry(*form, input, value);
+            if (result.refused)
+                rc = ExitData;
+            if (result.cut)
+                std::fprintf(stderr, "formia-cli: %s: the value was cut to the cell's length (%d characters)\n",
+                             qPrintable(id), typingLimit(in, f));
         }
         o.session.project().setUnsaved();
     }

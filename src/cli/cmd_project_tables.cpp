@@ -5,6 +5,7 @@
 #include "cli/cli.h"
 #include "cli/engine_session.h"
 #include "cli/form_access.h"
+#include "common/messages.h"
 #include "engine/calculation.h"
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
@@ -113,21 +114,28 @@ FormState *openFormArg(Context &ctx, FormCache &cache, const QString &text, int 
     return form;
 }
 
-void printImported(Context &ctx, const TableImportResult &result)
+// The imported line; with refused values a MSG line naming the first of them and their count.
+void printImported(Context &ctx, const FormState &form, const TableImportResult &result)
 {
     reportRejectedRnn(result);
     ctx.out->line({QStringLiteral("what"), QStringLiteral("columns"), QStringLiteral("rows")},
                   {QStringLiteral("imported"), QString::number(result.columns), QString::number(result.rows)});
+    if (result.refused == 0)
+        return;
+    messages().cellMessage({firstRefusedCell(form, result), refusedValuesText(result)});
+    ctx.out->line({QStringLiteral("what"), QStringLiteral("count")},
+                  {QStringLiteral("refused"), QString::number(result.refused)});
 }
 
 int runTableImport(Context &ctx)
 {
     const QString syntax = QStringLiteral(
         "project table-import PROJECT FORM FILE|- [--column X] [--line L] [--header] [--columns LIST] [--rows A-B] "
-        "[--number-from K] [--quick] [--clear-before] [--no-recalc]");
+        "[--number-from K] [--quick] [--clear-before] [--no-recalc] [--accept-refused]");
     Args a(ctx.args);
     EngineSession s(ctx);
     s.session.takeSaveOptions(a);
+    const bool acceptRefused = a.flag(QStringLiteral("--accept-refused"));
     const auto column = a.option(QStringLiteral("--column"));
     const auto line = a.option(QStringLiteral("--line"));
     const bool header = a.flag(QStringLiteral("--header"));
@@ -180,8 +188,11 @@ int runTableImport(Context &ctx)
     if (form->id.declaration < 10)
         options.codeName = customsCodeLookup(ctx.root);
     const SourceTable source = SourceTable::parse(decodeSourceText(bytes));
+    options.skipExportTotals = !rows;
     const TableImportResult result = importTable(*form, target, source, options);
-    printImported(ctx, result);
+    printImported(ctx, *form, result);
+    if (result.refused > 0 && !acceptRefused)
+        return ExitData;
     return s.saveChanged();
 }
 
@@ -281,9 +292,14 @@ int runPaste(Context &ctx)
         if (form->id.declaration < 10)
             options.codeName = customsCodeLookup(ctx.root);
         const TableImportResult r = importTable(*form, target, SourceTable::parse(text), options);
-        printImported(ctx, r);
+        printImported(ctx, *form, r);
+        // A value a cell refused fails the command: the project keeps what it held.
+        if (r.refused > 0)
+            return ExitData;
     } else if (result.outcome != PasteOutcome::Pasted) {
         return ExitOk;
+    } else if (result.refused > 0) {
+        return ExitData;
     }
     return s.saveChanged();
 }

@@ -122,7 +122,11 @@ int runXml(Context &ctx)
     const QDir base(*out);
     for (const QString &file : files)
         ctx.out->line({QStringLiteral("file")}, {base.relativeFilePath(file)});
-    // A form whose file could not be written or signed fails the command (its message says why).
+    // A form whose file could not be written or signed fails the command (its message says why),
+    // and so does an export that wrote no file at all: a script must not take it for done.
+    if (files.isEmpty() && failed == 0)
+        return dataError(ctx, QStringLiteral("no XML file was written: no form of the export has a template in "
+                                             "that dialect"));
     return failed > 0 || (signer && signer->failures() > 0) ? ExitData : ExitOk;
 }
 

@@ -8,6 +8,7 @@
 #include "common/clock.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "platform/termination.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace formia;
 using namespace formia::cli;
@@ -25,6 +27,37 @@ const char *kUsage =
     "usage: formia-cli [--root DIR] [--year YYYY] [--today YYYY-MM-DD] [--lang ru|eng] [--no-autocalc]\n"
     "                  [--rnn RNN] [--key-head S --key-tail S] [--seed N] [--json] [--yes|--no]\n"
     "                  <command> ...\n\ncommands:\n";
+
+// Whether the command is "project render|print|check-images|register-328": its word is the
+// first argument that is no global option or option value, its subcommand the next one.
+bool drawsPages(int argc, char **argv)
+{
+    static const char *const withValue[] = {"--root", "--year", "--today", "--lang", "--rnn",
+                                           "--key-head", "--key-tail", "--seed"};
+    std::vector<const char *> words;
+    for (int i = 1; i < argc && words.size() < 2; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--") == 0)
+            break;
+        if (a[0] == '-' && a[1] == '-') {
+            for (const char *o : withValue)
+                if (std::strcmp(a, o) == 0)
+                    ++i;
+            continue;
+        }
+        words.push_back(a);
+    }
+    if (words.size() < 2)
+        return false;
+    if (std::strcmp(words[0], "batch") == 0)
+        return std::strcmp(words[1], "pdf") == 0;
+    if (std::strcmp(words[0], "project") != 0)
+        return false;
+    for (const char *command : {"render", "print", "check-images", "register-328"})
+        if (std::strcmp(words[1], command) == 0)
+            return true;
+    return false;
+}
 
 void printHelp()
 {
@@ -49,16 +82,11 @@ int main(int argc, char **argv)
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             qputenv("XDG_RUNTIME_DIR", dir);
     }
+    reportFileSizeLimitAsWriteError();
     // Only drawing pages needs the GUI library's fonts; every other command starts without
-    // loading a platform plugin and the font configuration.
-    bool draws = false;
-    bool batch = false;
-    for (int i = 1; i < argc; ++i) {
-        for (const char *command : {"render", "print", "check-images", "register-328"})
-            draws = draws || std::strcmp(argv[i], command) == 0;
-        draws = draws || (batch && std::strcmp(argv[i], "pdf") == 0);
-        batch = batch || std::strcmp(argv[i], "batch") == 0;
-    }
+    // loading a platform plugin and the font configuration. The command word decides, never a
+    // file name or a value that happens to read the same.
+    const bool draws = drawsPages(argc, argv);
     std::unique_ptr<QCoreApplication> app;
     if (draws)
         app = std::make_unique<QGuiApplication>(argc, argv);

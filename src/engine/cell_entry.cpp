@@ -17,6 +17,7 @@
 #include "engine/value_lists.h"
 #include "taxpayers/id_check.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace formia {
@@ -275,11 +276,13 @@ struct Entry {
     bool numbering; // the numbering column of a table
     QString text;
     QString message;
+    bool refused = false;
 
     void refuse(const QString &why)
     {
         text.clear();
         message = why;
+        refused = true;
     }
 };
 
@@ -288,10 +291,15 @@ void normaliseDateText(Entry &e)
 {
     if (e.in.kind != InputKind::Date)
         return;
+    const QString typed = e.text;
     e.text = normaliseDate(e.text, e.f.length);
     const QDate d = dateOf(e.text);
-    if (!d.isValid())
+    if (!d.isValid()) {
+        // An empty mask is no date; anything with digits that names no day was mistyped.
+        if (std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            e.refuse(QStringLiteral("Дата указана не верно"));
         return;
+    }
     const QDate today = currentDate();
     if (d > today.addMonths(840) || d < today.addMonths(-600))
         e.refuse(QStringLiteral("Дата указана не верно"));
@@ -434,13 +442,14 @@ void normalisePeriod(Entry &e)
         e.text = normaliseYear(f, e.text, &m);
         if (!m.isEmpty())
             e.message = m;
+        e.refused = e.text.isEmpty() && !m.isEmpty();
         const int year = e.form.context.cat().taxYear();
         if (!e.text.isEmpty() && f.lineNo.size() == 1 && !f.anyYearAllowed() && !f.perSheet && year > 0) {
             const int y = f.length == 2 ? 2000 + e.text.toInt() : e.text.toInt();
             if (y != year) {
                 e.message = yearMessage(year);
                 if (y > year || y < year - 1)
-                    e.text.clear();
+                    e.refuse(e.message);
             }
         }
         break;
@@ -501,7 +510,7 @@ void holdZeroEmpty(Entry &e)
         return;
     const QString t = withoutSpaces(e.typed);
     if (!t.isEmpty() && t != QLatin1String("0") && e.message.isEmpty())
-        e.message = QStringLiteral("Число введено не верно");
+        e.refuse(QStringLiteral("Число введено не верно"));
     e.text.clear();
 }
 
@@ -590,13 +599,19 @@ void announce(Entry &e, int index)
 
 bool commitInput(FormState &form, int input, const QString &typed, bool recommit)
 {
+    return !commitEntry(form, input, typed, recommit).message;
+}
+
+CommitResult commitEntry(FormState &form, int input, const QString &typed, bool recommit)
+{
     form.evaluationCount = 0;
+    CommitResult result;
     if (input < 0 || input >= static_cast<int>(form.inputs.size()))
-        return true;
+        return result;
     InputControl &in = form.inputs[input];
     const FieldDef *f = form.field(in.fieldPos);
     if (!f || in.kind == InputKind::Check || in.kind == InputKind::Mark)
-        return true;
+        return result;
     Entry e{form,
             input,
             in,
@@ -614,6 +629,7 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
     if (const int limit = typingLimit(in, *f); !recommit && limit > 0) {
         if (f->fieldKind == FieldKind::Number && e.text.size() > limit)
             e.text = withoutSpaces(e.text);
+        result.cut = e.text.size() > limit;
         e.text.truncate(limit);
     }
     // Normalise and validate by kind; each step may change the text and leave a message.
@@ -639,7 +655,9 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
             copyToFollowers(form, FieldId{form.id, in.fieldPos}, *f, stored);
     } catch (const CalcAborted &) {
         // The chain was reported on its way out; the commit stops here.
-        return e.message.isEmpty();
+        result.message = !e.message.isEmpty();
+        result.refused = e.refused;
+        return result;
     }
     if (!form.inDoubleRefill)
         updateFillCounters(form,
@@ -647,7 +665,9 @@ bool commitInput(FormState &form, int input, const QString &typed, bool recommit
                                   form.id.isAdditional() ? f->lineKey : QString()},
                            stored, oldShown);
     checkOverflow(form.context.overflow, stored, form.id, *f);
-    return e.message.isEmpty();
+    result.message = !e.message.isEmpty();
+    result.refused = e.refused;
+    return result;
 }
 
 bool clickCheck(FormState &form, int input, bool bulk)

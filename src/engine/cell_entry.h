@@ -21,6 +21,15 @@ void clearShownEntry(FormState &form, int input);
 // again. Returns false when the value was rejected (its message waits in the input).
 bool commitInput(FormState &form, int input, const QString &text, bool recommit = false);
 
+// What became of one commit, for callers that must tell a refusal from a stored value.
+struct CommitResult {
+    bool message = false; // the input holds a message (a warning, or why it was refused)
+    bool refused = false; // the entry ended with an error: the typed value was not stored
+    bool cut = false;     // the text was cut to what the cell takes
+};
+// commitInput with the details: scripts refuse what the window would clear with a message.
+CommitResult commitEntry(FormState &form, int input, const QString &text, bool recommit = false);
+
 // Whether the input opens the calculator (Alt+Down): an editable number cell with digit groups
 // or decimals.
 bool takesCalculator(const FormState &form, int input);

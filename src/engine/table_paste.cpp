@@ -97,10 +97,10 @@ PasteResult pasteValues(FormState &form, int input, const QString &text)
             case InputKind::Date: {
                 QString d = value;
                 d.replace(u'/', u'.');
-                commitInput(form, in, d, true);
+                result.refused += commitEntry(form, in, d, true).refused;
                 break;
             }
-            case InputKind::Edit: commitInput(form, in, value, true); break;
+            case InputKind::Edit: result.refused += commitEntry(form, in, value, true).refused; break;
             default: break;
             }
         }

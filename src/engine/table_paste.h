@@ -15,7 +15,8 @@ enum class PasteOutcome {
 
 struct PasteResult {
     PasteOutcome outcome = PasteOutcome::Empty;
-    int used = 0; // values used up
+    int used = 0;    // values used up
+    int refused = 0; // values whose cell refused them with a message (left empty there)
 };
 
 // The confirmation asked before pasting: counts of columns, rows and values of the text.

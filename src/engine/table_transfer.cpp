@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace formia {
 
@@ -64,11 +65,44 @@ bool isDecimalNumber(QStringView t)
     return isWholeNumber(t.left(sep)) && isWholeNumber(t.mid(sep + 1));
 }
 
+bool fitsCp1251(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate() || unicodeToCp1251(c.unicode()) < 0)
+            return false;
+    return true;
+}
+
+// A cell of the export as a number: blanks and the no-break space dropped, "," read as ".".
+bool exportedNumber(QString t, double *value)
+{
+    t.remove(kNoBreakSpace);
+    t.remove(u' ');
+    t.replace(u',', u'.');
+    if (t.isEmpty()) {
+        *value = 0;
+        return true;
+    }
+    bool ok = false;
+    *value = t.toDouble(&ok);
+    return ok;
+}
+
 struct ImportRun {
     FormState &form;
     const SourceTable &source;
     const TableImportOptions &options;
     TableImportResult result;
+    int currentTarget = -1;
+
+    void refuse(QString &v, int line)
+    {
+        v.clear();
+        if (result.refused++ == 0) {
+            result.firstRefusedLine = line;
+            result.firstRefusedColumn = currentTarget;
+        }
+    }
 
     // A source value made what a cell of the column may hold.
     QString cellValue(const FieldDef &f, QString v, int line, int row, int sourceColumn, int previousTarget)
@@ -95,6 +129,8 @@ struct ImportRun {
                     typed.replace(u',', u'.');
                     v = cutToCell(roundCellValue(typed.toDouble(), f.decimals, -1), f.decimals, f.length);
                 } else if (!isWholeNumber(v)) {
+                    if (f.tag != FieldTag::Rnn)
+                        refuse(v, line);
                     v.clear();
                     rejected = true;
                 }
@@ -125,12 +161,17 @@ struct ImportRun {
                 v.remove(u'@');
                 v.replace(u'/', u'\\');
             }
+            if (!isUnicodeValueField(f) && !fitsCp1251(v))
+                refuse(v, line);
             break;
         case FieldKind::Date:
             if (!quick) {
                 v.replace(u'/', u'.');
                 v.remove(u' ');
+                const QString typed = v;
                 v = v.isEmpty() || v == QLatin1String("..") ? QString() : normaliseTypedDate(v, f.length);
+                if (v.isEmpty() && std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.isDigit(); }))
+                    refuse(v, line);
             }
             break;
         default: break;
@@ -165,6 +206,59 @@ struct ImportRun {
         return -1;
     }
 };
+
+// Whether the source row is the totals row that the export writes before the lines: a column
+// without a total has nothing there, a total is the sum of the lines below it (or, split by
+// months, numbers joined by "|"), and the numbering column a whole number.
+bool isExportTotalsRow(const FormState &form, const SourceTable &source, const std::vector<int> &columns,
+                       const std::vector<int> &targets, int row, int lastRow)
+{
+    const auto &list = form.fields();
+    // A row of empty cells is a totals row only above lines with values: empty lines alone are
+    // an import that empties cells.
+    bool empty = true, valuesBelow = false;
+    for (size_t j = 0; j < targets.size(); ++j) {
+        empty = empty && source.cell(row, columns[j]).trimmed().isEmpty();
+        for (int r = row + 1; r <= lastRow && !valuesBelow; ++r)
+            valuesBelow = !source.cell(r, columns[j]).trimmed().isEmpty();
+    }
+    if (empty && !valuesBelow)
+        return false;
+    for (size_t j = 0; j < targets.size(); ++j) {
+        const int pos = targets[j];
+        const FieldDef &f = list[pos];
+        const QString cell = source.cell(row, columns[j]).trimmed();
+        if (isNumbering(f)) {
+            if (!cell.isEmpty() && !isWholeNumber(cell))
+                return false;
+            continue;
+        }
+        const bool subtotal = pos + 1 < static_cast<int>(list.size()) && list[pos + 1].tag == FieldTag::SheetSubtotal;
+        if (!f.hasTotal && !subtotal) {
+            if (!cell.isEmpty())
+                return false;
+            continue;
+        }
+        double total = 0;
+        if (cell.contains(u'|')) {
+            for (const QString &part : cell.split(u'|'))
+                if (!exportedNumber(part, &total))
+                    return false;
+            continue;
+        }
+        if (!exportedNumber(cell, &total))
+            return false;
+        double sum = 0;
+        for (int r = row + 1; r <= lastRow; ++r) {
+            double x = 0;
+            if (exportedNumber(source.cell(r, columns[j]), &x))
+                sum += x;
+        }
+        if (std::fabs(sum - total) > 0.005)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -247,11 +341,27 @@ TableImportResult importTable(FormState &form, int target, const SourceTable &so
     if (columns.empty())
         for (int c = 0; c < source.columnCount(); ++c)
             columns.push_back(c);
-    const int firstRow = std::max(options.firstRow, 0);
+    int firstRow = std::max(options.firstRow, 0);
     const int lastRow =
         options.lastRow < 0 ? source.lineCount() - 1 : std::min(options.lastRow, source.lineCount() - 1);
+    if (lastRow - firstRow + 1 <= 0 || columns.empty())
+        return run.result;
+    // The export writes its totals row before the lines: read back, it is no line of the table.
+    if (options.skipExportTotals) {
+        std::vector<int> planned;
+        for (size_t j = 0; j < columns.size(); ++j) {
+            const int pos = run.nextTarget(target, planned.empty() ? -1 : planned.back());
+            if (pos < 0)
+                break;
+            planned.push_back(pos);
+        }
+        if (isExportTotalsRow(form, source, columns, planned, firstRow, lastRow)) {
+            ++firstRow;
+            run.result.totalsRowSkipped = true;
+        }
+    }
     const int rows = std::max(lastRow - firstRow + 1, 0);
-    if (rows == 0 || columns.empty())
+    if (rows == 0)
         return run.result;
 
     const auto &list = form.fields();
@@ -269,6 +379,7 @@ TableImportResult importTable(FormState &form, int target, const SourceTable &so
             break;
         const FieldDef &f = list[pos];
         FieldValue &v = values[pos];
+        run.currentTarget = pos;
         const bool numbered = isNumbering(f) && options.firstNumber != 0;
         int number = options.firstNumber;
         for (int r = firstRow; r <= lastRow && !run.result.cancelled; ++r) {
@@ -367,6 +478,25 @@ void reportRejectedRnn(const TableImportResult &result)
     const QString text = rejectedRnnText(result);
     if (!text.isEmpty())
         showInformation(text, QStringLiteral("Ошибочные РНН"));
+}
+
+QString firstRefusedCell(const FormState &form, const TableImportResult &result)
+{
+    const FieldDef *f = result.refused > 0 ? form.field(result.firstRefusedColumn) : nullptr;
+    if (!f)
+        return {};
+    return cellIdentifier(form.id.kind, form.id.declaration, form.id.appendix, *f) + QLatin1Char('@') +
+           QString::number(result.firstRefusedLine);
+}
+
+QString refusedValuesText(const TableImportResult &result)
+{
+    if (result.refused == 0)
+        return {};
+    return QStringLiteral("Не приняты значения (%1), которые ячейки не могут хранить: они оставлены пустыми.\r\n"
+                          "Первое из них - в строке %2.")
+        .arg(result.refused)
+        .arg(result.firstRefusedLine);
 }
 
 // Export

@@ -45,6 +45,9 @@ struct TableImportOptions {
     bool importNumbers = false; // "Импорт номеров строк" into the "№" column (hand numbering)
     int firstNumber = 0;        // numbers the "№" column from this value when not 0
     bool recalculate = true;    // "Пересчёт после импорта"
+    // The first source row is this program's export's totals row when it reads as one (every
+    // column without a total empty, every total the sum of the lines below): it is not a line.
+    bool skipExportTotals = true;
     // The code look-up of declarations below 10 ("03_TNVed.dbf"): the name of a code, empty
     // when not found. Unset: no look-up.
     std::function<QString(const QString &code)> codeName;
@@ -56,6 +59,12 @@ struct TableImportResult {
     bool cancelled = false;
     int rejectedRnn = 0;
     QList<int> rejectedLines; // the lines of the first 30 rejected RNNs
+    // Values the cells could not hold (characters outside the cell's code page, a text in a
+    // number column, an impossible date): left empty, as the window shows them.
+    int refused = 0;
+    int firstRefusedLine = 0;   // its line, counted over all sheets from 1
+    int firstRefusedColumn = -1; // its target column's position
+    bool totalsRowSkipped = false;
 };
 
 // The status line every 1000 source rows: "Графа " + letter + "(" + its place in the alphabet +
@@ -69,6 +78,10 @@ TableImportResult importTable(FormState &form, int target, const SourceTable &so
 QString rejectedRnnText(const TableImportResult &result);
 // Tells the user about rejected RNNs, when there are any.
 void reportRejectedRnn(const TableImportResult &result);
+// The cell of the first value the import refused ("d200.01.001g_B@3") and the text that counts
+// them; empty when none was refused.
+QString firstRefusedCell(const FormState &form, const TableImportResult &result);
+QString refusedValuesText(const TableImportResult &result);
 
 struct TableExportOptions {
     bool allColumns = true; // "Экспортировать все графы", else only the target

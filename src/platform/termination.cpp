@@ -37,4 +37,9 @@ void closeOnTermination(std::function<void()> close)
     ::sigaction(SIGINT, &sa, nullptr);
 }
 
+void reportFileSizeLimitAsWriteError()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
 } // namespace formia

@@ -7,4 +7,8 @@ namespace formia {
 
 void closeOnTermination(std::function<void()> close);
 
+// A file that reaches the size limit of the process fails its write like a full disk, instead
+// of the signal ending the program in the middle of a save.
+void reportFileSizeLimitAsWriteError();
+
 } // namespace formia

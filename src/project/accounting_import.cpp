@@ -48,13 +48,14 @@ QStringList records(const QStringList &lines)
     return out;
 }
 
-// A field that may receive a value: a value of its own, not one its formula gives.
-bool receives(const FieldDef &f, bool calculationOff)
+// A field that may receive a value: a value of its own, not one its formula gives. Without the
+// import's recalculation the file's figure for a computed cell is kept as given.
+bool receives(const FieldDef &f, bool noRecalculation)
 {
     if (f.fieldKind == FieldKind::Label)
         return false;
     return (f.lineNo.size() != 3 && !isTableColumn(f)) || f.tag == FieldTag::DoubleEntry || f.formula.isEmpty() ||
-           f.formula.startsWith(QLatin1Char('=')) || calculationOff;
+           f.formula.startsWith(QLatin1Char('=')) || noRecalculation;
 }
 
 QString dateValue(const FieldDef &f, const QString &item, const QDate &today)
@@ -159,7 +160,7 @@ bool importAccountingFile(Project &project, const QString &path, const Accountin
         int found = -1;
         for (int pos = 0; pos < static_cast<int>(defs.size()) && found < 0; ++pos) {
             const FieldDef &f = defs[static_cast<size_t>(pos)];
-            if (!receives(f, calculationOff) && !following)
+            if (!receives(f, !options.recalculate) && !following)
                 continue;
             QString id = cellIdentifier(kind, n, appendix, f);
             if (!withUnderscore)

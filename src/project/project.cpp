@@ -296,6 +296,7 @@ void Project::clear()
         readOnly = false;
         lock_.reset();
     }
+    otherMembers.clear();
     tree_.clear();
     path.clear();
     setSaved();

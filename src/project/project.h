@@ -4,6 +4,7 @@
 // the cell values, the open forms and the earlier-quarter store; the catalogue is only read.
 #include "catalogue/field_codes.h"
 #include "engine/engine_context.h"
+#include "project/project_archive.h"
 #include "project/project_engine.h"
 #include "project/project_tree.h"
 
@@ -60,6 +61,9 @@ public:
     bool incomplete = false;
     // Open while another program holds its file's lock: it is saved only under another name.
     bool readOnly = false;
+    // Archive members this program does not know (notes, a later version's additions): written
+    // back unchanged at every save.
+    std::vector<ArchiveMember> otherMembers;
 
     // The lock of the project's file, held while the project is open so that no other program
     // saves over it. lockFile waits up to waitMs; *holder names who keeps it when it fails.

@@ -17,10 +17,14 @@ namespace formia {
 
 namespace {
 
-// The largest real project unpacks to about 1 MiB: a small multiple of it is plenty, and an
-// archive that claims more (a "zip bomb") is refused before its members are read.
-constexpr zip_uint64_t kMaxUnpackedSize = 64ull * 1024 * 1024;
+// 100,000 table lines at about 2 KiB each, and room for the rest: an archive that claims more
+// (a "zip bomb") is refused before its members are read.
+constexpr qint64 kMaxTableLines = 100000;
+constexpr qint64 kStoredTableLineBytes = 2048;
+constexpr qint64 kDefaultSizeLimit = kMaxTableLines * kStoredTableLineBytes + 32ll * 1024 * 1024;
 constexpr zip_int64_t kMaxMembers = 64;
+
+qint64 sizeLimit = kDefaultSizeLimit;
 
 QString zipErrorText(int code)
 {
@@ -41,6 +45,29 @@ bool safeMemberName(const QString &name)
 }
 
 } // namespace
+
+qint64 projectSizeLimit()
+{
+    return sizeLimit;
+}
+
+void setProjectSizeLimit(qint64 bytes)
+{
+    sizeLimit = bytes > 0 ? bytes : kDefaultSizeLimit;
+}
+
+QString projectSizeError(const std::vector<ArchiveMember> &members)
+{
+    qint64 total = 0;
+    for (const ArchiveMember &m : members)
+        total += m.data.size();
+    if (total <= sizeLimit)
+        return {};
+    return QStringLiteral("Проект слишком велик: его данные занимают %1 МБ, а файл проекта вмещает не более %2 МБ.\r\n"
+                          "Такой файл нельзя было бы открыть снова, поэтому он не записан. Уменьшите таблицы проекта.")
+        .arg((total + (1 << 20) - 1) >> 20)
+        .arg(sizeLimit >> 20);
+}
 
 bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive, QString *error)
 {
@@ -106,17 +133,11 @@ bool packArchive(const std::vector<ArchiveMember> &members, QByteArray *archive,
     return true;
 }
 
-bool isProjectMemberName(const QString &name)
-{
-    for (const char *ext : {".tax", "._tr", "._v", "._dv"})
-        if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
-bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error)
+bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members, QString *error, bool *unsupported)
 {
     members->clear();
+    if (unsupported)
+        *unsupported = false;
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za) {
@@ -149,15 +170,22 @@ bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members,
             if ((mode & S_IFMT) != 0 && (mode & S_IFMT) != S_IFREG)
                 return fail(QStringLiteral("member \"%1\" is not a plain file").arg(name));
         }
-        // Members that no project has are not read at all.
-        if (!isProjectMemberName(name))
-            continue;
-        if (st.size > kMaxUnpackedSize - unpacked)
+        if (st.size > zip_uint64_t(sizeLimit) - unpacked)
             return fail(QStringLiteral("member \"%1\" is too large").arg(name));
         unpacked += st.size;
+        if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
+            if (unsupported)
+                *unsupported = true;
+            return fail(QStringLiteral("member \"%1\": compression method %2 is not supported")
+                            .arg(name)
+                            .arg(st.comp_method));
+        }
         zip_file_t *zf = zip_fopen_index(za, zip_uint64_t(i), 0);
-        if (!zf)
+        if (!zf) {
+            if (zip_error_code_zip(zip_get_error(za)) == ZIP_ER_COMPNOTSUPP && unsupported)
+                *unsupported = true;
             return fail(QString::fromUtf8(zip_strerror(za)));
+        }
         QByteArray data(qsizetype(st.size), Qt::Uninitialized);
         const zip_int64_t got = st.size ? zip_fread(zf, data.data(), st.size) : 0;
         char extra;
@@ -171,27 +199,62 @@ bool unpackArchive(const QString &fileName, std::vector<ArchiveMember> *members,
     return true;
 }
 
-bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
+struct PendingFile::Impl {
+    QSaveFile file;
+    bool written = false;
+    explicit Impl(const QString &name) : file(name) {}
+};
+
+PendingFile::PendingFile(const QString &fileName) : d_(std::make_unique<Impl>(fileName)) {}
+
+PendingFile::~PendingFile()
 {
-    QSaveFile file(fileName);
+    if (d_->file.isOpen())
+        d_->file.cancelWriting();
+}
+
+bool PendingFile::write(const QByteArray &bytes, QString *error)
+{
+    QSaveFile &file = d_->file;
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+        *error = writeFailureReason(file);
         return false;
     }
     const qsizetype half = bytes.size() / 2;
-    errno = 0;
     bool ok = file.write(bytes.constData(), half) == half;
     // Tests stop the process here to show that an interrupted save keeps the old file.
     if (ok && qEnvironmentVariableIsSet("FORMIA_TEST_KILL_DURING_SAVE")) {
         file.flush();
         std::raise(SIGKILL);
     }
+    ok = ok && file.write(bytes.constData() + half, bytes.size() - half) == bytes.size() - half && file.flush() &&
+         file.error() == QFileDevice::NoError;
     if (!ok) {
         *error = writeFailureReason(file);
         file.cancelWriting();
         return false;
     }
-    return writeAndCommit(file, bytes.mid(half), error);
+    d_->written = true;
+    return true;
+}
+
+bool PendingFile::commit(QString *error)
+{
+    if (!d_->written)
+        return false;
+    errno = 0;
+    if (!d_->file.commit()) {
+        *error = writeFailureReason(d_->file);
+        return false;
+    }
+    return true;
+}
+
+bool writeFileAtomically(const QString &fileName, const QByteArray &bytes, QString *error)
+{
+    PendingFile file(fileName);
+    return file.write(bytes, error) && file.commit(error);
 }
 
 } // namespace formia

@@ -7,6 +7,8 @@
 #include "common/messages.h"
 #include "common/numbers.h"
 #include "common/progress.h"
+#include "common/save_file.h"
+#include "engine/last_data.h"
 #include "project/project.h"
 #include "project/project_lock.h"
 #include "project/project_texts.h"
@@ -499,8 +501,17 @@ QString unreadableText(const QString &fileName)
            QStringLiteral(".\r\n") + why;
 }
 
+QString unsupportedCompressionText()
+{
+    return QStringLiteral("Способ сжатия файла проекта не поддерживается");
+}
+
 QString damagedText(const QString &fileName, const QString &reason)
 {
+    // An archive packed by another program with a method this one cannot unpack is not damaged.
+    if (reason.startsWith(unsupportedCompressionText()))
+        return QStringLiteral("Не удалось загрузить проект ") + QDir::toNativeSeparators(fileName) +
+               QStringLiteral(".\r\n") + reason + QLatin1Char('.');
     return QStringLiteral("Не удалось загрузить проект ") + QDir::toNativeSeparators(fileName) +
            QStringLiteral(".\r\nФайл повреждён или не является файлом проекта") +
            (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QLatin1Char(')')) + QLatin1Char('.');
@@ -536,9 +547,12 @@ bool readProjectMembers(const QString &fileName, ProjectMembers *members, QStrin
         return false;
     if (info.suffix().compare(QLatin1String("tax6"), Qt::CaseInsensitive) == 0) {
         std::vector<ArchiveMember> all;
-        if (!unpackArchive(fileName, &all, reason)) {
+        bool unsupported = false;
+        if (!unpackArchive(fileName, &all, reason, &unsupported)) {
             if (reason->isEmpty())
                 *reason = QStringLiteral("archive");
+            if (unsupported)
+                *reason = unsupportedCompressionText() + QStringLiteral(" (") + *reason + QLatin1Char(')');
             return false;
         }
         const ArchiveMember *main = nullptr;
@@ -553,17 +567,26 @@ bool readProjectMembers(const QString &fileName, ProjectMembers *members, QStrin
         }
         members->name = main->name.left(main->name.size() - 4);
         members->main = main->data;
+        std::vector<bool> used(all.size());
+        used[size_t(main - all.data())] = true;
         auto member = [&](const char *ext, QByteArray *dst) {
             const QString want = members->name + QLatin1String(ext);
-            for (const ArchiveMember &m : all)
-                if (m.name.compare(want, Qt::CaseInsensitive) == 0) {
-                    *dst = m.data;
+            for (size_t i = 0; i < all.size(); ++i)
+                if (all[i].name.compare(want, Qt::CaseInsensitive) == 0) {
+                    *dst = all[i].data;
+                    used[i] = true;
                     return true;
                 }
             *reason = QStringLiteral("no %1 member").arg(want);
             return false;
         };
-        return member("._tr", &members->tree) && member("._v", &members->values) && member("._dv", &members->dvalues);
+        if (!member("._tr", &members->tree) || !member("._v", &members->values) ||
+            !member("._dv", &members->dvalues))
+            return false;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (!used[i])
+                members->others.push_back(std::move(all[i]));
+        return true;
     }
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -601,25 +624,52 @@ bool doSaveProject(Project &project, const QString &fileName, bool temporary)
         return false;
     }
     const ProjectMembers m = buildMembers(project, name);
-    // The earlier quarters go with the project: a store that cannot be written fails the save
-    // (its message says why) rather than leaving the two apart.
-    if (!temporary && isStoreKey(project.storeKey) &&
-        !project.context().lastData.save(project.cat().root(), project.storeKey))
+    std::vector<ArchiveMember> members = {{name + QLatin1String(".tax"), m.main},
+                                          {name + QLatin1String("._tr"), m.tree},
+                                          {name + QLatin1String("._v"), m.values},
+                                          {name + QLatin1String("._dv"), m.dvalues}};
+    for (const ArchiveMember &other : project.otherMembers)
+        if (std::none_of(members.begin(), members.begin() + 4, [&](const ArchiveMember &own) {
+                return own.name.compare(other.name, Qt::CaseInsensitive) == 0;
+            }))
+            members.push_back(other);
+    // A file that the reader would refuse is never written: every value in it would be lost.
+    if (const QString tooLarge = projectSizeError(members); !tooLarge.isEmpty()) {
+        showError(tooLarge, QStringLiteral("Сохранение"));
         return false;
+    }
 
     QByteArray archive;
     QString error;
     const QString target = QDir(folder).filePath(name + QLatin1String(".tax6"));
-    if (!packArchive({{name + QLatin1String(".tax"), m.main},
-                      {name + QLatin1String("._tr"), m.tree},
-                      {name + QLatin1String("._v"), m.values},
-                      {name + QLatin1String("._dv"), m.dvalues}},
-                     &archive, &error) ||
-        !writeFileAtomically(target, archive, &error)) {
+    auto failed = [&] {
         showError(QStringLiteral("Не удалось записать файл ") + QDir::toNativeSeparators(target) +
                       QStringLiteral(" (") + error + QStringLiteral(").\r\nУбедитесь в наличии прав доступа."),
                   QStringLiteral("Сохранение"));
         return false;
+    };
+    // The project goes onto the disk first and replaces the old file last: a full disk stops the
+    // save before the earlier-quarter store is touched, so a failed save changes neither file.
+    PendingFile file(target);
+    if (!packArchive(members, &archive, &error) || !file.write(archive, &error))
+        return failed();
+    // The earlier quarters go with the project: a store that cannot be written fails the save
+    // (its message says why) rather than leaving the two apart.
+    const bool withStore = !temporary && isStoreKey(project.storeKey);
+    const QString storeFile = withStore ? lastDataFileName(project.cat().root(), project.storeKey) : QString();
+    QFile storeBefore(storeFile);
+    const bool storeExisted = withStore && storeBefore.exists();
+    const bool storeRead = storeExisted && storeBefore.open(QIODevice::ReadOnly);
+    const QByteArray storeBytes = storeRead ? storeBefore.readAll() : QByteArray();
+    if (withStore && !project.context().lastData.save(project.cat().root(), project.storeKey))
+        return false;
+    if (!file.commit(&error)) {
+        // The store goes back to what it held, so that it keeps agreeing with the old project.
+        if (storeRead)
+            saveFileBytes(storeFile, storeBytes);
+        else if (withStore && !storeExisted)
+            QFile::remove(storeFile);
+        return failed();
     }
     if (!temporary) {
         // Another file holds all there is now; its own file still holds what was left out.
@@ -733,6 +783,7 @@ bool doLoadProject(Project &project, const QString &fileName, bool autoload, boo
     const QString folder = QFileInfo(fileName).absolutePath();
     if (!reloadTemporary)
         project.path = QDir(folder).filePath(extractTaxFileName(fileName));
+    project.otherMembers = std::move(m.others);
 
     // English forms missing for a form of the project: offer to go back to Russian.
     if (cat.english()) {

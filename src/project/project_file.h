@@ -42,6 +42,8 @@ struct ProjectMembers {
     QByteArray tree;
     QByteArray values;  // kind 0
     QByteArray dvalues; // kind 1
+    // Members of the archive that are none of the four: kept byte for byte and written back.
+    std::vector<ArchiveMember> others;
 };
 
 // The main file's parts as stored.

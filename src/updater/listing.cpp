@@ -128,16 +128,36 @@ bool recordNewest(const std::string &old, const std::string &newest, std::string
     return true;
 }
 
-void readSettings(const std::string &text, Settings *settings)
+bool readSettings(const std::string &text, Settings *settings, std::string *error)
 {
+    static const char *const known[] = {"url", "ca_file", "dir", "connect_timeout", "timeout", "max_bytes"};
     std::istringstream in(text);
     std::string line;
+    bool ok = true;
+    int number = 0;
+    auto bad = [&](const std::string &why) {
+        if (ok)
+            *error = "line " + std::to_string(number) + ": " + why;
+        ok = false;
+    };
     while (std::getline(in, line)) {
-        const auto eq = line.find('=');
-        if (eq == std::string::npos || trimmed(line).starts_with('#'))
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string t = trimmed(line);
+        if (t.empty() || t.starts_with('#'))
             continue;
-        setValue(settings, trimmed(line.substr(0, eq)), line.substr(eq + 1));
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) {
+            bad("no \"name=value\": " + t);
+            continue;
+        }
+        const std::string name = trimmed(line.substr(0, eq));
+        if (std::find(std::begin(known), std::end(known), name) != std::end(known) &&
+            !setValue(settings, name, line.substr(eq + 1)))
+            bad("bad value of " + name + ": " + trimmed(line.substr(eq + 1)));
     }
+    return ok;
 }
 
 bool parseOptions(const std::vector<std::string> &args, Settings *settings, std::string *error)

@@ -29,8 +29,10 @@ struct Settings {
     std::string dir;
 };
 
-// Lines "name=value" of "fm_up_checker.conf"; unknown names and malformed values are ignored.
-void readSettings(const std::string &text, Settings *settings);
+// Lines "name=value" of "fm_up_checker.conf"; unknown names are ignored. False with *error
+// naming the first line that is not "name=value" or whose value is not one the name takes; the
+// lines before and after it are still read.
+bool readSettings(const std::string &text, Settings *settings, std::string *error);
 // The options; false with *error set on an unknown option or a bad value.
 bool parseOptions(const std::vector<std::string> &args, Settings *settings, std::string *error);
 

@@ -96,14 +96,21 @@ size_t collect(char *data, size_t size, size_t count, void *user)
     return n;
 }
 
-// One GET over verified TLS; false on any failure, an HTTP error status included.
-bool fetch(const fm_up::Settings &s, std::string *html)
+// One GET over verified TLS; false on any failure, an HTTP error status included, with *error
+// saying why.
+bool fetch(const fm_up::Settings &s, std::string *html, std::string *error)
 {
-    if (s.url.rfind("https://", 0) != 0)
+    if (s.url.rfind("https://", 0) != 0) {
+        *error = "only an https address is asked: " + s.url;
         return false;
+    }
     CURL *curl = curl_easy_init();
-    if (!curl)
+    if (!curl) {
+        *error = "the network library cannot start";
         return false;
+    }
+    char curlError[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     Body body;
     body.limit = static_cast<size_t>(s.maxBytes);
     curl_slist *headers = curl_slist_append(nullptr, "Accept: text/html, */*");
@@ -130,8 +137,18 @@ bool fetch(const fm_up::Settings &s, std::string *html)
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
-    if (rc != CURLE_OK || body.tooLong || status < 200 || status >= 300)
+    if (body.tooLong) {
+        *error = "the listing is larger than " + std::to_string(s.maxBytes) + " bytes";
         return false;
+    }
+    if (rc != CURLE_OK) {
+        *error = s.url + ": " + (curlError[0] ? std::string(curlError) : std::string(curl_easy_strerror(rc)));
+        return false;
+    }
+    if (status < 200 || status >= 300) {
+        *error = s.url + ": HTTP status " + std::to_string(status);
+        return false;
+    }
     *html = std::move(body.bytes);
     return true;
 }
@@ -143,10 +160,22 @@ int main(int argc, char **argv)
     const std::string folder = programFolder();
     fm_up::Settings settings;
     settings.url = kDefaultUrl;
+    // Every failure says why in one line: the main program ignores it, a person running it
+    // by hand does not.
+    auto fail = [](const std::string &why) {
+        std::fprintf(stderr, "fm_up_checker: %s\n", why.c_str());
+        return kFailed;
+    };
     std::string conf;
-    if (readFile(folder + "/fm_up_checker.conf", &conf))
-        fm_up::readSettings(conf, &settings);
     std::string error;
+    bool missing = false;
+    const std::string confFile = folder + "/fm_up_checker.conf";
+    if (readFile(confFile, &conf, &missing)) {
+        if (!fm_up::readSettings(conf, &settings, &error))
+            return fail(confFile + ": " + error);
+    } else if (!missing) {
+        return fail(confFile + ": " + std::strerror(errno));
+    }
     if (!fm_up::parseOptions(std::vector<std::string>(argv + 1, argv + argc), &settings, &error)) {
         std::fprintf(stderr, "fm_up_checker: %s\n", error.c_str());
         return kUsage;
@@ -154,21 +183,21 @@ int main(int argc, char **argv)
     const std::string file = (settings.dir.empty() ? folder : settings.dir) + "/up_dates.txt";
 
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        return kFailed;
+        return fail("the network library cannot start");
     std::string html;
-    const bool fetched = fetch(settings, &html);
+    const bool fetched = fetch(settings, &html, &error);
     curl_global_cleanup();
     if (!fetched)
-        return kFailed;
+        return fail(error);
 
     const std::vector<std::string> dates = fm_up::listingDates(html);
     if (dates.empty())
         return 0;
     std::string old, updated;
-    bool missing = false;
+    missing = false;
     if (!readFile(file, &old, &missing) && !missing)
-        return kFailed;
+        return fail(file + ": " + std::strerror(errno));
     if (!fm_up::recordNewest(old, dates.back(), &updated))
         return 0;
-    return replaceFile(file, updated) ? 0 : kFailed;
+    return replaceFile(file, updated) ? 0 : fail(file + ": " + std::strerror(errno));
 }

@@ -2,7 +2,9 @@
 they collect, formia-cli run and its output read as text, and the exit code at the end.
 Every script runs as `python3 SCRIPT DIST`, so this module beside them is importable."""
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -30,6 +32,16 @@ def expect(root, *args, rc=0):
     code, out, err = formia("--seed", "5", *args, program=os.path.join(root, "formia-cli"))
     check(code == rc, f"{args}: exit {code} ({out.strip()} {err.strip()})")
     return out.replace("\r\n", "\n").replace("\r", "\n")
+
+
+def file_size_limit(limit, ignore=True):
+    """A child (preexec_fn) whose files cannot grow past `limit` bytes, as on a full disk:
+    writes fail. ignore=False leaves SIGXFSZ at its default, as a shell with a limit does: then
+    the program itself must ignore it."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN if ignore else signal.SIG_DFL)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
 
 
 def dist_copy(tmp):

@@ -35,6 +35,17 @@ with tempfile.TemporaryDirectory() as tmp:
     check("910.00.004_\t\t40000\n" in out, "the form recalculated: " + out)
     check("300.00.07_1\t\t2500000\n" in out, "declaration 300 added, the record continued: " + out)
 
+    # Without the import's recalculation a computed cell takes the file's figure, as the
+    # global calculation switch has no say in it.
+    write(data, ">> FORMIA демонстрация\r\n910.00.004_=777\r\n")
+    rc, out = cli("project", "import", project, data, "--no-recalc")
+    _, got = cli("project", "get", project, "910.00.004_")
+    check(rc == 0 and got == "910.00.004_\t\t777\n", "--no-recalc: the computed cell received: %d %r" % (rc, got))
+    write(data, ">> FORMIA демонстрация\r\n910.00.001_=1000000\r\n910.00.004_=777\r\n")
+    rc, out = cli("project", "import", project, data)
+    _, got = cli("project", "get", project, "910.00.004_")
+    check(rc == 0 and got == "910.00.004_\t\t40000\n", "with recalculation it is computed: %d %r" % (rc, got))
+
     # A file of another kind changes nothing.
     before = open(project, "rb").read()
     bad = os.path.join(tmp, "bad.txt")

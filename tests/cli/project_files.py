@@ -1,12 +1,10 @@
 #!/usr/bin/env python3
 """formia-cli project new/add/remove/forms/dump on a small catalogue written through the codec."""
 import os
-import resource
-import signal
 import subprocess
 import tempfile
 
-from clitest import CLI, check, finish
+from clitest import CLI, check, file_size_limit, finish
 
 
 def cli(root, *args, env=None, stdin=None, preexec=None):
@@ -16,14 +14,6 @@ def cli(root, *args, env=None, stdin=None, preexec=None):
         e.update(env)
     return subprocess.run([CLI, "--root", root, "--year", "2020", "--today", "2021-05-17", "--seed", "1", *args],
                           input=stdin, capture_output=True, env=e, preexec_fn=preexec)
-
-
-def file_size_limit(limit):
-    """A child whose files cannot grow past `limit` bytes, as on a full disk: writes fail."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return apply
 
 
 def encode(root, rel, kind, lines, form=None):

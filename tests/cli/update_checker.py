@@ -6,6 +6,7 @@ stalled body, listing without the parent row) leaving "up_dates.txt" as it was, 
 import http.server
 import os
 import shutil
+import socket
 import ssl
 import subprocess
 import tempfile
@@ -210,10 +211,22 @@ with tempfile.TemporaryDirectory() as tmp:
         write(dates, before)
         rc, elapsed, text = checker(server, path)
         check(rc == expected, "%s: exit %d %r" % (name, rc, text))
+        check(rc == 0 or text.count(b"\n") == 1 and text.startswith(b"fm_up_checker: "),
+              "%s: one line says why: %r" % (name, text))
         check(read(dates) == before, "%s: file unchanged: %r" % (name, read(dates)))
         check(elapsed < TIMEOUT + 2, "%s: ended in %.1f s" % (name, elapsed))
-    rc, _, _ = run(CHECKER, ["--url", "http://127.0.0.1:%d/ok/" % Handler.plain_port, "--dir", out])
-    check(rc == 2 and read(dates) == before, "plain http refused: %d" % rc)
+    # Addresses that cannot be reached say why in one line on stderr.
+    closed = socket.socket()
+    closed.bind(("127.0.0.1", 0))
+    refused_port = closed.getsockname()[1]
+    closed.close()
+    for name, address, why in [("plain http", "http://127.0.0.1:%d/ok/" % Handler.plain_port, b"https"),
+                               ("refused connection", "https://127.0.0.1:%d/ok/" % refused_port, b"127.0.0.1"),
+                               ("bad host name", "https://no-such-host.invalid/", b"no-such-host.invalid")]:
+        rc, _, text = run(CHECKER, ["--url", address, "--dir", out, "--connect-timeout", "2"])
+        check(rc == 2 and read(dates) == before, "%s refused: %d" % (name, rc))
+        check(text.startswith(b"fm_up_checker: ") and why in text and text.count(b"\n") == 1,
+              "%s: one line says why: %r" % (name, text))
     rc, _, _ = run(CHECKER, ["--bogus"])
     check(rc != 0, "unknown option refused")
 
@@ -228,6 +241,17 @@ with tempfile.TemporaryDirectory() as tmp:
     rc, _, text = run(os.path.join(program, "fm_up_checker"), [], cwd=tmp)
     check(rc == 0 and read(os.path.join(program, "up_dates.txt")) == b"2024-02-01\r\n",
           "no arguments: %d %r %r" % (rc, read(os.path.join(program, "up_dates.txt")), text))
+
+    # A configuration that cannot be read, or holds a value its name does not take, is named.
+    conf = os.path.join(program, "fm_up_checker.conf")
+    with open(conf, "ab") as f:
+        f.write(b"timeout=soon\n")
+    rc, _, text = run(os.path.join(program, "fm_up_checker"), [], cwd=tmp)
+    check(rc == 2 and b"fm_up_checker.conf" in text and b"timeout" in text, "malformed settings: %d %r" % (rc, text))
+    if os.geteuid() != 0:
+        os.chmod(conf, 0)
+        rc, _, text = run(os.path.join(program, "fm_up_checker"), [], cwd=tmp)
+        check(rc == 2 and b"fm_up_checker.conf" in text, "unreadable settings: %d %r" % (rc, text))
 
     for s in servers:
         s.shutdown()

@@ -9,6 +9,10 @@
 #include "engine/engine_context.h"
 #include "engine/form_operations.h"
 #include "engine/form_state.h"
+#include "engine/table_source.h"
+#include "engine/table_transfer.h"
+#include "engine/value_lists.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,76 @@ TEST_P(DemoEngine, EveryFormBuildsAndRecalculatesQuietly)
     }
     EXPECT_EQ(built, 14);
     EXPECT_TRUE(rec.shown.empty()) << qPrintable(rec.texts().join(QStringLiteral(" | ")));
+}
+
+// A value of each kind that its cell holds unchanged: line and column make every one different.
+QString sampleValue(const FieldDef &f, int line, int column)
+{
+    switch (f.fieldKind) {
+    case FieldKind::Number: {
+        const int digits = std::clamp<int>(f.length - f.decimals, 1, 4);
+        int limit = 1;
+        for (int i = 0; i < digits; ++i)
+            limit *= 10;
+        return QString::number((line * 37 + column * 11) % (limit - 1) + 1);
+    }
+    case FieldKind::Date:
+        return QStringLiteral("%1.%2.2025").arg(line % 28 + 1, 2, 10, QLatin1Char('0')).arg(column % 12 + 1, 2, 10,
+                                                                                               QLatin1Char('0'));
+    case FieldKind::Check: return line % 2 ? QStringLiteral("1") : QString();
+    default: return QStringLiteral("Т%1-%2").arg(line).arg(column).left(std::max<int>(f.length, 1));
+    }
+}
+
+// What the file export writes, the import reads back as the same table: with and without the
+// heading row, the totals row and the no-break spaces before numbers are no data.
+TEST_P(DemoEngine, EveryTableReadsBackWhatItsFileExportWrote)
+{
+    int tables = 0;
+    auto roundTrip = [&](int n, int pril, const QString &key) {
+        FormState &form = open(n, pril, key);
+        const int target = findTransferColumn(form, TransferUse::Import);
+        if (target < 0)
+            return;
+        ++tables;
+        const std::string where = std::to_string(n) + "." + std::to_string(pril) + "." + key.toStdString();
+        // Lines over more than one sheet, every column the import fills from the target on.
+        const int lines = std::max(form.linesPerSheet, 1) + 3;
+        QString text;
+        for (int line = 1; line <= lines; ++line) {
+            QStringList cells;
+            int column = 0;
+            for (int pos = target; pos < int(form.fields().size()); ++pos) {
+                const FieldDef &f = form.fields()[size_t(pos)];
+                if (form.ownsField(f) && isTableColumn(f) && f.fieldKind != FieldKind::Label &&
+                    !isNumberingLabel(f.label))
+                    cells << sampleValue(f, line, column++);
+            }
+            text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+        }
+        importTable(form, target, SourceTable::parse(text), {});
+        TableExportOptions file;
+        file.file = true;
+        const int exportTarget = findTransferColumn(form, TransferUse::Export, -1, true);
+        for (const bool header : {true, false}) {
+            file.header = header;
+            const QString written = tableExportText(form, exportTarget, file);
+            ASSERT_GT(written.count(QStringLiteral("\r\n")), lines) << where;
+            clearForm(form);
+            TableImportOptions read;
+            read.firstRow = header ? 1 : 0;
+            importTable(form, target, SourceTable::parse(decodeSourceText(exportFileBytes(written))), read);
+            EXPECT_EQ(tableExportText(form, exportTarget, file), written) << where << (header ? " with" : " without")
+                                                                         << " the heading";
+        }
+    };
+    for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
+        for (const Appendix &p : cat.appendices(d.number))
+            roundTrip(d.number, p.appendix, {});
+        for (const AdditionalForm &dp : cat.additionalForms(d.number))
+            roundTrip(d.number, dp.appendix, dp.lineList);
+    }
+    EXPECT_GE(tables, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, DemoEngine, ::testing::Values(2025, 2026));

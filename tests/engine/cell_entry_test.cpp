@@ -121,7 +121,10 @@ TEST_F(CellEntry, TypedTextBecomesStoredValueAndMessage)
         {"15,06,2025", {.kom = "D", .len = 8}, "15.06.2025", "", true},
         {"3", {.kom = "D", .len = 8}, "03.06.2025", "", true},
         {"1.2.24", {.kom = "D", .len = 6}, "01.02.24", "", true},
-        {"31.02.2024", {.kom = "D", .len = 8}, "", "", true},
+        // A date that names no day is refused as mistyped, not cleared without a word.
+        {"31.02.2024", {.kom = "D", .len = 8}, "", kBadDate, false},
+        {"2024-02-10", {.kom = "D", .len = 8}, "", kBadDate, false},
+        {"  .  .    ", {.kom = "D", .len = 8}, "", "", true},
         {"16.06.2025", {.kom = "D", .len = 8}, "", kFutureDate, false},
         {"16.06.2025", {.kom = "D", .len = 8, .st = 1}, "16.06.2025", "", true},
         {"01.01.1970", {.kom = "D", .len = 8, .st = 1}, "", kBadDate, false},

@@ -298,8 +298,9 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
                                  {"M._tr", "Formia project tree 9\n"},
                                  {"M._v", QByteArray()},
                                  {"M._dv", QByteArray()}});
-    // 70 MiB of zeros pack into a few hundred KiB: more than any project unpacks to.
-    const QByteArray bomb(70 * 1024 * 1024, '0');
+    // Zeros past the size limit pack into a few hundred KiB: more than any project unpacks to.
+    setProjectSizeLimit(8 * 1024 * 1024);
+    const QByteArray bomb(9 * 1024 * 1024, '0');
     writeZip(path("bomb.tax6"), {{"M.tax", goodMembers[0].data},
                                  {"M._tr", goodMembers[1].data},
                                  {"M._v", bomb},
@@ -325,14 +326,85 @@ TEST_F(ProjectFileTest, DamagedArchivesChangeNothing)
     EXPECT_FALSE(doLoadProject(project, path("nothing.tax6"))); // missing: no message
     EXPECT_TRUE(msgs.shown.empty());
 
-    // A member no project has is skipped unread, however large it claims to be.
+    // A member no project has counts like the others: it is kept, so it must fit too.
     writeZip(path("extra.tax6"), {{"Good.tax", goodMembers[0].data},
                                   {"Good._tr", goodMembers[1].data},
                                   {"Good._v", goodMembers[2].data},
                                   {"Good._dv", goodMembers[3].data},
                                   {"junk.bin", bomb}});
-    EXPECT_TRUE(doLoadProject(project, path("extra.tax6")));
-    EXPECT_EQ(val(project, FormKind::Page, 100, 0, 0).value, QStringLiteral("1234,50"));
+    EXPECT_FALSE(doLoadProject(project, path("extra.tax6")));
+    setProjectSizeLimit(0);
+}
+
+TEST_F(ProjectFileTest, MembersOfALaterVersionAreWrittenBackUnchanged)
+{
+    buildFilled(project, cat);
+    ASSERT_TRUE(doSaveProject(project, path("Later.tax6")));
+    auto all = members(path("Later.tax6"));
+    const QByteArray notes("\x00\xff notes\r\n", 10);
+    all.push_back({QStringLiteral("notes.txt"), notes});
+    all.push_back({QStringLiteral("Later.v9"), QByteArray(3000, 'v')});
+    std::vector<QByteArray> names;
+    names.reserve(all.size());
+    std::vector<std::pair<const char *, QByteArray>> entries;
+    for (const ArchiveMember &m : all) {
+        names.push_back(m.name.toUtf8());
+        entries.emplace_back(names.back().constData(), m.data);
+    }
+    writeZip(path("Later.tax6"), entries);
+
+    Catalogue cat2;
+    resetCatalogue(cat2);
+    Project p2(cat2);
+    ASSERT_TRUE(doLoadProject(p2, path("Later.tax6")));
+    val(p2, FormKind::Page, 100, 0, 0).value = QStringLiteral("77");
+    ASSERT_TRUE(doSaveProject(p2, path("Renamed.tax6")));
+    QHash<QString, QByteArray> saved;
+    for (const ArchiveMember &m : members(path("Renamed.tax6")))
+        saved.insert(m.name, m.data);
+    EXPECT_EQ(saved.value(QStringLiteral("notes.txt")), notes);
+    EXPECT_EQ(saved.value(QStringLiteral("Later.v9")), QByteArray(3000, 'v'));
+    EXPECT_TRUE(saved.contains(QStringLiteral("Renamed._v")));
+    EXPECT_EQ(saved.size(), 6);
+}
+
+// The writer refuses exactly what the reader would refuse: a save one byte past the limit keeps
+// the old file, one at the limit opens again.
+TEST_F(ProjectFileTest, NoSaveMakesAFileTheReaderRefuses)
+{
+    buildFilled(project, cat);
+    auto unpacked = [&](const char *name) {
+        qint64 total = 0;
+        for (const ArchiveMember &m : members(path(name)))
+            total += m.data.size();
+        return total;
+    };
+    val(project, FormKind::Page, 100, 0, 6).value = QString(5000, QLatin1Char('z'));
+    ASSERT_TRUE(doSaveProject(project, path("Big.tax6")));
+    const qint64 atLimit = unpacked("Big.tax6");
+    setProjectSizeLimit(atLimit);
+    ASSERT_TRUE(doSaveProject(project, path("Big.tax6")));
+    const QByteArray saved = readFile(path("Big.tax6"));
+    {
+        Catalogue cat2;
+        resetCatalogue(cat2);
+        Project p2(cat2);
+        EXPECT_TRUE(doLoadProject(p2, path("Big.tax6")));
+    }
+
+    val(project, FormKind::Page, 100, 0, 6).value += QLatin1Char('z');
+    msgs.shown.clear();
+    EXPECT_FALSE(doSaveProject(project, path("Big.tax6")));
+    ASSERT_EQ(msgs.shown.size(), 1u);
+    EXPECT_TRUE(msgs.shown[0].text.contains(QStringLiteral("слишком велик"))) << msgs.shown[0].text.toStdString();
+    EXPECT_EQ(readFile(path("Big.tax6")), saved);
+
+    setProjectSizeLimit(atLimit - 1);
+    Catalogue cat3;
+    resetCatalogue(cat3);
+    Project p3(cat3);
+    EXPECT_FALSE(doLoadProject(p3, path("Big.tax6")));
+    setProjectSizeLimit(0);
 }
 
 TEST_F(ProjectFileTest, KilledSaveLeavesThePreviousFile)

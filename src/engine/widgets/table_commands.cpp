@@ -181,6 +181,8 @@ void importTableCmd(FormWindow &window, bool fromClipboard)
     window.valuesFilled();
     window.announceValuesChanged();
     reportRejectedRnn(result);
+    if (const QString refused = refusedValuesText(result); !refused.isEmpty())
+        showInformation(refused, QStringLiteral("Импорт граф"));
 }
 
 void exportTableCmd(FormWindow &window)
