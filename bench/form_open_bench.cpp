@@ -1,5 +1,7 @@
-// Opening the largest demo form window and switching its pages (offscreen).
-// Run: QT_QPA_PLATFORM=offscreen build/bench/form_open_bench
+// Opening the largest demo form window and switching its pages (offscreen); with --imported,
+// the largest of the forms imported from the tax authority's packages (reporting year 2026).
+// Run: QT_QPA_PLATFORM=offscreen build/bench/form_open_bench [--imported]
+#include "authoring/package_import.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/messages.h"
@@ -10,6 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <string>
 
 using namespace formia;
 
@@ -33,12 +39,22 @@ Demo &demo()
     return d;
 }
 
+bool importedOnly = false;
+
+bool imported(const Declaration &d)
+{
+    const Catalogue &cat = demo().cat;
+    return QFileInfo::exists(cat.fullPath(cat.formFolder(d.number, d.version)) + QLatin1String(kPackageNamesFile));
+}
+
 // The form with the most inputs among the demo appendices and additional forms.
 Largest findLargest()
 {
     Largest best;
     const Catalogue &cat = demo().cat;
     for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
+        if (importedOnly && !imported(d))
+            continue;
         auto consider = [&](int appendix, const QString &key, int pages) {
             auto form = buildForm(demo().context, FormId::of(d.number, appendix, key), d.version, false);
             if (form && int(form->inputs.size()) > best.inputs)
@@ -103,13 +119,20 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--imported") {
+            importedOnly = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
     QApplication app(argc, argv);
     RecordingMessages rec;
     setMessages(&rec);
     setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
     Catalogue &cat = demo().cat;
     cat.setRoot(QStringLiteral(FORMIA_DIST));
-    cat.setTaxYear(2025);
+    cat.setTaxYear(importedOnly ? 2026 : 2025);
     cat.loadGroups();
     cat.loadDeclarations();
     for (const Declaration &d : cat.declarations())

@@ -1,7 +1,9 @@
 #include "print/package_page.h"
 
 #include "catalogue/form_package.h"
+#include "common/save_file.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +15,8 @@ namespace {
 // The boxes of the fields are drawn as the package's own cells are: white with a grey frame.
 constexpr QRgb kCellFrame = 0xFF808080;
 constexpr double kCellFrameMm = 0.3;
+// The form window's resolution.
+constexpr int kScreenBlankDpi = 96;
 
 int textAlignment(const PackageViewItem &v)
 {
@@ -113,7 +117,28 @@ bool drawPackagePage(const FormPackage &package, const PackageForm &form, const 
                      QStringLiteral(". Убедитесь в наличии прав доступа.");
         return false;
     }
-    return writeBlankImage(drawBlankItems(packagePageItems(package, sheet), paper), imagePath, error);
+    const std::vector<BlankItem> items = packagePageItems(package, sheet);
+    if (!writeBlankImage(drawBlankItems(items, paper), imagePath, error))
+        return false;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    drawBlankItems(items, paper, kScreenBlankDpi).save(&buffer, "PNG");
+    QString reason;
+    const QString screen = screenBlankPath(imagePath);
+    if (!saveFileBytes(screen, png, &reason)) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл ") + screen + QStringLiteral(" (") + reason +
+                     QStringLiteral("). Убедитесь в наличии прав доступа.");
+        return false;
+    }
+    return true;
+}
+
+QString screenBlankPath(const QString &pageImagePath)
+{
+    const QFileInfo info(pageImagePath);
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".screen.png");
 }
 
 } // namespace formia

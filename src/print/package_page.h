@@ -20,8 +20,13 @@ struct PackageSheet;
 std::vector<BlankItem> packagePageItems(const FormPackage &package, const PackageSheet &sheet);
 
 // The page's items drawn at kBlankDpi on a sheet of the page's size, written as a GIF at
-// imagePath (its folder made when missing). The import's page drawer.
+// imagePath (its folder made when missing), and at the form window's 96 dpi beside it
+// (screenBlankPath), which the window shows behind its inputs. The import's page drawer.
 bool drawPackagePage(const FormPackage &package, const PackageForm &form, const PackageSheet &sheet,
                      const QString &imagePath, QString *error);
+
+// The screen copy of a page image: "01-2.gif" → "01-2.screen.png". Decoding the 300-dpi picture
+// for every page shown would cost the window more than building the page.
+QString screenBlankPath(const QString &pageImagePath);
 
 } // namespace formia

@@ -107,7 +107,7 @@ TEST(PackagePageItems, FieldBoxesThenShapesThenTexts)
     EXPECT_EQ(items[5].alignment, int(Qt::AlignHCenter | Qt::AlignVCenter));
 }
 
-TEST(PackagePageDrawing, GifAtThreeHundredDpiWithTheTextOverItsSquare)
+TEST(PackagePageDrawing, GifAtThreeHundredDpiWithTheTextOverItsSquareAndAScreenCopy)
 {
     const SmallPackage p;
     QTemporaryDir dir;
@@ -131,6 +131,10 @@ TEST(PackagePageDrawing, GifAtThreeHundredDpiWithTheTextOverItsSquare)
     EXPECT_EQ(at(41, 12), 0xFFFFFFu);    // and its white cell
     EXPECT_EQ(at(40 + 19.0 / 4, 12), 0x808080u); // a wall between two cells
     EXPECT_EQ(at(50, 32), 0xFFFFFFu);    // no box for the hidden field
+
+    // The form window's copy at 96 dpi beside it.
+    EXPECT_EQ(screenBlankPath(path), dir.filePath(QStringLiteral("Data/FImages/2026/200_2026/00-1.screen.png")));
+    EXPECT_EQ(QImage(screenBlankPath(path)).size(), QSize(1123, 794));
 }
 
 } // namespace
