@@ -1,0 +1,144 @@
+// The forms imported from the tax authority's packages in the preview and the form window: the
+// official page, with each typed value inside the cell the package draws for it.
+#include "demo_folder.h"
+
+#include "engine/engine_context.h"
+#include "engine/widgets/form_window.h"
+#include "print/page_output.h"
+#include "print/widgets/preview_window.h"
+
+#include <QLabel>
+#include <QRectF>
+#include <QTest>
+
+#include <cmath>
+
+using namespace formia;
+using namespace formia::test;
+
+namespace {
+
+// A value typed into the field the package names `field` on page `page` of form N.PP, and the
+// rectangle of that field on the package's page (millimetres).
+struct Typed {
+    int appendix, page;
+    const char *field;
+    const char *value;
+    QRectF cell;
+};
+
+// Dark pixels (the printed value; the blank's own lines are grey) inside a rectangle of a page
+// drawn at 300 dpi, and in the band of the same height just below it.
+std::pair<int, int> inkInAndBelow(const QImage &page, const QRectF &mm)
+{
+    auto count = [&](const QRectF &r) {
+        const double s = 300 / 25.4;
+        int n = 0;
+        for (int y = int(std::ceil(r.top() * s)); y < int(r.bottom() * s); ++y)
+            for (int x = int(std::ceil(r.left() * s)); x < int(r.right() * s); ++x)
+                n += qGray(page.pixel(x, y)) < 60;
+        return n;
+    };
+    const QRectF inner = mm.adjusted(0.3, 0.3, -0.3, -0.3);
+    return {count(inner), count(inner.translated(0, mm.height()))};
+}
+
+class RealFormsTest : public DemoFolder {
+    Q_OBJECT
+private slots:
+    void previewShowsValuesInTheirCells_data();
+    void previewShowsValuesInTheirCells();
+    void formWindowShowsTheOfficialPage();
+
+protected:
+    bool put(int n, const Typed &t)
+    {
+        auto &list = catalogue().fieldDefs(FormKind::Page, n, t.appendix);
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].page == t.page && list[i].xmlTags == QLatin1String(t.field)) {
+                (*project->context().values.list(FormKind::Page, n, t.appendix))[i].value = QString::fromUtf8(t.value);
+                return true;
+            }
+        return false;
+    }
+};
+
+void RealFormsTest::previewShowsValuesInTheirCells_data()
+{
+    QTest::addColumn<int>("declaration");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("200.00") << 200 << 1 << QStringLiteral("preview_real_200_00_p1");
+    QTest::newRow("300.00") << 300 << 1 << QStringLiteral("preview_real_300_00_p1");
+}
+
+void RealFormsTest::previewShowsValuesInTheirCells()
+{
+    QFETCH(int, declaration);
+    QFETCH(int, page);
+    QFETCH(QString, shot);
+    const int index = declarationIndex(declaration);
+    if (index < 0 || !QFileInfo::exists(catalogue().fullPath(catalogue().formFolder(declaration, 2025)) +
+                                        QStringLiteral("PackageNames.txt")))
+        QSKIP("the program folder has no imported form");
+    QVERIFY(project->addDeclaration(index));
+    // Positions as the package gives them for page 1.
+    const std::vector<Typed> typed =
+        declaration == 200
+            ? std::vector<Typed>{{0, 1, "iin", "040540001230", {34.59, 35.44, 59, 5}},
+                                 {0, 1, "payer_name1", "ТОО ДЕМО-ПРИМЕР", {90.42, 49.83, 105.10, 5}},
+                                 {0, 1, "period_quarter", "2", {129.93, 41.28, 4, 5}},
+                                 {0, 1, "field_200_00_001_1", "1250000", {27.91, 243.14, 59, 5}}}
+            : std::vector<Typed>{{0, 1, "iin", "040540001230", {32.55, 35.07, 59, 5}},
+                                 {0, 1, "period_quarter", "3", {134.04, 63.16, 4, 5}},
+                                 {0, 1, "field_300_00_001_A", "48500000", {76.96, 204.72, 59, 5}},
+                                 {0, 1, "field_300_00_006", "5820000", {77.10, 263.24, 59, 5}}};
+    for (const Typed &t : typed)
+        QVERIFY2(put(declaration, t), t.field);
+
+    PageRequest req = formPageRequest(project->context(), declaration, 2025, 0, {});
+    PreviewWindow preview(project->context(), req);
+    preview.resize(1000, 1300);
+    preview.show();
+    QVERIFY(preview.hq()); // the official page is a 300-dpi blank
+    screenshot(&preview, shot.toUtf8().constData());
+
+    req.page = page;
+    req.blankMode = true;
+    QString problem;
+    const QImage drawn = renderPage(project->context(), req, RenderOptions{}, &problem);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    for (const Typed &t : typed) {
+        const auto [in, below] = inkInAndBelow(drawn, t.cell);
+        QVERIFY2(in > 20, t.field);     // the value is printed inside its cell
+        QVERIFY2(below < in / 4, t.field); // and not spilling under it
+    }
+}
+
+void RealFormsTest::formWindowShowsTheOfficialPage()
+{
+    const int index = declarationIndex(200);
+    if (index < 0 ||
+        !QFileInfo::exists(catalogue().fullPath(catalogue().formFolder(200, 2025)) + QStringLiteral("PackageNames.txt")))
+        QSKIP("the program folder has no imported form");
+    QVERIFY(project->addDeclaration(index));
+    QVERIFY(put(200, {1, 1, "field_200_01_001_A", "1500000", {}}));
+    FormWindowHost host(project->context());
+    FormWindow *w = host.openForm(FormId::of(200, 1, {}), 2025, {}, 1, false);
+    QVERIFY(w);
+    w->resize(900, 1000);
+    w->show();
+    // The page's screen copy behind the inputs instead of a blank drawn from the definitions.
+    const auto *blank = w->findChild<QLabel *>(QStringLiteral("imBlank_1"));
+    QVERIFY(blank);
+    QVERIFY(!blank->pixmap().isNull());
+    QCOMPARE(blank->pixmap().width(), int(std::lround(210 * 96 / 25.4)));
+    screenshot(w, "form_real_200_01");
+    delete w;
+}
+
+} // namespace
+
+FORMIA_WIDGET_TEST(RealFormsTest);
+
+#include "real_forms_test.moc"
