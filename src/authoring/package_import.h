@@ -29,8 +29,8 @@ struct PackageImportOptions {
 struct PackageImportedForm {
     QString form; // 200.00, 200.01...
     int pages = 0;
-    int fields = 0;
-    int tables = 0;
+    int fields = 0; // package fields converted: a table column counts once per row
+    int tables = 0; // pages with table rows
 };
 
 struct PackageImportResult {

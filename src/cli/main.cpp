@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     // loading a platform plugin and the font configuration.
     bool draws = false;
     for (int i = 1; i < argc; ++i)
-        for (const char *command : {"render", "print", "check-images", "register-328"})
+        for (const char *command : {"render", "print", "check-images", "register-328", "import-package"})
             draws = draws || std::strcmp(argv[i], command) == 0;
     std::unique_ptr<QCoreApplication> app;
     if (draws)
