@@ -27,20 +27,15 @@ struct Typed {
     QRectF cell;
 };
 
-// Dark pixels (the printed value; the blank's own lines are grey) inside a rectangle of a page
-// drawn at 300 dpi, and in the band of the same height just below it.
-std::pair<int, int> inkInAndBelow(const QImage &page, const QRectF &mm)
+// Dark pixels of a page of values alone drawn at 300 dpi, inside a rectangle (millimetres).
+int ink(const QImage &page, const QRectF &mm)
 {
-    auto count = [&](const QRectF &r) {
-        const double s = 300 / 25.4;
-        int n = 0;
-        for (int y = int(std::ceil(r.top() * s)); y < int(r.bottom() * s); ++y)
-            for (int x = int(std::ceil(r.left() * s)); x < int(r.right() * s); ++x)
-                n += qGray(page.pixel(x, y)) < 60;
-        return n;
-    };
-    const QRectF inner = mm.adjusted(0.3, 0.3, -0.3, -0.3);
-    return {count(inner), count(inner.translated(0, mm.height()))};
+    const double s = 300 / 25.4;
+    int n = 0;
+    for (int y = std::max(0, int(std::ceil(mm.top() * s))); y < std::min(page.height(), int(mm.bottom() * s)); ++y)
+        for (int x = std::max(0, int(std::ceil(mm.left() * s))); x < std::min(page.width(), int(mm.right() * s)); ++x)
+            n += qGray(page.pixel(x, y)) < 128;
+    return n;
 }
 
 class RealFormsTest : public DemoFolder {
@@ -103,16 +98,20 @@ void RealFormsTest::previewShowsValuesInTheirCells()
     QVERIFY(preview.hq()); // the official page is a 300-dpi blank
     screenshot(&preview, shot.toUtf8().constData());
 
+    // The values alone on white paper of the blank's size: each inside its cell, nothing
+    // elsewhere on the page.
     req.page = page;
     req.blankMode = true;
-    QString problem;
-    const QImage drawn = renderPage(project->context(), req, RenderOptions{}, &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    req.drawImage = false;
+    const QImage values = renderPage(project->context(), req, RenderOptions{});
+    QCOMPARE(values.width(), int(std::lround(210 * 300 / 25.4)));
+    int inCells = 0;
     for (const Typed &t : typed) {
-        const auto [in, below] = inkInAndBelow(drawn, t.cell);
-        QVERIFY2(in > 20, t.field);     // the value is printed inside its cell
-        QVERIFY2(below < in / 4, t.field); // and not spilling under it
+        const int n = ink(values, t.cell);
+        QVERIFY2(n > 20, t.field);
+        inCells += n;
     }
+    QCOMPARE(ink(values, QRectF(0, 0, 210, 297)), inCells);
 }
 
 void RealFormsTest::formWindowShowsTheOfficialPage()
