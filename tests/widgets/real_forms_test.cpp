@@ -8,6 +8,7 @@
 #include "print/widgets/preview_window.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QRectF>
 #include <QTest>
 
@@ -105,13 +106,23 @@ void RealFormsTest::previewShowsValuesInTheirCells()
     req.drawImage = false;
     const QImage values = renderPage(project->context(), req, RenderOptions{});
     QCOMPARE(values.width(), int(std::lround(210 * 300 / 25.4)));
-    int inCells = 0;
-    for (const Typed &t : typed) {
-        const int n = ink(values, t.cell);
-        QVERIFY2(n > 20, t.field);
-        inCells += n;
+    for (const Typed &t : typed)
+        QVERIFY2(ink(values, t.cell) > 20, t.field);
+    // Every other value (the requisites) inside the box of some field of the page too.
+    QImage boxes(values.size(), QImage::Format_RGB32);
+    boxes.fill(Qt::black);
+    {
+        QPainter p(&boxes);
+        p.scale(300 / 25.4, 300 / 25.4);
+        for (const FieldDef &f : catalogue().fieldDefs(FormKind::Page, declaration, 0))
+            if (f.page == page && (f.paperX > 0 || f.paperY > 0))
+                p.fillRect(QRectF(f.paperX - 0.5, f.paperY - 0.5, f.paperLength + 1, 6), Qt::white);
     }
-    QCOMPARE(ink(values, QRectF(0, 0, 210, 297)), inCells);
+    int outside = 0;
+    for (int y = 0; y < values.height(); ++y)
+        for (int x = 0; x < values.width(); ++x)
+            outside += qGray(values.pixel(x, y)) < 128 && qGray(boxes.pixel(x, y)) < 128;
+    QCOMPARE(outside, 0);
 }
 
 void RealFormsTest::formWindowShowsTheOfficialPage()
