@@ -23,6 +23,7 @@ namespace {
 
 struct Largest {
     int declaration = 0, appendix = 0, version = 0, inputs = 0, pages = 0;
+    int page = 1; // the page opened: with --imported the page with the most inputs
     QString key;
 };
 
@@ -57,8 +58,20 @@ Largest findLargest()
             continue;
         auto consider = [&](int appendix, const QString &key, int pages) {
             auto form = buildForm(demo().context, FormId::of(d.number, appendix, key), d.version, false);
-            if (form && int(form->inputs.size()) > best.inputs)
-                best = {d.number, appendix, d.version, int(form->inputs.size()), pages, key};
+            if (!form)
+                return;
+            if (!importedOnly) {
+                if (int(form->inputs.size()) > best.inputs)
+                    best = {d.number, appendix, d.version, int(form->inputs.size()), pages, 1, key};
+                return;
+            }
+            std::vector<int> perPage(size_t(pages) + 1);
+            for (const InputControl &in : form->inputs)
+                if (in.page >= 1 && in.page <= pages)
+                    ++perPage[size_t(in.page)];
+            for (int p = 1; p <= pages; ++p)
+                if (perPage[size_t(p)] > best.inputs)
+                    best = {d.number, appendix, d.version, perPage[size_t(p)], pages, p, key};
         };
         for (const Appendix &p : std::vector<Appendix>(cat.appendices(d.number)))
             consider(p.appendix, {}, p.pageCount);
@@ -78,7 +91,8 @@ void BM_OpenLargestForm(benchmark::State &state)
 {
     const Largest &l = largest();
     for (auto _ : state) {
-        FormWindow *w = demo().windows.openForm(FormId::of(l.declaration, l.appendix, l.key), l.version, {}, 1, false);
+        FormWindow *w =
+            demo().windows.openForm(FormId::of(l.declaration, l.appendix, l.key), l.version, {}, l.page, false);
         benchmark::DoNotOptimize(w);
         delete w;
     }
@@ -138,8 +152,8 @@ int main(int argc, char **argv)
     for (const Declaration &d : cat.declarations())
         demo().context.openDeclaration(d.number, d.version);
     const Largest &l = largest();
-    std::printf("largest form: %d.%02d %s, %d inputs, %d pages\n", l.declaration, l.appendix, qPrintable(l.key),
-                l.inputs, l.pages);
+    std::printf("largest form: %d.%02d %s, %d inputs (page %d with --imported), %d pages\n", l.declaration,
+                l.appendix, qPrintable(l.key), l.inputs, l.page, l.pages);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

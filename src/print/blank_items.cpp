@@ -64,6 +64,8 @@ void paintBlankItems(QPainter &p, const std::vector<BlankItem> &items, double dp
             p.drawText(r, it.alignment | Qt::TextWordWrap | Qt::TextDontClip, it.text);
             continue;
         }
+        // Boxes are drawn sharp (and several times faster); circles and text smoothed.
+        p.setRenderHint(QPainter::Antialiasing, it.kind == BlankItem::Kind::Circle);
         if (it.borderMm > 0) {
             QPen pen(QColor::fromRgba(it.border), it.borderMm * scale);
             pen.setJoinStyle(Qt::MiterJoin);
@@ -141,8 +143,11 @@ Palette makePalette()
     return {palette, std::move(nearest)};
 }
 
-QImage toPalette(const QImage &rgb)
+} // namespace
+
+QImage blankPaletteImage(const QImage &image)
 {
+    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     static const Palette table = makePalette();
     QImage out(rgb.size(), QImage::Format_Indexed8);
     out.setColorTable(table.colours);
@@ -168,12 +173,9 @@ QImage toPalette(const QImage &rgb)
     return out;
 }
 
-} // namespace
-
 bool writeBlankImage(const QImage &image, const QString &path, QString *error)
 {
-    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    return writeGif(toPalette(rgb), path, error);
+    return writeGif(blankPaletteImage(image), path, error);
 }
 
 } // namespace formia

@@ -51,6 +51,10 @@ void paintBlankItems(QPainter &painter, const std::vector<BlankItem> &items, dou
 // A white sheet of `paperMm` at `dpi` with the items painted in order.
 QImage drawBlankItems(const std::vector<BlankItem> &items, const QSizeF &paperMm, int dpi = kBlankDpi);
 
+// A drawn page in 256 colours: greys by their level (every second one), other colours to the
+// nearest of a small colour cube.
+QImage blankPaletteImage(const QImage &image);
+
 // Writes a drawn page as the GIF page image (few colours; written through a temporary file).
 bool writeBlankImage(const QImage &image, const QString &path, QString *error);
 

@@ -123,7 +123,9 @@ bool drawPackagePage(const FormPackage &package, const PackageForm &form, const 
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    drawBlankItems(items, paper, kScreenBlankDpi).save(&buffer, "PNG");
+    // Light compression: the copy is read once per page shown, and written for every page of
+    // every import.
+    blankPaletteImage(drawBlankItems(items, paper, kScreenBlankDpi)).save(&buffer, "PNG", 80);
     QString reason;
     const QString screen = screenBlankPath(imagePath);
     if (!saveFileBytes(screen, png, &reason)) {
