@@ -809,4 +809,18 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
     return true;
 }
 
+QList<QStringList> packageImportReport(const PackageImportResult &result)
+{
+    QList<QStringList> out;
+    for (const PackageImportedForm &f : result.forms)
+        out.append({f.form, QString::number(f.pages), QString::number(f.fields), QString::number(f.tables)});
+    for (const PackageSkip &s : result.skips)
+        out.append({QStringLiteral("SKIP"), s.where, s.reason});
+    for (const QString &name : result.droppedNames)
+        out.append({QStringLiteral("DROPPED"), name, QStringLiteral("no longer in the package: its values are not kept")});
+    out.append({QStringLiteral("imported"), QString::number(result.forms.size()), QStringLiteral("skipped"),
+                QString::number(result.skips.size())});
+    return out;
+}
+
 } // namespace formia

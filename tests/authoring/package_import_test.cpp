@@ -1,6 +1,8 @@
 // The import of the tax authority's form packages into a year's catalogue: what the real
 // packages become, the map between cells and package names, stable cells on a re-import, and a
 // failed import that leaves the catalogue as it was.
+#include "authoring/catalogue_editing.h"
+#include "authoring/field_grid.h"
 #include "authoring/package_import.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/field_def.h"
@@ -311,4 +313,46 @@ TEST(PackageImport, FailedImportLeavesTheCatalogueAsItWas)
     FormPackage rules = readPackage("form_910_00_v27_r133_chr.xml");
     EXPECT_FALSE(importFormPackage(dir.path(), rules, year2026(), &r));
     EXPECT_TRUE(r.error.contains(QStringLiteral("rules only")));
+}
+
+TEST(PackageImport, EditorsOpenTheImportedForms)
+{
+    QTemporaryDir dir;
+    PackageImportResult r;
+    ASSERT_TRUE(importFormPackage(dir.path(), readPackage("form_200_00_v33_r142.xml"), year2026(), &r))
+        << r.error.toStdString();
+    Catalogue cat;
+    cat.setRoot(dir.path());
+    cat.loadYear(2026);
+    cat.ensureLoaded(200, 2026);
+    // The field editor shows every page of every appendix, and its save of an unchanged page
+    // writes what the import wrote.
+    for (const Appendix &a : cat.appendices(200)) {
+        FieldGrid grid(cat, FormKind::Page, 200, 2026, a.appendix);
+        EXPECT_EQ(grid.pageCount(), a.pageCount);
+        int rows = 0;
+        for (int page = 1; page <= grid.pageCount(); ++page) {
+            grid.fill(page);
+            rows += grid.filledRowCount();
+        }
+        EXPECT_EQ(rows, int(cat.fieldDefs(FormKind::Page, 200, a.appendix).size())) << a.appendix;
+    }
+    auto definitionLines = [&] {
+        QStringList out;
+        for (const FieldDef &f : cat.fieldDefs(FormKind::Page, 200, 2))
+            out << fieldDefLine(FormKind::Page, 2, f);
+        return out;
+    };
+    const QStringList before = definitionLines();
+    FieldGrid grid(cat, FormKind::Page, 200, 2026, 2);
+    grid.fill(1);
+    ASSERT_TRUE(grid.save());
+    EXPECT_EQ(definitionLines(), before);
+    cat.loadFieldDefs(200, 2026);
+    EXPECT_EQ(definitionLines(), before);
+    // The appendix dialog's text of a table appendix: its pages and its lines per sheet.
+    const AppendixText t = appendixText(cat.appendices(200)[2]);
+    EXPECT_EQ(t.pageCount(), 9);
+    EXPECT_EQ(t.tableLines, QStringLiteral("15"));
+    EXPECT_EQ(t.formId, QStringLiteral("form_200_02"));
 }
