@@ -560,6 +560,44 @@ void swapBack(const QString &live, const QString &backup)
         QDir().rename(backup, live);
 }
 
+// The declarations tree of the year with the declaration under its group: a line of the same
+// number is replaced, else the line goes last in the group, and a missing group goes last.
+// Null when the year has no tree file (the window then shows none).
+QByteArray treeWithDeclaration(const QString &path, const QString &groupName, const Declaration &d)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = fromCp1251(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    const QString own = QLatin1Char('\t') + d.name;
+    const QString numberHead = QString::number(d.number) + QLatin1Char(' ');
+    qsizetype group = lines.indexOf(groupName);
+    if (group < 0) {
+        lines << groupName << own;
+    } else {
+        qsizetype end = group + 1;
+        while (end < lines.size() && lines[end].startsWith(QLatin1Char('\t')))
+            ++end;
+        qsizetype at = -1;
+        for (qsizetype i = group + 1; i < end; ++i)
+            if (lines[i].trimmed().startsWith(numberHead))
+                at = i;
+        if (at >= 0)
+            lines[at] = own;
+        else
+            lines.insert(end, own);
+    }
+    return toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 bool importFormPackage(const QString &programFolder, const FormPackage &package, const PackageImportOptions &options,
@@ -708,14 +746,22 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
         same = i >= 0 && catalogueLines(*before, n, options.year) == catalogueLines(*after, n, options.year) &&
                sameFiles(freshFolder, liveFolder) && (!options.drawPage || sameFiles(imageFolder, liveImages));
     }
-    if (same)
-        return true;
-
     // The declaration goes into the year's list (read just before it is written), in a group of
-    // its own when it has none yet.
+    // its own when it has none yet, and into the tree of the declarations window.
     if (!live.loadGroups())
         return fail(QStringLiteral("%1: cannot be read").arg(live.fullPath(names.groupsFile)));
     Declaration record = conv.record;
+    QString groupName = QStringLiteral("Декларации");
+    if (const int i = live.declarationIndex(n, options.year); i >= 0)
+        for (const DeclarationGroup &g : live.groups())
+            if (g.groupNumber == live.declarations()[size_t(i)].groupNumber)
+                groupName = g.name;
+    const QString treePath = live.fullPath(names.treeFile);
+    const QByteArray treeBefore = fileBytes(treePath);
+    const QByteArray tree = treeWithDeclaration(treePath, groupName, record);
+    if (same && tree == treeBefore)
+        return true;
+
     const int index = live.declarationIndex(n, options.year);
     if (index >= 0) {
         record.groupNumber = live.declarations()[size_t(index)].groupNumber;
@@ -731,7 +777,7 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
         }
         if (group == 0) {
             group = last + 1;
-            live.groups().push_back({group, groupName, QStringLiteral("Формы налоговой отчётности.")});
+            live.groups().push_back({group, groupName, QStringLiteral("Формы налоговой отчётности по пакетам органов государственных доходов.")});
         }
         record.groupNumber = std::int16_t(group);
         auto &decs = live.declarations();
@@ -750,7 +796,8 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
         swapBack(liveTarget, formsBackup);
         return fail(error);
     }
-    if (!live.saveGroups() || !live.saveDeclarations()) {
+    if (!live.saveGroups() || !live.saveDeclarations() ||
+        (!tree.isNull() && tree != treeBefore && !saveFileBytes(treePath, tree))) {
         swapBack(liveTarget, formsBackup);
         if (options.drawPage)
             swapBack(liveImages, imagesBackup);
@@ -760,6 +807,20 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
     QDir(imagesBackup).removeRecursively();
     result->changed = true;
     return true;
+}
+
+QList<QStringList> packageImportReport(const PackageImportResult &result)
+{
+    QList<QStringList> out;
+    for (const PackageImportedForm &f : result.forms)
+        out.append({f.form, QString::number(f.pages), QString::number(f.fields), QString::number(f.tables)});
+    for (const PackageSkip &s : result.skips)
+        out.append({QStringLiteral("SKIP"), s.where, s.reason});
+    for (const QString &name : result.droppedNames)
+        out.append({QStringLiteral("DROPPED"), name, QStringLiteral("no longer in the package: its values are not kept")});
+    out.append({QStringLiteral("imported"), QString::number(result.forms.size()), QStringLiteral("skipped"),
+                QString::number(result.skips.size())});
+    return out;
 }
 
 } // namespace formia

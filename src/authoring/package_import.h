@@ -45,6 +45,11 @@ struct PackageImportResult {
 bool importFormPackage(const QString &programFolder, const FormPackage &package, const PackageImportOptions &options,
                        PackageImportResult *result);
 
+// The summary as formia-cli prints it: form<TAB>pages<TAB>fields<TAB>tables per form, then
+// SKIP<TAB>where<TAB>reason, DROPPED<TAB>page.field<TAB>reason and the closing
+// imported<TAB>N<TAB>skipped<TAB>M.
+QList<QStringList> packageImportReport(const PackageImportResult &result);
+
 // The map file of a form folder: "cell<TAB>page.field" lines.
 inline constexpr const char *kPackageNamesFile = "PackageNames.txt";
 

@@ -14,11 +14,6 @@ namespace formia::cli {
 
 namespace {
 
-QString num(long long n)
-{
-    return QString::number(n);
-}
-
 int runImportPackage(Context &ctx)
 {
     Args a(ctx.args);
@@ -40,18 +35,17 @@ int runImportPackage(Context &ctx)
     PackageImportResult result;
     if (!importFormPackage(ctx.root, package, options, &result))
         return dataError(ctx, result.error);
-    for (const PackageImportedForm &f : result.forms)
-        ctx.out->line({QStringLiteral("form"), QStringLiteral("pages"), QStringLiteral("fields"), QStringLiteral("tables")},
-                      {f.form, num(f.pages), num(f.fields), num(f.tables)});
-    for (const PackageSkip &s : result.skips)
-        ctx.out->line({QStringLiteral("type"), QStringLiteral("where"), QStringLiteral("reason")},
-                      {QStringLiteral("SKIP"), s.where, s.reason});
-    for (const QString &name : result.droppedNames)
-        ctx.out->line({QStringLiteral("type"), QStringLiteral("where"), QStringLiteral("reason")},
-                      {QStringLiteral("DROPPED"), name, QStringLiteral("no longer in the package: its values are not kept")});
-    ctx.out->line({QStringLiteral("type"), QStringLiteral("forms"), QStringLiteral("what"), QStringLiteral("skips")},
-                  {QStringLiteral("imported"), num(result.forms.size()), QStringLiteral("skipped"),
-                   num(result.skips.size())});
+    static const QStringList formNames = {QStringLiteral("form"), QStringLiteral("pages"), QStringLiteral("fields"),
+                                          QStringLiteral("tables")};
+    static const QStringList noteNames = {QStringLiteral("type"), QStringLiteral("where"), QStringLiteral("reason")};
+    static const QStringList closeNames = {QStringLiteral("type"), QStringLiteral("forms"), QStringLiteral("what"),
+                                           QStringLiteral("skips")};
+    const QList<QStringList> report = packageImportReport(result);
+    for (qsizetype i = 0; i < report.size(); ++i) {
+        const QStringList &line = report[i];
+        const bool note = line[0] == QLatin1String("SKIP") || line[0] == QLatin1String("DROPPED");
+        ctx.out->line(i + 1 == report.size() ? closeNames : note ? noteNames : formNames, line);
+    }
     return ExitOk;
 }
 

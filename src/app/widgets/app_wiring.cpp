@@ -3,7 +3,9 @@
 
 #include "app/widgets/main_window.h"
 #include "app/widgets/mdi_child.h"
+#include "authoring/widgets/package_import_window.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/start_up.h"
 #include "catalogue/tax_year.h"
 #include "catalogue/widgets/rich_view.h"
 #include "catalogue/widgets/tree_window.h"
@@ -263,6 +265,10 @@ AppWiring::AppWiring(MainWindow &window)
         project_.authoring = window_.debugMode();
         if (FillStateWindow *pw = windows_->projectWindow())
             pw->refresh();
+    });
+    window.setCommand(QStringLiteral("ImportPackageCmd"), [this] {
+        if (window_.debugMode())
+            runPackageImport(&window_, programFolderPath(), project_.cat().taxYear(), {});
     });
     window.setCommand(QStringLiteral("XmlCmd"), [this] {
         if (project_.tree().isEmpty())
