@@ -143,9 +143,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RecordingMessages rec;
     setMessages(&rec);
-    setKeyMaterial(loadKeyMaterial(QStringLiteral(FORMIA_DIST)));
+    // The imported forms are in the shipped program folder, the demo set in the tests' one.
+    const QString dist = importedOnly ? QStringLiteral(FORMIA_SHIPPED_DIST) : QStringLiteral(FORMIA_DIST);
+    setKeyMaterial(loadKeyMaterial(dist));
     Catalogue &cat = demo().cat;
-    cat.setRoot(QStringLiteral(FORMIA_DIST));
+    cat.setRoot(dist);
     cat.setTaxYear(importedOnly ? 2026 : 2025);
     cat.loadGroups();
     cat.loadDeclarations();

@@ -1,18 +1,32 @@
 // The forms imported from the tax authority's packages in the preview and the form window: the
 // official page, with each typed value inside the cell the package draws for it.
-#include "demo_folder.h"
+#include "widget_test.h"
+
+#include "catalogue/catalogue.h"
+#include "common/clock.h"
+#include "common/messages.h"
+#include "project/project.h"
+#include "support/files.h"
+#include "support/records.h"
+#include "taxpayers/faces.h"
 
 #include "engine/engine_context.h"
 #include "engine/widgets/form_window.h"
 #include "print/page_output.h"
 #include "print/widgets/preview_window.h"
 
+#include <QDate>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QRectF>
 #include <QTest>
 
+#include <QTemporaryDir>
+
 #include <cmath>
+#include <memory>
+#include <optional>
 
 using namespace formia;
 using namespace formia::test;
@@ -39,14 +53,54 @@ int ink(const QImage &page, const QRectF &mm)
     return n;
 }
 
-class RealFormsTest : public DemoFolder {
+// Before every test function a fresh copy of the shipped program folder's data (the real forms
+// of 2026, the demo taxpayer current), with the process catalogue and a project over it.
+class RealFormsTest : public QObject {
     Q_OBJECT
 private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        scoped.emplace(&msgs);
+        QVERIFY(copyTree(QStringLiteral(FORMIA_SHIPPED_DIST "/Data"), dir->path() + QStringLiteral("/Data")));
+        setCurrentDate(QDate(2026, 7, 15));
+        Catalogue &c = catalogue();
+        c.releaseAll();
+        c.setRoot(dir->path());
+        c.loadYear(2026);
+        faces = Faces();
+        faces.load(dir->path());
+        project = std::make_unique<Project>(c);
+        project->setFaces(&faces);
+    }
+    void cleanup()
+    {
+        project.reset();
+        catalogue().releaseAll();
+        faces = Faces();
+        scoped.reset();
+        dir.reset();
+    }
     void previewShowsValuesInTheirCells_data();
     void previewShowsValuesInTheirCells();
     void formWindowShowsTheOfficialPage();
 
-protected:
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    RecordingMessages msgs;
+    std::optional<ScopedMessages> scoped;
+    Faces faces;
+    std::unique_ptr<Project> project;
+
+    // The declaration's index when the program folder holds it imported from its package.
+    int imported(int n) const
+    {
+        const Catalogue &c = catalogue();
+        const int index = declarationIndex(c, n);
+        return index >= 0 && QFileInfo::exists(c.fullPath(c.formFolder(n, 2026)) + QStringLiteral("PackageNames.txt"))
+                   ? index
+                   : -1;
+    }
     bool put(int n, const Typed &t)
     {
         auto &list = catalogue().fieldDefs(FormKind::Page, n, t.appendix);
@@ -73,10 +127,8 @@ void RealFormsTest::previewShowsValuesInTheirCells()
     QFETCH(int, declaration);
     QFETCH(int, page);
     QFETCH(QString, shot);
-    const int index = declarationIndex(declaration);
-    if (index < 0 || !QFileInfo::exists(catalogue().fullPath(catalogue().formFolder(declaration, 2025)) +
-                                        QStringLiteral("PackageNames.txt")))
-        QSKIP("the program folder has no imported form");
+    const int index = imported(declaration);
+    QVERIFY2(index >= 0, "the shipped program folder has the form imported from its package");
     QVERIFY(project->addDeclaration(index));
     // Positions as the package gives them for page 1.
     const std::vector<Typed> typed =
@@ -92,7 +144,7 @@ void RealFormsTest::previewShowsValuesInTheirCells()
     for (const Typed &t : typed)
         QVERIFY2(put(declaration, t), t.field);
 
-    PageRequest req = formPageRequest(project->context(), declaration, 2025, 0, {});
+    PageRequest req = formPageRequest(project->context(), declaration, 2026, 0, {});
     PreviewWindow preview(project->context(), req);
     preview.resize(1000, 1300);
     preview.show();
@@ -127,14 +179,12 @@ void RealFormsTest::previewShowsValuesInTheirCells()
 
 void RealFormsTest::formWindowShowsTheOfficialPage()
 {
-    const int index = declarationIndex(200);
-    if (index < 0 ||
-        !QFileInfo::exists(catalogue().fullPath(catalogue().formFolder(200, 2025)) + QStringLiteral("PackageNames.txt")))
-        QSKIP("the program folder has no imported form");
+    const int index = imported(200);
+    QVERIFY2(index >= 0, "the shipped program folder has the form imported from its package");
     QVERIFY(project->addDeclaration(index));
     QVERIFY(put(200, {1, 1, "field_200_01_001_A", "1500000", {}}));
     FormWindowHost host(project->context());
-    FormWindow *w = host.openForm(FormId::of(200, 1, {}), 2025, {}, 1, false);
+    FormWindow *w = host.openForm(FormId::of(200, 1, {}), 2026, {}, 1, false);
     QVERIFY(w);
     w->resize(900, 1000);
     w->show();
