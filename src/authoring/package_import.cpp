@@ -80,29 +80,24 @@ bool parseFormCode(const QString &code, FormNumber *n)
 // The requisites and period fields, bound as the demo forms bind theirs.
 void bindRequisite(const PackageField &pf, FieldDef &f)
 {
+    static const QHash<QString, FieldTag> tags = {
+        {QStringLiteral("iin"), FieldTag::RequisiteIinBin},
+        {QStringLiteral("rnn"), FieldTag::RequisiteRnn},
+        {QStringLiteral("period_year"), FieldTag::Year},
+        {QStringLiteral("period_quarter"), FieldTag::Quarter},
+        {QStringLiteral("period_month"), FieldTag::Month},
+        {QStringLiteral("rating_auth_code"), FieldTag::TaxAuthority},
+        {QStringLiteral("currency_code"), FieldTag::Currency},
+        {QStringLiteral("page_number"), FieldTag::SheetNumber},
+    };
     static const QRegularExpression payerName(QStringLiteral("^payer_name(\\d)$"));
-    const QString &name = pf.fieldName;
-    if (name == QLatin1String("iin")) {
-        f.tag = FieldTag::RequisiteIinBin;
-    } else if (name == QLatin1String("rnn")) {
-        f.tag = FieldTag::RequisiteRnn;
-    } else if (const auto m = payerName.match(name); m.hasMatch()) {
+    if (const auto m = payerName.match(pf.fieldName); m.hasMatch()) {
         // Each cell takes its piece of the full name, as long as the cell.
         f.tag = FieldTag::RequisiteNameStart;
         f.st = m.captured(1).toInt() > 1 ? m.captured(1).toInt() : 0;
-    } else if (name == QLatin1String("period_year")) {
-        f.tag = FieldTag::Year;
-    } else if (name == QLatin1String("period_quarter")) {
-        f.tag = FieldTag::Quarter;
-    } else if (name == QLatin1String("period_month")) {
-        f.tag = FieldTag::Month;
-    } else if (name == QLatin1String("rating_auth_code")) {
-        f.tag = FieldTag::TaxAuthority;
-    } else if (name == QLatin1String("currency_code")) {
-        f.tag = FieldTag::Currency;
-    } else if (name == QLatin1String("page_number")) {
-        f.tag = FieldTag::SheetNumber;
+        return;
     }
+    f.tag = tags.value(pf.fieldName, FieldTag::None);
 }
 
 struct Converted {
@@ -312,6 +307,10 @@ private:
             }
             if (column)
                 columnsDone.insert(pf.fieldName);
+            if (!pf.referenceKey.isEmpty() && pf.fieldName != QLatin1String("currency_code"))
+                skip(s, pf.fieldName,
+                     QStringLiteral("reference list %1/%2: not bound to a table of the program")
+                         .arg(pf.referenceKey, pf.referenceColumnKey));
             const CellName cell = cellFor(pf, s, page, column);
             f.page = std::int16_t(page);
             f.lineNo = cell.lineNo;
@@ -437,6 +436,11 @@ bool convertPackage(const FormPackage &p, int year, const QHash<QString, QString
     }
     out->declaration = main.declaration;
     FormConverter converter(p, year, previous, out->skips);
+    // The scripts become formulas and check rules in a later step; until then each is listed.
+    for (const PackageScript &script : p.scripts)
+        out->skips.append({script.field, script.type == QLatin1String("CALC")
+                                             ? QStringLiteral("CALC script: not converted into a formula")
+                                             : QStringLiteral("%1 script: not converted into a check rule").arg(script.type)});
     QSet<int> appendices;
     for (const PackageForm *form : p.forms()) {
         Converted c;
@@ -816,10 +820,13 @@ QList<QStringList> packageImportReport(const PackageImportResult &result)
         out.append({f.form, QString::number(f.pages), QString::number(f.fields), QString::number(f.tables)});
     for (const PackageSkip &s : result.skips)
         out.append({QStringLiteral("SKIP"), s.where, s.reason});
+    // A field of an earlier import that the package no longer has: its cell is gone, and with
+    // it what projects hold in it.
     for (const QString &name : result.droppedNames)
-        out.append({QStringLiteral("DROPPED"), name, QStringLiteral("no longer in the package: its values are not kept")});
+        out.append({QStringLiteral("SKIP"), name,
+                    QStringLiteral("dropped: no longer in the package (renamed or removed); projects lose its value")});
     out.append({QStringLiteral("imported"), QString::number(result.forms.size()), QStringLiteral("skipped"),
-                QString::number(result.skips.size())});
+                QString::number(result.skips.size() + result.droppedNames.size())});
     return out;
 }
 
