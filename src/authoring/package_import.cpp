@@ -77,8 +77,26 @@ bool parseFormCode(const QString &code, FormNumber *n)
     return n->declaration > 0 && n->declaration <= kMaxDeclaration && n->appendix < kAppendixSlots;
 }
 
+// The start of each "payer_nameK" cell of a page in the full name: the lengths of the cells
+// before it, so that each cell takes its piece of the name.
+QHash<QString, int> namePieceStarts(const PackageSheet &s)
+{
+    static const QRegularExpression payerName(QStringLiteral("^payer_name(\\d)$"));
+    QMap<int, int> lengths;
+    for (const PackageField &f : s.fields)
+        if (const auto m = payerName.match(f.fieldName); m.hasMatch())
+            lengths.insert(m.captured(1).toInt(), std::max(f.length, 0));
+    QHash<QString, int> starts;
+    int start = 0;
+    for (auto it = lengths.cbegin(); it != lengths.cend(); ++it) {
+        starts.insert(QStringLiteral("payer_name%1").arg(it.key()), start);
+        start += it.value();
+    }
+    return starts;
+}
+
 // The requisites and period fields, bound as the demo forms bind theirs.
-void bindRequisite(const PackageField &pf, FieldDef &f)
+void bindRequisite(const PackageField &pf, FieldDef &f, const QHash<QString, int> &nameStarts)
 {
     static const QHash<QString, FieldTag> tags = {
         {QStringLiteral("iin"), FieldTag::RequisiteIinBin},
@@ -90,11 +108,10 @@ void bindRequisite(const PackageField &pf, FieldDef &f)
         {QStringLiteral("currency_code"), FieldTag::Currency},
         {QStringLiteral("page_number"), FieldTag::SheetNumber},
     };
-    static const QRegularExpression payerName(QStringLiteral("^payer_name(\\d)$"));
-    if (const auto m = payerName.match(pf.fieldName); m.hasMatch()) {
-        // Each cell takes its piece of the full name, as long as the cell.
+    if (const auto it = nameStarts.constFind(pf.fieldName); it != nameStarts.cend()) {
+        // Each cell takes its piece of the full name: "Ст?" is where the piece starts.
         f.tag = FieldTag::RequisiteNameStart;
-        f.st = m.captured(1).toInt() > 1 ? m.captured(1).toInt() : 0;
+        f.st = *it;
         return;
     }
     f.tag = tags.value(pf.fieldName, FieldTag::None);
@@ -293,6 +310,7 @@ private:
         const qsizetype firstName = out.names.size();
         QString plainXml, rowXml;
         QSet<QString> columnsDone;
+        const QHash<QString, int> nameStarts = namePieceStarts(s);
         for (const PackageField &pf : s.fields) {
             const bool column = pf.row >= 0;
             if (column && columnsDone.contains(pf.fieldName)) {
@@ -322,7 +340,7 @@ private:
             f.inputWidth = std::int16_t(std::max(px(pf.width), 8));
             f.perSheet = form.cloneable || column;
             f.isColumn = column;
-            bindRequisite(pf, f);
+            bindRequisite(pf, f, nameStarts);
             if (f.tag == FieldTag::Year && form.isMain)
                 f.predefined = QStringLiteral("=%1").arg(year_);
             else if (!pf.defaultValue.isEmpty() && f.fieldKind != FieldKind::Check)

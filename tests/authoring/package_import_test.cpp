@@ -159,7 +159,7 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
     const Expect expects[] = {
         {"iin", FieldKind::Number, FieldTag::RequisiteIinBin, 0},
         {"payer_name1", FieldKind::Text, FieldTag::RequisiteNameStart, 0},
-        {"payer_name2", FieldKind::Text, FieldTag::RequisiteNameStart, 2},
+        {"payer_name2", FieldKind::Text, FieldTag::RequisiteNameStart, 21}, // after the 21 characters of payer_name1
         {"period_year", FieldKind::Number, FieldTag::Year, 0},
         {"period_quarter", FieldKind::Number, FieldTag::Quarter, 0},
         {"currency_code", FieldKind::Text, FieldTag::Currency, 0},
