@@ -646,6 +646,14 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
                         .arg(package.mainForm.formName, package.mainForm.code));
     const int n = main.declaration;
     const QString liveFolder = n > 0 && n < kFormSlots ? live.fullPath(live.formFolder(n, options.year)) : QString();
+    // An import stopped between moving the old folder aside and putting the new one in place
+    // left the old one as the backup: it comes back before anything else.
+    for (const QString &top : {names.formsDir, names.imagesDir}) {
+        const QString backup = live.fullPath(top) + QStringLiteral(".replaced-%1").arg(n);
+        const QString folder = live.fullPath(top) + QStringLiteral("%1_%2").arg(three(n)).arg(options.year);
+        if (n > 0 && QFileInfo(backup).isDir() && !QFileInfo::exists(folder))
+            QDir().rename(backup, folder);
+    }
     const QHash<QString, QString> previous =
         liveFolder.isEmpty() ? QHash<QString, QString>{} : readNameMap(QDir(liveFolder).filePath(QLatin1String(kPackageNamesFile)));
 

@@ -272,6 +272,13 @@ TEST(PackageImport, ReimportKeepsCellsAndListsWhatWasDropped)
     EXPECT_EQ(r.forms.first().fields, 5);
     EXPECT_EQ(r.forms.first().tables, 1);
     EXPECT_EQ(snapshot(dir.path()), now);
+
+    // An import stopped after moving the old folder aside: the next one brings it back first,
+    // so its cells stay and nothing changes.
+    ASSERT_TRUE(QDir().rename(folder, dir.path() + QStringLiteral("/Data/Forms/2026/.replaced-901")));
+    ASSERT_TRUE(importFormPackage(dir.path(), readSmall(smallPackage(added, "field_901_00_009")), year2026(), &r));
+    EXPECT_FALSE(r.changed);
+    EXPECT_EQ(snapshot(dir.path()), now);
 }
 
 TEST(PackageImport, FailedImportLeavesTheCatalogueAsItWas)
