@@ -21,8 +21,8 @@ configure() { # dir sanitizer
 
 if [ "$what" = thread ] || [ "$what" = all ]; then
   configure build-tsan thread
-  # The demo forms are compiled by the (sanitized) tools of this build.
-  cmake --build build-tsan -j "$jobs" --target test_demo dist_data demo_forms
+  # The demo forms are compiled by the (sanitized) tools of this build into its tests' folder.
+  cmake --build build-tsan -j "$jobs" --target test_demo test_dist
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     build-tsan/tests/test_demo --gtest_filter='TwoProjects.*'
 fi
@@ -31,9 +31,10 @@ if [ "$what" = address ] || [ "$what" = all ]; then
   configure build-asan address
   programs=(test_common test_settings test_catalogue test_taxpayers test_engine test_project test_check test_print
             test_reference test_demo)
-  cmake --build build-asan -j "$jobs" --target "${programs[@]}" dist_data demo_forms demo_blanks reference_tables
-  # Leaks of the process-wide objects at exit are not what this run looks for.
+  # Leaks of the process-wide objects at exit are not what this run looks for, in the tests nor
+  # in the build's own runs of formia-cli and the tools.
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1"
+  cmake --build build-asan -j "$jobs" --target "${programs[@]}" test_dist
   for p in "${programs[@]}"; do
     echo "== $p"
     "build-asan/tests/$p" --gtest_brief=1

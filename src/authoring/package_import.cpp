@@ -77,32 +77,44 @@ bool parseFormCode(const QString &code, FormNumber *n)
     return n->declaration > 0 && n->declaration <= kMaxDeclaration && n->appendix < kAppendixSlots;
 }
 
-// The requisites and period fields, bound as the demo forms bind theirs.
-void bindRequisite(const PackageField &pf, FieldDef &f)
+// The start of each "payer_nameK" cell of a page in the full name: the lengths of the cells
+// before it, so that each cell takes its piece of the name.
+QHash<QString, int> namePieceStarts(const PackageSheet &s)
 {
     static const QRegularExpression payerName(QStringLiteral("^payer_name(\\d)$"));
-    const QString &name = pf.fieldName;
-    if (name == QLatin1String("iin")) {
-        f.tag = FieldTag::RequisiteIinBin;
-    } else if (name == QLatin1String("rnn")) {
-        f.tag = FieldTag::RequisiteRnn;
-    } else if (const auto m = payerName.match(name); m.hasMatch()) {
-        // Each cell takes its piece of the full name, as long as the cell.
-        f.tag = FieldTag::RequisiteNameStart;
-        f.st = m.captured(1).toInt() > 1 ? m.captured(1).toInt() : 0;
-    } else if (name == QLatin1String("period_year")) {
-        f.tag = FieldTag::Year;
-    } else if (name == QLatin1String("period_quarter")) {
-        f.tag = FieldTag::Quarter;
-    } else if (name == QLatin1String("period_month")) {
-        f.tag = FieldTag::Month;
-    } else if (name == QLatin1String("rating_auth_code")) {
-        f.tag = FieldTag::TaxAuthority;
-    } else if (name == QLatin1String("currency_code")) {
-        f.tag = FieldTag::Currency;
-    } else if (name == QLatin1String("page_number")) {
-        f.tag = FieldTag::SheetNumber;
+    QMap<int, int> lengths;
+    for (const PackageField &f : s.fields)
+        if (const auto m = payerName.match(f.fieldName); m.hasMatch())
+            lengths.insert(m.captured(1).toInt(), std::max(f.length, 0));
+    QHash<QString, int> starts;
+    int start = 0;
+    for (auto it = lengths.cbegin(); it != lengths.cend(); ++it) {
+        starts.insert(QStringLiteral("payer_name%1").arg(it.key()), start);
+        start += it.value();
     }
+    return starts;
+}
+
+// The requisites and period fields, bound as the demo forms bind theirs.
+void bindRequisite(const PackageField &pf, FieldDef &f, const QHash<QString, int> &nameStarts)
+{
+    static const QHash<QString, FieldTag> tags = {
+        {QStringLiteral("iin"), FieldTag::RequisiteIinBin},
+        {QStringLiteral("rnn"), FieldTag::RequisiteRnn},
+        {QStringLiteral("period_year"), FieldTag::Year},
+        {QStringLiteral("period_quarter"), FieldTag::Quarter},
+        {QStringLiteral("period_month"), FieldTag::Month},
+        {QStringLiteral("rating_auth_code"), FieldTag::TaxAuthority},
+        {QStringLiteral("currency_code"), FieldTag::Currency},
+        {QStringLiteral("page_number"), FieldTag::SheetNumber},
+    };
+    if (const auto it = nameStarts.constFind(pf.fieldName); it != nameStarts.cend()) {
+        // Each cell takes its piece of the full name: "Ст?" is where the piece starts.
+        f.tag = FieldTag::RequisiteNameStart;
+        f.st = *it;
+        return;
+    }
+    f.tag = tags.value(pf.fieldName, FieldTag::None);
 }
 
 struct Converted {
@@ -298,6 +310,7 @@ private:
         const qsizetype firstName = out.names.size();
         QString plainXml, rowXml;
         QSet<QString> columnsDone;
+        const QHash<QString, int> nameStarts = namePieceStarts(s);
         for (const PackageField &pf : s.fields) {
             const bool column = pf.row >= 0;
             if (column && columnsDone.contains(pf.fieldName)) {
@@ -312,6 +325,10 @@ private:
             }
             if (column)
                 columnsDone.insert(pf.fieldName);
+            if (!pf.referenceKey.isEmpty() && pf.fieldName != QLatin1String("currency_code"))
+                skip(s, pf.fieldName,
+                     QStringLiteral("reference list %1/%2: not bound to a table of the program")
+                         .arg(pf.referenceKey, pf.referenceColumnKey));
             const CellName cell = cellFor(pf, s, page, column);
             f.page = std::int16_t(page);
             f.lineNo = cell.lineNo;
@@ -323,7 +340,7 @@ private:
             f.inputWidth = std::int16_t(std::max(px(pf.width), 8));
             f.perSheet = form.cloneable || column;
             f.isColumn = column;
-            bindRequisite(pf, f);
+            bindRequisite(pf, f, nameStarts);
             if (f.tag == FieldTag::Year && form.isMain)
                 f.predefined = QStringLiteral("=%1").arg(year_);
             else if (!pf.defaultValue.isEmpty() && f.fieldKind != FieldKind::Check)
@@ -437,6 +454,11 @@ bool convertPackage(const FormPackage &p, int year, const QHash<QString, QString
     }
     out->declaration = main.declaration;
     FormConverter converter(p, year, previous, out->skips);
+    // The scripts become formulas and check rules in a later step; until then each is listed.
+    for (const PackageScript &script : p.scripts)
+        out->skips.append({script.field, script.type == QLatin1String("CALC")
+                                             ? QStringLiteral("CALC script: not converted into a formula")
+                                             : QStringLiteral("%1 script: not converted into a check rule").arg(script.type)});
     QSet<int> appendices;
     for (const PackageForm *form : p.forms()) {
         Converted c;
@@ -624,6 +646,14 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
                         .arg(package.mainForm.formName, package.mainForm.code));
     const int n = main.declaration;
     const QString liveFolder = n > 0 && n < kFormSlots ? live.fullPath(live.formFolder(n, options.year)) : QString();
+    // An import stopped between moving the old folder aside and putting the new one in place
+    // left the old one as the backup: it comes back before anything else.
+    for (const QString &top : {names.formsDir, names.imagesDir}) {
+        const QString backup = live.fullPath(top) + QStringLiteral(".replaced-%1").arg(n);
+        const QString folder = live.fullPath(top) + QStringLiteral("%1_%2").arg(three(n)).arg(options.year);
+        if (n > 0 && QFileInfo(backup).isDir() && !QFileInfo::exists(folder))
+            QDir().rename(backup, folder);
+    }
     const QHash<QString, QString> previous =
         liveFolder.isEmpty() ? QHash<QString, QString>{} : readNameMap(QDir(liveFolder).filePath(QLatin1String(kPackageNamesFile)));
 
@@ -816,10 +846,13 @@ QList<QStringList> packageImportReport(const PackageImportResult &result)
         out.append({f.form, QString::number(f.pages), QString::number(f.fields), QString::number(f.tables)});
     for (const PackageSkip &s : result.skips)
         out.append({QStringLiteral("SKIP"), s.where, s.reason});
+    // A field of an earlier import that the package no longer has: its cell is gone, and with
+    // it what projects hold in it.
     for (const QString &name : result.droppedNames)
-        out.append({QStringLiteral("DROPPED"), name, QStringLiteral("no longer in the package: its values are not kept")});
+        out.append({QStringLiteral("SKIP"), name,
+                    QStringLiteral("dropped: no longer in the package (renamed or removed); projects lose its value")});
     out.append({QStringLiteral("imported"), QString::number(result.forms.size()), QStringLiteral("skipped"),
-                QString::number(result.skips.size())});
+                QString::number(result.skips.size() + result.droppedNames.size())});
     return out;
 }
 

@@ -46,8 +46,8 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
                        PackageImportResult *result);
 
 // The summary as formia-cli prints it: form<TAB>pages<TAB>fields<TAB>tables per form, then
-// SKIP<TAB>where<TAB>reason, DROPPED<TAB>page.field<TAB>reason and the closing
-// imported<TAB>N<TAB>skipped<TAB>M.
+// SKIP<TAB>where<TAB>reason for each thing not converted and each field dropped since the
+// last import, and the closing imported<TAB>N<TAB>skipped<TAB>M.
 QList<QStringList> packageImportReport(const PackageImportResult &result);
 
 // The map file of a form folder: "cell<TAB>page.field" lines.

@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <limits>
 
 namespace formia {
 
@@ -117,6 +118,37 @@ public:
         return true;
     }
 
+    // What a child element's handler did with it.
+    enum class Step { Done, Failed, Unknown };
+
+    // Hands each child element of the current one to `child`; one it does not take is listed
+    // as a skip. True at the current element's end.
+    template <typename F>
+    bool eachChild(F child)
+    {
+        while (next()) {
+            if (xml.isEndElement())
+                return true;
+            const Step step = child(xml.name());
+            if (step == Step::Failed || (step == Step::Unknown && !skipUnknown()))
+                return false;
+        }
+        return error.isEmpty() ? fail(QStringLiteral("unexpected end")) : false;
+    }
+
+    // The result of a step that succeeded or failed.
+    static Step done(bool ok) { return ok ? Step::Done : Step::Failed; }
+
+    // A field element outside a page's fields is refused, anything else is listed.
+    Step outside(QStringView name, const QString &what)
+    {
+        if (looksLikeField(name) || name == u"fields") {
+            fail(what);
+            return Step::Failed;
+        }
+        return Step::Unknown;
+    }
+
     // The rest of the document after the root's end must hold no more elements.
     bool finish()
     {
@@ -150,23 +182,23 @@ public:
         return true;
     }
 
-    bool integer(const char *name_, int *out, int lo, int hi)
+    bool integer(const char *name, int *out, int lo, int hi)
     {
-        const QLatin1StringView name(name_);
-        const QStringView v = xml.attributes().value(name);
-        if (v.isEmpty())
-            return true;
-        bool ok = false;
-        const int n = v.toInt(&ok);
-        if (!ok)
-            return fail(QStringLiteral("%1 \"%2\" is not a whole number").arg(name, v));
-        if (n < lo || n > hi)
-            return fail(QStringLiteral("%1 %2 is out of range %3..%4").arg(name, v).arg(lo).arg(hi));
-        *out = n;
+        qint64 n = *out;
+        if (!wholeNumber(name, &n, lo, hi, "a whole number", nullptr))
+            return false;
+        *out = int(n);
         return true;
     }
 
-    bool color(const char *name_, qint64 *out, bool *present)
+    // A colour is a signed ARGB integer.
+    bool color(const char *name, qint64 *out, bool *present)
+    {
+        return wholeNumber(name, out, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                           "a colour", present);
+    }
+
+    bool wholeNumber(const char *name_, qint64 *out, qint64 lo, qint64 hi, const char *what, bool *present)
     {
         const QLatin1StringView name(name_);
         const QStringView v = xml.attributes().value(name);
@@ -175,7 +207,9 @@ public:
         bool ok = false;
         const qint64 n = v.toLongLong(&ok);
         if (!ok)
-            return fail(QStringLiteral("%1 \"%2\" is not a colour").arg(name, v));
+            return fail(QStringLiteral("%1 \"%2\" is not %3").arg(name, v, QLatin1StringView(what)));
+        if (n < lo || n > hi)
+            return fail(QStringLiteral("%1 %2 is out of range %3..%4").arg(name, v).arg(lo).arg(hi));
         *out = n;
         if (present)
             *present = true;
@@ -214,32 +248,30 @@ public:
         if (p.code.isEmpty())
             return d.fail(QStringLiteral("code is missing"));
         bool haveMain = false;
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return haveMain ? d.finish() : d.fail(QStringLiteral("no <mainForm>"));
-            const QStringView name = d.xml.name();
+        const bool ok = d.eachChild([&](QStringView name) {
             if (name == u"mainForm") {
-                if (haveMain)
-                    return d.fail(QStringLiteral("a second main form"));
-                haveMain = true;
-                p.mainForm.isMain = true;
-                if (!readForm(p.mainForm, true))
-                    return false;
-            } else if (name == u"scriptList") {
-                if (!readScripts())
-                    return false;
-            } else if (looksLikeField(name) || name == u"fields") {
-                return d.fail(QStringLiteral("a field on no page"));
-            } else if (!d.skipUnknown()) {
-                return false;
+                if (haveMain) {
+                    d.fail(QStringLiteral("a second main form"));
+                    return Step::Failed;
+                }
+                haveMain = p.mainForm.isMain = true;
+                return DocReader::done(readForm(p.mainForm, true));
             }
-        }
-        return d.error.isEmpty() ? d.fail(QStringLiteral("unexpected end")) : false;
+            if (name == u"scriptList")
+                return DocReader::done(readScripts());
+            return d.outside(name, noPage());
+        });
+        if (!ok)
+            return false;
+        return haveMain ? d.finish() : d.fail(QStringLiteral("no <mainForm>"));
     }
 
 private:
+    using Step = DocReader::Step;
     DocReader &d;
     FormPackage &p;
+
+    static QString noPage() { return QStringLiteral("a field on no page"); }
 
     bool readForm(PackageForm &form, bool main)
     {
@@ -254,74 +286,41 @@ private:
             return d.fail(QStringLiteral("code is missing"));
         if (!d.flag("isLargeForm", &form.isLargeForm) || !d.flag("cloneable", &form.cloneable))
             return false;
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            const QStringView name = d.xml.name();
-            if (name == u"sheetGroup") {
-                if (!readSheetGroup(form))
-                    return false;
-            } else if (main && name == u"attachmentForms") {
-                if (!readAttachments())
-                    return false;
-            } else if (name == u"additionalForms") {
-                if (!readEmptyOrSkip())
-                    return false;
-            } else if (looksLikeField(name) || name == u"fields") {
-                return d.fail(QStringLiteral("a field on no page"));
-            } else if (!d.skipUnknown()) {
-                return false;
-            }
-        }
-        return d.error.isEmpty() ? d.fail(QStringLiteral("unexpected end")) : false;
+        return d.eachChild([&](QStringView name) {
+            if (name == u"sheetGroup")
+                return DocReader::done(readSheetGroup(form));
+            if (main && name == u"attachmentForms")
+                return DocReader::done(readAttachments());
+            if (name == u"additionalForms")
+                return DocReader::done(readEmptyOrSkip());
+            return d.outside(name, noPage());
+        });
     }
 
     // A container whose children this reader does not convert: each child is listed.
     bool readEmptyOrSkip()
     {
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            if (!d.skipUnknown())
-                return false;
-        }
-        return false;
+        return d.eachChild([](QStringView) { return Step::Unknown; });
     }
 
     bool readAttachments()
     {
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            if (d.xml.name() == u"attachmentForm") {
-                p.appendices.append(PackageForm{});
-                if (!readForm(p.appendices.last(), false))
-                    return false;
-            } else if (looksLikeField(d.xml.name()) || d.xml.name() == u"fields") {
-                return d.fail(QStringLiteral("a field on no page"));
-            } else if (!d.skipUnknown()) {
-                return false;
-            }
-        }
-        return false;
+        return d.eachChild([&](QStringView name) {
+            if (name != u"attachmentForm")
+                return d.outside(name, noPage());
+            p.appendices.append(PackageForm{});
+            return DocReader::done(readForm(p.appendices.last(), false));
+        });
     }
 
     bool readSheetGroup(PackageForm &form)
     {
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            if (d.xml.name() == u"sheet") {
-                form.sheets.append(PackageSheet{});
-                if (!readSheet(form.sheets.last()))
-                    return false;
-            } else if (looksLikeField(d.xml.name()) || d.xml.name() == u"fields") {
-                return d.fail(QStringLiteral("a field on no page"));
-            } else if (!d.skipUnknown()) {
-                return false;
-            }
-        }
-        return false;
+        return d.eachChild([&](QStringView name) {
+            if (name != u"sheet")
+                return d.outside(name, noPage());
+            form.sheets.append(PackageSheet{});
+            return DocReader::done(readSheet(form.sheets.last()));
+        });
     }
 
     bool readSheet(PackageSheet &sheet)
@@ -341,108 +340,75 @@ private:
             !d.color("brushcolor", &sheet.brushColor, nullptr))
             return false;
         QSet<QString> pageNames; // plain fields of the page
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return checkRowNames(sheet, pageNames);
-            const QStringView name = d.xml.name();
-            if (name == u"fields") {
-                if (!readFields(sheet, -1, pageNames))
-                    return false;
-            } else if (name == u"rows") {
-                if (!readRows(sheet))
-                    return false;
-            } else if (name == u"viewItems") {
-                if (!readViewItems(sheet))
-                    return false;
-            } else if (looksLikeField(name)) {
-                return d.fail(QStringLiteral("a field outside <fields>"));
-            } else if (!d.skipUnknown()) {
-                return false;
-            }
-        }
+        const bool ok = d.eachChild([&](QStringView name) {
+            if (name == u"fields")
+                return DocReader::done(readFields(sheet, -1, pageNames));
+            if (name == u"rows")
+                return DocReader::done(readRows(sheet));
+            if (name == u"viewItems")
+                return DocReader::done(readViewItems(sheet));
+            return d.outside(name, QStringLiteral("a field outside <fields>"));
+        });
+        return ok && checkRowNames(sheet, pageNames);
+    }
+
+    bool duplicate(const PackageField &f, const PackageSheet &sheet)
+    {
+        d.error = QStringLiteral("%1:%2: <%3> duplicate field name %4 on page %5")
+                      .arg(d.file)
+                      .arg(f.line)
+                      .arg(f.element, f.fieldName, sheet.pageName);
         return false;
     }
 
     // A row field may not take the name of a plain field of its page.
     bool checkRowNames(const PackageSheet &sheet, const QSet<QString> &pageNames)
     {
-        for (const PackageField &f : sheet.fields) {
-            if (f.row >= 0 && pageNames.contains(f.fieldName)) {
-                d.error = QStringLiteral("%1:%2: <%3> duplicate field name %4 on page %5")
-                              .arg(d.file)
-                              .arg(f.line)
-                              .arg(f.element, f.fieldName, sheet.pageName);
-                return false;
-            }
-        }
+        for (const PackageField &f : sheet.fields)
+            if (f.row >= 0 && pageNames.contains(f.fieldName))
+                return duplicate(f, sheet);
         return true;
     }
 
     bool readRows(PackageSheet &sheet)
     {
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            if (d.xml.name() != u"row") {
-                if (looksLikeField(d.xml.name()) || d.xml.name() == u"fields")
-                    return d.fail(QStringLiteral("a field outside <row>"));
-                if (!d.skipUnknown())
-                    return false;
-                continue;
-            }
+        return d.eachChild([&](QStringView name) {
+            if (name != u"row")
+                return d.outside(name, QStringLiteral("a field outside <row>"));
             const int rowIndex = int(sheet.rows.size());
             sheet.rows.append(PackageRow{});
             QSet<QString> names;
-            while (d.next()) {
-                if (d.xml.isEndElement())
-                    break;
-                const QStringView name = d.xml.name();
-                if (name == u"fields") {
-                    if (!readFields(sheet, rowIndex, names))
-                        return false;
-                } else if (name == u"childRow") {
+            return DocReader::done(d.eachChild([&](QStringView child) {
+                if (child == u"fields")
+                    return DocReader::done(readFields(sheet, rowIndex, names));
+                if (child == u"childRow") {
                     ++sheet.rows[rowIndex].childRows;
-                    if (!readEmptyOrSkip())
-                        return false;
-                } else if (looksLikeField(name)) {
-                    return d.fail(QStringLiteral("a field outside <fields>"));
-                } else if (!d.skipUnknown()) {
-                    return false;
+                    return DocReader::done(readEmptyOrSkip());
                 }
-            }
-            if (!d.error.isEmpty())
-                return false;
-        }
-        return false;
+                return d.outside(child, QStringLiteral("a field outside <fields>"));
+            }));
+        });
     }
 
     bool readFields(PackageSheet &sheet, int row, QSet<QString> &names)
     {
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            if (!d.xml.attributes().hasAttribute(QStringLiteral("fieldName")) && !looksLikeField(d.xml.name())) {
-                if (!d.skipUnknown())
-                    return false;
-                continue;
-            }
+        return d.eachChild([&](QStringView name) {
+            if (!d.xml.attributes().hasAttribute(QStringLiteral("fieldName")) && !looksLikeField(name))
+                return Step::Unknown;
             PackageField f;
             if (!readField(f))
-                return false;
+                return Step::Failed;
             if (names.contains(f.fieldName)) {
-                d.error = QStringLiteral("%1:%2: <%3> duplicate field name %4 on page %5")
-                              .arg(d.file)
-                              .arg(f.line)
-                              .arg(f.element, f.fieldName, sheet.pageName);
-                return false;
+                duplicate(f, sheet);
+                return Step::Failed;
             }
             names.insert(f.fieldName);
             f.row = row;
             if (row >= 0)
                 sheet.rows[row].fields.append(int(sheet.fields.size()));
             sheet.fields.append(std::move(f));
-        }
-        return false;
+            return Step::Done;
+        });
     }
 
     bool readField(PackageField &f)
@@ -462,31 +428,27 @@ private:
         f.max = d.text("max");
         if (f.fieldName.isEmpty())
             return d.fail(QStringLiteral("fieldName is missing"));
-        if (!d.number("x", &f.x, -kMaxItemMm, kMaxItemMm, true) ||
-            !d.number("y", &f.y, -kMaxItemMm, kMaxItemMm, true) ||
-            !d.number("width", &f.width, 0, kMaxItemMm, true) ||
-            !d.number("height", &f.height, 0, kMaxItemMm, true) || !d.flag("editable", &f.editable) ||
+        if (!readBox(&f.x, &f.y, &f.width, &f.height) || !d.flag("editable", &f.editable) ||
             !d.flag("autocalc", &f.autocalc) || !d.flag("isVisible", &f.isVisible) ||
             !d.flag("isMandatory", &f.isMandatory) || !d.flag("comb", &f.comb) ||
             !d.flag("isLengthFixed", &f.isLengthFixed) || !d.integer("length", &f.length, 0, kMaxFieldLength) ||
             !d.integer("fractionalPart", &f.fractionalPart, 0, kMaxFraction) ||
             !d.integer("alignment", &f.alignment, -1, 10) || !d.integer("groupId", &f.groupId, 0, 1000000))
             return false;
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            const QStringView name = d.xml.name();
-            if (name == u"font") {
-                if (!readFont(f.font))
-                    return false;
-            } else if (name == u"validateDescriptors") {
-                if (!readValidators(f.validators))
-                    return false;
-            } else if (!d.skipUnknown()) {
-                return false;
-            }
-        }
-        return false;
+        return d.eachChild([&](QStringView name) {
+            if (name == u"font")
+                return DocReader::done(readFont(f.font));
+            if (name == u"validateDescriptors")
+                return DocReader::done(readValidators(f.validators));
+            return Step::Unknown;
+        });
+    }
+
+    // The position and size of a field or view item, in millimetres.
+    bool readBox(double *x, double *y, double *width, double *height)
+    {
+        return d.number("x", x, -kMaxItemMm, kMaxItemMm, true) && d.number("y", y, -kMaxItemMm, kMaxItemMm, true) &&
+               d.number("width", width, 0, kMaxItemMm, true) && d.number("height", height, 0, kMaxItemMm, true);
     }
 
     bool readFont(PackageFont &font)
@@ -502,40 +464,25 @@ private:
 
     bool readValidators(QList<PackageValidator> &out)
     {
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            if (d.xml.name() != u"entry") {
-                if (!d.skipUnknown())
-                    return false;
-                continue;
-            }
+        return d.eachChild([&](QStringView name) {
+            if (name != u"entry")
+                return Step::Unknown;
             const QString key = d.text("key");
-            while (d.next()) {
-                if (d.xml.isEndElement())
-                    break;
-                if (d.xml.name() == u"validateDescriptor") {
-                    out.append({key, d.text("validatorTypeName"), d.text("message-code")});
-                    if (out.last().messageCode.isEmpty())
-                        out.last().messageCode = d.text("errorMessage");
-                    if (!readEmptyOrSkip())
-                        return false;
-                } else if (!d.skipUnknown()) {
-                    return false;
-                }
-            }
-            if (!d.error.isEmpty())
-                return false;
-        }
-        return false;
+            return DocReader::done(d.eachChild([&](QStringView child) {
+                if (child != u"validateDescriptor")
+                    return Step::Unknown;
+                QString code = d.text("message-code");
+                if (code.isEmpty())
+                    code = d.text("errorMessage");
+                out.append({key, d.text("validatorTypeName"), code});
+                return DocReader::done(readEmptyOrSkip());
+            }));
+        });
     }
 
     bool readViewItems(PackageSheet &sheet)
     {
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            const QStringView name = d.xml.name();
+        return d.eachChild([&](QStringView name) {
             PackageViewItem v;
             if (name == u"text")
                 v.kind = PackageViewItem::Kind::Text;
@@ -543,214 +490,141 @@ private:
                 v.kind = PackageViewItem::Kind::Rectangle;
             else if (name == u"circle")
                 v.kind = PackageViewItem::Kind::Circle;
-            else if (looksLikeField(name))
-                return d.fail(QStringLiteral("a field among the view items"));
-            else {
-                if (!d.skipUnknown())
-                    return false;
-                continue;
-            }
+            else
+                return d.outside(name, QStringLiteral("a field among the view items"));
             v.valueCode = d.text("valueCode");
             v.alignment = d.text("alignment");
             v.valignment = d.text("valignment");
-            if (!d.number("x", &v.x, -kMaxItemMm, kMaxItemMm, true) ||
-                !d.number("y", &v.y, -kMaxItemMm, kMaxItemMm, true) ||
-                !d.number("width", &v.width, 0, kMaxItemMm, true) ||
-                !d.number("height", &v.height, 0, kMaxItemMm, true) ||
+            if (!readBox(&v.x, &v.y, &v.width, &v.height) ||
                 !d.color("borderColor", &v.borderColor, &v.hasBorderColor) ||
                 !d.number("borderWidth", &v.borderWidth, 0, 100, false) ||
                 !d.color("brushColor", &v.brushColor, &v.hasBrushColor))
-                return false;
-            while (d.next()) {
-                if (d.xml.isEndElement())
-                    break;
-                if (d.xml.name() == u"font") {
-                    if (!readFont(v.font))
-                        return false;
-                } else if (!d.skipUnknown()) {
-                    return false;
-                }
-            }
-            if (!d.error.isEmpty())
-                return false;
-            sheet.viewItems.append(std::move(v));
-        }
-        return false;
+                return Step::Failed;
+            const bool ok = d.eachChild([&](QStringView child) {
+                return child == u"font" ? DocReader::done(readFont(v.font)) : Step::Unknown;
+            });
+            if (ok)
+                sheet.viewItems.append(std::move(v));
+            return DocReader::done(ok);
+        });
     }
 
     bool readScripts()
     {
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                return true;
-            if (d.xml.name() != u"script") {
-                if (!d.skipUnknown())
-                    return false;
-                continue;
-            }
+        return d.eachChild([&](QStringView name) {
+            if (name != u"script")
+                return Step::Unknown;
             PackageScript s{d.text("field"), d.text("originalFieldName"), d.text("type"), {}};
-            while (d.next()) {
-                if (d.xml.isEndElement())
-                    break;
-                if (d.xml.name() == u"script") {
+            const bool ok = d.eachChild([&](QStringView child) {
+                if (child == u"script") {
                     s.text = d.xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-                    if (d.xml.hasError())
-                        return d.fail(QStringLiteral("not well-formed: %1").arg(d.xml.errorString()));
-                } else if (d.xml.name() == u"fields") {
-                    if (!readEmptyOrSkip())
-                        return false;
-                } else if (!d.skipUnknown()) {
-                    return false;
+                    if (d.xml.hasError()) {
+                        d.fail(QStringLiteral("not well-formed: %1").arg(d.xml.errorString()));
+                        return Step::Failed;
+                    }
+                    return Step::Done;
                 }
-            }
-            if (!d.error.isEmpty())
-                return false;
-            p.scripts.append(std::move(s));
-        }
-        return false;
+                return child == u"fields" ? DocReader::done(readEmptyOrSkip()) : Step::Unknown;
+            });
+            if (ok)
+                p.scripts.append(std::move(s));
+            return DocReader::done(ok);
+        });
     }
 };
 
 bool readTexts(DocReader &d, FormPackage &p)
 {
+    using Step = DocReader::Step;
     if (!d.root(u"localizationItems"))
         return false;
-    while (d.next()) {
-        if (d.xml.isEndElement())
-            return d.finish();
-        const QStringView language = d.xml.name();
+    const bool ok = d.eachChild([&](QStringView language) {
         const bool russian = language == u"rus";
-        if (!russian && language != u"kaz") {
-            if (!d.skipUnknown())
-                return false;
-            continue;
-        }
+        if (!russian && language != u"kaz")
+            return Step::Unknown;
         const QStringView itemName = russian ? u"rusItem" : u"kazItem";
-        while (d.next()) {
-            if (d.xml.isEndElement())
-                break;
-            if (d.xml.name() != u"entry") {
-                if (!d.skipUnknown())
-                    return false;
-                continue;
-            }
+        return DocReader::done(d.eachChild([&](QStringView entry) {
+            if (entry != u"entry")
+                return Step::Unknown;
             const QString key = d.text("key");
-            while (d.next()) {
-                if (d.xml.isEndElement())
-                    break;
-                if (d.xml.name() != itemName) {
-                    if (!d.skipUnknown())
-                        return false;
-                    continue;
-                }
+            return DocReader::done(d.eachChild([&](QStringView item) {
+                if (item != itemName)
+                    return Step::Unknown;
                 QString code = d.text("messageCode");
                 if (code.isEmpty())
                     code = key;
-                if (code.isEmpty())
-                    return d.fail(QStringLiteral("messageCode is missing"));
+                if (code.isEmpty()) {
+                    d.fail(QStringLiteral("messageCode is missing"));
+                    return Step::Failed;
+                }
                 PackageText &t = p.texts[code];
                 (russian ? t.russian : t.kazakh) = d.text("message");
                 if (t.type.isEmpty() || russian)
                     t.type = d.text("type");
-                if (!d.skipElement())
-                    return false;
-            }
-            if (!d.error.isEmpty())
-                return false;
-        }
-        if (!d.error.isEmpty())
-            return false;
-    }
-    return false;
+                return DocReader::done(d.skipElement());
+            }));
+        }));
+    });
+    return ok && d.finish();
 }
 
 bool readRuleElement(DocReader &d, PackageRuleElement &e)
 {
     e.name = d.xml.name().toString();
     e.attributes = attributesOf(d.xml);
-    while (d.next()) {
-        if (d.xml.isEndElement())
-            return true;
+    return d.eachChild([&](QStringView) {
         e.children.append(PackageRuleElement{});
-        if (!readRuleElement(d, e.children.last()))
-            return false;
-    }
-    return false;
+        return DocReader::done(readRuleElement(d, e.children.last()));
+    });
 }
 
 bool readAttributeList(DocReader &d, QStringView itemName, QList<PackageAttributes> &out)
 {
-    while (d.next()) {
-        if (d.xml.isEndElement())
-            return true;
-        if (d.xml.name() != itemName) {
-            if (!d.skipUnknown())
-                return false;
-            continue;
-        }
+    return d.eachChild([&](QStringView name) {
+        if (name != itemName)
+            return DocReader::Step::Unknown;
         out.append(attributesOf(d.xml));
-        if (!d.skipElement())
-            return false;
-    }
-    return false;
+        return DocReader::done(d.skipElement());
+    });
 }
 
 bool readRules(DocReader &d, PackageRules &r)
 {
+    using Step = DocReader::Step;
     if (!d.root(u"RulesDocKinds"))
         return false;
     r.present = true;
-    while (d.next()) {
-        if (d.xml.isEndElement())
-            return d.finish();
-        const QStringView name = d.xml.name();
-        if (name == u"documentKinds") {
-            if (!readAttributeList(d, u"documentKind", r.documentKinds))
-                return false;
-        } else if (name == u"submissionDates") {
-            if (!readAttributeList(d, u"submissionDate", r.submissionDates))
-                return false;
-        } else if (name == u"rules") {
-            while (d.next()) {
-                if (d.xml.isEndElement())
-                    break;
-                if (d.xml.name() != u"rule") {
-                    if (!d.skipUnknown())
-                        return false;
-                    continue;
-                }
-                r.rules.append(PackageRuleElement{});
-                if (!readRuleElement(d, r.rules.last()))
-                    return false;
-            }
-            if (!d.error.isEmpty())
-                return false;
-        } else if (!d.skipUnknown()) {
-            return false;
-        }
-    }
-    return false;
+    const bool ok = d.eachChild([&](QStringView name) {
+        if (name == u"documentKinds")
+            return DocReader::done(readAttributeList(d, u"documentKind", r.documentKinds));
+        if (name == u"submissionDates")
+            return DocReader::done(readAttributeList(d, u"submissionDate", r.submissionDates));
+        if (name != u"rules")
+            return Step::Unknown;
+        return DocReader::done(d.eachChild([&](QStringView rule) {
+            if (rule != u"rule")
+                return Step::Unknown;
+            r.rules.append(PackageRuleElement{});
+            return DocReader::done(readRuleElement(d, r.rules.last()));
+        }));
+    });
+    return ok && d.finish();
 }
 
 bool readBuild(DocReader &d, PackageBuild &b)
 {
     if (!d.root(u"packageInfo"))
         return false;
-    while (d.next()) {
-        if (d.xml.isEndElement())
-            return d.finish();
-        if (d.xml.name() == u"serverBuildInfo") {
-            b.buildDate = d.text("buildDate");
-            b.buildBranch = d.text("buildBranch");
-            b.buildRevision = d.text("buildRevision");
-            b.buildNumber = d.text("buildNumber");
-            if (!d.skipElement())
-                return false;
-        } else if (!d.skipUnknown()) {
-            return false;
-        }
-    }
-    return false;
+    const bool ok = d.eachChild([&](QStringView name) {
+        if (name != u"serverBuildInfo")
+            return DocReader::Step::Unknown;
+        b.buildDate = d.text("buildDate");
+        b.buildBranch = d.text("buildBranch");
+        b.buildRevision = d.text("buildRevision");
+        b.buildNumber = d.text("buildNumber");
+        return DocReader::done(d.skipElement());
+    });
+    return ok && d.finish();
 }
 
 // Every code the layout names must have a text; a missing one would leave a blank label.

@@ -43,7 +43,7 @@ int runImportPackage(Context &ctx)
     const QList<QStringList> report = packageImportReport(result);
     for (qsizetype i = 0; i < report.size(); ++i) {
         const QStringList &line = report[i];
-        const bool note = line[0] == QLatin1String("SKIP") || line[0] == QLatin1String("DROPPED");
+        const bool note = line[0] == QLatin1String("SKIP");
         ctx.out->line(i + 1 == report.size() ? closeNames : note ? noteNames : formNames, line);
     }
     return ExitOk;

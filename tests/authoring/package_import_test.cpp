@@ -121,9 +121,17 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
             EXPECT_EQ(r.forms[i].pages, c.pagesPerForm[i]) << c.file << " " << i;
         }
         EXPECT_EQ(converted, packageFields - c.barcodes) << c.file;
-        ASSERT_EQ(r.skips.size(), c.barcodes) << r.skips.first().reason.toStdString();
-        for (const PackageSkip &s : r.skips)
-            EXPECT_TRUE(s.reason.startsWith(QStringLiteral("barcode"))) << s.where.toStdString();
+        // Besides the barcodes, the scripts (converted later) and the reference lists are listed.
+        int barcodes = 0, scripts = 0, references = 0;
+        for (const PackageSkip &s : r.skips) {
+            barcodes += s.reason.startsWith(QStringLiteral("barcode"));
+            scripts += s.reason.contains(QStringLiteral(" script: not converted"));
+            references += s.reason.startsWith(QStringLiteral("reference list"));
+        }
+        EXPECT_EQ(barcodes, c.barcodes) << c.file;
+        EXPECT_EQ(scripts, p.scripts.size()) << c.file;
+        EXPECT_EQ(barcodes + scripts + references, r.skips.size()) << c.file;
+        EXPECT_GT(references, 0) << c.file;
     }
 
     Catalogue cat;
@@ -151,7 +159,7 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
     const Expect expects[] = {
         {"iin", FieldKind::Number, FieldTag::RequisiteIinBin, 0},
         {"payer_name1", FieldKind::Text, FieldTag::RequisiteNameStart, 0},
-        {"payer_name2", FieldKind::Text, FieldTag::RequisiteNameStart, 2},
+        {"payer_name2", FieldKind::Text, FieldTag::RequisiteNameStart, 21}, // after the 21 characters of payer_name1
         {"period_year", FieldKind::Number, FieldTag::Year, 0},
         {"period_quarter", FieldKind::Number, FieldTag::Quarter, 0},
         {"currency_code", FieldKind::Text, FieldTag::Currency, 0},
@@ -263,6 +271,13 @@ TEST(PackageImport, ReimportKeepsCellsAndListsWhatWasDropped)
     ASSERT_TRUE(importFormPackage(dir.path(), readSmall(smallPackage()), dry, &r));
     EXPECT_EQ(r.forms.first().fields, 5);
     EXPECT_EQ(r.forms.first().tables, 1);
+    EXPECT_EQ(snapshot(dir.path()), now);
+
+    // An import stopped after moving the old folder aside: the next one brings it back first,
+    // so its cells stay and nothing changes.
+    ASSERT_TRUE(QDir().rename(folder, dir.path() + QStringLiteral("/Data/Forms/2026/.replaced-901")));
+    ASSERT_TRUE(importFormPackage(dir.path(), readSmall(smallPackage(added, "field_901_00_009")), year2026(), &r));
+    EXPECT_FALSE(r.changed);
     EXPECT_EQ(snapshot(dir.path()), now);
 }
 

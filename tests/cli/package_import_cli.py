@@ -69,7 +69,8 @@ with tempfile.TemporaryDirectory() as tmp:
 
     # The renamed field is listed; the value of the unchanged one stays in the project.
     out = cli(root, "--year", "2026", "catalogue", "import-package", v2)
-    check("DROPPED\tpage_901_00_01.field_901_00_002\t" in out, f"dropped line: {out!r}")
+    check("SKIP\tpage_901_00_01.field_901_00_002\tdropped:" in out, f"dropped line: {out!r}")
+    check(out.splitlines()[-1] == "imported\t1\tskipped\t2", f"summary: {out!r}")
     got = cli(root, "--year", "2026", "project", "get", project, "901.00.001_")
     check(got == "901.00.001_\t\t123\n", f"kept value: {got!r}")
 
