@@ -11,6 +11,7 @@
 #include "catalogue/widgets/tree_window.h"
 #include "engine/calculation.h"
 #include "engine/widgets/form_window.h"
+#include "print/package_page.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "print/widgets/preview_window.h"
@@ -268,7 +269,7 @@ AppWiring::AppWiring(MainWindow &window)
     });
     window.setCommand(QStringLiteral("ImportPackageCmd"), [this] {
         if (window_.debugMode())
-            runPackageImport(&window_, programFolderPath(), project_.cat().taxYear(), {});
+            runPackageImport(&window_, programFolderPath(), project_.cat().taxYear(), drawPackagePage);
     });
     window.setCommand(QStringLiteral("XmlCmd"), [this] {
         if (project_.tree().isEmpty())
