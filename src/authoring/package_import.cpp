@@ -180,6 +180,8 @@ public:
         a.name = p_.russian(form.titleCode);
         a.info = p_.russian(form.descriptionCode);
         a.formId = form.formName;
+        // The appendices go into their declaration's XML document, as "Приложение №".
+        a.childAppendix = !form.isMain;
         QStringList widths, heights, spacings;
         int tableLines = 0;
         bool landscape = false;
@@ -219,6 +221,8 @@ private:
     QList<PackageSkip> &skips_;
     QString prefix_;
     QSet<QString> used_;
+    // The period cells of the main form's first page by package name, as formulas name them.
+    QHash<QString, QString> mainPeriods_;
 
     void skip(const PackageSheet &s, const QString &what, const QString &reason)
     {
@@ -341,10 +345,20 @@ private:
             f.perSheet = form.cloneable || column;
             f.isColumn = column;
             bindRequisite(pf, f, nameStarts);
-            if (f.tag == FieldTag::Year && form.isMain)
-                f.predefined = QStringLiteral("=%1").arg(year_);
-            else if (!pf.defaultValue.isEmpty() && f.fieldKind != FieldKind::Check)
+            if (!column && (isRequisite(f.tag) || isPeriod(f.tag)))
+                f.perSheet = false; // the same on every instance of a cloneable form
+            if (isPeriod(f.tag)) {
+                // The period is typed on the main form's first page; every other page's copy
+                // follows it.
+                if (form.isMain && page == 1)
+                    mainPeriods_.insert(pf.fieldName, prefix_ + cell.lineNo + cell.letter);
+                else
+                    f.formula = mainPeriods_.value(pf.fieldName);
+                if (f.tag == FieldTag::Year)
+                    f.predefined = QStringLiteral("=%1").arg(year_);
+            } else if (!pf.defaultValue.isEmpty() && f.fieldKind != FieldKind::Check) {
                 f.predefined = QLatin1Char('=') + pf.defaultValue;
+            }
             if (f.fieldKind == FieldKind::Number && pf.min == QLatin1String("0"))
                 f.st = 1; // refuses negative values
             if ((!pf.editable || pf.autocalc) && f.tag == FieldTag::None)

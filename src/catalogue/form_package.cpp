@@ -28,6 +28,18 @@ const QStringList &knownFieldElements()
     return names;
 }
 
+// Page and field names become cell names, lines of the name map and XML names: letters, digits
+// and "_" only, so that no name can carry a separator or markup.
+bool isPlainName(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    for (QChar c : name)
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_'))
+            return false;
+    return true;
+}
+
 bool looksLikeField(QStringView name)
 {
     return knownFieldElements().contains(name) || name.endsWith(u"Field");
@@ -329,8 +341,8 @@ private:
         sheet.pageName = d.text("pageName");
         sheet.titleCode = d.text("titleCode");
         sheet.orientation = d.text("orientation");
-        if (sheet.pageName.isEmpty())
-            return d.fail(QStringLiteral("pageName is missing"));
+        if (!isPlainName(sheet.pageName))
+            return d.fail(QStringLiteral("pageName \"%1\" is not a name of letters, digits and _").arg(sheet.pageName));
         for (const PackageForm *f : p.forms())
             for (const PackageSheet &s : f->sheets)
                 if (&s != &sheet && s.pageName == sheet.pageName)
@@ -426,8 +438,8 @@ private:
         f.referenceColumnKey = d.text("referenceColumnKey");
         f.min = d.text("min");
         f.max = d.text("max");
-        if (f.fieldName.isEmpty())
-            return d.fail(QStringLiteral("fieldName is missing"));
+        if (!isPlainName(f.fieldName))
+            return d.fail(QStringLiteral("fieldName \"%1\" is not a name of letters, digits and _").arg(f.fieldName));
         if (!readBox(&f.x, &f.y, &f.width, &f.height) || !d.flag("editable", &f.editable) ||
             !d.flag("autocalc", &f.autocalc) || !d.flag("isVisible", &f.isVisible) ||
             !d.flag("isMandatory", &f.isMandatory) || !d.flag("comb", &f.comb) ||

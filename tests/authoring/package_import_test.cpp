@@ -145,9 +145,16 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
     EXPECT_EQ(a02.tableLines, 15); // 15 rows a page
     EXPECT_EQ(a02.orientation, 1);
     EXPECT_EQ(a02.formId, QStringLiteral("form_200_02"));
-    // A cloneable appendix takes several instances: every field keeps a value per sheet.
+    // A cloneable appendix takes several instances: every field keeps a value per sheet but the
+    // requisites and the period, the same on each. Appendices go into the declaration's XML.
     for (const FieldDef &f : cat.fieldDefs(FormKind::Page, 200, 3))
-        EXPECT_TRUE(f.perSheet) << f.xmlTags.toStdString();
+        EXPECT_EQ(f.perSheet, !isRequisite(f.tag) && !isPeriod(f.tag)) << f.xmlTags.toStdString();
+    EXPECT_FALSE(cat.appendices(200)[0].childAppendix);
+    EXPECT_TRUE(a02.childAppendix);
+    // The period is typed on the main form's first page; the other pages' copies follow it.
+    const FieldDef *quarter = byXml(cat.fieldDefs(FormKind::Page, 200, 5), QStringLiteral("period_quarter"), 2);
+    ASSERT_TRUE(quarter);
+    EXPECT_EQ(quarter->formula, QStringLiteral("200.00.01PERIOD_QUARTER"));
 
     const auto &main = cat.fieldDefs(FormKind::Page, 200, 0);
     struct Expect {

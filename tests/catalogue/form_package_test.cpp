@@ -219,6 +219,8 @@ TEST(FormPackage, BadInputIsRefusedWithFileAndElement)
         {"absurd field length", replace(&PackageDocuments::form, "length=\"12\"", "length=\"2000000000\""),
          "<numericField> length 2000000000 is out of range"},
         {"not a number", replace(&PackageDocuments::form, "x=\"10\"", "x=\"nan\""), "x \"nan\" is not a number"},
+        {"a name with a separator", replace(&PackageDocuments::form, "fieldName=\"iin\"", "fieldName=\"i&#9;n\""),
+         "<numericField> fieldName \"i\tn\" is not a name"},
         {"document type", [](PackageDocuments &d) { d.loc.replace("<localizationItems>", "<!DOCTYPE x [<!ENTITY a \"b\">]><localizationItems>"); },
          "form_loc.xml:1: a document type declaration is not accepted"},
         {"wrong root", replace(&PackageDocuments::chr, "RulesDocKinds", "Rules"), "form_chr.xml:1: <Rules> the root element must be"},
