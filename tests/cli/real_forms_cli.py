@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real 200.00 for 2026, end to end through formia-cli: a project is made for the demo
-taxpayer, its period and values of 200.01 are entered with `project set`, it is saved, read back
-and exported. Every form, page and field of the XML must be a name of the package, the field on
+taxpayer, its period, values of 200.01, two lines of the table of 200.02 and two instances of the
+cloneable 200.03 are entered with `project set`, it is saved, read back and exported. Every form, page and field of the XML must be a name of the package, the field on
 the package's own page, and every mandatory requisite must be there with its value.
 
 Runs on a copy of the program folder; when the folder has no imported 200.00 for 2026, the
@@ -66,6 +66,10 @@ def main():
             cells["page_200_01_01.field_200_01_002"]: "250000",
             cells["page_200_01_02.field_200_01_011_1"]: "120000",
         }
+        # Two lines of the table of 200.02, two instances of the cloneable 200.03.
+        table = cells_of(root, args, "200.02")["page_200_02_01.field_200_02_B"]
+        clone = cells_of(root, args, "200.03")["page_200_03_01.field_200_03_001_1"]
+        typed.update({f"{table}@1": "ИВАНОВ", f"{table}@2": "ПЕТРОВ", f"{clone}@1": "100000", f"{clone}@2": "200000"})
         expect(root, *args, "project", "set", project, *[f"{c}={v}" for c, v in typed.items()])
 
         # Read back by another process: what was typed and the taxpayer's requisites are stored.
@@ -103,6 +107,21 @@ def main():
                         check(name in pages.get(page, ()), f"{page}: field {name} is not on that page")
                         values.setdefault(f"{page}.{name}", field.text or "")
         check("form_200_01" in [f.get("name") for f in doc.findall("form")], "200.01 exported with 200.00")
+
+        # A table page repeats its row block per line; a cloneable appendix its form per instance.
+        def fields_of(form, page, name):
+            return [field.text or "" for sheet in form.iter("sheet") if sheet.get("name") == page
+                    for field in sheet.iter("field") if field.get("name") == name]
+        tables = [f for f in doc.findall("form") if f.get("name") == "form_200_02"]
+        rows = [r for f in tables for sh in f.iter("sheet") if sh.get("name") == "page_200_02_01"
+                for r in sh.findall("row")]
+        check(len(tables) == 1 and len(rows) == 2, f"200.02: {len(tables)} forms, {len(rows)} rows")
+        check([fields_of(t, "page_200_02_01", "field_200_02_B") for t in tables] == [["ИВАНОВ", "ПЕТРОВ"]],
+              "the table's lines in their rows")
+        clones = [f for f in doc.findall("form") if f.get("name") == "form_200_03"]
+        check([fields_of(c, "page_200_03_01", "field_200_03_001_1") for c in clones] == [["100000"], ["200000"]],
+              f"200.03: one form element per instance ({len(clones)})")
+        check(all(fields_of(c, "page_200_03_01", "iin") == [DEMO_BIN] for c in clones), "iin on every instance")
 
         for page, names in mandatory.items():
             for name in names & set(REQUISITES):
