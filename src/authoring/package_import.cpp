@@ -13,8 +13,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace formia {
 
@@ -359,6 +362,10 @@ private:
             } else if (!pf.defaultValue.isEmpty() && f.fieldKind != FieldKind::Check) {
                 f.predefined = QLatin1Char('=') + pf.defaultValue;
             }
+            // Amounts fill their cells from the right, under the blank's thousands marks; the
+            // package says nothing of it (alignment 0 everywhere).
+            if (f.fieldKind == FieldKind::Number && f.length >= 7 && f.tag == FieldTag::None)
+                f.alignment = QStringLiteral("R");
             if (f.fieldKind == FieldKind::Number && pf.min == QLatin1String("0"))
                 f.st = 1; // refuses negative values
             if ((!pf.editable || pf.autocalc) && f.tag == FieldTag::None)
@@ -628,6 +635,52 @@ QByteArray treeWithDeclaration(const QString &path, const QString &groupName, co
     return toCp1251(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
+// The blanks of every page, drawn on two threads: drawing is nearly all of an import's time.
+// The calling thread reports the progress; the first failure stops both and is returned.
+bool drawPages(const FormPackage &package, const Conversion &conv, const QString &folder,
+               const PackageImportOptions &options, QString *error)
+{
+    struct Job {
+        const Converted *form;
+        int page;
+    };
+    std::vector<Job> jobs;
+    for (const Converted &c : conv.forms)
+        for (int page = 1; page <= c.source->sheets.size(); ++page)
+            jobs.push_back({&c, page});
+    std::atomic<size_t> next{0};
+    std::atomic<int> done{0};
+    std::atomic<bool> failed{false};
+    std::mutex failure;
+    auto work = [&](bool reports) {
+        for (size_t i = next++; i < jobs.size() && !failed; i = next++) {
+            const Job &j = jobs[i];
+            const PackageSheet &sheet = j.form->source->sheets[j.page - 1];
+            const QString path =
+                QDir(folder).filePath(QStringLiteral("%1-%2.gif").arg(two(j.form->number.appendix)).arg(j.page));
+            QString why;
+            if (!options.drawPage(package, *j.form->source, sheet, path, &why)) {
+                const std::lock_guard<std::mutex> lock(failure);
+                if (!failed.exchange(true))
+                    *error = QStringLiteral("%1: the blank cannot be drawn: %2").arg(sheet.pageName, why);
+                return;
+            }
+            ++done;
+            if (reports && options.progress)
+                options.progress(done, int(jobs.size()));
+        }
+    };
+    std::thread helper;
+    if (jobs.size() > 1 && std::thread::hardware_concurrency() > 1)
+        helper = std::thread(work, false);
+    work(true);
+    if (helper.joinable())
+        helper.join();
+    if (!failed && options.progress)
+        options.progress(int(jobs.size()), int(jobs.size()));
+    return !failed;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -738,23 +791,13 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
     const QString imageFolder =
         QDir(stageImages).filePath(QStringLiteral("%1_%2").arg(three(n)).arg(options.year));
     const QString liveImages = live.fullPath(names.imagesDir) + QStringLiteral("%1_%2").arg(three(n)).arg(options.year);
-    int total = 0, done = 0;
+    int total = 0;
     for (const Converted &c : conv.forms)
         total += c.counts.pages;
     if (options.drawPage) {
         QDir().mkpath(imageFolder);
-        for (const Converted &c : conv.forms) {
-            for (int page = 1; page <= c.source->sheets.size(); ++page) {
-                const QString path =
-                    QDir(imageFolder).filePath(QStringLiteral("%1-%2.gif").arg(two(c.number.appendix)).arg(page));
-                QString why;
-                if (!options.drawPage(package, *c.source, c.source->sheets[page - 1], path, &why))
-                    return fail(QStringLiteral("%1: the blank cannot be drawn: %2")
-                                    .arg(c.source->sheets[page - 1].pageName, why));
-                if (options.progress)
-                    options.progress(++done, total);
-            }
-        }
+        if (!drawPages(package, conv, imageFolder, options, &error))
+            return fail(error);
     } else if (options.progress) {
         options.progress(total, total);
     }

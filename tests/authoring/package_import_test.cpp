@@ -13,6 +13,8 @@
 #include <QDirIterator>
 #include <QTemporaryDir>
 
+#include <mutex>
+
 #include <gtest/gtest.h>
 
 using namespace formia;
@@ -377,4 +379,30 @@ TEST(PackageImport, EditorsOpenTheImportedForms)
     EXPECT_EQ(t.pageCount(), 9);
     EXPECT_EQ(t.tableLines, QStringLiteral("15"));
     EXPECT_EQ(t.formId, QStringLiteral("form_200_02"));
+}
+
+TEST(PackageImport, EveryPageGetsItsBlankWhereTheRendererLooks)
+{
+    QTemporaryDir dir;
+    std::mutex m;
+    QStringList drawn;
+    QList<std::pair<int, int>> progress;
+    PackageImportOptions o = year2026();
+    o.drawPage = [&](const FormPackage &, const PackageForm &form, const PackageSheet &sheet, const QString &path,
+                     QString *) {
+        const std::lock_guard<std::mutex> lock(m);
+        drawn << form.code + u' ' + sheet.pageName;
+        return test::writeFile(path, sheet.pageName.toUtf8());
+    };
+    o.progress = [&](int done, int total) { progress.append({done, total}); };
+    PackageImportResult r;
+    ASSERT_TRUE(importFormPackage(dir.path(), readPackage("form_200_00_v33_r142.xml"), o, &r)) << r.error.toStdString();
+    EXPECT_EQ(drawn.size(), 28);
+    EXPECT_EQ(QSet<QString>(drawn.begin(), drawn.end()).size(), 28);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last(), std::make_pair(28, 28));
+    const QString images = dir.path() + QStringLiteral("/Data/FImages/2026/200_2026/");
+    EXPECT_EQ(test::readFile(images + QStringLiteral("00-1.gif")), QByteArray("page_200_00_01"));
+    EXPECT_EQ(test::readFile(images + QStringLiteral("02-9.gif")), QByteArray("page_200_02_09"));
+    EXPECT_FALSE(QFileInfo::exists(images + QStringLiteral("02-10.gif")));
 }
