@@ -32,6 +32,7 @@ enum class FieldTag : std::int16_t {
     XmlDotDecimal = 20,   // exported with "." as decimal point
     XmlRoundedTotal = 21, // totalled as usual, exported rounded to whole numbers
     XmlEmptyAsZero = 22,  // empty numbers of a grouped column exported as 0
+    Computed = 23,        // computed by the form's own rules: shown, never typed (imported packages)
     IinBin = 33,          // individual or business identification number, checked on entry
     SheetNumberNotPrinted = 108,
     SheetNumberSingle = 208, // only one sheet is possible

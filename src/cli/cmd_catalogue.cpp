@@ -181,10 +181,11 @@ int runCatalogue(Context &ctx)
     if (ctx.args.isEmpty())
         return usage(ctx, QStringLiteral("catalogue "
                                          "groups|decs|prils|dops|punkts|fields|resave|find-dop|explain|from-target|"
-                                         "bind-list|unbind-list|edit-pril|edit-dop|punkt"));
+                                         "bind-list|unbind-list|edit-pril|edit-dop|punkt|import-package|package-names"));
     const QString sub = ctx.args.first();
     // The editors of the debug mode register themselves as subcommands.
-    if (sub == QLatin1String("edit-pril") || sub == QLatin1String("edit-dop") || sub == QLatin1String("punkt"))
+    if (sub == QLatin1String("edit-pril") || sub == QLatin1String("edit-dop") || sub == QLatin1String("punkt") ||
+        sub == QLatin1String("import-package") || sub == QLatin1String("package-names"))
         return runSubcommand("catalogue", ctx);
     Args a(ctx.args.mid(1));
     const auto kindOpt = a.option(QStringLiteral("--kind"));
@@ -274,7 +275,7 @@ int runCatalogue(Context &ctx)
 
 Registrar reg("catalogue", runCatalogue,
               "groups, decs, prils, dops, punkts, fields, resave, find-dop, explain, from-target, bind-list, "
-              "unbind-list, edit-pril, edit-dop, punkt: the forms of the year");
+              "unbind-list, edit-pril, edit-dop, punkt, import-package, package-names: the forms of the year");
 
 } // namespace
 

@@ -51,6 +51,9 @@ bool drawsPages(int argc, char **argv)
         return false;
     if (std::strcmp(words[0], "batch") == 0)
         return std::strcmp(words[1], "pdf") == 0;
+    // Importing a package draws its page blanks.
+    if (std::strcmp(words[0], "catalogue") == 0)
+        return std::strcmp(words[1], "import-package") == 0;
     if (std::strcmp(words[0], "project") != 0)
         return false;
     for (const char *command : {"render", "print", "check-images", "register-328"})

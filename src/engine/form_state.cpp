@@ -225,6 +225,9 @@ public:
             return;
         if (f.fieldKind == FieldKind::Label)
             return;
+        // A field placed left of the page is kept and exported, but not shown.
+        if (f.inputX < 0)
+            return;
         const FieldKind kind = f.fieldKind;
         const QString key = f.lineNo + QLatin1Char('_') + f.letter;
         const bool column = f.isColumn && f.lineNo == QLatin1String("g");
@@ -369,6 +372,10 @@ private:
         }
         if (f.tag == FieldTag::TaxAuthority && !f.lineNo.isEmpty() && !f.letter.isEmpty())
             in.tabStop = true;
+        if (f.tag == FieldTag::Computed) {
+            in.readOnly = true;
+            in.tabStop = false;
+        }
         if (f.tag == FieldTag::SheetSubtotal) {
             in.enabled = true;
             in.tabStop = false;

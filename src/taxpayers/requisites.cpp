@@ -34,7 +34,8 @@ QString requisiteValue(const Face &f, FieldTag requisite, int st, int length)
     case 807: return when(entrepreneur, f.certNumber);
     case 809: return when(company, f.fullName);
     case 810: return when(company, f.certNumber);
-    case 811: return f.fullName.left(qMax(length, 0));
+    // "Ст?" > 0: the piece of the name from that character on, for names spread over cells.
+    case 811: return f.fullName.mid(qMax(st, 0), qMax(length, 0));
     case 812: return when(company, f.okpo);
     case 813:
     case 814:

@@ -246,6 +246,7 @@ TEST(Requisites, ValueByTagAndType)
         {p, 809, 0, 0, QString()}, // an individual has no legal entity's name
         {c, 810, 0, 0, QStringLiteral("N-77")},
         {p, 811, 0, 6, QStringLiteral("Иванов")},
+        {p, 811, 8, 4, QStringLiteral("Иван")}, // a later cell of a name spread over cells
         {c, 812, 0, 0, QStringLiteral("12345678")},
         {e, 812, 0, 0, QString()},
         {e, 814, 0, 0, QStringLiteral("43110")},

@@ -4,11 +4,13 @@
 #include "blank_page.h"
 #include "grey_gif.h"
 
+#include "authoring/package_import.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/codec_key.h"
 #include "common/messages.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -55,12 +57,15 @@ int drawYear(const QString &dist, int year, int dpi)
         ++written;
     };
     const QString imagesDir = dist + QStringLiteral("/Data/FImages/%1/").arg(year);
-    QDir(imagesDir).removeRecursively();
     for (const Declaration &d : std::vector<Declaration>(cat.declarations())) {
+        // A form imported from a package has the blanks its import drew from the package.
+        if (QFileInfo::exists(cat.fullPath(cat.formFolder(d.number, d.version)) + QLatin1String(kPackageNamesFile)))
+            continue;
         cat.loadAppendices(d.number, d.version);
         cat.loadAdditionalForms(d.number, d.version);
         cat.loadFieldDefs(d.number, d.version);
         const QString folder = imagesDir + cat.formFolder(d.number, d.version).mid(cat.names().formsDir.size());
+        QDir(folder).removeRecursively();
         for (const Appendix &pr : cat.appendices(d.number)) {
             BlankPage p;
             p.code = code(d.number, pr.appendix);

@@ -14,13 +14,6 @@ trap 'rm -rf "$tmp"' EXIT
   910.00.009_I=720000 910.00.009_II=720000 910.00.009_III=745000 910.00.009_IV=745000 910.00.009_V=760000 910.00.009_VI=760000 \
   >/dev/null
 "${CLI[@]}" project note "$tmp/demo.tax6" 910.00.001_ "Доход сверен с книгой учёта доходов и расходов." >/dev/null
-# Sums of earlier quarters of the demo taxpayer for the "[...]" cells of 300.00 (third quarter
-# of 2026), entered as the dialog "Суммы прошлых кварталов" does; the store is written with the
-# project's save.
-"${CLI[@]}" project new "$tmp/vat.tax6" --add 300 >/dev/null
-"${CLI[@]}" project set "$tmp/vat.tax6" 300.00.03_A=3 >/dev/null
-"${CLI[@]}" sq set "$tmp/vat.tax6" 300.00.007_ 1=85000 2=42000 >/dev/null
-"${CLI[@]}" sq set "$tmp/vat.tax6" 300.00.010_ 1=1250000 2=1380000 >/dev/null
 mkdir -p "$DIST/Save"
 mv "$tmp/demo.tax6" "$OUT"
 

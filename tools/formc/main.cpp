@@ -1,5 +1,7 @@
-// formc --src data/forms --dist build/dist [--year Y]
+// formc --src data/forms --dist build/dist [--year Y] [--except N,N...]
 // Writes Data/Forms/<year>/... of the program folder from the sources of each year folder.
+// --except leaves those declarations out (their folders, their lines of Decs and Tree): the
+// shipped program folder takes the real forms of those numbers from their packages.
 #include "form_sources.h"
 #include "resave.h"
 
@@ -50,8 +52,17 @@ bool writePlain(const QString &target, const QByteArray &bytes)
     return f.write(bytes) == bytes.size();
 }
 
+// A declaration line ("GroupN|N|...") or a tree line ("\tN Name") of a left-out number.
+bool leftOut(const QString &line, SourceKind sk, const QList<int> &except)
+{
+    const QString number = sk.tree ? line.trimmed().section(u' ', 0, 0) : line.section(u'|', 1, 1);
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    return ok && except.contains(n) && (!sk.tree || line.startsWith(u'\t'));
+}
+
 // Compiles one year folder; returns the number of problems found.
-int compileYear(const QString &srcYear, const QString &dstYear, int year)
+int compileYear(const QString &srcYear, const QString &dstYear, int year, const QList<int> &except)
 {
     QStringList errors;
     QMap<QString, int> counts; // records per catalogue file, for the read-back check
@@ -67,6 +78,8 @@ int compileYear(const QString &srcYear, const QString &dstYear, int year)
         const SourceKind sk = classifySource(fi.fileName());
         if (!sk.known)
             continue;
+        if (except.contains(formNumberOfFolder(fi.absoluteDir().dirName())))
+            continue;
         const QString relDir = QDir(srcYear).relativeFilePath(fi.absolutePath());
         const QString outDir = relDir == QLatin1String(".") ? dstYear : dstYear + QLatin1Char('/') + relDir;
         QDir().mkpath(outDir);
@@ -77,10 +90,13 @@ int compileYear(const QString &srcYear, const QString &dstYear, int year)
             ok = in.open(QIODevice::ReadOnly) && writePlain(target, in.readAll());
         } else if (sk.tree) {
             QStringList lines = readRecordLines(path, CodecFileKind::Sroks, &errors);
+            lines.removeIf([&](const QString &l) { return leftOut(l, sk, except); });
             // The tree is not a record file: its lines are node names behind tabs.
             ok = writePlain(target, recordBody(lines));
         } else {
-            const QStringList lines = readRecordLines(path, sk.kind, &errors);
+            QStringList lines = readRecordLines(path, sk.kind, &errors);
+            if (sk.kind == CodecFileKind::Decs)
+                lines.removeIf([&](const QString &l) { return leftOut(l, sk, except); });
             const int form = formNumberOfFolder(fi.absoluteDir().dirName());
             if ((sk.kind == CodecFileKind::Fields || sk.kind == CodecFileKind::DFields) && form == 0)
                 errors << path + QStringLiteral(": field definitions outside a form folder");
@@ -106,6 +122,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QString src, dist;
     int onlyYear = 0;
+    QList<int> except;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -116,16 +133,20 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--dist") && !next.isEmpty()) {
             dist = next;
             ++i;
+        } else if (a == QLatin1String("--except") && !next.isEmpty()) {
+            for (const QString &n : next.split(u',', Qt::SkipEmptyParts))
+                except << n.toInt();
+            ++i;
         } else if (a == QLatin1String("--year") && !next.isEmpty()) {
             onlyYear = next.toInt();
             ++i;
         } else {
-            std::fprintf(stderr, "usage: formc --src DIR --dist DIR [--year YEAR]\n");
+            std::fprintf(stderr, "usage: formc --src DIR --dist DIR [--year YEAR] [--except N,N...]\n");
             return 1;
         }
     }
     if (src.isEmpty() || dist.isEmpty()) {
-        std::fprintf(stderr, "usage: formc --src DIR --dist DIR [--year YEAR]\n");
+        std::fprintf(stderr, "usage: formc --src DIR --dist DIR [--year YEAR] [--except N,N...]\n");
         return 1;
     }
     // The files are read with the key material of the program folder they land in.
@@ -143,7 +164,7 @@ int main(int argc, char **argv)
         const QString dstYear = dist + QStringLiteral("/Data/Forms/") + name;
         // Forms removed from the sources must not linger in the program folder.
         QDir(dstYear).removeRecursively();
-        problems += compileYear(srcDir.filePath(name), dstYear, year);
+        problems += compileYear(srcDir.filePath(name), dstYear, year, except);
     }
     return problems == 0 ? 0 : 2;
 }

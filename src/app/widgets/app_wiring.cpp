@@ -3,12 +3,15 @@
 
 #include "app/widgets/main_window.h"
 #include "app/widgets/mdi_child.h"
+#include "authoring/widgets/package_import_window.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/start_up.h"
 #include "catalogue/tax_year.h"
 #include "catalogue/widgets/rich_view.h"
 #include "catalogue/widgets/tree_window.h"
 #include "engine/calculation.h"
 #include "engine/widgets/form_window.h"
+#include "print/package_page.h"
 #include "print/page_output.h"
 #include "print/print_job.h"
 #include "print/widgets/preview_window.h"
@@ -282,6 +285,10 @@ AppWiring::AppWiring(MainWindow &window)
         project_.authoring = window_.debugMode();
         if (FillStateWindow *pw = windows_->projectWindow())
             pw->refresh();
+    });
+    window.setCommand(QStringLiteral("ImportPackageCmd"), [this] {
+        if (window_.debugMode())
+            runPackageImport(&window_, programFolderPath(), project_.cat().taxYear(), drawPackagePage);
     });
     window.setCommand(QStringLiteral("XmlCmd"), [this] {
         if (project_.tree().isEmpty())

@@ -346,6 +346,8 @@ void MainWindow::buildActions()
     cmd("TreeCmd", "Список деклараций", QKeySequence(Qt::SHIFT | Qt::Key_F2),
         "|Список всех деклараций (расчётов, заявлений)");
     cmd("FillStateCmd", "Список заполнения", QKeySequence(Qt::Key_F8));
+    // Debug mode only: a form package of the tax authority into the catalogue.
+    cmd("ImportPackageCmd", "Импорт формы из пакета…")->setVisible(false);
     cmd("NKodeksCmd", "Налоговый Кодекс", QKeySequence(Qt::Key_F6), "|Налоговый кодекс РК");
     cmd("RulezCmd", "Справочники и правила", QKeySequence(Qt::Key_F7));
     cmd("SroksCmd", "Сроки представления ФНО", QKeySequence(Qt::Key_F10));
@@ -482,6 +484,7 @@ void MainWindow::buildMenus()
     QMenu *docs = menuBar()->addMenu(QStringLiteral("&Документы"));
     add(docs, "TreeCmd");
     add(docs, "FillStateCmd");
+    add(docs, "ImportPackageCmd");
     docs->addSeparator();
     add(docs, "NKodeksCmd");
     add(docs, "RulezCmd");
@@ -985,8 +988,10 @@ void MainWindow::maximizeAllCmd()
 
 void MainWindow::debugModeCmd()
 {
+    QAction *import = actions_.value(QStringLiteral("ImportPackageCmd"));
     if (debugMode_) {
         debugMode_ = false;
+        import->setVisible(false);
         showInformation(QStringLiteral("Режим отладки выключен."));
         return;
     }
@@ -998,6 +1003,7 @@ void MainWindow::debugModeCmd()
                            "Включить режим отладки?"),
             2, QStringLiteral("Режим отладки")) == Answer::Yes)
         debugMode_ = true;
+    import->setVisible(debugMode_);
 }
 
 bool MainWindow::noCalc() const

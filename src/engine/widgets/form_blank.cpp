@@ -3,10 +3,12 @@
 #include "catalogue/catalogue.h"
 #include "engine/engine_context.h"
 #include "engine/form_state.h"
+#include "print/package_page.h"
 
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QPixmap>
 #include <QRegularExpression>
 
 namespace formia {
@@ -153,6 +155,20 @@ int pagePanelHeight(const FormState &form, int page)
 
 void drawBlank(QWidget *panel, const FormState &form, int page, QColor formColor, QColor textColor)
 {
+    // A form imported from a package shows its official page, which holds every text and box;
+    // its inputs sit at the page's own positions over it.
+    if (const QString image = pageImageFile(form, page); !image.isEmpty()) {
+        const QPixmap official(screenBlankPath(image));
+        if (!official.isNull()) {
+            auto *blank = new QLabel(panel);
+            blank->setObjectName(QStringLiteral("imBlank_") + QString::number(page));
+            blank->setProperty("tag", -1);
+            blank->setPixmap(official);
+            blank->setGeometry(0, 0, official.width(), official.height());
+            blank->lower();
+            return;
+        }
+    }
     const int panelW = panel->width();
     const bool header = page == 1;
     if (header) {

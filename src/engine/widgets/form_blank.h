@@ -2,7 +2,9 @@
 // The blank behind the inputs of one page panel: the page header, labels, section headers, item
 // number boxes, line letters and column headings, all drawn from the field definitions. The page
 // images are laid out for paper (print positions), not for the screen positions of the inputs,
-// so the window draws the blank itself; pageImageFile is for the print preview.
+// so the window draws the blank itself; pageImageFile is for the print preview. A form imported
+// from a package is the exception: its page images are drawn with a screen copy at the window's
+// positions, and the window shows that copy instead.
 #include <QColor>
 #include <QString>
 
