@@ -242,10 +242,11 @@ TEST_F(ProjectModelTest, AccountingImportNamesWhatItChanged)
     AccountingImportResult r;
     ASSERT_TRUE(importAccountingFile(project, file, options, &r));
     EXPECT_EQ(r.added, std::vector<int>{200});
-    EXPECT_EQ(r.received, 1);
-    EXPECT_EQ(r.skipped, 2); // a formula cell and a cell that does not exist
+    // With the import's own recalculation off, the formula cell of 200.00 takes the file's figure.
+    EXPECT_EQ(r.received, 2);
+    EXPECT_EQ(r.skipped, 1); // a cell that does not exist
     EXPECT_EQ(accountingImportSummary(r),
-              QStringLiteral("Принято значений: 1\r\nЗаполнены формы: 100.00\r\nПропущено записей: 2\r\n"
+              QStringLiteral("Принято значений: 2\r\nЗаполнены формы: 100.00, 200.00\r\nПропущено записей: 1\r\n"
                              "Добавлены в проект декларации: 200"));
     EXPECT_TRUE(project.closeQuestion().contains(QStringLiteral("Не сохранены изменения в формах: 100.00")));
     r = AccountingImportResult();
