@@ -169,6 +169,74 @@ PackageCheckConversion convertPackageChecks(const FormPackage &package, const QS
     return out;
 }
 
+QStringList convertPackageCharges(const FormPackage &package, const QStringList &names, QList<PackageSkip> *skips)
+{
+    QStringList out;
+    if (!package.hasLayout || package.rules.rules.isEmpty())
+        return out;
+    QHash<QString, QString> cellOf; // page.field -> cell
+    for (const QString &l : names)
+        if (!cellOf.contains(l.section(u'\t', 1)))
+            cellOf.insert(l.section(u'\t', 1), l.section(u'\t', 0, 0));
+    const QString firstPage =
+        package.mainForm.sheets.isEmpty() ? QString() : package.mainForm.sheets.first().pageName;
+    out << QStringLiteral("PERIOD\t%1\t%2")
+               .arg(cellOf.value(firstPage + QStringLiteral(".period_quarter")),
+                    cellOf.value(firstPage + QStringLiteral(".period_year")));
+    // "@page.FIELD" names the field on whichever page of the rule's form holds it.
+    auto cellOfField = [&](const QString &reference, const QString &formName) -> QString {
+        static const QRegularExpression re(QStringLiteral(R"(^\s*@(page[A-Za-z_0-9]*)\.([A-Za-z_0-9]+)\s*$)"));
+        const QRegularExpressionMatch m = re.match(reference);
+        if (!m.hasMatch())
+            return {};
+        if (m.captured(1) != u"page")
+            return cellOf.value(m.captured(1) + u'.' + m.captured(2));
+        for (const PackageForm *form : package.forms()) {
+            if (!formName.isEmpty() && form->formName != formName)
+                continue;
+            for (const PackageSheet &sheet : form->sheets) {
+                const QString cell = cellOf.value(sheet.pageName + u'.' + m.captured(2));
+                if (!cell.isEmpty())
+                    return cell;
+            }
+        }
+        return {};
+    };
+    static const QRegularExpression due(QStringLiteral(
+        R"(get_date\(\s*(\d+)\s*,\s*@page\.period_quarter\s*\*\s*3\s*(?:([+-])\s*(\d+))?\s*,\s*@page\.period_year\s*\))"));
+    for (const PackageRuleElement &rule : package.rules.rules) {
+        const QString name = packageAttribute(rule.attributes, u"name");
+        const QString formula = packageAttribute(rule.attributes, u"formula");
+        const QString cell = cellOfField(formula, packageAttribute(rule.attributes, u"formName"));
+        QString budgetCode, day, offset;
+        int bestYear = -1;
+        for (const PackageRuleElement &child : rule.children) {
+            if (child.name == u"kbks") {
+                for (const PackageRuleElement &kbk : child.children)
+                    if (budgetCode.isEmpty())
+                        budgetCode = packageAttribute(kbk.attributes, u"formula").trimmed();
+            } else if (child.name == u"taxYear") {
+                // The newest year's due date.
+                const int year = packageAttribute(child.attributes, u"year").toInt();
+                const QRegularExpressionMatch m = due.match(packageAttribute(child.attributes, u"formula"));
+                if (m.hasMatch() && year > bestYear) {
+                    bestYear = year;
+                    day = m.captured(1);
+                    offset = m.captured(3).isEmpty() ? QStringLiteral("0") : m.captured(2) + m.captured(3);
+                }
+            }
+        }
+        if (cell.isEmpty() || day.isEmpty()) {
+            skips->append({name, cell.isEmpty() ? QStringLiteral("charge: its field %1 is not in the package").arg(formula)
+                                                : QStringLiteral("charge: its due date is not of the form "
+                                                                 "get_date(DAY, period_quarter*3+N, period_year)")});
+            continue;
+        }
+        out << cell + u'\t' + budgetCode + u'\t' + day + u'\t' + offset.remove(u'+');
+    }
+    return out;
+}
+
 void replaceCheckScriptSkips(const PackageCheckConversion &conversion, QList<PackageSkip> *skips)
 {
     skips->removeIf([](const PackageSkip &s) { return s.reason == kPlaceholder; });

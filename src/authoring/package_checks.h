@@ -19,6 +19,10 @@ struct PackageCheckConversion {
 // names: the import's "cell<TAB>page.field" lines.
 PackageCheckConversion convertPackageChecks(const FormPackage &package, const QStringList &names);
 
+// The lines of PackageCharges.txt (project/package_charges.h) from the package's rules file;
+// a charge whose field or due date cannot be read is listed in skips.
+QStringList convertPackageCharges(const FormPackage &package, const QStringList &names, QList<PackageSkip> *skips);
+
 // Replaces the import's placeholder entries for CHECK scripts with the conversion's own list.
 void replaceCheckScriptSkips(const PackageCheckConversion &conversion, QList<PackageSkip> *skips);
 

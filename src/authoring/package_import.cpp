@@ -6,6 +6,7 @@
 #include "catalogue/field_def.h"
 #include "common/cp1251.h"
 #include "common/save_file.h"
+#include "project/package_charges.h"
 #include "project/package_rules.h"
 
 #include <QDir>
@@ -736,6 +737,7 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
         allNames += c.names;
     const PackageCheckConversion checkRules = convertPackageChecks(package, allNames);
     replaceCheckScriptSkips(checkRules, &result->skips);
+    const QStringList charges = convertPackageCharges(package, allNames, &result->skips);
     QSet<QString> now;
     for (const Converted &c : conv.forms) {
         result->forms.append(c.counts);
@@ -792,7 +794,8 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
         !saveFileBytes(QDir(freshFolder).filePath(QLatin1String(kPackageNamesFile)), linesBytes(names_), &reason) ||
         !saveFileBytes(QDir(freshFolder).filePath(QStringLiteral("PackageTexts.txt")), linesBytes(texts), &reason) ||
         !saveFileBytes(QDir(freshFolder).filePath(QStringLiteral("PackageChecks.txt")), linesBytes(checks), &reason) ||
-        !saveFileBytes(QDir(freshFolder).filePath(QLatin1String(kPackageRulesFile)), linesBytes(checkRules.lines), &reason))
+        !saveFileBytes(QDir(freshFolder).filePath(QLatin1String(kPackageRulesFile)), linesBytes(checkRules.lines), &reason) ||
+        !saveFileBytes(QDir(freshFolder).filePath(QLatin1String(kPackageChargesFile)), linesBytes(charges), &reason))
         return fail(QStringLiteral("%1: %2").arg(freshFolder, reason));
 
     // The page blanks, drawn where the renderer looks for them.

@@ -125,13 +125,14 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
         }
         EXPECT_EQ(converted, packageFields - c.barcodes) << c.file;
         // Besides the barcodes, the scripts (CALC ones converted later), validators without a
-        // message and the reference lists are listed.
-        int barcodes = 0, scripts = 0, checks = 0, validators = 0, references = 0;
+        // message, charges that cannot be read and the reference lists are listed.
+        int barcodes = 0, scripts = 0, checks = 0, validators = 0, charges = 0, references = 0;
         for (const PackageSkip &s : r.skips) {
             barcodes += s.reason.startsWith(QStringLiteral("barcode"));
             scripts += s.reason.contains(QStringLiteral("CALC script: not converted"));
             checks += s.reason.startsWith(QStringLiteral("CHECK script: "));
             validators += s.reason.contains(QStringLiteral(" validator: "));
+            charges += s.reason.startsWith(QStringLiteral("charge: "));
             references += s.reason.startsWith(QStringLiteral("reference list"));
         }
         int calcScripts = 0;
@@ -139,7 +140,7 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
             calcScripts += s.type == QLatin1String("CALC");
         EXPECT_EQ(barcodes, c.barcodes) << c.file;
         EXPECT_EQ(scripts, calcScripts) << c.file;
-        EXPECT_EQ(barcodes + scripts + checks + validators + references, r.skips.size()) << c.file;
+        EXPECT_EQ(barcodes + scripts + checks + validators + charges + references, r.skips.size()) << c.file;
         // Every CHECK script is either a rule of the form or listed.
         QFile rules(QStringLiteral("%1/Data/Forms/2026/%2_2026/PackageRules.txt").arg(dir.path()).arg(c.number));
         ASSERT_TRUE(rules.open(QIODevice::ReadOnly)) << c.file;

@@ -56,3 +56,25 @@ TEST(PackageScriptCondition, NamesWhereATextDoesNotParse)
 }
 
 } // namespace
+
+#include "project/package_charges.h"
+
+namespace {
+
+// get_date(25, period_quarter*3+N, period_year): months past December run into the next year.
+TEST(PackageCharges, DueDateOfAQuarter)
+{
+    struct Case {
+        int day, offset, quarter, year;
+        const char *due;
+    } cases[] = {
+        {25, -1, 3, 2026, "25.08.2026"}, {25, 0, 3, 2026, "25.09.2026"}, {25, 1, 4, 2026, "25.01.2027"},
+        {25, 2, 4, 2026, "25.02.2027"},  {31, -1, 1, 2026, "28.02.2026"}, {25, 0, 0, 2026, ""},
+        {25, 0, 5, 2026, ""},           {25, 0, 2, 0, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(chargeDueDate(c.day, c.offset, c.quarter, c.year), QString::fromUtf8(c.due))
+            << c.offset << " " << c.quarter << " " << c.year;
+}
+
+} // namespace

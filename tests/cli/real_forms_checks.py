@@ -2,7 +2,8 @@
 """The checks of the real packages in `project check`: the validators of 200.00 and 300.00
 (a required field left empty, an IIN of the wrong length, a value above its highest) and a
 check script of 300.00 (a total that does not match its lines), each shown with the package's
-own message and pointing at the field's cell.
+own message and pointing at the field's cell; and the charges of a filled 200.00 with their
+budget codes and due dates.
 
     python3 tests/cli/real_forms_checks.py build/dist"""
 import os
@@ -77,6 +78,19 @@ def main():
         expect(root, *args, "project", "set", project, f"{total}=120000", "--force")
         rc, lines = violations(project)
         check([total, texts["20095498"]] not in lines, f"a matching total is still reported: {lines[:8]}")
+
+        # The charges of a filled 200.00 for the third quarter of 2026: the field, its budget code,
+        # its amount and the 25th of the month the package's rule names.
+        project = os.path.join(tmp, "charges.tax6")
+        c = cells("200.00")
+        expect(root, *args, "project", "new", project, "--add", "200")
+        amounts = {c["page_200_00_02.field_200_00_005_1"]: "1000", c["page_200_00_02.field_200_00_005_3"]: "3000"}
+        expect(root, *args, "project", "set", project, f"{c['page_200_00_01.period_quarter']}=3",
+               *[f"{k}={v}" for k, v in amounts.items()], "--force")
+        lines = [l.split("\t") for l in expect(root, *args, "project", "charges", project).splitlines()]
+        check(lines == [["200.00", cell, "103101", amount, due]
+                        for (cell, amount), due in zip(amounts.items(), ["25.08.2026", "25.10.2026"])],
+              f"charges of Q3 2026: {lines}")
 
 
 main()
