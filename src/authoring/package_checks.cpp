@@ -37,18 +37,24 @@ bool checkShape(const QString &script, ScriptShape *shape)
     return true;
 }
 
+// page.field -> cell, from the import's "cell<TAB>page.field" lines (the first cell of a name).
+QHash<QString, QString> cellsByName(const QStringList &names)
+{
+    QHash<QString, QString> cellOf;
+    for (const QString &l : names) {
+        const QString pageField = l.section(u'\t', 1);
+        if (!cellOf.contains(pageField))
+            cellOf.insert(pageField, l.section(u'\t', 0, 0));
+    }
+    return cellOf;
+}
+
 } // namespace
 
 PackageCheckConversion convertPackageChecks(const FormPackage &package, const QStringList &names)
 {
     PackageCheckConversion out;
-    QHash<QString, QString> cellOf; // page.field -> cell
-    for (const QString &l : names) {
-        const QString cell = l.section(u'\t', 0, 0);
-        const QString pageField = l.section(u'\t', 1);
-        if (!cellOf.contains(pageField))
-            cellOf.insert(pageField, cell);
-    }
+    const QHash<QString, QString> cellOf = cellsByName(names);
     QSet<QString> pages, rowFields;
     QSet<QString> written;
     for (const PackageForm *form : package.forms()) {
@@ -174,10 +180,7 @@ QStringList convertPackageCharges(const FormPackage &package, const QStringList 
     QStringList out;
     if (!package.hasLayout || package.rules.rules.isEmpty())
         return out;
-    QHash<QString, QString> cellOf; // page.field -> cell
-    for (const QString &l : names)
-        if (!cellOf.contains(l.section(u'\t', 1)))
-            cellOf.insert(l.section(u'\t', 1), l.section(u'\t', 0, 0));
+    const QHash<QString, QString> cellOf = cellsByName(names);
     const QString firstPage =
         package.mainForm.sheets.isEmpty() ? QString() : package.mainForm.sheets.first().pageName;
     out << QStringLiteral("PERIOD\t%1\t%2")
