@@ -1,10 +1,13 @@
 #include "authoring/package_import.h"
 
+#include "authoring/package_checks.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_lines.h"
 #include "catalogue/field_def.h"
 #include "common/cp1251.h"
 #include "common/save_file.h"
+#include "project/package_charges.h"
+#include "project/package_rules.h"
 
 #include <QDir>
 #include <QFile>
@@ -729,6 +732,12 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
     if (!convertPackage(package, options.year, previous, &conv, &error))
         return fail(error);
     result->skips = package.skips + conv.skips;
+    QStringList allNames;
+    for (const Converted &c : conv.forms)
+        allNames += c.names;
+    const PackageCheckConversion checkRules = convertPackageChecks(package, allNames);
+    replaceCheckScriptSkips(checkRules, &result->skips);
+    const QStringList charges = convertPackageCharges(package, allNames, &result->skips);
     QSet<QString> now;
     for (const Converted &c : conv.forms) {
         result->forms.append(c.counts);
@@ -784,7 +793,9 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
     if (!saveFileBytes(QDir(freshFolder).filePath(xmlName), conv.xmlTemplate.toUtf8(), &reason) ||
         !saveFileBytes(QDir(freshFolder).filePath(QLatin1String(kPackageNamesFile)), linesBytes(names_), &reason) ||
         !saveFileBytes(QDir(freshFolder).filePath(QStringLiteral("PackageTexts.txt")), linesBytes(texts), &reason) ||
-        !saveFileBytes(QDir(freshFolder).filePath(QStringLiteral("PackageChecks.txt")), linesBytes(checks), &reason))
+        !saveFileBytes(QDir(freshFolder).filePath(QStringLiteral("PackageChecks.txt")), linesBytes(checks), &reason) ||
+        !saveFileBytes(QDir(freshFolder).filePath(QLatin1String(kPackageRulesFile)), linesBytes(checkRules.lines), &reason) ||
+        !saveFileBytes(QDir(freshFolder).filePath(QLatin1String(kPackageChargesFile)), linesBytes(charges), &reason))
         return fail(QStringLiteral("%1: %2").arg(freshFolder, reason));
 
     // The page blanks, drawn where the renderer looks for them.

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "engine/engine_context.h"
 #include "project/check_expression.h"
+#include "project/package_rules.h"
 
 namespace formia {
 
@@ -176,6 +177,9 @@ FormCheckResult checkForm(const EngineContext &context, const FormRef &form, boo
         if (!silent)
             stepProgress(i + 1);
     }
+    // The checks an imported form brings from its package come after the form's own table.
+    if (silent || result.violations.empty())
+        checkPackageRules(context, form, !silent, &result.violations);
     if (!silent)
         closeProgress();
     return result;

@@ -15,7 +15,7 @@ class EngineContext;
 
 struct RuleViolation {
     FormRef form;
-    int rule = 0;           // 0-based row of the control table
+    int rule = 0;           // 0-based row of the control table; -1 for a rule of the form's package
     QStringList references; // the failing references (each once)
     QString message;        // with the line or sheet suffix
     RuleLocation location;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <mutex>
@@ -123,16 +124,29 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
             EXPECT_EQ(r.forms[i].pages, c.pagesPerForm[i]) << c.file << " " << i;
         }
         EXPECT_EQ(converted, packageFields - c.barcodes) << c.file;
-        // Besides the barcodes, the scripts (converted later) and the reference lists are listed.
-        int barcodes = 0, scripts = 0, references = 0;
+        // Besides the barcodes, the scripts (CALC ones converted later), validators without a
+        // message, charges that cannot be read and the reference lists are listed.
+        int barcodes = 0, scripts = 0, checks = 0, validators = 0, charges = 0, references = 0;
         for (const PackageSkip &s : r.skips) {
             barcodes += s.reason.startsWith(QStringLiteral("barcode"));
-            scripts += s.reason.contains(QStringLiteral(" script: not converted"));
+            scripts += s.reason.contains(QStringLiteral("CALC script: not converted"));
+            checks += s.reason.startsWith(QStringLiteral("CHECK script: "));
+            validators += s.reason.contains(QStringLiteral(" validator: "));
+            charges += s.reason.startsWith(QStringLiteral("charge: "));
             references += s.reason.startsWith(QStringLiteral("reference list"));
         }
+        int calcScripts = 0;
+        for (const PackageScript &s : p.scripts)
+            calcScripts += s.type == QLatin1String("CALC");
         EXPECT_EQ(barcodes, c.barcodes) << c.file;
-        EXPECT_EQ(scripts, p.scripts.size()) << c.file;
-        EXPECT_EQ(barcodes + scripts + references, r.skips.size()) << c.file;
+        EXPECT_EQ(scripts, calcScripts) << c.file;
+        EXPECT_EQ(barcodes + scripts + checks + validators + charges + references, r.skips.size()) << c.file;
+        // Every CHECK script is either a rule of the form or listed.
+        QFile rules(QStringLiteral("%1/Data/Forms/2026/%2_2026/PackageRules.txt").arg(dir.path()).arg(c.number));
+        ASSERT_TRUE(rules.open(QIODevice::ReadOnly)) << c.file;
+        const int translated = int(rules.readAll().count("\tSCRIPT\t"));
+        EXPECT_EQ(translated + checks, int(p.scripts.size()) - calcScripts) << c.file;
+        EXPECT_GT(translated, 0) << c.file;
         EXPECT_GT(references, 0) << c.file;
     }
 
