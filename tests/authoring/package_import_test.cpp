@@ -123,15 +123,15 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
             EXPECT_EQ(r.forms[i].pages, c.pagesPerForm[i]) << c.file << " " << i;
         }
         EXPECT_EQ(converted, packageFields - c.barcodes) << c.file;
-        // Besides the barcodes, the scripts (converted later) and the reference lists are listed.
+        // Besides the barcodes, the scripts not converted and the reference lists are listed.
         int barcodes = 0, scripts = 0, references = 0;
         for (const PackageSkip &s : r.skips) {
             barcodes += s.reason.startsWith(QStringLiteral("barcode"));
-            scripts += s.reason.contains(QStringLiteral(" script: not converted"));
+            scripts += s.reason.contains(QStringLiteral(" script: not converted")) || s.reason.startsWith(QStringLiteral("CALC script"));
             references += s.reason.startsWith(QStringLiteral("reference list"));
         }
         EXPECT_EQ(barcodes, c.barcodes) << c.file;
-        EXPECT_EQ(scripts, p.scripts.size()) << c.file;
+        EXPECT_LT(scripts, p.scripts.size()) << c.file; // most CALC scripts became formulas
         EXPECT_EQ(barcodes + scripts + references, r.skips.size()) << c.file;
         EXPECT_GT(references, 0) << c.file;
     }
