@@ -174,95 +174,204 @@ QList<QPair<QString, int>> scriptConstructCounts(const FormPackage &package)
     return out;
 }
 
+namespace {
+
+bool isOperator(const Token &t, QStringView op)
+{
+    return t.kind == Token::Operator && t.name == op;
+}
+
+bool isWord(const Token &t, QStringView word)
+{
+    return t.kind == Token::Word && t.name.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// Turns the package's scripts into formulas of the formula language, one script at a time.
+class Translator
+{
+public:
+    Translator(const PackageScript &script, const ScriptCells &cells)
+        : cells_(cells), page_(pageOf(script.field)), target_(cells.constFind(script.field)),
+          tokens_(tokenize(script.text))
+    {
+    }
+
+    CalcTranslation run()
+    {
+        if (target_ == cells_.cend())
+            return fail(CalcTranslation::Leftover, QStringLiteral("its field is not in the package"));
+        // What names a field that no page holds is a leftover of an older version of the form.
+        for (const Token &t : tokens_) {
+            if (t.kind == Token::Bad)
+                return fail(CalcTranslation::Listed, QStringLiteral("does not parse at position %1").arg(t.position + 1));
+            if ((t.kind == Token::PageRef || t.kind == Token::ColumnSum) && cellOf(t) == cells_.cend())
+                return fail(CalcTranslation::Leftover,
+                            QStringLiteral("names %1, which is not in the package")
+                                .arg(t.kind == Token::ColumnSum ? QStringLiteral("the column ") + t.name
+                                                                : (t.page.isEmpty() ? page_ : t.page) + QLatin1Char('.') + t.name));
+        }
+        qsizetype end = tokens_.size();
+        if (end > 0 && isOperator(tokens_[end - 1], u";"))
+            --end;
+        if (end > 0 && isWord(tokens_[0], u"if"))
+            return condition(end);
+        if (end < 3 || !isWord(tokens_[0], u"res") || !isOperator(tokens_[1], u"="))
+            return fail(CalcTranslation::Listed, QStringLiteral("not of the form res = expression;"));
+        if (const QString why = targetFits(); !why.isEmpty())
+            return fail(CalcTranslation::Listed, why);
+        QString formula;
+        if (!arithmetic(2, end, &formula))
+            return out_;
+        return done(formula);
+    }
+
+private:
+    const ScriptCells &cells_;
+    QString page_;
+    ScriptCells::const_iterator target_;
+    QList<Token> tokens_;
+    CalcTranslation out_;
+
+    CalcTranslation fail(CalcTranslation::Outcome outcome, const QString &reason)
+    {
+        out_.outcome = outcome;
+        out_.reason = reason;
+        return out_;
+    }
+
+    CalcTranslation done(const QString &formula)
+    {
+        out_.outcome = CalcTranslation::Translated;
+        out_.formula = formula;
+        return out_;
+    }
+
+    ScriptCells::const_iterator cellOf(const Token &t) const
+    {
+        if (t.kind == Token::ColumnSum) {
+            const auto it = cells_.constFind(page_ + QLatin1Char('.') + t.name);
+            return it != cells_.cend() && it->column ? it : cells_.constFind(QStringLiteral("*.") + t.name);
+        }
+        return cells_.constFind((t.page.isEmpty() ? page_ : t.page) + QLatin1Char('.') + t.name);
+    }
+
+    QString targetFits() const
+    {
+        if (!target_->numeric)
+            return QStringLiteral("its field is not a number");
+        if (target_->checkBox)
+            return QStringLiteral("its field is a check box or radio button, whose ticked value differs");
+        if (target_->column)
+            return QStringLiteral("its field is a table column");
+        return {};
+    }
+
+    // `if LEFT OP RIGHT then res = A [else res = B]`: the formula language's ITE, whose
+    // comparison reads empty cells as 0. Without else the field is empty (0).
+    CalcTranslation condition(qsizetype end)
+    {
+        qsizetype then = -1, otherwise = end;
+        for (qsizetype i = 1; i < end; ++i) {
+            if (isWord(tokens_[i], u"then") && then < 0)
+                then = i;
+            else if (isWord(tokens_[i], u"else") && then >= 0 && otherwise == end)
+                otherwise = i;
+        }
+        if (then < 0)
+            return fail(CalcTranslation::Listed, QStringLiteral("does not parse: if without then"));
+        auto assignment = [&](qsizetype from, qsizetype to) {
+            return to - from >= 3 && isWord(tokens_[from], u"res") && isOperator(tokens_[from + 1], u"=");
+        };
+        if (!assignment(then + 1, otherwise) || (otherwise != end && !assignment(otherwise + 1, end)))
+            return fail(CalcTranslation::Listed, QStringLiteral("a branch is not of the form res = expression"));
+        // One comparison at the top level of the condition, none inside it.
+        qsizetype comparison = -1;
+        int depth = 0;
+        for (qsizetype i = 1; i < then; ++i) {
+            const Token &t = tokens_[i];
+            depth += isOperator(t, u"(") - isOperator(t, u")");
+            static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                                    QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+            if (t.kind != Token::Operator || !comparisons.contains(t.name))
+                continue;
+            if (depth != 0 || comparison >= 0)
+                return fail(CalcTranslation::Listed,
+                            QStringLiteral("a condition combining comparisons is not expressed yet"));
+            comparison = i;
+        }
+        if (comparison < 0)
+            return fail(CalcTranslation::Listed, QStringLiteral("a condition without a comparison is not expressed yet"));
+        if (const QString why = targetFits(); !why.isEmpty())
+            return fail(CalcTranslation::Listed, why);
+        QString left, right, a, b;
+        if (!arithmetic(1, comparison, &left) || !arithmetic(comparison + 1, then, &right) ||
+            !arithmetic(then + 3, otherwise, &a) || (otherwise != end && !arithmetic(otherwise + 3, end, &b)))
+            return out_;
+        if (b.isEmpty())
+            b = QStringLiteral("0");
+        return done(QStringLiteral("ITE(%1%2%3,%4,%5)").arg(left, tokens_[comparison].name, right, a, b));
+    }
+
+    // The tokens [from, to) as arithmetic of the formula language, or false with out_ set.
+    bool arithmetic(qsizetype from, qsizetype to, QString *formula)
+    {
+        int depth = 0;
+        for (qsizetype i = from; i < to; ++i) {
+            const Token &t = tokens_[i];
+            switch (t.kind) {
+            case Token::PageRef:
+            case Token::ColumnSum: {
+                const ScriptCell &cell = *cellOf(t);
+                if (!cell.numeric)
+                    return fail(CalcTranslation::Listed, QStringLiteral("%1 is not a number").arg(t.name)), false;
+                if (t.kind == Token::ColumnSum && target_->perSheet)
+                    // On a cloneable page a column reference gives the current line, not the sum.
+                    return fail(CalcTranslation::Listed, QStringLiteral("a column sum on a cloneable page")), false;
+                if (cell.perSheet && !target_->perSheet && t.kind == Token::PageRef)
+                    return fail(CalcTranslation::Listed,
+                                QStringLiteral("%1 is on a cloneable page, this field is not").arg(t.name)),
+                           false;
+                // A ticked box reads 1 in the scripts, whatever sign the cell holds.
+                *formula += cell.checkBox ? QStringLiteral("MAX(%1,0-%1)").arg(cell.reference) : cell.reference;
+                break;
+            }
+            case Token::Number:
+                *formula += t.name;
+                break;
+            case Token::Operator:
+                if (t.name == u"(")
+                    ++depth;
+                else if (t.name == u")" && --depth < 0)
+                    return fail(CalcTranslation::Listed, QStringLiteral("does not parse at position %1").arg(t.position + 1)), false;
+                if (t.name.size() != 1 || !QStringLiteral("+-*/()").contains(t.name))
+                    return fail(CalcTranslation::Listed, QStringLiteral("the operator %1 is not expressed yet").arg(t.name)), false;
+                *formula += t.name;
+                break;
+            case Token::RowRef:
+                return fail(CalcTranslation::Listed,
+                            QStringLiteral("a reference to the same table line (@row) is not expressed yet")),
+                       false;
+            case Token::Function:
+                return fail(CalcTranslation::Listed, QStringLiteral("the function @formula.%1 is not expressed yet").arg(t.name)), false;
+            case Token::Empty:
+                return fail(CalcTranslation::Listed, QStringLiteral("the empty value '' is not expressed yet")), false;
+            default:
+                return fail(CalcTranslation::Listed,
+                            QStringLiteral("%1 at position %2 is not expressed yet").arg(t.name).arg(t.position + 1)),
+                       false;
+            }
+        }
+        if (depth != 0 || formula->isEmpty())
+            return fail(CalcTranslation::Listed, QStringLiteral("does not parse: unbalanced parentheses or no expression")), false;
+        return true;
+    }
+};
+
+} // namespace
+
 CalcTranslation translateCalcScript(const PackageScript &script, const ScriptCells &cells)
 {
-    CalcTranslation out;
-    auto listed = [&](CalcTranslation::Outcome outcome, const QString &reason) {
-        out.outcome = outcome;
-        out.reason = reason;
-        return out;
-    };
-    const auto target = cells.constFind(script.field);
-    if (target == cells.cend())
-        return listed(CalcTranslation::Leftover, QStringLiteral("its field is not in the package"));
-    const QString page = pageOf(script.field);
-    const QList<Token> tokens = tokenize(script.text);
-    auto cellOf = [&](const Token &t) {
-        if (t.kind == Token::ColumnSum) {
-            const auto it = cells.constFind(page + QLatin1Char('.') + t.name);
-            return it != cells.cend() && it->column ? it : cells.constFind(QStringLiteral("*.") + t.name);
-        }
-        return cells.constFind((t.page.isEmpty() ? page : t.page) + QLatin1Char('.') + t.name);
-    };
-    // What names a field that no page holds is a leftover of an older version of the form.
-    for (const Token &t : tokens) {
-        if (t.kind == Token::Bad)
-            return listed(CalcTranslation::Listed, QStringLiteral("does not parse at position %1").arg(t.position + 1));
-        if ((t.kind == Token::PageRef || t.kind == Token::ColumnSum) && cellOf(t) == cells.cend())
-            return listed(CalcTranslation::Leftover,
-                          QStringLiteral("names %1, which is not in the package")
-                              .arg(t.kind == Token::ColumnSum ? QStringLiteral("the column ") + t.name
-                                                              : (t.page.isEmpty() ? page : t.page) + QLatin1Char('.') + t.name));
-    }
-    if (tokens.size() < 3 || tokens[0].kind != Token::Word || tokens[0].name != u"res" || tokens[1].name != u"=" ||
-        tokens[1].kind != Token::Operator) {
-        if (!tokens.isEmpty() && tokens[0].kind == Token::Word && tokens[0].name == u"if")
-            return listed(CalcTranslation::Listed, QStringLiteral("a condition (if … then … else) is not expressed yet"));
-        return listed(CalcTranslation::Listed, QStringLiteral("not of the form res = expression;"));
-    }
-    if (!target->numeric)
-        return listed(CalcTranslation::Listed, QStringLiteral("its field is not a number"));
-    if (target->column)
-        return listed(CalcTranslation::Listed, QStringLiteral("its field is a table column"));
-    qsizetype end = tokens.size();
-    if (tokens.last().kind == Token::Operator && tokens.last().name == u";")
-        --end;
-    QString formula;
-    int depth = 0;
-    for (qsizetype i = 2; i < end; ++i) {
-        const Token &t = tokens[i];
-        switch (t.kind) {
-        case Token::PageRef:
-        case Token::ColumnSum: {
-            const ScriptCell &cell = *cellOf(t);
-            if (!cell.numeric)
-                return listed(CalcTranslation::Listed, QStringLiteral("%1 is not a number").arg(t.name));
-            if (t.kind == Token::ColumnSum && target->perSheet)
-                // On a cloneable page a column reference gives the current line, not the sum.
-                return listed(CalcTranslation::Listed, QStringLiteral("a column sum on a cloneable page"));
-            if (cell.perSheet && !target->perSheet && t.kind == Token::PageRef)
-                return listed(CalcTranslation::Listed,
-                              QStringLiteral("%1 is on a cloneable page, this field is not").arg(t.name));
-            formula += cell.reference;
-            break;
-        }
-        case Token::Number:
-            formula += t.name;
-            break;
-        case Token::Operator:
-            if (t.name == u"(")
-                ++depth;
-            else if (t.name == u")" && --depth < 0)
-                return listed(CalcTranslation::Listed, QStringLiteral("does not parse at position %1").arg(t.position + 1));
-            if (!QStringLiteral("+-*/()").contains(t.name) || t.name.size() != 1)
-                return listed(CalcTranslation::Listed, QStringLiteral("the operator %1 is not expressed yet").arg(t.name));
-            formula += t.name;
-            break;
-        case Token::RowRef:
-            return listed(CalcTranslation::Listed, QStringLiteral("a reference to the same table line (@row) is not expressed yet"));
-        case Token::Function:
-            return listed(CalcTranslation::Listed, QStringLiteral("the function @formula.%1 is not expressed yet").arg(t.name));
-        case Token::Empty:
-            return listed(CalcTranslation::Listed, QStringLiteral("the empty value '' is not expressed yet"));
-        default:
-            return listed(CalcTranslation::Listed, QStringLiteral("%1 at position %2 is not expressed yet").arg(t.name).arg(t.position + 1));
-        }
-    }
-    if (depth != 0 || formula.isEmpty())
-        return listed(CalcTranslation::Listed, QStringLiteral("does not parse: unbalanced parentheses or no expression"));
-    out.outcome = CalcTranslation::Translated;
-    out.formula = formula;
-    return out;
+    return Translator(script, cells).run();
 }
 
 } // namespace formia

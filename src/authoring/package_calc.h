@@ -21,6 +21,7 @@ struct ScriptCell {
     bool numeric = false; // N or C: its value takes part in arithmetic as it is
     bool column = false;  // a table column: a reference sums its lines
     bool perSheet = false;
+    bool checkBox = false; // holds -1 or 1 when ticked, where the package's scripts read 1
 };
 
 // page.field -> its cell; the columns are keyed by the field name of their row on that page.

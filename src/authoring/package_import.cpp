@@ -471,6 +471,7 @@ void applyCalcScripts(const FormPackage &p, Conversion &out)
             cell.numeric = f.fieldKind == FieldKind::Number || f.fieldKind == FieldKind::Check;
             cell.column = f.isColumn;
             cell.perSheet = f.perSheet;
+            cell.checkBox = f.fieldKind == FieldKind::Check;
             cells.insert(pageField, cell);
             if (f.isColumn && !cells.contains(QStringLiteral("*.") + pageField.section(u'.', 1)))
                 cells.insert(QStringLiteral("*.") + pageField.section(u'.', 1), cell);

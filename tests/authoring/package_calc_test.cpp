@@ -12,8 +12,9 @@ namespace {
 ScriptCells smallCells()
 {
     ScriptCells c;
-    auto add = [&](const char *pageField, const char *ref, bool numeric = true, bool column = false, bool perSheet = false) {
-        c.insert(QString::fromLatin1(pageField), {QString::fromLatin1(ref), numeric, column, perSheet});
+    auto add = [&](const char *pageField, const char *ref, bool numeric = true, bool column = false, bool perSheet = false,
+                   bool checkBox = false) {
+        c.insert(QString::fromLatin1(pageField), {QString::fromLatin1(ref), numeric, column, perSheet, checkBox});
     };
     add("page_p1.a", "901.00.001");
     add("page_p1.b", "901.00.002");
@@ -23,6 +24,7 @@ ScriptCells smallCells()
     add("page_p2.col", "901.00.gCOL", true, true, true);
     add("*.col", "901.00.gCOL", true, true, true);
     add("page_p2.col_SUM", "901.00.02COL_SUM");
+    add("page_p1.tick", "901.00.01TICK", true, false, false, true);
     add("page_p3.clone", "901.01.001", true, false, true);
     return c;
 }
@@ -50,7 +52,16 @@ TEST(PackageCalc, ShapesTranslateOrAreListedWithTheirReason)
         {"page_p1.gone", "res=@page.a;", CalcTranslation::Leftover, "its field is not in the package"},
         {"page_p1.total", "res=@page_p9.a+@page.a;", CalcTranslation::Leftover, "names page_p9.a, which is not in the package"},
         {"page_p1.total", "res=@formula.csum.nope;", CalcTranslation::Leftover, "names the column nope, which is not in the package"},
-        {"page_p1.total", "if @page.a<>'' then res=1 else res=0;", CalcTranslation::Listed, "a condition (if … then … else) is not expressed yet"},
+        {"page_p1.total", "if @page.a=1 then res = 0 else res = 1 ;", CalcTranslation::Translated, "ITE(901.00.001=1,0,1)"},
+        {"page_p1.total", "if @page.a-(@page.b+1)>0 then res=@page.a-(@page.b+1);", CalcTranslation::Translated,
+         "ITE(901.00.001-(901.00.002+1)>0,901.00.001-(901.00.002+1),0)"},
+        {"page_p1.total", "if @page.tick=1 then res=@page.a;", CalcTranslation::Translated,
+         "ITE(MAX(901.00.01TICK,0-901.00.01TICK)=1,901.00.001,0)"},
+        {"page_p1.tick", "res=1;", CalcTranslation::Listed, "its field is a check box or radio button, whose ticked value differs"},
+        {"page_p1.total", "if @page.a<>'' then res=1 else res=0;", CalcTranslation::Listed, "the empty value '' is not expressed yet"},
+        {"page_p1.total", "if (@page.a=1)+(@page.b>0)=2 then res=1;", CalcTranslation::Listed, "a condition combining comparisons is not expressed yet"},
+        {"page_p1.total", "if @page.a then res=1;", CalcTranslation::Listed, "a condition without a comparison is not expressed yet"},
+        {"page_p1.total", "if @page.a>1 res=1;", CalcTranslation::Listed, "does not parse: if without then"},
         {"page_p1.total", "res=@row.a+1;", CalcTranslation::Listed, "a reference to the same table line (@row) is not expressed yet"},
         {"page_p1.total", "res=@formula.pagesum(@page.a,@page.b,'true');", CalcTranslation::Listed, "the function @formula.pagesum is not expressed yet"},
         {"page_p1.total", "res=@page.a+#;", CalcTranslation::Listed, "does not parse at position 13"},

@@ -12,6 +12,7 @@ from clitest import check, dist_copy, expect, finish
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PACKAGE = os.path.join(REPO, "data", "official-forms", "form_200_00_v33_r142.xml")
+VAT = os.path.join(REPO, "data", "official-forms", "form_300_00_v29_r170.xml")
 
 
 def main():
@@ -44,7 +45,7 @@ def main():
                f"{cells[page2 + '3']}=3500", f"{column}@1=700", f"{column}@2=55")
 
         def get(cell):
-            return expect(root, *args, "project", "get", project, cell).rstrip("\n").split("\t")[-1]
+            return expect(root, *args, "project", "get", project, cell).rstrip("\n").split("\t")[-1].replace(" ", "")
 
         # (cell, expected) on entry and again after a whole recalculation
         cases = ((cells[page2 + "4"], "6500"), (cells["page_200_05_05.field_200_05_W_SUM"], "755"))
@@ -54,6 +55,23 @@ def main():
             for cell, value in cases:
                 got = get(cell)
                 check(got.replace(" ", "") == value, f"{stage}: {cell} = {got!r}, expected {value}")
+
+        # A guarded division of 300.00 (an ITE): the share of lines 001A-003A in line 006 (which
+        # sums them unless typed over).
+        expect(root, *args, "catalogue", "import-package", VAT, "--year", "2026")
+        vat = {}
+        for line in expect(root, *args, "catalogue", "package-names", "300.00").splitlines():
+            cell, name = line.split("\t")
+            vat[name] = cell
+        project = os.path.join(tmp, "calc 300.tax6")
+        expect(root, *args, "project", "new", project, "--add", "300")
+        p1 = "page_300_00_01.field_300_00_"
+        share = vat[p1 + "007"]
+        expect(root, *args, "project", "set", project, f"{vat[p1 + '001_A']}=100", f"{vat[p1 + '002']}=50",
+               f"{vat[p1 + '003_A']}=50", "--force")  # computed from the appendices: typed over here
+        check(float(get(share).replace(",", ".") or "nan") == 100, f"share 200*100/200: {get(share)!r}")
+        expect(root, *args, "project", "set", project, f"{vat[p1 + '006']}=400", "--force")
+        check(float(get(share).replace(",", ".") or "nan") == 50, f"share 200*100/400: {get(share)!r}")
     finish()
 
 
