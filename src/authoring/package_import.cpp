@@ -1,4 +1,5 @@
 #include "authoring/package_import.h"
+#include "authoring/package_calc.h"
 
 #include "authoring/package_checks.h"
 #include "catalogue/catalogue.h"
@@ -455,6 +456,46 @@ private:
     }
 };
 
+// The CALC scripts become the formulas of their fields; what cannot be is listed, the leftovers
+// of older versions of the form after the rest.
+void applyCalcScripts(const FormPackage &p, Conversion &out)
+{
+    ScriptCells cells;
+    QHash<QString, FieldDef *> defs;
+    for (Converted &c : out.forms) {
+        if (c.names.size() != qsizetype(c.fields.size()))
+            continue;
+        const QString prefix = three(c.number.declaration) + QLatin1Char('.') + two(c.number.appendix) + QLatin1Char('.');
+        for (qsizetype i = 0; i < c.names.size(); ++i) {
+            FieldDef &f = c.fields[size_t(i)];
+            const QString pageField = c.names[i].section(u'\t', 1);
+            ScriptCell cell;
+            cell.reference = prefix + f.lineNo + f.letter;
+            cell.numeric = f.fieldKind == FieldKind::Number || f.fieldKind == FieldKind::Check;
+            cell.column = f.isColumn;
+            cell.perSheet = f.perSheet;
+            cell.checkBox = f.fieldKind == FieldKind::Check;
+            cells.insert(pageField, cell);
+            if (f.isColumn && !cells.contains(QStringLiteral("*.") + pageField.section(u'.', 1)))
+                cells.insert(QStringLiteral("*.") + pageField.section(u'.', 1), cell);
+            defs.insert(pageField, &f);
+        }
+    }
+    QList<PackageSkip> leftovers;
+    for (const PackageScript &script : p.scripts) {
+        if (script.type != QLatin1String("CALC"))
+            continue;
+        const CalcTranslation t = translateCalcScript(script, cells);
+        if (t.outcome == CalcTranslation::Translated)
+            defs.value(script.field)->formula = t.formula;
+        else if (t.outcome == CalcTranslation::Leftover)
+            leftovers.append({script.field, QStringLiteral("CALC script, leftover of an older form version: ") + t.reason});
+        else
+            out.skips.append({script.field, QStringLiteral("CALC script: ") + t.reason});
+    }
+    out.skips += leftovers;
+}
+
 QString declarationName(const FormPackage &p, int number)
 {
     return QString::number(number) + QLatin1Char(' ') + packageAttribute(p.fno, u"docDesc");
@@ -478,11 +519,10 @@ bool convertPackage(const FormPackage &p, int year, const QHash<QString, QString
     }
     out->declaration = main.declaration;
     FormConverter converter(p, year, previous, out->skips);
-    // The scripts become formulas and check rules in a later step; until then each is listed.
+    // The check scripts become check rules in a later step; until then each is listed.
     for (const PackageScript &script : p.scripts)
-        out->skips.append({script.field, script.type == QLatin1String("CALC")
-                                             ? QStringLiteral("CALC script: not converted into a formula")
-                                             : QStringLiteral("%1 script: not converted into a check rule").arg(script.type)});
+        if (script.type != QLatin1String("CALC"))
+            out->skips.append({script.field, QStringLiteral("%1 script: not converted into a check rule").arg(script.type)});
     QSet<int> appendices;
     for (const PackageForm *form : p.forms()) {
         Converted c;
@@ -500,6 +540,7 @@ bool convertPackage(const FormPackage &p, int year, const QHash<QString, QString
         appendices.insert(c.number.appendix);
         out->forms.push_back(std::move(c));
     }
+    applyCalcScripts(p, *out);
     Declaration &d = out->record;
     d.number = std::uint16_t(main.declaration);
     d.version = year;
@@ -738,6 +779,7 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
     const PackageCheckConversion checkRules = convertPackageChecks(package, allNames);
     replaceCheckScriptSkips(checkRules, &result->skips);
     const QStringList charges = convertPackageCharges(package, allNames, &result->skips);
+    result->scriptConstructs = scriptConstructCounts(package);
     QSet<QString> now;
     for (const Converted &c : conv.forms) {
         result->forms.append(c.counts);
@@ -912,6 +954,8 @@ QList<QStringList> packageImportReport(const PackageImportResult &result)
     QList<QStringList> out;
     for (const PackageImportedForm &f : result.forms)
         out.append({f.form, QString::number(f.pages), QString::number(f.fields), QString::number(f.tables)});
+    for (const auto &construct : result.scriptConstructs)
+        out.append({QStringLiteral("SCRIPT"), construct.first, QString::number(construct.second)});
     for (const PackageSkip &s : result.skips)
         out.append({QStringLiteral("SKIP"), s.where, s.reason});
     // A field of an earlier import that the package no longer has: its cell is gone, and with

@@ -7,6 +7,7 @@
 #include "catalogue/form_package.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,7 @@ struct PackageImportResult {
     QList<PackageImportedForm> forms;
     QList<PackageSkip> skips;   // what could not be converted, with the reason
     QStringList droppedNames;   // page.field of an earlier import that the package no longer has
+    QList<QPair<QString, int>> scriptConstructs; // construct of the script language -> occurrences
     QString error;              // set when the import failed; nothing was changed then
     bool changed = false;       // false when the catalogue already held exactly this import
 };
@@ -46,6 +48,7 @@ bool importFormPackage(const QString &programFolder, const FormPackage &package,
                        PackageImportResult *result);
 
 // The summary as formia-cli prints it: form<TAB>pages<TAB>fields<TAB>tables per form, then
+// SCRIPT<TAB>construct<TAB>count for each construct of the script language the package uses, then
 // SKIP<TAB>where<TAB>reason for each thing not converted and each field dropped since the
 // last import, and the closing imported<TAB>N<TAB>skipped<TAB>M.
 QList<QStringList> packageImportReport(const PackageImportResult &result);

@@ -124,12 +124,13 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
             EXPECT_EQ(r.forms[i].pages, c.pagesPerForm[i]) << c.file << " " << i;
         }
         EXPECT_EQ(converted, packageFields - c.barcodes) << c.file;
-        // Besides the barcodes, the scripts (CALC ones converted later), validators without a
-        // message, charges that cannot be read and the reference lists are listed.
+        // Besides the barcodes, the CALC scripts not converted into formulas, the CHECK scripts
+        // not converted into rules, validators without a message, charges that cannot be read
+        // and the reference lists are listed.
         int barcodes = 0, scripts = 0, checks = 0, validators = 0, charges = 0, references = 0;
         for (const PackageSkip &s : r.skips) {
             barcodes += s.reason.startsWith(QStringLiteral("barcode"));
-            scripts += s.reason.contains(QStringLiteral("CALC script: not converted"));
+            scripts += s.reason.startsWith(QStringLiteral("CALC script"));
             checks += s.reason.startsWith(QStringLiteral("CHECK script: "));
             validators += s.reason.contains(QStringLiteral(" validator: "));
             charges += s.reason.startsWith(QStringLiteral("charge: "));
@@ -139,7 +140,7 @@ TEST(PackageImport, RealPackagesConvertWithTheirCounts)
         for (const PackageScript &s : p.scripts)
             calcScripts += s.type == QLatin1String("CALC");
         EXPECT_EQ(barcodes, c.barcodes) << c.file;
-        EXPECT_EQ(scripts, calcScripts) << c.file;
+        EXPECT_LT(scripts, calcScripts) << c.file; // most CALC scripts became formulas
         EXPECT_EQ(barcodes + scripts + checks + validators + charges + references, r.skips.size()) << c.file;
         // Every CHECK script is either a rule of the form or listed.
         QFile rules(QStringLiteral("%1/Data/Forms/2026/%2_2026/PackageRules.txt").arg(dir.path()).arg(c.number));
