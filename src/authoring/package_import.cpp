@@ -27,8 +27,7 @@ namespace formia {
 
 namespace {
 
-// Screen positions are pixels of the form window at 96 dpi; paper positions stay millimetres.
-constexpr double kScreenDpi = 96.0;
+// Screen positions are pixels of the form window (kFormWindowDpi); paper positions stay millimetres.
 // The form window draws table line k at the column's "K.Y" plus k times this step.
 constexpr int kScreenLineStep = 26;
 constexpr int kDefaultNumberLength = 15;
@@ -36,7 +35,7 @@ constexpr int kDefaultTextLength = 255;
 
 int px(double mm)
 {
-    return int(std::lround(mm * kScreenDpi / 25.4));
+    return int(std::lround(mm * kFormWindowDpi / 25.4));
 }
 
 QString two(int n)

@@ -12,6 +12,10 @@
 
 namespace formia {
 
+// The form window's resolution: a package's millimetres become its pixels at this many dots per
+// inch, and the screen copy of an imported page blank is drawn at it, so inputs land on the cells.
+inline constexpr int kFormWindowDpi = 96;
+
 // Attributes of one element in file order, names and values as written.
 using PackageAttributes = QList<QPair<QString, QString>>;
 

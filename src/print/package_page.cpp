@@ -15,8 +15,6 @@ namespace {
 // The boxes of the fields are drawn as the package's own cells are: white with a grey frame.
 constexpr QRgb kCellFrame = 0xFF808080;
 constexpr double kCellFrameMm = 0.3;
-// The form window's resolution.
-constexpr int kScreenBlankDpi = 96;
 
 int textAlignment(const PackageViewItem &v)
 {
@@ -125,7 +123,7 @@ bool drawPackagePage(const FormPackage &package, const PackageForm &form, const 
     buffer.open(QIODevice::WriteOnly);
     // Light compression: the copy is read once per page shown, and written for every page of
     // every import.
-    blankPaletteImage(drawBlankItems(items, paper, kScreenBlankDpi)).save(&buffer, "PNG", 80);
+    blankPaletteImage(drawBlankItems(items, paper, kFormWindowDpi)).save(&buffer, "PNG", 80);
     QString reason;
     const QString screen = screenBlankPath(imagePath);
     if (!saveFileBytes(screen, png, &reason)) {
